@@ -1,0 +1,32 @@
+#!/bin/sh
+# Installs the Debian packages the build, the tests and the Python layer need.
+# Idempotent: packages already present are not touched, and apt is not called at all
+# when everything is installed. Pass --bench to add the benchmark-only peers.
+set -eu
+
+PACKAGES="cmake ninja-build g++ googletest libgtest-dev libgmock-dev libbenchmark-dev \
+zlib1g-dev libzstd-dev rapidjson-dev python3 python3-dev python3-pytest rdkit-data"
+
+if [ "${1:-}" = "--bench" ]; then
+    PACKAGES="$PACKAGES python3-rdkit"
+fi
+
+missing=""
+for p in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+
+[ -z "$missing" ] && exit 0
+
+SUDO=""
+if [ "$(id -u)" != "0" ]; then
+    SUDO="sudo"
+fi
+
+echo "Installing:$missing"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get -o DPkg::Lock::Timeout=600 update
+# shellcheck disable=SC2086
+$SUDO apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends $missing
