@@ -178,6 +178,29 @@ TEST_F(FileStreams, PipeReceivesEveryByte) {
   EXPECT_EQ(received, bytes);
 }
 
+TEST_F(FileStreams, FifoHasNoSizeButReads) {
+  const auto path = dir.path("fifo");
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  std::thread writer([&] {
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    const std::string text = "CCO ethanol\r\nO water";
+    EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(fd);
+  });
+  auto in = std::make_unique<qzifstream>();
+  ASSERT_TRUE(in->open(path.c_str()));  // waits for the writer
+  EXPECT_EQ(in->size(), 0);
+  EXPECT_FALSE(in->rawseek(0));
+  std::string line;
+  ASSERT_TRUE(in->getline(line));
+  EXPECT_EQ(line, "CCO ethanol");
+  ASSERT_TRUE(in->getline(line));
+  EXPECT_EQ(line, "O water");
+  EXPECT_FALSE(in->getline(line));
+  writer.join();
+}
+
 TEST_F(FileStreams, ReadWriteStreamTruncatesAndReadsAt) {
   const auto path = dir.write("db.bin", "existing content that must go");
   auto io = std::make_unique<qziofstream>();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/file_stream.h"
 #include "platform/memory_stream.h"
 #include "platform/temp_dir.h"
 
@@ -158,6 +159,23 @@ TEST(Qzowrapperstream, DestructionPassesPendingBytesOn) {
     *out << "written but never flushed";
   }
   EXPECT_EQ(target->str(), "written but never flushed");
+}
+
+// A target whose flush fails by throwing, as a device may.
+class ThrowingTarget : public qzosstream {
+public:
+  bool flush() override { throw QZIOError("disk gone"); }
+};
+
+TEST(Qzowrapperstream, DestructionReportsAnIOError) {
+  auto target = std::make_unique<ThrowingTarget>();
+  ::testing::internal::CaptureStderr();
+  {
+    auto out = std::make_unique<qzowrapperstream>(target.get(), false);
+    *out << "x";
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Caught QZIOError during qzowrapperstream destruction: disk gone\n");
 }
 
 TEST(Qzowrapperstream, CloseDetaches) {
