@@ -1,0 +1,98 @@
+#pragma once
+
+// Streams over file descriptors, and the three standard streams.
+//
+// File names are UTF-8. Descriptors 0, 1 and 2 belong to the process: no file
+// stream ever closes them.
+
+#include "platform/io_error.h"
+#include "platform/stream.h"
+
+namespace QZPlatform {
+
+struct QZStdStreamsInit;
+
+class qzifstream : public qzistream {
+public:
+  qzifstream();
+  // A copy reads through its own duplicate of the descriptor (sharing the
+  // file position), so that each copy closes only what it owns.
+  qzifstream(const qzifstream& other);
+  qzifstream& operator=(const qzifstream& other);
+  ~qzifstream() override;
+
+  bool rawseek(int64_t offset) override;
+  int64_t rawsize() override;
+  bool rawopen(const char* name) override;
+  bool rawclose() override;
+  bool refill() override;
+
+  // Closes any previous file first. False, with the stream at its end, when
+  // the file cannot be opened; qzstdin refuses (it keeps reading standard input).
+  bool open(const char* name);
+  void close();
+
+protected:
+  int fd = -1;
+
+private:
+  friend struct QZStdStreamsInit;
+};
+
+class qzofstream : public qzostream {
+public:
+  // The descriptor -1 gives a closed stream; any other is written to, and
+  // closed with the stream when it is above 2.
+  explicit qzofstream(int descriptor = -1);
+  // A copy writes through its own duplicate of the descriptor. Note that it
+  // also takes the bytes waiting in the window.
+  qzofstream(const qzofstream& other);
+  qzofstream& operator=(const qzofstream& other);
+  ~qzofstream() override;
+
+  bool rawopen(const char* name) override;
+  void rawclose() override;
+  bool flush() override;
+
+  // Creates or truncates the file.
+  bool open(const char* name);
+
+protected:
+  int fd = -1;
+};
+
+// Opens for reading and writing (creating or truncating the file) and adds
+// positional reads; the molecule database keeps its file in one.
+class qziofstream : public qzofstream {
+public:
+  qziofstream();
+  qziofstream(const qziofstream& other) = default;
+  qziofstream& operator=(const qziofstream& other) = default;
+  ~qziofstream() override;
+
+  bool rawopen(const char* name) override;
+
+  // Reads at an absolute offset; neither the window nor the file position
+  // moves. The bytes read, or -1.
+  int64_t ReadAt(void* destination, uint32_t count, int64_t offset) const;
+};
+
+// The standard streams on descriptors 2, 0 and 1. They are built before the
+// static initialisers of any translation unit that includes this header run
+// (the object below counts those units), stay usable until the process ends,
+// and are flushed when the last of those units is torn down. They are never
+// destroyed: they own nothing but their windows, and exit handlers that run
+// late may still write to them.
+extern qzofstream& qzstderr;
+extern qzifstream& qzstdin;
+extern qzofstream& qzstdout;
+
+struct QZStdStreamsInit {
+  QZStdStreamsInit();
+  ~QZStdStreamsInit();
+  QZStdStreamsInit(const QZStdStreamsInit&) = delete;
+  QZStdStreamsInit& operator=(const QZStdStreamsInit&) = delete;
+};
+static const QZStdStreamsInit qzStdStreamsInit;
+
+}  // namespace QZPlatform

@@ -1,0 +1,30 @@
+#pragma once
+
+// Small file utilities. File names are UTF-8 throughout the toolkit and are
+// handed to the operating system unchanged.
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+
+namespace QZPlatform {
+
+// open(2) with close-on-exec, retried on EINTR. The descriptor returned is
+// never 0, 1 or 2: a file must not take the place of a closed standard
+// descriptor (messages for standard error would land in it). -1 on failure.
+int QZOpenFile(const char* name, int flags, int mode);
+
+// Reads up to count bytes at offset without moving the descriptor's file
+// position or touching any stream window. Returns the bytes read (fewer at
+// the end of the file), or -1 with errno EBADF for a descriptor without a
+// file and EIO for any other failure.
+int64_t QZReadFileAt(int fd, void* destination, uint32_t count, int64_t offset);
+
+bool QZDeleteFile(const std::string& name);
+bool QZDeleteFile(const char* name);
+
+// File status by name: 0, or -1 with errno set.
+int QZStat(const char* name, struct stat* status);
+
+}  // namespace QZPlatform

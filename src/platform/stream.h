@@ -1,0 +1,168 @@
+#pragma once
+
+// Buffered byte streams: the common base and the input and output halves.
+//
+// Every stream carries its 64 KB window inside the object, so constructing one
+// allocates nothing, but every stream object is larger than 64 KB: keep them off
+// deep stacks and out of recursive code.
+//
+// The streams never throw and never report: failure shows as false or zero
+// results and as eof().
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace QZPlatform {
+
+class qzistream;
+class qzostream;
+
+class qzstream {
+public:
+  static constexpr std::size_t WindowSize = 65536;
+
+  virtual bool rawseek(int64_t offset);
+  virtual int64_t rawsize();
+  virtual int64_t tell();
+  virtual ~qzstream() = default;
+
+  // Nothing left in the window and nothing more can come (input), or the
+  // window is full and the device refuses data (output).
+  bool eof() const { return cur == end && atEnd; }
+  // Total length: cached when known, otherwise asked of the device.
+  int64_t size();
+  // Moves the cursor when the offset lies in the current window, otherwise
+  // asks the device to reposition.
+  bool seek(int64_t offset);
+
+protected:
+  qzstream();
+  // A copy takes the state and the window bytes; its pointers lie at the same
+  // offsets inside its own window. Only streams whose window is their own
+  // buffer may be copied (memory and wrapper streams forbid it).
+  qzstream(const qzstream& other);
+  qzstream& operator=(const qzstream& other);
+
+  // Window state shared by every stream.
+  void setClosedWindow();   // cur = start = end = buffer, nothing known, atEnd
+  std::size_t windowLength() const { return static_cast<std::size_t>(end - start); }
+
+  char buffer[WindowSize];
+  char* cur;
+  char* start;
+  char* end;
+  uint64_t lastCount = 0;
+  int64_t position = 0;
+  int64_t cachedSize = 0;
+  bool sizeKnown = false;
+  bool atEnd = true;
+};
+
+class qzistream : public qzstream {
+public:
+  virtual bool rawopen(const char* name);
+  virtual bool rawclose() = 0;
+  // Called only when the window is exhausted: installs a new non-empty window
+  // and returns true, or sets atEnd and returns false.
+  virtual bool refill() = 0;
+
+  // Copies all remaining input into the output stream.
+  virtual qzistream& operator>>(qzostream& out);
+  virtual qzistream& operator>>(double& value);
+  virtual qzistream& operator>>(float& value);
+  virtual qzistream& operator>>(long& value);
+  virtual qzistream& operator>>(int& value);
+  virtual qzistream& operator>>(short& value);
+  virtual qzistream& operator>>(unsigned long& value);
+  virtual qzistream& operator>>(unsigned int& value);
+  virtual qzistream& operator>>(unsigned short& value);
+  // Reads all remaining input, line ends and NUL bytes included.
+  virtual qzistream& operator>>(std::string& text);
+  virtual qzistream& operator>>(char& value);
+  virtual qzistream& operator>>(signed char& value);
+  virtual qzistream& operator>>(unsigned char& value);
+  virtual qzistream& operator>>(bool& value);
+  virtual qzistream& operator>>(qzistream& (*manip)(qzistream&));
+  virtual qzistream& operator>>(qzstream& (*manip)(qzstream&));
+
+  // One line without its end (LF, CR, CR LF or a run of CRs with or without a
+  // final LF); control bytes other than TAB are dropped. False only when no
+  // byte is left.
+  bool getline(std::string& line);
+  // The same into a buffer: at most capacity - 1 bytes are kept, the rest of
+  // an overlong line is skipped.
+  bool getline(char* line, std::size_t capacity);
+  // Bytes up to the next blank; leading blanks are not skipped.
+  bool gettoken(char* token, std::size_t capacity);
+  std::size_t read(void* destination, std::size_t n);
+  std::size_t read(char* destination, std::size_t n);
+  std::size_t read(std::string& destination, std::size_t n);
+  bool skip(int64_t n);
+  bool skipline();
+
+protected:
+  qzistream() = default;
+  qzistream(const qzistream&) = default;
+  qzistream& operator=(const qzistream&) = default;
+
+private:
+  bool ensureByte() { return cur != end || refill(); }
+  void skipLineEndAfterCR();
+  template <class T> qzistream& extractInt32(T& value);
+};
+
+class qzostream : public qzstream {
+public:
+  qzostream();
+  qzostream(const qzostream&) = default;
+  qzostream& operator=(const qzostream&) = default;
+
+  virtual bool rawopen(const char* name);
+  virtual void rawclose();
+  // Empties the window to the device. The base drops the bytes.
+  virtual bool flush();
+
+  // Copies all remaining input of the argument.
+  virtual qzostream& operator<<(qzistream& in);
+  virtual qzostream& operator<<(unsigned long long value);
+  virtual qzostream& operator<<(double value);
+  virtual qzostream& operator<<(float value);
+  virtual qzostream& operator<<(unsigned long value);
+  virtual qzostream& operator<<(long value);
+  virtual qzostream& operator<<(unsigned int value);
+  virtual qzostream& operator<<(int value);
+  virtual qzostream& operator<<(unsigned short value);
+  virtual qzostream& operator<<(short value);
+  virtual qzostream& operator<<(char value);
+  virtual qzostream& operator<<(signed char value);
+  virtual qzostream& operator<<(unsigned char value);
+  virtual qzostream& operator<<(bool value);
+  // Up to the first NUL byte; write() sends every byte.
+  virtual qzostream& operator<<(const std::string& text);
+  virtual qzostream& operator<<(const char* text);
+  virtual qzostream& operator<<(const signed char* text);
+  virtual qzostream& operator<<(const unsigned char* text);
+  virtual qzostream& operator<<(qzostream& (*manip)(qzostream&));
+  virtual qzostream& operator<<(qzstream& (*manip)(qzstream&));
+
+  // Flushes, closes the device and leaves the stream closed (eof).
+  void close();
+  std::size_t write(const void* data, std::size_t n);
+  std::size_t write(const char* data, std::size_t n);
+  std::size_t write(const std::string& data);
+
+protected:
+  void setWritableWindow();  // cur = start = buffer, end = buffer + WindowSize
+
+private:
+  void put(char c);
+  void putFormatted(const char* format, ...) __attribute__((format(printf, 2, 3)));
+};
+
+// Manipulators.
+qzostream& qzendl(qzostream& os);   // LF, then flush
+qzostream& qzends(qzostream& os);   // one NUL byte
+qzostream& qzflush(qzostream& os);  // flush
+
+}  // namespace QZPlatform
