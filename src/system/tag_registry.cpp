@@ -1,5 +1,8 @@
 #include "system/tag_registry.h"
 
+#include <algorithm>
+
+#include "system/error_handler.h"
 #include "system/tags.h"
 #include "system/type_id.h"
 
@@ -80,7 +83,11 @@ unsigned QZTagRegistry::Register(std::string_view name, std::uint64_t hash) {
   std::uint32_t id = next;
   if ((next & 0xffff) >= kSlotsPerPage) {
     const std::uint32_t page = (next >> 16) + 1;
-    if (page >= kPages) return 0;
+    if (page >= kPages) {
+      QZGlobalErrorHandler.Error("tag registry is full: cannot register \"%.*s\"",
+                                 static_cast<int>(std::min<std::size_t>(name.size(), 256)), name.data());
+      return 0;
+    }
     auto* fresh = new std::string[kSlotsPerPage];
     fresh[0] = name;
     pages_[page].store(fresh, std::memory_order_release);

@@ -125,6 +125,6 @@ inline constexpr std::uint64_t QZTypeId<unsigned int> = QZTypeId<int>;
 
 // Half floats belong to the platform layer; their name is kept here with the others.
 namespace QZPlatform {
-struct QZHalfFloat;
+class QZHalfFloat;
 }
 QZ_TYPE_NAME(QZPlatform::QZHalfFloat, "struct QZPlatform::QZHalfFloat");
