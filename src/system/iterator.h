@@ -68,6 +68,15 @@ class QZOffsetIterBase : public QZIterBase<T> {
   std::uint32_t offset_;
 };
 
+namespace IterDetail {
+// The offset of the last element of a container; an absent or empty one gives
+// 4294967295, which no container reaches.
+template <class C>
+std::uint32_t LastOf(const C* container) {
+  return container != nullptr ? static_cast<std::uint32_t>(container->size()) - 1 : 0xffffffffu;
+}
+}  // namespace IterDetail
+
 // Reports "Dereferencing empty iterator" at error level (fatal by default).
 void QZReportEmptyIteratorTarget();
 

@@ -28,7 +28,7 @@ class QZDerefVectorPtrIter final
 
   QZDerefVectorPtrIter* CreateCopy() const override { return new QZDerefVectorPtrIter(*this); }
   QZIterBase<T>& ToLast() override {
-    this->offset_ = vec_ != nullptr ? static_cast<std::uint32_t>(vec_->size()) - 1 : 0xffffffffu;
+    this->offset_ = IterDetail::LastOf(vec_);
     return *this;
   }
   T* Target() const override { return func_((*vec_)[this->offset_]); }

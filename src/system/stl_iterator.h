@@ -24,7 +24,7 @@ class QZSTLIter final : public QZIterBase<const typename C::value_type> {
   QZIterBase<T>& Retreat(unsigned n) override { index_ -= n; return *this; }
   QZIterBase<T>& ToFirst() override { index_ = 0; return *this; }
   QZIterBase<T>& ToLast() override {
-    index_ = container_ != nullptr ? static_cast<std::uint32_t>(container_->size()) - 1 : 0xffffffffu;
+    index_ = IterDetail::LastOf(container_);
     return *this;
   }
   T* Target() const override { return &(*container_)[index_]; }

@@ -1,5 +1,5 @@
 #pragma once
-// Positional iterators over vectors, pointer arrays and deques.
+// Positional iterators over vectors and pointer arrays.
 //
 // Borrowing kinds hold the address of the container and re-read its size and storage at
 // every step, so elements appended while walking are reached; they must not outlive the
@@ -7,7 +7,6 @@
 // callers test IsValid first.
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -17,18 +16,6 @@
 #include "system/mem_pool.h"
 
 namespace QZSystem {
-
-namespace IterDetail {
-template <class C>
-std::uint32_t SizeOf(const C& container) {
-  return static_cast<std::uint32_t>(container.size());
-}
-// The offset of the last element; an absent or empty container gives 4294967295.
-template <class C>
-std::uint32_t LastOf(const C* container) {
-  return container != nullptr ? SizeOf(*container) - 1 : 0xffffffffu;
-}
-}  // namespace IterDetail
 
 // Walks a borrowed vector of element pointers.
 template <class T>
@@ -155,55 +142,6 @@ class QZVectorOwnedPtrIter final : public QZOffsetIterBase<T> {
 
  private:
   std::vector<std::unique_ptr<T>> elements_;
-};
-
-// Walks a borrowed deque of element pointers.
-template <class T>
-class QZDequePtrIter final : public QZOffsetIterBase<T>, public QZPoolAllocated<QZDequePtrIter<T>> {
- public:
-  explicit QZDequePtrIter(const std::deque<T*>* deq) : deq_(deq) {}
-
-  QZDequePtrIter* CreateCopy() const override { return new QZDequePtrIter(*this); }
-  QZIterBase<T>& ToLast() override {
-    this->offset_ = IterDetail::LastOf(deq_);
-    return *this;
-  }
-  T* Target() const override { return (*deq_)[this->offset_]; }
-  bool IsValid() const override { return deq_ != nullptr && this->offset_ < deq_->size(); }
-
- private:
-  const std::deque<T*>* deq_;
-};
-
-// Walks a deque of element pointers that it owns, or borrows.
-template <class T>
-class QZDequePtrCacheIter final : public QZOffsetIterBase<T>,
-                                  public QZPoolAllocated<QZDequePtrCacheIter<T>> {
- public:
-  using Deque = std::deque<T*>;
-
-  explicit QZDequePtrCacheIter(std::unique_ptr<Deque> owned)
-      : deq_(owned.get()), owned_(std::move(owned)) {}
-  explicit QZDequePtrCacheIter(const Deque* borrowed) : deq_(borrowed) {}
-  // The copy owns a copy of the deque.
-  QZDequePtrCacheIter(const QZDequePtrCacheIter& other)
-      : QZOffsetIterBase<T>(other),
-        owned_(other.deq_ != nullptr ? std::make_unique<Deque>(*other.deq_) : nullptr) {
-    deq_ = owned_.get();
-  }
-  QZDequePtrCacheIter& operator=(const QZDequePtrCacheIter&) = delete;
-
-  QZDequePtrCacheIter* CreateCopy() const override { return new QZDequePtrCacheIter(*this); }
-  QZIterBase<T>& ToLast() override {
-    this->offset_ = IterDetail::LastOf(deq_);
-    return *this;
-  }
-  T* Target() const override { return (*deq_)[this->offset_]; }
-  bool IsValid() const override { return deq_ != nullptr && this->offset_ < deq_->size(); }
-
- private:
-  const Deque* deq_;
-  std::unique_ptr<Deque> owned_;
 };
 
 }  // namespace QZSystem

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "system/deque_iterators.h"
 #include "system/filter_iterators.h"
 #include "system/mapping_iterators.h"
 #include "system/mem_pool.h"
