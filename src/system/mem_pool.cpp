@@ -1,0 +1,158 @@
+#include "system/mem_pool.h"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <memory>
+#include <system_error>
+
+#include "platform/thread_id.h"
+#include "system/error_handler.h"
+#include "system/pool_cache.h"
+
+namespace QZSystem {
+namespace {
+
+constexpr std::size_t kCellsPerBlock = 64;
+
+template <std::size_t N>
+using Bounded = QZBoundedCache<N, kCellsPerBlock, QZVirtualCache>;
+template <std::size_t N>
+using Unbounded = QZUnboundedCache<N, kCellsPerBlock, QZVirtualCache>;
+template <std::size_t N>
+using PlainUnbounded = QZUnboundedCache<N, kCellsPerBlock, QZNotVirtualCache>;
+
+// The single process-wide instance of a cache kind, made on first request and
+// never destroyed, so objects released while the process unloads still find it.
+template <class Cache>
+Cache* Shared() {
+  static Cache* const cache = new Cache;
+  return cache;
+}
+
+// The thread that ran the library's static initialisers. A request that comes
+// before this file's own initialiser runs is made on that thread as well.
+std::atomic<std::uint32_t> loadingThread{0};
+
+std::uint32_t LoadingThread() noexcept {
+  std::uint32_t id = loadingThread.load(std::memory_order_relaxed);
+  if (id == 0) {
+    const std::uint32_t self = QZPlatform::QZCurrentThreadId();
+    id = loadingThread.compare_exchange_strong(id, self) ? self : id;
+  }
+  return id;
+}
+
+[[maybe_unused]] const std::uint32_t recordLoadingThread = LoadingThread();
+
+bool OnLoadingThread() noexcept { return QZPlatform::QZCurrentThreadId() == LoadingThread(); }
+
+constexpr std::size_t SizeIndex(std::size_t n) {
+  return n == 8 ? 0 : n == 16 ? 1 : n == 24 ? 2 : n == 32 ? 3 : n == 40 ? 4 : 5;
+}
+
+// Per-thread caches of modes 6 (row 0) and 10 (row 1), one per size. They are
+// released by a pthread key destructor, which runs after every thread_local
+// destructor of the thread, so pooled objects held by thread_local objects can
+// still be released.
+constexpr std::size_t kSizes = 6;
+thread_local QZVirtualCache* threadCaches[2][kSizes] = {};
+
+void ReleaseThreadCaches(void* pointer) {
+  auto* caches = static_cast<QZVirtualCache*(*)[kSizes]>(pointer);
+  for (std::size_t row = 0; row < 2; ++row) {
+    for (QZVirtualCache*& cache : caches[row]) {
+      delete cache;
+      cache = nullptr;
+    }
+  }
+}
+
+pthread_key_t ThreadCachesKey() {
+  static const pthread_key_t key = [] {
+    pthread_key_t k;
+    if (int rc = pthread_key_create(&k, &ReleaseThreadCaches); rc != 0)
+      throw std::system_error(rc, std::generic_category(), "pthread_key_create");
+    return k;
+  }();
+  return key;
+}
+
+template <class Cache, std::size_t N>
+QZVirtualCache* ThreadCache(std::size_t row) {
+  QZVirtualCache*& slot = threadCaches[row][SizeIndex(N)];
+  if (slot != nullptr) [[likely]] return slot;
+  auto cache = std::make_unique<Cache>();
+  if (int rc = pthread_setspecific(ThreadCachesKey(), threadCaches); rc != 0)
+    throw std::system_error(rc, std::generic_category(), "pthread_setspecific");
+  slot = cache.release();
+  return slot;
+}
+
+}  // namespace
+
+template <std::size_t N>
+  requires(QZIsPoolSize(N))
+QZVirtualCache* QZGetSharedBoundedCache() {
+  return Shared<Bounded<N>>();
+}
+
+template <std::size_t N>
+  requires(QZIsPoolSize(N))
+QZVirtualCache* QZGetSharedUnboundedCache() {
+  return Shared<Unbounded<N>>();
+}
+
+template <std::size_t N>
+  requires(QZIsPoolSize(N))
+QZVirtualCache* QZGetPoolCache(std::uint32_t mode) {
+  switch (mode) {
+    case 4: return QZGetSharedBoundedCache<N>();
+    case 5: return Shared<QZMutexedBoundedCache<N, kCellsPerBlock>>();
+    case 6: return OnLoadingThread() ? QZGetSharedBoundedCache<N>() : ThreadCache<Bounded<N>, N>(0);
+    case 8: return QZGetSharedUnboundedCache<N>();
+    case 9: return Shared<QZMutexedCache<PlainUnbounded<N>, QZVirtualCache>>();
+    case 10: return OnLoadingThread() ? QZGetSharedUnboundedCache<N>() : ThreadCache<Unbounded<N>, N>(1);
+    case 16: return Shared<QZSystemAlloc<N>>();
+    case 36: return Shared<QZSpinlockedBoundedCache<N, kCellsPerBlock>>();
+    case 40: return Shared<QZSpinlockedCache<PlainUnbounded<N>, QZVirtualCache>>();
+    default:
+      QZGlobalErrorHandler.Error("Unrecognized QZMemPoolMode (%u)", mode);
+      return nullptr;
+  }
+}
+
+template <std::size_t N>
+  requires(QZIsPoolSize(N))
+void* QZPoolAlloc() {
+  QZVirtualCache* cache = QZGetPoolCache<N>();
+  return cache != nullptr ? cache->Allocate() : ::operator new(N);
+}
+
+template <std::size_t N>
+  requires(QZIsPoolSize(N))
+void QZPoolFree(void* p) noexcept {
+  QZVirtualCache* cache = QZGetPoolCache<N>();
+  if (cache != nullptr)
+    cache->Release(p);
+  else
+    ::operator delete(p);
+}
+
+#define QZ_INSTANTIATE_POOL_SIZE(N)                           \
+  template QZVirtualCache* QZGetSharedBoundedCache<N>();      \
+  template QZVirtualCache* QZGetSharedUnboundedCache<N>();    \
+  template QZVirtualCache* QZGetPoolCache<N>(std::uint32_t);  \
+  template void* QZPoolAlloc<N>();                            \
+  template void QZPoolFree<N>(void*) noexcept;
+
+QZ_INSTANTIATE_POOL_SIZE(8)
+QZ_INSTANTIATE_POOL_SIZE(16)
+QZ_INSTANTIATE_POOL_SIZE(24)
+QZ_INSTANTIATE_POOL_SIZE(32)
+QZ_INSTANTIATE_POOL_SIZE(40)
+QZ_INSTANTIATE_POOL_SIZE(72)
+
+#undef QZ_INSTANTIATE_POOL_SIZE
+
+}  // namespace QZSystem
