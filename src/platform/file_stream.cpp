@@ -207,6 +207,7 @@ void qzofstream::rawclose() {
 bool qzofstream::flush() {
   if (fd == -1) return false;
   const auto count = static_cast<std::size_t>(cur - buffer);
+  // writeAll continues short writes: only a real error fails the stream.
   // Once a write has failed the stream stays failed: later windows are
   // dropped rather than written after a gap, so the file holds a clean prefix.
   if (count > 0 && !atEnd && !writeAll(fd, buffer, count)) atEnd = true;

@@ -148,23 +148,30 @@ bool qzistream::getline(char* line, std::size_t capacity) {
   }
   const std::size_t limit = capacity - 1;
   std::size_t n = 0;
-  for (;;) {
-    if (!ensureByte()) break;
-    const auto c = static_cast<unsigned char>(*cur++);
-    if (isLineByte(c)) {
-      if (n < limit) {
-        line[n++] = static_cast<char>(c);
-        continue;
-      }
-      // Overlong: the byte is lost and the rest of the line skipped.
+  while (ensureByte()) {
+    char* p = cur;
+    while (p != end && isLineByte(static_cast<unsigned char>(*p))) ++p;
+    const auto run = static_cast<std::size_t>(p - cur);
+    if (run > limit - n) {
+      // Overlong: what fits is kept, the next byte is lost and the rest of
+      // the line skipped.
+      std::memcpy(line + n, cur, limit - n);
+      cur += limit - n + 1;
+      n = limit;
       skipline();
       break;
     }
+    std::memcpy(line + n, cur, run);
+    n += run;
+    cur = p;
+    if (cur == end) continue;
+    const char c = *cur++;
     if (c == '\n') break;
     if (c == '\r') {
       skipLineEndAfterCR();
       break;
     }
+    // any other control byte is dropped
   }
   line[n] = '\0';
   return true;

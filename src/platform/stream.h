@@ -69,6 +69,10 @@ public:
 
   // Copies all remaining input into the output stream.
   virtual qzistream& operator>>(qzostream& out);
+  // Numbers are read from the next token (see gettoken); text that is not a
+  // number reads as its numeric prefix or 0, and a value out of the range of
+  // its type as 0. The long forms are 64-bit here, the int forms 32-bit, and
+  // the 16-bit forms keep the low bits of the 32-bit value.
   virtual qzistream& operator>>(double& value);
   virtual qzistream& operator>>(float& value);
   virtual qzistream& operator>>(long& value);
@@ -125,6 +129,8 @@ public:
 
   // Copies all remaining input of the argument.
   virtual qzostream& operator<<(qzistream& in);
+  // Typed values are written as printf formats them; floating-point values
+  // always with six decimals and no exponent ("%f"). long is 64-bit.
   virtual qzostream& operator<<(unsigned long long value);
   virtual qzostream& operator<<(double value);
   virtual qzostream& operator<<(float value);
