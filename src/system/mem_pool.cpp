@@ -58,7 +58,12 @@ constexpr std::size_t SizeIndex(std::size_t n) {
 constexpr std::size_t kSizes = 6;
 thread_local QZVirtualCache* threadCaches[2][kSizes] = {};
 
+// The cache that serves QZMemPoolMode on this thread, per size: resolved on the
+// thread's first request so that allocation and release skip the mode switch.
+thread_local QZVirtualCache* currentCaches[kSizes] = {};
+
 void ReleaseThreadCaches(void* pointer) {
+  for (QZVirtualCache*& cache : currentCaches) cache = nullptr;
   auto* caches = static_cast<QZVirtualCache*(*)[kSizes]>(pointer);
   for (std::size_t row = 0; row < 2; ++row) {
     for (QZVirtualCache*& cache : caches[row]) {
@@ -87,6 +92,31 @@ QZVirtualCache* ThreadCache(std::size_t row) {
     throw std::system_error(rc, std::generic_category(), "pthread_setspecific");
   slot = cache.release();
   return slot;
+}
+
+// The concrete type behind the current mode's caches, where one type serves
+// every thread, so that the hot path calls it directly.
+template <std::size_t N>
+struct ModeCacheType {
+  using type = QZVirtualCache;
+};
+template <std::size_t N>
+  requires(QZMemPoolMode == 8 || QZMemPoolMode == 10)
+struct ModeCacheType<N> {
+  using type = Unbounded<N>;
+};
+template <std::size_t N>
+  requires(QZMemPoolMode == 4 || QZMemPoolMode == 6)
+struct ModeCacheType<N> {
+  using type = Bounded<N>;
+};
+
+template <std::size_t N>
+typename ModeCacheType<N>::type* CurrentCache() {
+  QZVirtualCache*& slot = currentCaches[SizeIndex(N)];
+  if (slot == nullptr) [[unlikely]]
+    slot = QZGetPoolCache<N>(QZMemPoolMode);
+  return static_cast<typename ModeCacheType<N>::type*>(slot);
 }
 
 }  // namespace
@@ -125,14 +155,14 @@ QZVirtualCache* QZGetPoolCache(std::uint32_t mode) {
 template <std::size_t N>
   requires(QZIsPoolSize(N))
 void* QZPoolAlloc() {
-  QZVirtualCache* cache = QZGetPoolCache<N>();
+  auto* cache = CurrentCache<N>();
   return cache != nullptr ? cache->Allocate() : ::operator new(N);
 }
 
 template <std::size_t N>
   requires(QZIsPoolSize(N))
 void QZPoolFree(void* p) noexcept {
-  QZVirtualCache* cache = QZGetPoolCache<N>();
+  auto* cache = CurrentCache<N>();
   if (cache != nullptr)
     cache->Release(p);
   else

@@ -84,11 +84,12 @@ template <std::size_t N, std::size_t B, class Base>
 class QZBoundedCache final : public Base {
  public:
   void* Allocate() {
-    if (void* p = store_.Pop()) return p;
+    if (void* p = store_.Pop()) [[likely]]
+      return p;
     return ::operator new(N);
   }
   void Release(void* p) {
-    if (store_.InInlineBlock(p))
+    if (store_.InInlineBlock(p)) [[likely]]
       store_.Push(p);
     else
       ::operator delete(p);
@@ -104,15 +105,19 @@ class QZUnboundedCache final : public Base {
  public:
   void* Allocate() {
     void* p = store_.Pop();
-    if (p == nullptr) {
-      store_.Grow();
-      p = store_.Pop();
-    }
+    if (p == nullptr) [[unlikely]]
+      p = GrowAndPop();
     return p;
   }
   void Release(void* p) { store_.Push(p); }
 
  private:
+  // Kept out of line so that the common path stays a few instructions.
+  [[gnu::noinline]] void* GrowAndPop() {
+    store_.Grow();
+    return store_.Pop();
+  }
+
   QZCellStore<N, B> store_;
 };
 

@@ -251,6 +251,7 @@ TEST(GlobalErrorHandlerDeathTest, FatalAndUsageExitEvenWhenHidden) {
       ExitedWithCode(0), StrEq(""));
   EXPECT_EXIT(
       {
+        QZGlobalErrorHandler.SetLevel(7);
         QZGlobalErrorHandler.GetImpl().Msg(QZErrorLevel::Usage, "tool [options]");
         std::exit(3);
       },
