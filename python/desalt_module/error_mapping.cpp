@@ -1,0 +1,39 @@
+#include "desalt_module/error_mapping.h"
+
+#include <exception>
+
+#include "runtime/arguments.h"
+
+namespace QZPython::Desalt {
+
+namespace {
+
+// The classes for the desalter's base error, the pattern-file error and the
+// invalid-pattern error; strong references, kept until the process ends.
+PyObject* exception_slots[3] = {nullptr, nullptr, nullptr};
+
+}  // namespace
+
+PyObject* InstallExceptionTypes(PyObject*, PyObject* args) {
+  PyObject* objs[3];
+  if (UnpackTuple(args, "_install_exception_types", 3, 3, objs) < 0) return nullptr;
+  for (int i = 0; i < 3; ++i) {
+    Py_INCREF(objs[i]);
+    PyObject* old = exception_slots[i];
+    exception_slots[i] = objs[i];
+    Py_XDECREF(old);
+  }
+  Py_RETURN_NONE;
+}
+
+void RaiseMappedException() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    PyErr_SetString(PyExc_RuntimeError, e.what());
+  } catch (...) {
+    PyErr_SetString(PyExc_RuntimeError, "Unknown C++ exception");
+  }
+}
+
+}  // namespace QZPython::Desalt

@@ -1,0 +1,211 @@
+"""Desalting of molecules.
+
+Strips counter-ions, salt formers and, on request, crystallisation solvents from
+molecules of the chemistry module ``korvane.qzchem``. The classes here are thin proxies
+over the flat functions of the extension module ``_qzdesalt``.
+"""
+
+from . import _qzdesalt
+
+__all__ = [
+    "DesaltError",
+    "PatternFileError",
+    "InvalidPatternError",
+    "SwigPyIterator",
+    "StringVector",
+    "QZDESALT_VERSION_MAJOR",
+    "QZDESALT_VERSION_MINOR",
+    "QZDESALT_VERSION_PATCH",
+]
+
+QZDESALT_VERSION_MAJOR = _qzdesalt.QZDESALT_VERSION_MAJOR
+QZDESALT_VERSION_MINOR = _qzdesalt.QZDESALT_VERSION_MINOR
+QZDESALT_VERSION_PATCH = _qzdesalt.QZDESALT_VERSION_PATCH
+
+
+class DesaltError(RuntimeError):
+    """Base of the errors raised while building a desalter."""
+
+
+class PatternFileError(DesaltError):
+    """A pattern file could not be opened."""
+
+
+class InvalidPatternError(DesaltError):
+    """A pattern line holds a SMARTS that does not compile."""
+
+
+_qzdesalt._install_exception_types(DesaltError, PatternFileError, InvalidPatternError)
+
+
+def _swig_repr(self):
+    try:
+        strthis = "proxy of " + self.this.__repr__()
+    except AttributeError:
+        strthis = ""
+    return "<%s.%s; %s >" % (self.__class__.__module__, self.__class__.__name__, strthis)
+
+
+class SwigPyIterator(object):
+    """Iterator over a StringVector."""
+
+    thisown = property(lambda x: x.this.own(), lambda x, v: x.this.own(v), doc="The membership flag")
+
+    def __init__(self, *args, **kwargs):
+        raise AttributeError("No constructor defined - class is abstract")
+
+    __repr__ = _swig_repr
+    __swig_destroy__ = _qzdesalt.delete_SwigPyIterator
+
+    def value(self):
+        return _qzdesalt.SwigPyIterator_value(self)
+
+    def incr(self, n=1):
+        return _qzdesalt.SwigPyIterator_incr(self, n)
+
+    def decr(self, n=1):
+        return _qzdesalt.SwigPyIterator_decr(self, n)
+
+    def distance(self, x):
+        return _qzdesalt.SwigPyIterator_distance(self, x)
+
+    def equal(self, x):
+        return _qzdesalt.SwigPyIterator_equal(self, x)
+
+    def copy(self):
+        return _qzdesalt.SwigPyIterator_copy(self)
+
+    def next(self):
+        return _qzdesalt.SwigPyIterator___next__(self)
+
+    def __next__(self):
+        return _qzdesalt.SwigPyIterator___next__(self)
+
+    def previous(self):
+        return _qzdesalt.SwigPyIterator_previous(self)
+
+    def advance(self, n):
+        return _qzdesalt.SwigPyIterator_advance(self, n)
+
+    def __eq__(self, x):
+        return _qzdesalt.SwigPyIterator___eq__(self, x)
+
+    def __ne__(self, x):
+        return _qzdesalt.SwigPyIterator___ne__(self, x)
+
+    def __iadd__(self, n):
+        return _qzdesalt.SwigPyIterator___iadd__(self, n)
+
+    def __isub__(self, n):
+        return _qzdesalt.SwigPyIterator___isub__(self, n)
+
+    def __add__(self, n):
+        return _qzdesalt.SwigPyIterator___add__(self, n)
+
+    def __sub__(self, *args):
+        return _qzdesalt.SwigPyIterator___sub__(self, *args)
+
+    def __iter__(self):
+        return self
+
+
+_qzdesalt.SwigPyIterator_swigregister(SwigPyIterator)
+
+
+class StringVector(object):
+    """A vector of strings that behaves like a list of str."""
+
+    thisown = property(lambda x: x.this.own(), lambda x, v: x.this.own(v), doc="The membership flag")
+    __repr__ = _swig_repr
+
+    def __init__(self, *args):
+        _qzdesalt.StringVector_swiginit(self, _qzdesalt.new_StringVector(*args))
+
+    __swig_destroy__ = _qzdesalt.delete_StringVector
+
+    def iterator(self):
+        return _qzdesalt.StringVector_iterator(self)
+
+    def __iter__(self):
+        return self.iterator()
+
+    def __bool__(self):
+        return _qzdesalt.StringVector___bool__(self)
+
+    def __len__(self):
+        return _qzdesalt.StringVector___len__(self)
+
+    def __getitem__(self, *args):
+        return _qzdesalt.StringVector___getitem__(self, *args)
+
+    def __setitem__(self, *args):
+        return _qzdesalt.StringVector___setitem__(self, *args)
+
+    def __delitem__(self, *args):
+        return _qzdesalt.StringVector___delitem__(self, *args)
+
+    def pop(self):
+        return _qzdesalt.StringVector_pop(self)
+
+    def append(self, x):
+        return _qzdesalt.StringVector_append(self, x)
+
+    def empty(self):
+        return _qzdesalt.StringVector_empty(self)
+
+    def size(self):
+        return _qzdesalt.StringVector_size(self)
+
+    def swap(self, v):
+        return _qzdesalt.StringVector_swap(self, v)
+
+    def begin(self):
+        return _qzdesalt.StringVector_begin(self)
+
+    def end(self):
+        return _qzdesalt.StringVector_end(self)
+
+    def rbegin(self):
+        return _qzdesalt.StringVector_rbegin(self)
+
+    def rend(self):
+        return _qzdesalt.StringVector_rend(self)
+
+    def clear(self):
+        return _qzdesalt.StringVector_clear(self)
+
+    def get_allocator(self):
+        return _qzdesalt.StringVector_get_allocator(self)
+
+    def pop_back(self):
+        return _qzdesalt.StringVector_pop_back(self)
+
+    def erase(self, *args):
+        return _qzdesalt.StringVector_erase(self, *args)
+
+    def push_back(self, x):
+        return _qzdesalt.StringVector_push_back(self, x)
+
+    def front(self):
+        return _qzdesalt.StringVector_front(self)
+
+    def back(self):
+        return _qzdesalt.StringVector_back(self)
+
+    def assign(self, n, x):
+        return _qzdesalt.StringVector_assign(self, n, x)
+
+    def resize(self, *args):
+        return _qzdesalt.StringVector_resize(self, *args)
+
+    def insert(self, *args):
+        return _qzdesalt.StringVector_insert(self, *args)
+
+    def reserve(self, n):
+        return _qzdesalt.StringVector_reserve(self, n)
+
+    def capacity(self):
+        return _qzdesalt.StringVector_capacity(self)
+
+
+_qzdesalt.StringVector_swigregister(StringVector)
