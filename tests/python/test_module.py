@@ -137,3 +137,15 @@ def test_bare_module_without_proxy_classes(run_python):
     assert proc.returncode == 0, proc.stderr
     assert proc.stdout.strip() == "SwigPyObject SwigPyObject SwigPyObject 2 x"
     assert "leaked" not in proc.stderr
+
+
+def test_import_is_clean_with_warnings_as_errors():
+    import subprocess
+
+    proc = subprocess.run(
+        [sys.executable, "-W", "error", "-c", "import qzdesalt; qzdesalt.StringVector(['a'])"],
+        capture_output=True,
+        text=True,
+        timeout=120,
+    )
+    assert proc.returncode == 0, proc.stderr
