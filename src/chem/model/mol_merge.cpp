@@ -390,13 +390,20 @@ bool QZCopyMoleculeSubset(QZMolBase& destination, const QZMolBase& source, const
   std::size_t atomCount = 0;
   std::size_t bondCount = 0;
   {
+    // The predicate's answer for each atom is kept by index, so that the bond test
+    // (both ends accepted) does not ask it again: the desalter copies every component
+    // of an input out this way, and each copy scans the whole input.
+    QZStackArray<unsigned char> accepted(n);
+    std::fill(accepted.data(), accepted.data() + n, 0);
     std::unique_ptr<QZAtomIter> it(source.GetAtoms());
-    atomCount = Collect(*it, atoms, [&](const QZAtomBase& a) { return a.GetIdx() < n && pred(a); });
+    atomCount = Collect(*it, atoms, [&](const QZAtomBase& a) {
+      const unsigned idx = a.GetIdx();
+      return idx < n && (accepted[idx] = pred(a) ? 1 : 0) != 0;
+    });
+    const auto isAccepted = [&](const QZAtomBase* a) { return a != nullptr && a->GetIdx() < n && accepted[a->GetIdx()]; };
     std::unique_ptr<QZBondIter> bt(source.GetBonds());
     bondCount = Collect(*bt, bonds, [&](const QZBondBase& b) {
-      const QZAtomBase* begin = b.GetBeginAtom();
-      const QZAtomBase* end = b.GetEndAtom();
-      return b.GetIdx() < m && begin != nullptr && end != nullptr && pred(*begin) && pred(*end);
+      return b.GetIdx() < m && isAccepted(b.GetBeginAtom()) && isAccepted(b.GetEndAtom());
     });
   }
   SubsetCopy copy(destination, source, adjustHydrogens, makeRAtoms, atomMap, bondMap);
