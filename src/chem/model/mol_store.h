@@ -8,6 +8,9 @@
 //   AtomT(QZMolBase* parent, unsigned idx)            a new atom
 //   AtomT(const QZAtomBase& source, QZMolBase* parent) a copy of another atom
 //   BondT(QZMolBase* parent, QZAtomBase* begin, QZAtomBase* end, unsigned idx)
+// AtomT also answers its type id as the static TypeId() and its record (with the bond
+// list `bonds` and the count `deletedBonds`) as GetRecord(), as the atoms built on
+// QZAtomRecordT do.
 //
 // The store reaches the molecule's generic data and virtual operations through its
 // owner, the molecule that embeds it.
