@@ -10,6 +10,8 @@ namespace QZSystem {
 // A null name gives 0, as does the empty name. Thread-safe; lookups of known names
 // take no lock.
 unsigned QZGetTagId(const char* name);
+// The same for the string's C text (up to a first NUL), so every id's name reads back
+// through QZGetTagName.
 unsigned QZGetTagIdFromString(const std::string& name);
 
 // The name of an id; "" for an id never issued. The text lives as long as the process.
