@@ -84,7 +84,9 @@ class QZAtomRecordT : public Interface {
     }
     return true;
   }
+  // A null bond is refused: bond lists hold bonds only, so walks never meet a hole.
   bool AddBond(QZBondBase* bond) override {
+    if (bond == nullptr) return false;
     rec_.bonds.push_back(bond);
     return true;
   }

@@ -297,6 +297,8 @@ TEST(AtomRecordTests, RemoveBondOnlyCountsAndThePurgeDropsMarkedBondsOnly) {
   EXPECT_EQ(record.bonds.size(), 2u);
   EXPECT_EQ(atoms[0]->GetExplicitDegree(), 2u);
   EXPECT_FALSE(mol->IsDeleted(static_cast<const QZAtomBase*>(nullptr)));
+  EXPECT_FALSE(atoms[1]->AddBond(nullptr));
+  EXPECT_EQ(Testing::Drain(atoms[1]->GetBonds()), std::vector<QZBondBase*>{bonds[0]});
 }
 
 }  // namespace
