@@ -3,7 +3,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "chem/model/graph_mol.h"
@@ -184,5 +187,75 @@ void BM_RingFlagsOfLongChain(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_RingFlagsOfLongChain)->Arg(1000)->Arg(100000);
+
+// Real molecules: the graphs of the NCI sample of rdkit-data kept for the ring tests.
+struct Graph {
+  std::vector<unsigned> elements;
+  std::vector<std::pair<unsigned, unsigned>> bonds;
+};
+
+const std::vector<Graph>& NciGraphs() {
+  static const std::vector<Graph> graphs = [] {
+    std::vector<Graph> out;
+    std::ifstream in(QZ_SOURCE_DIR "/tests/data/nci_rings.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.size() < 2) continue;
+      std::istringstream fields(line.substr(2));
+      if (line[0] == 'M') out.emplace_back();
+      if (line[0] == 'A')
+        for (unsigned z; fields >> z;) out.back().elements.push_back(z);
+      if (line[0] == 'B')
+        for (unsigned a, b; fields >> a >> b;) out.back().bonds.emplace_back(a, b);
+    }
+    return out;
+  }();
+  return graphs;
+}
+
+std::vector<std::unique_ptr<QZGraphMolecule>> BuildNci() {
+  std::vector<std::unique_ptr<QZGraphMolecule>> mols;
+  for (const Graph& g : NciGraphs()) {
+    auto mol = std::make_unique<QZGraphMolecule>();
+    std::vector<QZAtomBase*> atoms;
+    for (unsigned z : g.elements) atoms.push_back(mol->NewAtom(z));
+    for (auto [a, b] : g.bonds) mol->NewBond(atoms[a], atoms[b], 1);
+    mols.push_back(std::move(mol));
+  }
+  return mols;
+}
+
+void BM_NciBuild(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(BuildNci().size());
+  state.SetItemsProcessed(state.iterations() * int64_t(NciGraphs().size()));
+}
+BENCHMARK(BM_NciBuild);
+
+// What a desalting pass starts with: components, then ring flags, of every molecule.
+void BM_NciComponentsAndRingFlags(benchmark::State& state) {
+  auto mols = BuildNci();
+  std::vector<int> parts;
+  for (auto _ : state) {
+    for (auto& mol : mols) {
+      parts.resize(mol->GetMaxAtomIdx());
+      benchmark::DoNotOptimize(QZDetermineComponents(*mol, parts.data()));
+      mol->SetPerceived(PerceivedFlag::Rings, false);
+      QZAssignRingFlags(*mol);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(mols.size()));
+}
+BENCHMARK(BM_NciComponentsAndRingFlags);
+
+void BM_NciCopy(benchmark::State& state) {
+  auto mols = BuildNci();
+  for (auto _ : state)
+    for (auto& mol : mols) {
+      std::unique_ptr<QZMolBase> copy(mol->CreateMolCopy());
+      benchmark::DoNotOptimize(copy->NumAtoms());
+    }
+  state.SetItemsProcessed(state.iterations() * int64_t(mols.size()));
+}
+BENCHMARK(BM_NciCopy);
 
 }  // namespace
