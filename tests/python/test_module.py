@@ -143,7 +143,13 @@ def test_import_is_clean_with_warnings_as_errors():
     import subprocess
 
     proc = subprocess.run(
-        [sys.executable, "-W", "error", "-c", "import qzdesalt; qzdesalt.StringVector(['a'])"],
+        [
+            sys.executable,
+            "-W",
+            "error",
+            "-c",
+            "import qzdesalt, korvane.qzchem, korvane._isolated; qzdesalt.StringVector(['a'])",
+        ],
         capture_output=True,
         text=True,
         timeout=120,

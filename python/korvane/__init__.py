@@ -1,0 +1,1 @@
+"""Chemistry for Python on the toolkit: see korvane.qzchem."""

@@ -1,0 +1,217 @@
+// The extension module behind korvane.qzchem: graph molecules of the toolkit for Python.
+// Its molecule objects keep their pointer in "this" as "_p_QZChem__QZMolBase" of the
+// runtime named by QZCHEM_RUNTIME, so that the desalter takes them directly when both
+// modules share that runtime's table.
+//
+// The same source builds a second module that keeps a runtime of its own, as a module
+// built on another runtime version would (QZCHEM_MODULE and QZCHEM_RUNTIME differ).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chem/model/atom.h"
+#include "chem/model/formula.h"
+#include "chem/model/mol.h"
+#include "chem/model/mol_factory.h"
+#include "runtime/arguments.h"
+#include "runtime/guard.h"
+#include "runtime/runtime.h"
+#include "system/error_handler.h"
+
+#ifndef QZCHEM_MODULE
+#error "QZCHEM_MODULE names the module"
+#endif
+#ifndef QZCHEM_RUNTIME
+#error "QZCHEM_RUNTIME names the runtime's data module"
+#endif
+
+#define QZ_STRINGIZE2(x) #x
+#define QZ_STRINGIZE(x) QZ_STRINGIZE2(x)
+#define QZ_CONCAT2(a, b) a##b
+#define QZ_CONCAT(a, b) QZ_CONCAT2(a, b)
+
+namespace QZPython::Chem {
+
+namespace {
+
+using QZChem::QZAtomBase;
+using QZChem::QZMolBase;
+
+enum TypeIndex : std::size_t { kMolBase, kChar };
+
+ModuleTypeTable& Table() {
+  static ModuleTypeTable* table = new ModuleTypeTable({
+      {"_p_QZChem__QZMolBase", "QZChem::QZMolBase *"},
+      {"_p_char", "char *"},
+  });
+  return *table;
+}
+
+TypeInfo* MolType() { return Table().Get(kMolBase); }
+
+constexpr const char* kMolT = "QZChem::QZMolBase *";
+constexpr const char* kMolConstT = "QZChem::QZMolBase const *";
+
+// The molecule of the first argument; raises and returns null when there is none.
+QZMolBase* Mol(PyObject* obj, PtrArg<QZMolBase>& arg, const char* function, const char* type) {
+  QZMolBase* mol = arg.Convert(obj, MolType()) ? arg.Get() : nullptr;
+  if (!mol) ArgError(ArgStatus::TypeError, function, 1, type);
+  return mol;
+}
+
+// A function of the molecule alone: body(molecule) gives the result.
+template <class Body>
+PyObject* OnMol(PyObject* obj, const char* function, const char* type, Body body) {
+  PtrArg<QZMolBase> arg;
+  QZMolBase* mol = Mol(obj, arg, function, type);
+  if (!mol) return nullptr;
+  return Guarded([&] { return body(*mol); });
+}
+
+PyObject* new_QZGraphMol(PyObject*, PyObject* args) {
+  PyObject* argv[1];
+  if (UnpackTuple(args, "new_QZGraphMol", 0, 0, argv) < 0) return nullptr;
+  return Guarded([]() -> PyObject* {
+    std::unique_ptr<QZMolBase> mol(QZChem::QZNewMol(1));
+    PyObject* obj = NewSwigPyObject(mol.get(), MolType(), kPointerOwn);
+    if (obj) mol.release();
+    return obj;
+  });
+}
+
+PyObject* delete_QZMolBase(PyObject*, PyObject* arg) {
+  if (arg == Py_None) Py_RETURN_NONE;
+  auto* mol = static_cast<QZMolBase*>(TakePointerForDeletion(arg, MolType()));
+  if (!mol) return ArgError(ArgStatus::TypeError, "delete_QZMolBase", 1, kMolT);
+  delete mol;
+  Py_RETURN_NONE;
+}
+
+PyObject* QZGraphMol_swiginit(PyObject*, PyObject* args) { return InitShadowInstance(args, "QZGraphMol_swiginit"); }
+
+PyObject* QZGraphMol_swigregister(PyObject*, PyObject* klass) {
+  if (!BindProxyClass(MolType(), klass)) return nullptr;
+  Py_RETURN_NONE;
+}
+
+PyObject* QZMolBase_NumAtoms(PyObject*, PyObject* arg) {
+  return OnMol(arg, "QZMolBase_NumAtoms", kMolConstT,
+               [](QZMolBase& mol) { return PyLong_FromUnsignedLong(mol.NumAtoms()); });
+}
+
+PyObject* QZMolBase_NumBonds(PyObject*, PyObject* arg) {
+  return OnMol(arg, "QZMolBase_NumBonds", kMolConstT,
+               [](QZMolBase& mol) { return PyLong_FromUnsignedLong(mol.NumBonds()); });
+}
+
+PyObject* QZMolBase_GetTitle(PyObject*, PyObject* arg) {
+  return OnMol(arg, "QZMolBase_GetTitle", kMolConstT,
+               [](QZMolBase& mol) { return FromString(std::string(mol.GetTitle())); });
+}
+
+PyObject* QZMolBase_SetTitle(PyObject*, PyObject* args) {
+  constexpr const char* fn = "QZMolBase_SetTitle";
+  PyObject* argv[2];
+  if (UnpackTuple(args, fn, 2, 2, argv) < 0) return nullptr;
+  PtrArg<QZMolBase> arg;
+  if (!Mol(argv[0], arg, fn, kMolT)) return nullptr;
+  std::string title;
+  if (ArgStatus s = AsString(argv[1], &title); s != ArgStatus::Ok) {
+    return ArgError(s, fn, 2, "std::string const &");
+  }
+  QZMolBase* mol = arg.Get();
+  if (!mol) return ArgError(ArgStatus::TypeError, fn, 1, kMolT);
+  return Guarded([&] { return PyBool_FromLong(mol->SetTitle(title)); });
+}
+
+PyObject* QZMolBase_Clear(PyObject*, PyObject* arg) {
+  return OnMol(arg, "QZMolBase_Clear", kMolT, [](QZMolBase& mol) {
+    mol.Clear();
+    Py_RETURN_NONE;
+  });
+}
+
+PyObject* QZGetMolecularFormula(PyObject*, PyObject* arg) {
+  return OnMol(arg, "QZGetMolecularFormula", "QZChem::QZMolBase const &", [](QZMolBase& mol) {
+    std::string formula;
+    QZChem::QZGetMolecularFormula(formula, mol, false);
+    return FromString(formula);
+  });
+}
+
+// A property of the atom at position i of the molecule's atom order.
+template <class Get>
+PyObject* AtomProperty(PyObject* args, const char* fn, Get get) {
+  PyObject* argv[2];
+  if (UnpackTuple(args, fn, 2, 2, argv) < 0) return nullptr;
+  PtrArg<QZMolBase> arg;
+  if (!Mol(argv[0], arg, fn, kMolConstT)) return nullptr;
+  std::size_t i = 0;
+  if (ArgStatus s = AsSize(argv[1], &i); s != ArgStatus::Ok) return ArgError(s, fn, 2, "unsigned int");
+  QZMolBase* mol = arg.Get();
+  if (!mol) return ArgError(ArgStatus::TypeError, fn, 1, kMolConstT);
+  return Guarded([&]() -> PyObject* {
+    if (i >= mol->NumAtoms()) {
+      PyErr_SetString(PyExc_IndexError, "atom index out of range");
+      return nullptr;
+    }
+    std::unique_ptr<QZChem::QZAtomIter> it(mol->GetAtoms());
+    it->Advance(static_cast<unsigned>(i));
+    if (!it->IsValid()) {
+      PyErr_SetString(PyExc_IndexError, "atom index out of range");
+      return nullptr;
+    }
+    return get(*it->Target());
+  });
+}
+
+PyObject* QZMolBase_GetAtomicNum(PyObject*, PyObject* args) {
+  return AtomProperty(args, "QZMolBase_GetAtomicNum",
+                      [](const QZAtomBase& atom) { return PyLong_FromUnsignedLong(atom.GetAtomicNum()); });
+}
+
+PyObject* QZMolBase_GetFormalCharge(PyObject*, PyObject* args) {
+  return AtomProperty(args, "QZMolBase_GetFormalCharge",
+                      [](const QZAtomBase& atom) { return PyLong_FromLong(atom.GetFormalCharge()); });
+}
+
+PyMethodDef methods[] = {
+    {"new_QZGraphMol", new_QZGraphMol, METH_VARARGS, nullptr},
+    {"delete_QZMolBase", delete_QZMolBase, METH_O, nullptr},
+    {"QZGraphMol_swiginit", QZGraphMol_swiginit, METH_VARARGS, nullptr},
+    {"QZGraphMol_swigregister", QZGraphMol_swigregister, METH_O, nullptr},
+    {"QZMolBase_NumAtoms", QZMolBase_NumAtoms, METH_O, nullptr},
+    {"QZMolBase_NumBonds", QZMolBase_NumBonds, METH_O, nullptr},
+    {"QZMolBase_GetTitle", QZMolBase_GetTitle, METH_O, nullptr},
+    {"QZMolBase_SetTitle", QZMolBase_SetTitle, METH_VARARGS, nullptr},
+    {"QZMolBase_Clear", QZMolBase_Clear, METH_O, nullptr},
+    {"QZMolBase_GetAtomicNum", QZMolBase_GetAtomicNum, METH_VARARGS, nullptr},
+    {"QZMolBase_GetFormalCharge", QZMolBase_GetFormalCharge, METH_VARARGS, nullptr},
+    {"QZGetMolecularFormula", QZGetMolecularFormula, METH_O, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+int Exec(PyObject* module) {
+  // No input may end the Python process: toolkit errors are reported, not fatal.
+  QZSystem::QZGlobalErrorHandler.SetFatalOnError(false);
+  if (!InitRuntime(QZCHEM_RUNTIME, Table())) return -1;
+  PyRef del = PyRef::Steal(PyObject_GetAttrString(module, "delete_QZMolBase"));
+  if (!del) return -1;
+  SetDestroy(MolType(), del.get());
+  return 0;
+}
+
+PyModuleDef_Slot slots[] = {
+    {Py_mod_exec, reinterpret_cast<void*>(Exec)},
+    {0, nullptr},
+};
+
+PyModuleDef module_def = {
+    PyModuleDef_HEAD_INIT, QZ_STRINGIZE(QZCHEM_MODULE), nullptr, 0, methods, slots, nullptr, nullptr, nullptr,
+};
+
+}  // namespace
+
+}  // namespace QZPython::Chem
+
+PyMODINIT_FUNC QZ_CONCAT(PyInit_, QZCHEM_MODULE)() { return PyModuleDef_Init(&QZPython::Chem::module_def); }
