@@ -65,7 +65,9 @@ class QZMolBase(object):
 
 
 class QZGraphMol(QZMolBase):
-    """A graph molecule, empty when created without arguments."""
+    """A graph molecule: empty, or read from a SMILES string whose text after the first
+    blank is the title, e.g. QZGraphMol("[Na+].CC(=O)[O-] sodium acetate"). A SMILES that
+    cannot be read raises ValueError."""
 
     def __init__(self, *args):
         self._backend.QZGraphMol_swiginit(self, self._backend.new_QZGraphMol(*args))

@@ -13,6 +13,10 @@
 #include "chem/model/formula.h"
 #include "chem/model/mol.h"
 #include "chem/model/mol_factory.h"
+#include "chem/perceive/aromaticity.h"
+#include "chem/perceive/rings.h"
+#include "chem/perceive/small_ring_bond_stereo.h"
+#include "chem/smiles/parse_smiles.h"
 #include "runtime/arguments.h"
 #include "runtime/guard.h"
 #include "runtime/runtime.h"
@@ -68,15 +72,39 @@ PyObject* OnMol(PyObject* obj, const char* function, const char* type, Body body
   return Guarded([&] { return body(*mol); });
 }
 
+// Reads SMILES as the SMILES reader does: the parse (Kekulé bond orders, the title after
+// the first blank), ring flags, aromaticity of model 2 and no cis/trans stereo on double
+// bonds of small rings.
+bool ReadSmiles(QZMolBase& mol, const std::string& smiles) {
+  if (!QZChem::QZParseSmiles(mol, smiles, nullptr)) return false;
+  QZChem::QZAssignRingFlags(mol);
+  QZChem::QZAssignAromaticFlags(mol, QZChem::AromaticityModel::Korvane);
+  QZChem::QZClearSmallRingBondStereo(mol);
+  return true;
+}
+
 PyObject* new_QZGraphMol(PyObject*, PyObject* args) {
+  static const std::string overload =
+      OverloadText("new_QZGraphMol", {"QZChem::QZGraphMol::QZGraphMol()", "QZChem::QZGraphMol::QZGraphMol(std::string const &)"});
   PyObject* argv[1];
-  if (UnpackTuple(args, "new_QZGraphMol", 0, 0, argv) < 0) return nullptr;
-  return Guarded([]() -> PyObject* {
-    std::unique_ptr<QZMolBase> mol(QZChem::QZNewMol(1));
-    PyObject* obj = NewSwigPyObject(mol.get(), MolType(), kPointerOwn);
-    if (obj) mol.release();
-    return obj;
-  });
+  const Py_ssize_t argc = UnpackTuple(args, "new_QZGraphMol", 0, 1, argv);
+  std::string smiles;
+  const ArgStatus s = argc == 1 ? AsString(argv[0], &smiles) : ArgStatus::TypeError;
+  if (argc == 0 || (argc == 1 && Converts(s))) {
+    if (s == ArgStatus::Null) return ArgError(s, "new_QZGraphMol", 1, "std::string const &");
+    return Guarded([&]() -> PyObject* {
+      std::unique_ptr<QZMolBase> mol(QZChem::QZNewMol(1));
+      if (argc == 1 && !ReadSmiles(*mol, smiles)) {
+        PyErr_Format(PyExc_ValueError, "cannot read SMILES '%s'", smiles.c_str());
+        return nullptr;
+      }
+      PyObject* obj = NewSwigPyObject(mol.get(), MolType(), kPointerOwn);
+      if (obj) mol.release();
+      return obj;
+    });
+  }
+  RaiseOrModifyTypeError(overload.c_str());
+  return nullptr;
 }
 
 PyObject* delete_QZMolBase(PyObject*, PyObject* arg) {

@@ -1,3 +1,5 @@
+import os
+import re
 import sys
 
 import pytest
@@ -76,3 +78,75 @@ def test_isolated_molecules_keep_their_own_runtime():
         _qzchem.QZMolBase_NumAtoms(m)
     with pytest.raises(TypeError):
         _qzchem_isolated.QZMolBase_NumAtoms(qzchem.QZGraphMol())
+
+
+def test_molecule_from_smiles():
+    m = qzchem.QZGraphMol("CC(=O)[O-].[Na+] sodium acetate")
+    assert (m.NumAtoms(), m.NumBonds(), m.GetTitle()) == (5, 3, "sodium acetate")
+    assert [m.GetAtomicNum(i) for i in range(5)] == [6, 6, 8, 8, 11]
+    assert [m.GetFormalCharge(i) for i in range(5)] == [0, 0, 0, -1, 1]
+    assert m.GetMolecularFormula() == "C2H3NaO2"
+    assert qzchem.QZGraphMol("CC(=O)[O-]").GetMolecularFormula() == "C2H3O2-"
+    benzene = qzchem.QZGraphMol("c1ccccc1")
+    assert (benzene.NumAtoms(), benzene.NumBonds(), benzene.GetTitle()) == (6, 6, "")
+    assert _isolated.QZGraphMol("CCO ethanol").GetTitle() == "ethanol"
+
+
+def test_smiles_errors():
+    with pytest.raises(ValueError) as e:
+        qzchem.QZGraphMol("C1CC")
+    assert str(e.value) == "cannot read SMILES 'C1CC'"
+    with pytest.raises(TypeError) as e:
+        qzchem.QZGraphMol(None)
+    assert str(e.value) == "invalid null reference in method 'new_QZGraphMol', argument 1 of type 'std::string const &'"
+    text = (
+        "Wrong number or type of arguments for overloaded function 'new_QZGraphMol'.\n"
+        "  Possible C/C++ prototypes are:\n"
+        "    QZChem::QZGraphMol::QZGraphMol()\n"
+        "    QZChem::QZGraphMol::QZGraphMol(std::string const &)\n"
+    )
+    with pytest.raises(TypeError) as e:
+        qzchem.QZGraphMol(5)
+    assert str(e.value) == text
+    with pytest.raises(TypeError) as e:
+        qzchem.QZGraphMol("C", "C")
+    assert str(e.value) == "new_QZGraphMol expected at most 1 arguments, got 2\nAdditional information:\n" + text
+
+
+def real_salt_forms():
+    path = os.path.join(os.environ["QZ_SOURCE_DIR"], "tests", "desalt", "data", "salt_forms.tsv")
+    with open(path, encoding="utf-8") as f:
+        return [line.split("\t")[0] for line in f if line.strip() and not line.startswith("#")]
+
+
+def test_real_salt_forms_read():
+    forms = real_salt_forms()
+    assert len(forms) > 300
+    for smiles in forms:
+        m = qzchem.QZGraphMol(smiles)
+        assert m.NumAtoms() > 0, smiles
+        assert m.GetMolecularFormula(), smiles
+
+
+def counts(formula):
+    body, charge = re.fullmatch(r"((?:[A-Z][a-z]?\d*)*)([+-]\d*)?", formula).groups()
+    elements = {symbol: int(n or 1) for symbol, n in re.findall(r"([A-Z][a-z]?)(\d*)", body)}
+    return elements, charge
+
+
+def test_formulas_agree_with_rdkit():
+    Chem = pytest.importorskip("rdkit.Chem")
+    from rdkit.Chem import rdMolDescriptors
+
+    for smiles in real_salt_forms():
+        reference = Chem.MolFromSmiles(smiles)
+        if reference is None:
+            continue
+        m = qzchem.QZGraphMol(smiles)
+        # Hydrogens of chiral bracket atoms are explicit atoms here.
+        heavy = sum(1 for i in range(m.NumAtoms()) if m.GetAtomicNum(i) > 1)
+        assert heavy == reference.GetNumHeavyAtoms(), smiles
+        ours = m.GetMolecularFormula()
+        theirs = rdMolDescriptors.CalcMolFormula(reference)
+        # Without carbon the two order hydrogen differently; the counts must agree.
+        assert ours == theirs or ("C" not in counts(ours)[0] and counts(ours) == counts(theirs)), smiles
