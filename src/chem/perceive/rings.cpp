@@ -1,0 +1,415 @@
+#include "chem/perceive/rings.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "chem/model/atom.h"
+#include "chem/model/bond.h"
+#include "chem/model/mol.h"
+#include "system/stack_array.h"
+
+namespace QZChem {
+
+namespace {
+
+using BondIterPtr = std::unique_ptr<QZBondIter>;
+
+constexpr unsigned kUnreached = std::numeric_limits<unsigned>::max();
+constexpr unsigned kFirstPassBound = 7;
+
+// ---------------------------------------------------------------------------------
+// Ring membership: a depth-first search kept on an explicit stack of frames, one per
+// atom on the current path. low is the smallest depth that the subtree of the current
+// atom reaches through a back edge (depth + 1 while it reaches nothing above itself).
+
+struct RingFrame {
+  QZAtomBase* atom;
+  QZBondBase* treeBond;  // the bond through which the atom was entered; null for a root
+  BondIterPtr bonds;
+  unsigned savedLow;     // the atom's low value while a child is searched
+};
+
+void SearchRingsFrom(QZAtomBase* root, unsigned bound, unsigned* depth, std::vector<RingFrame>& frames) {
+  depth[root->GetIdx()] = 1;
+  frames.push_back(RingFrame{root, nullptr, BondIterPtr(root->GetBonds()), 0});
+  unsigned low = 2;
+  while (!frames.empty()) {
+    RingFrame& frame = frames.back();
+    QZAtomBase* atom = frame.atom;
+    const unsigned atomDepth = depth[atom->GetIdx()];
+    if (frame.bonds->IsValid()) {
+      QZBondBase* bond = frame.bonds->Target();
+      frame.bonds->Next();
+      // The tree bond is skipped by identity: a second bond to the parent is a back edge.
+      if (bond == frame.treeBond) continue;
+      QZAtomBase* nbr = bond->GetNbr(atom);
+      if (nbr == nullptr || nbr->GetIdx() >= bound) continue;
+      const unsigned nbrDepth = depth[nbr->GetIdx()];
+      if (nbrDepth == 0) {
+        depth[nbr->GetIdx()] = atomDepth + 1;
+        frame.savedLow = low;
+        frames.push_back(RingFrame{nbr, bond, BondIterPtr(nbr->GetBonds()), 0});
+        low = atomDepth + 2;
+      } else if (nbrDepth <= atomDepth) {
+        bond->SetInRing(true);
+        low = std::min(low, nbrDepth);
+      }
+      continue;
+    }
+    atom->SetInRing(low <= atomDepth);
+    QZBondBase* treeBond = frame.treeBond;
+    frames.pop_back();
+    if (frames.empty()) break;
+    RingFrame& parent = frames.back();
+    const unsigned childLow = low;
+    const unsigned parentDepth = depth[parent.atom->GetIdx()];
+    low = parent.savedLow;
+    if (childLow <= parentDepth) {
+      treeBond->SetInRing(true);
+      low = std::min(low, childLow);
+    } else {
+      treeBond->SetInRing(false);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// Ring systems: flood over ring bonds with an explicit stack.
+
+template <class Number>
+unsigned DetermineRingSystems(const QZMolBase& mol, Number* systems) {
+  const unsigned bound = mol.GetMaxAtomIdx();
+  for (unsigned i = 0; i < bound; ++i) systems[i] = 0;
+  unsigned count = 0;
+  std::vector<QZAtomBase*> stack;
+  std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
+  for (; atoms->IsValid(); atoms->Next()) {
+    QZAtomBase* start = atoms->Target();
+    if (!start->IsInRing() || start->GetIdx() >= bound || systems[start->GetIdx()] != 0) continue;
+    ++count;
+    systems[start->GetIdx()] = static_cast<Number>(count);
+    stack.push_back(start);
+    while (!stack.empty()) {
+      QZAtomBase* atom = stack.back();
+      stack.pop_back();
+      BondIterPtr bonds(atom->GetBonds());
+      for (; bonds->IsValid(); bonds->Next()) {
+        QZBondBase* bond = bonds->Target();
+        if (!bond->IsInRing()) continue;
+        QZAtomBase* nbr = bond->GetNbr(atom);
+        if (nbr == nullptr || nbr->GetIdx() >= bound || systems[nbr->GetIdx()] != 0) continue;
+        systems[nbr->GetIdx()] = static_cast<Number>(count);
+        stack.push_back(nbr);
+      }
+    }
+  }
+  return count;
+}
+
+// ---------------------------------------------------------------------------------
+// Smallest ring: the bounded search. Each atom carries a label, the smallest depth at
+// which the search has reached it (the query atom 0); an atom is searched again only
+// when reached at a smaller depth. Reaching the query atom again at depth 3 or more
+// closes a ring of that many atoms. The search is kept on an explicit stack: in the
+// second pass the bound is the atom count, so a path may be as long as the molecule.
+
+class BoundedRingSearch {
+ public:
+  BoundedRingSearch(unsigned* labels, unsigned bound) : labels_(labels), bound_(bound) {}
+
+  // The smaller of the bound and the size of the smallest ring closed by a path that
+  // starts at atom, entered across entry at the given depth.
+  unsigned Run(QZAtomBase* atom, QZBondBase* entry, unsigned depth, unsigned bound) {
+    unsigned result = 0;
+    if (Enter(atom, entry, depth, bound, result)) return result;
+    while (true) {
+      Frame& frame = frames_.back();
+      QZBondBase* next = NextRingBond(frame);
+      if (next != nullptr) {
+        QZAtomBase* nbr = next->GetNbr(frame.atom);
+        if (Enter(nbr, next, frame.depth + 1, frame.bound, result))
+          frame.bound = std::min(frame.bound, result);
+        continue;
+      }
+      result = frame.bound;
+      frames_.pop_back();
+      if (frames_.empty()) return result;
+      frames_.back().bound = std::min(frames_.back().bound, result);
+    }
+  }
+
+ private:
+  struct Frame {
+    QZAtomBase* atom;
+    QZBondBase* entry;
+    unsigned depth;
+    unsigned bound;
+    BondIterPtr bonds;
+  };
+
+  // Either answers at once (true, result set) or pushes a frame whose bonds are to be
+  // searched (false).
+  bool Enter(QZAtomBase* atom, QZBondBase* entry, unsigned depth, unsigned bound, unsigned& result) {
+    if (atom == nullptr || atom->GetIdx() >= bound_) {
+      result = bound;
+      return true;
+    }
+    unsigned& label = labels_[atom->GetIdx()];
+    if (depth < label) {
+      label = depth;
+      if (depth + 1 < bound) {
+        frames_.push_back(Frame{atom, entry, depth, bound, BondIterPtr(atom->GetBonds())});
+        return false;
+      }
+      result = bound;
+      return true;
+    }
+    result = (label == 0 && depth >= 3) ? depth : bound;
+    return true;
+  }
+
+  static QZBondBase* NextRingBond(Frame& frame) {
+    while (frame.bonds->IsValid()) {
+      QZBondBase* bond = frame.bonds->Target();
+      frame.bonds->Next();
+      if (bond != frame.entry && bond->IsInRing()) return bond;
+    }
+    return nullptr;
+  }
+
+  unsigned* labels_;
+  unsigned bound_;  // entries of the label array
+  std::vector<Frame> frames_;
+};
+
+// One pass of the atom query: a search from the neighbour across every ring bond of the
+// atom but the last (every ring through the atom uses two of its ring bonds).
+unsigned SmallestRingPass(QZAtomBase* atom, unsigned* labels, unsigned entries, unsigned bound) {
+  std::fill(labels, labels + entries, kUnreached);
+  labels[atom->GetIdx()] = 0;
+  BoundedRingSearch search(labels, entries);
+  QZBondBase* previous = nullptr;
+  BondIterPtr bonds(atom->GetBonds());
+  for (; bonds->IsValid(); bonds->Next()) {
+    QZBondBase* bond = bonds->Target();
+    if (!bond->IsInRing()) continue;
+    if (previous != nullptr) bound = search.Run(previous->GetNbr(atom), previous, 1, bound);
+    previous = bond;
+  }
+  return bound;
+}
+
+unsigned SmallestBondRingPass(const QZBondBase& bond, unsigned* labels, unsigned entries, unsigned bound) {
+  std::fill(labels, labels + entries, kUnreached);
+  labels[bond.GetBeginAtom()->GetIdx()] = 0;
+  BoundedRingSearch search(labels, entries);
+  return search.Run(bond.GetEndAtom(), const_cast<QZBondBase*>(&bond), 1, bound);
+}
+
+// ---------------------------------------------------------------------------------
+// Rings of exactly N atoms: a search for a simple path of exactly the asked length back
+// to the start atom, over ring bonds, on an explicit stack. Marks: 0 free, 1 on the
+// current path, 2 the start atom.
+//
+// For long rings the search also drops every atom whose ring-bond distance from the
+// start exceeds the steps left: no path from it could close in time. This changes no
+// answer (and not the ring found first), but keeps large polycyclic molecules from
+// exploding the number of paths tried.
+
+constexpr unsigned kPruneAbove = 8;
+
+class ExactRingSearch {
+ public:
+  ExactRingSearch(QZAtomBase* start, unsigned entries, std::vector<QZAtomBase*>* path)
+      : start_(start), entries_(entries), marks_(entries, 0), path_(path) {
+    marks_[start->GetIdx()] = 2;
+  }
+
+  void PrepareDistances(unsigned size) {
+    if (size <= kPruneAbove) return;
+    // Breadth-first over ring bonds, as far as size - 1 steps.
+    distances_.assign(entries_, kUnreached);
+    distances_[start_->GetIdx()] = 0;
+    std::vector<QZAtomBase*> layer{start_}, next;
+    for (unsigned d = 1; d < size && !layer.empty(); ++d) {
+      next.clear();
+      for (QZAtomBase* atom : layer) {
+        BondIterPtr bonds(atom->GetBonds());
+        for (; bonds->IsValid(); bonds->Next()) {
+          QZBondBase* bond = bonds->Target();
+          if (!bond->IsInRing()) continue;
+          QZAtomBase* nbr = bond->GetNbr(atom);
+          if (nbr == nullptr || nbr->GetIdx() >= entries_ || distances_[nbr->GetIdx()] != kUnreached) continue;
+          distances_[nbr->GetIdx()] = d;
+          next.push_back(nbr);
+        }
+      }
+      layer.swap(next);
+    }
+  }
+
+  // Whether a path of exactly steps bonds leads from atom, entered across entry, back to
+  // the start atom. On success with a path vector, the atom at depth k (counted from the
+  // start) stands at position k.
+  bool Run(QZAtomBase* atom, QZBondBase* entry, unsigned steps, unsigned startDepth) {
+    frames_.clear();
+    int immediate = Enter(atom, entry, steps, startDepth);
+    if (immediate >= 0) return immediate == 1;
+    while (!frames_.empty()) {
+      Frame& frame = frames_.back();
+      QZBondBase* next = nullptr;
+      while (frame.bonds->IsValid()) {
+        QZBondBase* bond = frame.bonds->Target();
+        frame.bonds->Next();
+        if (bond != frame.entry && bond->IsInRing()) {
+          next = bond;
+          break;
+        }
+      }
+      if (next != nullptr) {
+        const int answer = Enter(next->GetNbr(frame.atom), next, frame.steps - 1, frame.depth + 1);
+        if (answer == 1) return true;
+        continue;
+      }
+      marks_[frame.atom->GetIdx()] = 0;
+      frames_.pop_back();
+    }
+    return false;
+  }
+
+ private:
+  struct Frame {
+    QZAtomBase* atom;
+    QZBondBase* entry;
+    unsigned steps;
+    unsigned depth;
+    BondIterPtr bonds;
+  };
+
+  // 1 success, 0 failure, -1 a frame was pushed.
+  int Enter(QZAtomBase* atom, QZBondBase* entry, unsigned steps, unsigned depth) {
+    if (atom == nullptr || atom->GetIdx() >= entries_) return 0;
+    if (steps == 0) return atom == start_ ? 1 : 0;
+    const unsigned idx = atom->GetIdx();
+    if (marks_[idx] != 0) return 0;
+    if (!distances_.empty() && distances_[idx] > steps) return 0;
+    marks_[idx] = 1;
+    if (path_ != nullptr) (*path_)[depth] = atom;
+    frames_.push_back(Frame{atom, entry, steps, depth, BondIterPtr(atom->GetBonds())});
+    return -1;
+  }
+
+  QZAtomBase* start_;
+  unsigned entries_;
+  std::vector<unsigned char> marks_;
+  std::vector<unsigned> distances_;
+  std::vector<QZAtomBase*>* path_;
+  std::vector<Frame> frames_;
+};
+
+// Atom query shared by QZAtomIsInRingOfSize and QZAtomFindRingOfSize.
+bool AtomRingOfSize(QZAtomBase* atom, unsigned size, std::vector<QZAtomBase*>* path) {
+  const QZMolBase* mol = atom->GetParent();
+  if (mol == nullptr) return false;
+  const unsigned entries = mol->GetMaxAtomIdx();
+  if (atom->GetIdx() >= entries) return false;
+  ExactRingSearch search(atom, entries, path);
+  search.PrepareDistances(size);
+  // Every ring bond but the last serves as an entry, as in the smallest-ring query.
+  QZBondBase* previous = nullptr;
+  BondIterPtr bonds(atom->GetBonds());
+  for (; bonds->IsValid(); bonds->Next()) {
+    QZBondBase* bond = bonds->Target();
+    if (!bond->IsInRing()) continue;
+    if (previous != nullptr && search.Run(previous->GetNbr(atom), previous, size - 1, 1)) return true;
+    previous = bond;
+  }
+  return false;
+}
+
+}  // namespace
+
+void QZAssignRingFlags(QZMolBase& mol) {
+  if (mol.IsPerceived(PerceivedFlag::Rings)) return;
+  mol.SetPerceived(PerceivedFlag::Rings, true);
+  const unsigned bound = mol.GetMaxAtomIdx();
+  std::vector<unsigned> depth(bound, 0);
+  std::vector<RingFrame> frames;
+  frames.reserve(bound);
+  std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
+  for (; atoms->IsValid(); atoms->Next()) {
+    QZAtomBase* root = atoms->Target();
+    if (root->GetIdx() >= bound || depth[root->GetIdx()] != 0) continue;
+    SearchRingsFrom(root, bound, depth.data(), frames);
+  }
+}
+
+unsigned QZDetermineRingSystems(const QZMolBase& mol, int* systems) {
+  return DetermineRingSystems(mol, systems);
+}
+
+unsigned QZDetermineRingSystems(const QZMolBase& mol, unsigned* systems) {
+  return DetermineRingSystems(mol, systems);
+}
+
+unsigned QZAtomSmallestRingSize(const QZAtomBase& atom) {
+  if (!atom.IsInRing()) return 0;
+  const QZMolBase* mol = atom.GetParent();
+  if (mol == nullptr) return 0;
+  const unsigned entries = mol->GetMaxAtomIdx();
+  if (atom.GetIdx() >= entries) return 0;
+  QZSystem::QZStackArray<unsigned> labels(entries);
+  QZAtomBase* self = const_cast<QZAtomBase*>(&atom);
+  const unsigned first = SmallestRingPass(self, labels.data(), entries, kFirstPassBound);
+  if (first < kFirstPassBound) return first;
+  return SmallestRingPass(self, labels.data(), entries, mol->NumAtoms());
+}
+
+unsigned QZBondSmallestRingSize(const QZBondBase& bond) {
+  if (!bond.IsInRing()) return 0;
+  const QZMolBase* mol = bond.GetParent();
+  const QZAtomBase* begin = bond.GetBeginAtom();
+  if (mol == nullptr || begin == nullptr || bond.GetEndAtom() == nullptr) return 0;
+  const unsigned entries = mol->GetMaxAtomIdx();
+  if (begin->GetIdx() >= entries) return 0;
+  QZSystem::QZStackArray<unsigned> labels(entries);
+  const unsigned first = SmallestBondRingPass(bond, labels.data(), entries, kFirstPassBound);
+  if (first < kFirstPassBound) return first;
+  return SmallestBondRingPass(bond, labels.data(), entries, mol->NumAtoms());
+}
+
+bool QZAtomIsInRingOfSize(const QZAtomBase& atom, unsigned size) {
+  if (size < 3 || !atom.IsInRing()) return false;
+  return AtomRingOfSize(const_cast<QZAtomBase*>(&atom), size, nullptr);
+}
+
+bool QZBondIsInRingOfSize(const QZBondBase& bond, unsigned size) {
+  if (size < 3 || !bond.IsInRing()) return false;
+  const QZMolBase* mol = bond.GetParent();
+  QZAtomBase* begin = bond.GetBeginAtom();
+  QZAtomBase* end = bond.GetEndAtom();
+  if (mol == nullptr || begin == nullptr || end == nullptr) return false;
+  const unsigned entries = mol->GetMaxAtomIdx();
+  if (begin->GetIdx() >= entries) return false;
+  ExactRingSearch search(begin, entries, nullptr);
+  search.PrepareDistances(size);
+  return search.Run(end, const_cast<QZBondBase*>(&bond), size - 1, 1);
+}
+
+bool QZAtomFindRingOfSize(const QZAtomBase* atom, unsigned size, std::vector<QZAtomBase*>& ring) {
+  ring.clear();
+  if (atom == nullptr || size < 3 || !atom->IsInRing()) return false;
+  const QZMolBase* mol = atom->GetParent();
+  if (mol == nullptr || mol->NumAtoms() < size) return false;
+  ring.assign(size, nullptr);
+  QZAtomBase* self = const_cast<QZAtomBase*>(atom);
+  ring[0] = self;
+  if (AtomRingOfSize(self, size, &ring)) return true;
+  ring.clear();
+  return false;
+}
+
+}  // namespace QZChem

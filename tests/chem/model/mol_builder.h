@@ -1,0 +1,53 @@
+#pragma once
+// Small molecules built from element lists and bond lists, for the model tests.
+
+#include <initializer_list>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+#include "chem/model/graph_mol.h"
+
+namespace QZChem::Testing {
+
+struct BondSpec {
+  unsigned begin;
+  unsigned end;
+  unsigned order = 1;
+};
+
+// Atoms with the given atomic numbers (indices 0, 1, ...) and the given bonds.
+inline std::unique_ptr<QZGraphMolecule> BuildMol(std::initializer_list<unsigned> elements,
+                                                 std::initializer_list<BondSpec> bonds) {
+  auto mol = std::make_unique<QZGraphMolecule>();
+  std::vector<QZAtomBase*> atoms;
+  for (unsigned n : elements) atoms.push_back(mol->NewAtom(n));
+  for (const BondSpec& b : bonds) mol->NewBond(atoms.at(b.begin), atoms.at(b.end), b.order);
+  return mol;
+}
+
+// The atoms of a molecule in store order.
+inline std::vector<QZAtomBase*> Atoms(const QZMolBase& mol) {
+  std::vector<QZAtomBase*> out;
+  std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
+  for (; it->IsValid(); it->Next()) out.push_back(it->Target());
+  return out;
+}
+
+inline std::vector<QZBondBase*> Bonds(const QZMolBase& mol) {
+  std::vector<QZBondBase*> out;
+  std::unique_ptr<QZBondIter> it(mol.GetBonds());
+  for (; it->IsValid(); it->Next()) out.push_back(it->Target());
+  return out;
+}
+
+// The elements an iterator yields, which it then deletes.
+template <class T>
+std::vector<T*> Drain(QZSystem::QZIterBase<T>* iter) {
+  std::unique_ptr<QZSystem::QZIterBase<T>> owned(iter);
+  std::vector<T*> out;
+  for (; owned->IsValid(); owned->Next()) out.push_back(owned->Target());
+  return out;
+}
+
+}  // namespace QZChem::Testing
