@@ -7,6 +7,7 @@
 // interface derived from it) on such a record; the final atom classes add their type
 // identity.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>

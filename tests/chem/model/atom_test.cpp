@@ -13,7 +13,6 @@
 namespace QZChem {
 namespace {
 
-using Testing::BondSpec;
 using Testing::BuildMol;
 using Testing::Drain;
 
