@@ -8,8 +8,8 @@
 //              #n element, symbol (Cl, Na, c ...), Hn total hydrogen count, +, ++, +n,
 //              -, -n charge, @ (stereo 3) and @@ (stereo 2), R ring atom, R0 chain atom,
 //              a aromatic, A aliphatic, ^n hybridisation, * any, $(...) recursive
-//   bonds    - single, = double, # triple, : aromatic, ~ any, @ ring bond; none: single
-//            or aromatic
+//   bonds    - single, = double, # triple (each also not aromatic), : aromatic, ~ any,
+//            @ ring bond; none: single or aromatic
 //   structure branches ( ), ring closures 1-9 and %nn, '.' between components
 // Aliphatic and aromatic symbols become one element-and-aromaticity test; query atoms
 // get the atomic number of their symbol, or 0.
@@ -61,6 +61,11 @@ class QueryParser {
     throw std::invalid_argument(std::string(why) + " at " + std::to_string(pos_) + " in " + std::string(text_));
   }
 
+  // An explicit order, as SMARTS reads it: that order and not aromatic.
+  static ExprPtr Order(int order) {
+    return And(std::make_unique<QZBondOrderExpr>(order), std::make_unique<QZAromaticExpr>(false));
+  }
+
   bool Peek(char c) const { return pos_ < text_.size() && text_[pos_] == c; }
 
   void Step() {
@@ -81,9 +86,9 @@ class QueryParser {
         prev_ = nullptr;
         ++pos_;
         return;
-      case '-': SetBond(std::make_unique<QZBondOrderExpr>(1), 1); return;
-      case '=': SetBond(std::make_unique<QZBondOrderExpr>(2), 2); return;
-      case '#': SetBond(std::make_unique<QZBondOrderExpr>(3), 3); return;
+      case '-': SetBond(Order(1), 1); return;
+      case '=': SetBond(Order(2), 2); return;
+      case '#': SetBond(Order(3), 3); return;
       case ':': SetBond(std::make_unique<QZAromaticExpr>(true), 1); return;
       case '~': SetBond(std::make_unique<QZConstExpr>(), 1); return;
       case '@': SetBond(std::make_unique<QZRingExpr>(true), 1); return;
