@@ -3,7 +3,10 @@
 // molecules without crashing, hanging or leaking.
 //
 // The first byte chooses the parse flags of a plain parse; the whole input is then
-// compiled as a matcher (flags 3, as the desalter does) and matched.
+// compiled as a matcher (flags 3, as the desalter does) and matched. A search for a
+// pattern of many disconnected parts ("*.*.*.*.*.*.*.*.*") may visit every arrangement
+// of the target's atoms, which grows exponentially with the parts: such patterns are
+// compiled but not matched.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +17,7 @@
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
 #include "chem/model/graph_mol.h"
+#include "chem/perceive/components.h"
 #include "chem/perceive/rings.h"
 #include "chem/search/query_mol.h"
 #include "chem/search/smarts_parser.h"
@@ -112,8 +116,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   QZChem::QZSubSearch matcher;
   matcher.SetMatchLimit(64);
   if (!matcher.InitSmarts(text.c_str())) return 0;
+  const QZChem::QZQMolBase& query = matcher.GetQueryMol();
+  std::vector<unsigned> parts(query.GetMaxAtomIdx() + 1u);
+  if (QZChem::QZDetermineComponents(query, parts.data()) > 4) return 0;
   for (const auto& mol : targets.mols) {
-    std::unique_ptr<QZSystem::QZIterBase<QZChem::QZMatchBase>> matches(matcher.Match(*mol, true));
+    std::unique_ptr<QZSystem::QZIterBase<QZChem::QZMatchBase>> unique(matcher.Match(*mol, true));
+    std::unique_ptr<QZSystem::QZIterBase<QZChem::QZMatchBase>> all(matcher.Match(*mol, false));
     matcher.SingleMatch(*mol);
   }
   return 0;
