@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chem/model/bond.h"
+#include "chem/model/group_data.h"
 #include "chem/model/group_hooks.h"
 #include "chem/model/mol.h"
 #include "chem/model/style_data.h"
@@ -26,11 +27,6 @@ constexpr unsigned kEitherStereo = 65;
 bool RefuseSameMolecule(const char* function) {
   QZSystem::QZGlobalErrorHandler.Warning("%s: source and destination are the same molecule", function);
   return false;
-}
-
-unsigned GroupTag() {
-  static const unsigned tag = QZSystem::QZGetTagId("QZGroup");
-  return tag;
 }
 
 // A map of `count` entries: the caller's array or the scratch one, cleared either way.
@@ -103,7 +99,7 @@ bool QZAppendMoleculeSep(QZMolBase& destination, const QZMolBase& source, const 
   // Generic data: copies of the source's items after the destination's own, except its
   // groups and styles, which are rebuilt below for the destination's atoms.
   {
-    const unsigned groupTag = GroupTag();
+    const unsigned groupTag = QZGetGroupTag();
     const unsigned styleTag = QZGetStyleListTag();
     std::unique_ptr<QZSystem::QZIterBase<QZSystem::QZBaseData>> items(source.GetDataIter());
     for (; items->IsValid(); items->Next()) {
@@ -164,7 +160,7 @@ bool QZAppendMoleculeSep(QZMolBase& destination, const QZMolBase& source, const 
 
   if (kept != 0) destination.SetPerceived(kept, true);
   if (destination.GetDimension() == 0) destination.SetDimension(source.GetDimension());
-  // Groups are appended through the maps once molecules hold groups of their own.
+  QZAppendGroups(destination, source, amap, bmap);
   QZMergeStyles(destination, source, amap);
   return true;
 }
