@@ -73,7 +73,8 @@ void SetBondEnds(const QZAtomBase* const* atoms, std::size_t atomCount, QZAtomBa
   }
 }
 
-// The live atoms (bonds) of an iterator, which the caller owns.
+// The elements of an iterator (owned by the caller) that `keep` accepts, in its order,
+// at most as many as `out` holds.
 template <class T, class Keep>
 std::size_t Collect(QZSystem::QZIterBase<T>& iter, QZStackArray<const T*>& out, Keep keep) {
   std::size_t count = 0;
@@ -394,9 +395,13 @@ bool QZCopyMoleculeSubset(QZMolBase& destination, const QZMolBase& source, const
     std::unique_ptr<QZAtomIter> it(source.GetAtoms());
     atomCount = Collect(*it, atoms, [&](const QZAtomBase& a) {
       const unsigned idx = a.GetIdx();
-      return idx < n && (accepted[idx] = pred(a) ? 1 : 0) != 0;
+      if (idx >= n || !pred(a)) return false;
+      accepted[idx] = 1;
+      return true;
     });
-    const auto isAccepted = [&](const QZAtomBase* a) { return a != nullptr && a->GetIdx() < n && accepted[a->GetIdx()]; };
+    const auto isAccepted = [&](const QZAtomBase* a) {
+      return a != nullptr && a->GetIdx() < n && accepted[a->GetIdx()] != 0;
+    };
     std::unique_ptr<QZBondIter> bt(source.GetBonds());
     bondCount = Collect(*bt, bonds, [&](const QZBondBase& b) {
       return b.GetIdx() < m && isAccepted(b.GetBeginAtom()) && isAccepted(b.GetEndAtom());
