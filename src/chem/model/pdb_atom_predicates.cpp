@@ -1,0 +1,16 @@
+#include "chem/model/pdb_atom_predicates.h"
+
+#include "chem/formats/pdb_names.h"
+#include "chem/formats/residue.h"
+
+namespace QZChem {
+
+namespace {
+constexpr unsigned kAlphaCarbonIndex = 2;  // " CA "
+}
+
+bool QZIsCAlpha::operator()(const QZAtomBase& atom) const {
+  return atom.IsCarbon() && QZHasResidue(atom) && QZGetPDBAtomIndex(atom) == kAlphaCarbonIndex;
+}
+
+}  // namespace QZChem
