@@ -1,0 +1,118 @@
+#include "chem/model/formula.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <numeric>
+
+#include "chem/model/elements.h"
+#include "chem/model/mol.h"
+#include "chem/perceive/isotopes.h"
+
+namespace QZChem {
+
+namespace {
+
+constexpr unsigned kRows = std::tuple_size_v<QZElementCounts>;
+
+const char* RowSymbol(unsigned row) { return row == 0 ? "X" : QZGetAtomicSymbol(row); }
+
+// Every row once, ordered by symbol (byte order).
+const std::array<unsigned, kRows>& RowsBySymbol() {
+  static const std::array<unsigned, kRows> order = [] {
+    std::array<unsigned, kRows> rows{};
+    std::iota(rows.begin(), rows.end(), 0u);
+    std::sort(rows.begin(), rows.end(),
+              [](unsigned a, unsigned b) { return std::strcmp(RowSymbol(a), RowSymbol(b)) < 0; });
+    return rows;
+  }();
+  return order;
+}
+
+}  // namespace
+
+int QZCountElements(QZElementCounts& counts, QZHydrogenIsotopeCounts* isotopeCounts, const QZMolBase& mol) {
+  counts.fill(0);
+  if (isotopeCounts != nullptr) isotopeCounts->fill(0);
+  int netCharge = 0;
+  std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
+  for (; atoms->IsValid(); atoms->Next()) {
+    const QZAtomBase* atom = atoms->Target();
+    netCharge += atom->GetFormalCharge();
+    counts[1] += atom->GetImplicitHCount();
+    unsigned row = atom->GetAtomicNum();
+    if (row >= kRows) row = 0;
+    if (isotopeCounts != nullptr && row == 1) {
+      if (atom->GetIsotope() == 2) ++(*isotopeCounts)[0];
+      if (atom->GetIsotope() == 3) ++(*isotopeCounts)[1];
+    }
+    ++counts[row];
+  }
+  return netCharge;
+}
+
+void QZAppendElementCount(std::string& text, const char* symbol, unsigned count) {
+  if (count == 0) return;
+  text += symbol;
+  if (count > 1) text += std::to_string(count);
+}
+
+void QZFormatMolecularFormula(std::string& text, const QZElementCounts& counts,
+                              const QZHydrogenIsotopeCounts* isotopeCounts, int netCharge) {
+  text.clear();
+  const auto write = [&](unsigned row) {
+    if (counts[row] == 0) return;
+    if (row == 1 && isotopeCounts != nullptr) {
+      const unsigned d = (*isotopeCounts)[0];
+      const unsigned t = (*isotopeCounts)[1];
+      // Isotope counts come from the same atoms as the hydrogen count, so h >= 0; guard
+      // against counts that were filled by hand.
+      const unsigned h = counts[1] >= d + t ? counts[1] - d - t : 0;
+      QZAppendElementCount(text, "H", h);
+      QZAppendElementCount(text, "D", d);
+      QZAppendElementCount(text, "T", t);
+      return;
+    }
+    QZAppendElementCount(text, RowSymbol(row), counts[row]);
+  };
+  const bool hill = counts[6] != 0;
+  if (hill) {
+    write(6);
+    write(1);
+  }
+  for (unsigned row : RowsBySymbol())
+    if (!hill || (row != 6 && row != 1)) write(row);
+  if (netCharge > 0) {
+    text += '+';
+    if (netCharge > 1) text += std::to_string(netCharge);
+  } else if (netCharge < 0) {
+    text += netCharge == -1 ? std::string("-") : std::to_string(netCharge);
+  }
+}
+
+void QZGetMolecularFormula(std::string& text, const QZMolBase& mol, bool isotopes) {
+  QZElementCounts counts;
+  QZHydrogenIsotopeCounts isotopeCounts;
+  QZHydrogenIsotopeCounts* hydrogenIsotopes = isotopes ? &isotopeCounts : nullptr;
+  const int netCharge = QZCountElements(counts, hydrogenIsotopes, mol);
+  QZFormatMolecularFormula(text, counts, hydrogenIsotopes, netCharge);
+}
+
+double QZGetMolecularWeight(const QZMolBase& mol, bool isotopes) {
+  double mass = 0.0;
+  unsigned long long hydrogens = 0;
+  std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
+  for (; atoms->IsValid(); atoms->Next()) {
+    const QZAtomBase* atom = atoms->Target();
+    hydrogens += atom->GetImplicitHCount();
+    const unsigned z = atom->GetAtomicNum();
+    const unsigned a = atom->GetIsotope();
+    if (isotopes && z != 0 && a != 0 && QZIsKnownIsotope(z, a))
+      mass += QZGetIsotopicWeight(z, a);
+    else
+      mass += QZGetAverageWeight(z);
+  }
+  return mass + static_cast<double>(hydrogens) * QZGetAverageWeight(1);
+}
+
+}  // namespace QZChem

@@ -1,0 +1,11 @@
+#include "chem/model/mol_handle.h"
+
+#include "chem/model/mol_factory.h"
+
+namespace QZChem {
+
+QZGraphMol::QZGraphMol(unsigned kind) : QZMolHandleT<QZMolBase>(QZNewMol(kind)) {}
+
+QZGraphMol::QZGraphMol(const QZMolBase& source) : QZMolHandleT<QZMolBase>(source.CreateMolCopy()) {}
+
+}  // namespace QZChem

@@ -1,0 +1,138 @@
+#include "chem/model/style_data.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "chem/json/mol_style.h"
+#include "chem/model/mol.h"
+#include "system/tags.h"
+#include "system/type_id.h"
+
+namespace QZChem {
+
+namespace {
+
+// The conformer interface's type id, by the type-name rule, so that conformers are told
+// apart before their class is built. Multi-conformer molecules (whose conformers also
+// carry style indices) come with that class as well.
+constexpr std::uint64_t kConfBaseTypeId = QZSystem::QZFnv1a64("class QZChem::QZConfBase");
+
+std::vector<QZAtomBase*> AtomsOf(const QZMolBase& mol) {
+  std::vector<QZAtomBase*> atoms;
+  std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
+  for (; it->IsValid(); it->Next()) atoms.push_back(it->Target());
+  return atoms;
+}
+
+unsigned Lookup(const std::map<unsigned, unsigned>& map, unsigned key) {
+  const auto found = map.find(key);
+  return found != map.end() ? found->second : 0;
+}
+
+}  // namespace
+
+const char* QZGetStyleListTagName() { return "QZStyleList2"; }
+
+unsigned QZGetStyleListTag() {
+  static const unsigned tag = QZSystem::QZGetTagId(QZGetStyleListTagName());
+  return tag;
+}
+
+unsigned QZGetStyleAtomIDTag() {
+  static const unsigned tag = QZSystem::QZGetTagId("QZStyleAtomID");
+  return tag;
+}
+
+bool QZHasStyles(const QZSystem::QZBase& object) { return object.HasData(QZGetStyleListTag()); }
+
+unsigned QZGetStyleAtomID(const QZSystem::QZBase& object) {
+  return object.GetData<unsigned>(QZGetStyleAtomIDTag());
+}
+
+bool QZSetStyleAtomID(QZSystem::QZBase& object, unsigned id) {
+  return object.SetData<unsigned>(QZGetStyleAtomIDTag(), id);
+}
+
+void QZDeleteStyleList(QZSystem::QZBase& object) { object.DeleteData(QZGetStyleListTag()); }
+
+void QZClearStyles(QZSystem::QZBase& object) {
+  if (object.IsOfType(kConfBaseTypeId)) {
+    object.DeleteData(QZGetStyleAtomIDTag());
+    return;
+  }
+  QZDeleteStyleList(object);
+  if (!object.IsOfType(QZSystem::QZTypeId<QZMolBase>)) return;
+  const QZMolBase& mol = static_cast<const QZMolBase&>(object);
+  std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
+  for (; atoms->IsValid(); atoms->Next()) atoms->Target()->DeleteData(QZGetStyleAtomIDTag());
+}
+
+unsigned QZAddStyle(QZMolBase& mol, const QZ3DMolStyle& style) {
+  std::vector<QZ3DMolStyle> list = QZGetStyleList(mol);
+  if (list.empty()) list.emplace_back();
+  QZ3DMolStyle added;
+  added.CopySetFields(style);
+  added.RemoveMatchingFields(list.front(), false);
+  if (!added.HasAnyField()) return 0;
+  for (std::size_t i = 1; i < list.size(); ++i)
+    if (list[i] == added) return static_cast<unsigned>(i);
+  list.push_back(added);
+  QZSetStyleList(mol, list);
+  return static_cast<unsigned>(list.size() - 1);
+}
+
+void QZMergeStyles(QZMolBase& destination, const QZMolBase& source, QZAtomBase* const* atomMap) {
+  if (!QZHasStyles(source)) return;
+  if (QZGetStyleList(destination).empty()) QZClearStyles(destination);
+
+  std::vector<QZ3DMolStyle> styles = QZGetStyleList(source);
+  std::map<unsigned, unsigned> toDestination;
+  if (!styles.empty()) {
+    const QZ3DMolStyle sourceDefault = styles.front();
+    for (std::size_t i = 0; i < styles.size(); ++i) {
+      styles[i].MergeFrom(sourceDefault);
+      toDestination[static_cast<unsigned>(i)] = QZAddStyle(destination, styles[i]);
+    }
+  }
+
+  const unsigned mapped = source.GetMaxAtomIdx();
+  const unsigned tag = QZGetStyleAtomIDTag();
+  std::unique_ptr<QZAtomIter> atoms(source.GetAtoms());
+  for (; atoms->IsValid(); atoms->Next()) {
+    const QZAtomBase* atom = atoms->Target();
+    const unsigned idx = atom->GetIdx();
+    QZAtomBase* image = idx < mapped && atomMap != nullptr ? atomMap[idx] : nullptr;
+    if (image == nullptr) continue;
+    if (atom->HasData(tag)) {
+      QZSetStyleAtomID(*image, Lookup(toDestination, QZGetStyleAtomID(*atom)));
+    } else if (const unsigned byDefault = Lookup(toDestination, 0); byDefault != 0) {
+      QZSetStyleAtomID(*image, byDefault);
+    }
+  }
+  QZCompactStyles(destination);
+}
+
+void QZCompactStyles(QZMolBase& mol) {
+  const std::vector<QZ3DMolStyle> old = QZGetStyleList(mol);
+  if (old.empty()) return;
+  const unsigned tag = QZGetStyleAtomIDTag();
+  const std::vector<QZAtomBase*> atoms = AtomsOf(mol);
+  std::set<unsigned> used;
+  for (const QZAtomBase* atom : atoms)
+    if (atom->HasData(tag)) used.insert(QZGetStyleAtomID(*atom));
+
+  std::vector<QZ3DMolStyle> kept{old.front()};
+  std::map<unsigned, unsigned> renumber{{0u, 0u}};
+  for (std::size_t i = 1; i < old.size(); ++i) {
+    if (used.count(static_cast<unsigned>(i)) == 0) continue;
+    renumber[static_cast<unsigned>(i)] = static_cast<unsigned>(kept.size());
+    kept.push_back(old[i]);
+  }
+  QZSetStyleList(mol, kept);
+  for (QZAtomBase* atom : atoms)
+    if (atom->HasData(tag)) QZSetStyleAtomID(*atom, Lookup(renumber, QZGetStyleAtomID(*atom)));
+}
+
+}  // namespace QZChem
