@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "chem/model/predicates.h"
-#include "chem/search/query_factory.h"
 #include "chem/search/query_mol_tmplt.h"
 #include "search_fixtures.h"
 
@@ -287,28 +286,26 @@ TEST(QueryMolecules, LargeQueriesGrowBeyondTheInlineCells) {
 
 TEST(QueryFactory, OnlyTypeOneExists) {
   const Sample s = MakeSample();
-  testing::internal::CaptureStderr();
-  const std::unique_ptr<QZQMolBase> empty(QZNewQueryMol(1));
-  const std::unique_ptr<QZQMolBase> copy(QZNewQueryMolCopy(*s.mol, 1));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(empty->NumAtoms(), 0u);
-  EXPECT_EQ(copy->NumAtoms(), 14u);
-
-  testing::internal::CaptureStderr();
-  const std::unique_ptr<QZQMolBase> odd(QZNewQueryMolCopy(*s.mol, 2));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: nonexistent QZQMolBase type requested\n");
-  EXPECT_EQ(odd->NumAtoms(), 14u);
-  EXPECT_EQ(odd->GetTypeId(), QZQueryMolecule::TypeId());
-
   std::unique_ptr<QZQMolBase> handle;
+  testing::internal::CaptureStderr();
+  QZQMolBase::New(handle, 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(handle->NumAtoms(), 0u);
+
   testing::internal::CaptureStderr();
   QZQMolBase::New(handle, 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: nonexistent QZQMolBase type requested\n");
-  ASSERT_NE(handle, nullptr);
-  EXPECT_EQ(handle->NumAtoms(), 0u);
+  EXPECT_EQ(handle->GetTypeId(), QZQueryMolecule::TypeId());
+
+  testing::internal::CaptureStderr();
+  QZNewQMol(handle, *s.mol, 2);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: nonexistent QZQMolBase type requested\n");
+  EXPECT_EQ(handle->NumAtoms(), 14u);
+  EXPECT_EQ(handle->GetTypeId(), QZQueryMolecule::TypeId());
   QZNewQMol(handle, *s.mol);
   EXPECT_EQ(handle->NumBonds(), s.bonds.size());
-  EXPECT_EQ(QAtoms(*handle)[3]->GetSourceAtom(), s.atoms[3]);
+  EXPECT_EQ(Drain(handle->GetQAtoms())[3]->GetSourceAtom(), s.atoms[3]);
 }
 
 }  // namespace
