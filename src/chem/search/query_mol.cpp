@@ -1,8 +1,7 @@
 #include "chem/search/query_mol.h"
 
+#include "chem/model/mol_factory.h"
 #include "chem/search/query_cast.h"
-#include "chem/search/query_mol_tmplt.h"
-#include "system/error_handler.h"
 #include "system/mapping_iterators.h"
 
 namespace QZChem {
@@ -10,11 +9,6 @@ namespace QZChem {
 namespace {
 using AtomCast = Cast<QZAtomBase*, QZQAtomBase*>;
 using BondCast = Cast<QZBondBase*, QZQBondBase*>;
-
-// Only implementation type 1 exists; any other is reported and gives type 1.
-void CheckType(unsigned type) {
-  if (type != 1) QZSystem::QZGlobalErrorHandler.Warning("nonexistent QZQMolBase type requested");
-}
 }  // namespace
 
 bool QZQMolBase::IsOfType(std::uint64_t id) const {
@@ -38,13 +32,11 @@ QZQBondIter* QZQMolBase::GetQBonds() const {
 }
 
 void QZQMolBase::New(std::unique_ptr<QZQMolBase>& handle, unsigned type) {
-  CheckType(type);
-  handle = std::make_unique<QZQueryMolecule>();
+  handle.reset(QZNewQueryMol(type));
 }
 
 void QZNewQMol(std::unique_ptr<QZQMolBase>& handle, const QZMolBase& mol, unsigned type) {
-  CheckType(type);
-  handle = std::make_unique<QZQueryMolecule>(mol);
+  handle.reset(QZNewQueryMolCopy(mol, type));
 }
 
 }  // namespace QZChem

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "chem/model/mol_factory.h"
 #include "chem/model/predicates.h"
 #include "chem/search/query_mol_tmplt.h"
 #include "search_fixtures.h"
@@ -286,6 +287,19 @@ TEST(QueryMolecules, LargeQueriesGrowBeyondTheInlineCells) {
 
 TEST(QueryFactory, OnlyTypeOneExists) {
   const Sample s = MakeSample();
+  testing::internal::CaptureStderr();
+  const std::unique_ptr<QZQMolBase> empty(QZNewQueryMol(1));
+  const std::unique_ptr<QZQMolBase> copy(QZNewQueryMolCopy(*s.mol, 1));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(empty->NumAtoms(), 0u);
+  EXPECT_EQ(copy->NumAtoms(), 14u);
+  EXPECT_EQ(Drain(copy->GetQAtoms())[0]->GetExpr(), nullptr);
+  testing::internal::CaptureStderr();
+  const std::unique_ptr<QZQMolBase> odd(QZNewQueryMolCopy(*s.mol, 2));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: nonexistent QZQMolBase type requested\n");
+  EXPECT_EQ(odd->NumAtoms(), 14u);
+  EXPECT_EQ(odd->GetTypeId(), QZQueryMolecule::TypeId());
+
   std::unique_ptr<QZQMolBase> handle;
   testing::internal::CaptureStderr();
   QZQMolBase::New(handle, 1);
