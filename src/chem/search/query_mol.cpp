@@ -15,6 +15,8 @@ bool QZQMolBase::IsOfType(std::uint64_t id) const {
   return id == QZSystem::QZTypeId<QZQMolBase> || QZMolBase::IsOfType(id);
 }
 
+QZMolBase* QZQMolBase::CreateMolCopy() const { return QZNewMolCopy(*this, 1); }
+
 QZQAtomIter* QZQMolBase::GetQAtoms(const QZAtomPred& pred) const {
   return new QZSystem::QZDerefPtrIter<AtomCast>(AtomCast(), GetAtoms(pred));
 }
