@@ -7,6 +7,7 @@
 // interface derived from it) on such a record; the final atom classes add their type
 // identity.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -84,7 +85,9 @@ class QZAtomRecordT : public Interface {
     }
     return true;
   }
+  // A null bond is refused: bond lists hold bonds only, so walks never meet a hole.
   bool AddBond(QZBondBase* bond) override {
+    if (bond == nullptr) return false;
     rec_.bonds.push_back(bond);
     return true;
   }

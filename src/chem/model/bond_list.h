@@ -3,7 +3,6 @@
 // the atom itself, so building ordinary molecules allocates nothing per atom. Longer
 // lists move to the heap and keep their capacity until the atom is destroyed.
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>

@@ -26,7 +26,7 @@ class QZMolTmplt final : public QZMolStoreOps<QZMolBase, Store> {
 
   std::uint64_t GetTypeId() const override { return TypeId(); }
   bool IsOfType(std::uint64_t id) const override { return id == TypeId() || QZMolBase::IsOfType(id); }
-  QZSystem::QZBase* CreateCopy() const override { return CreateMolCopy(); }
+  // Both copy slots give a new graph molecule (QZMolBase::CreateCopy answers this one).
   QZMolTmplt* CreateMolCopy() const override { return new QZMolTmplt(*this); }
 };
 

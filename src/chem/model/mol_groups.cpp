@@ -1,29 +1,137 @@
-// The group operations of a molecule. Groups live in the molecule's generic data; they
-// come with the group module, and until then a molecule has none and makes none.
+// The group operations of a molecule, on the group vector in its own generic data.
 
+#include <memory>
+#include <vector>
+
+#include "chem/model/atom_bond_set.h"
+#include "chem/model/group.h"
+#include "chem/model/group_data.h"
 #include "chem/model/mol.h"
+#include "system/error_handler.h"
 #include "system/iterator.h"
+#include "system/predicate.h"
+#include "system/tags.h"
+#include "system/vector_iterators.h"
 
 namespace QZChem {
 
-unsigned QZMolBase::NumGroups() const { return 0; }
+namespace {
 
-QZGroupBase* QZMolBase::NewGroup(unsigned, const QZAtomBondSet&) { return nullptr; }
+constexpr const char* kNewGroup = "QZMolBase::NewGroup()";
 
-QZGroupBase* QZMolBase::NewGroup(unsigned, const std::vector<QZAtomBase*>&, const std::vector<QZBondBase*>&) {
-  return nullptr;
+void WarnEmptyGroup() { QZSystem::QZGlobalErrorHandler.Warning("%s not allowed to create an empty group!", kNewGroup); }
+
+void WarnEmptyMolecule() {
+  QZSystem::QZGlobalErrorHandler.Warning("%s not allowed to create an group for an empty molecule!", kNewGroup);
 }
 
-QZGroupBase* QZMolBase::NewGroup(unsigned, const std::vector<QZBondBase*>&) { return nullptr; }
+QZAtomBase* FirstAtom(const QZMolBase& mol) { return mol.GetAtom(QZSystem::QZIsTrue<QZAtomBase>()); }
 
-QZGroupBase* QZMolBase::NewGroup(unsigned, const std::vector<QZAtomBase*>&) { return nullptr; }
+// Creates the group with the first atom's molecule as parent; stores and answers it when
+// it accepted a member of a kind the form asks for.
+QZGroupBase* MakeGroup(QZMolBase& mol, unsigned type, const std::vector<QZAtomBase*>& atoms,
+                       const std::vector<QZBondBase*>& bonds, bool acceptAtoms, bool acceptBonds) {
+  const QZAtomBase* first = FirstAtom(mol);
+  if (first == nullptr) {
+    WarnEmptyMolecule();
+    return nullptr;
+  }
+  auto group = std::make_unique<QZGroupImpl>(first->GetParent(), type, atoms, bonds);
+  if (!((acceptAtoms && group->NumAtoms() > 0) || (acceptBonds && group->NumBonds() > 0))) {
+    WarnEmptyGroup();
+    return nullptr;
+  }
+  QZGroupBase* made = group.get();
+  return QZAddGroup(mol, std::move(group)) ? made : nullptr;
+}
 
-bool QZMolBase::DeleteGroup(QZGroupBase*) { return false; }
+template <class Elem>
+std::vector<Elem*> Drain(QZSystem::QZIterBase<Elem>* iter) {
+  const std::unique_ptr<QZSystem::QZIterBase<Elem>> owned(iter);
+  std::vector<Elem*> out;
+  for (; iter->IsValid(); iter->Next()) out.push_back(iter->Target());
+  return out;
+}
 
-QZGroupBase* QZMolBase::GetGroup(const QZGroupPred&) const { return nullptr; }
+}  // namespace
 
-QZGroupIter* QZMolBase::GetGroups(const QZGroupPred&) const { return new QZSystem::QZEmptyIter<QZGroupBase>; }
+unsigned QZMolBase::NumGroups() const {
+  const QZGroupVector* groups = QZGetGroupData(*this);
+  if (groups == nullptr) return 0;
+  unsigned count = 0;
+  for (const auto& group : *groups)
+    if (group && !group->IsDeleted()) ++count;
+  return count;
+}
 
-QZGroupIter* QZMolBase::GetGroups() const { return new QZSystem::QZEmptyIter<QZGroupBase>; }
+QZGroupBase* QZMolBase::NewGroup(unsigned type, const QZAtomBondSet& members) {
+  const QZAtomBase* first = FirstAtom(*this);
+  if (first == nullptr) {
+    WarnEmptyMolecule();
+    return nullptr;
+  }
+  if (members.IsEmpty()) {
+    QZSystem::QZGlobalErrorHandler.Warning("%s not allowed to create an group from empty QZAtomBondSet object!",
+                                           kNewGroup);
+    return nullptr;
+  }
+  if (first->GetParent() != members.GetParent()) {
+    QZSystem::QZGlobalErrorHandler.Warning(
+        "%s the given molecule is not the same as the molecule of the atoms and bonds stored in the "
+        "QZAtomBondSet object!",
+        kNewGroup);
+    return nullptr;
+  }
+  // Every member, deleted ones included: the group refuses those itself.
+  return MakeGroup(*this, type, Drain(members.GetAtoms()), Drain(members.GetBonds()), true, true);
+}
+
+QZGroupBase* QZMolBase::NewGroup(unsigned type, const std::vector<QZAtomBase*>& atoms,
+                                 const std::vector<QZBondBase*>& bonds) {
+  if (atoms.empty() && bonds.empty()) {
+    WarnEmptyGroup();
+    return nullptr;
+  }
+  return MakeGroup(*this, type, atoms, bonds, true, true);
+}
+
+QZGroupBase* QZMolBase::NewGroup(unsigned type, const std::vector<QZBondBase*>& bonds) {
+  if (bonds.empty()) {
+    WarnEmptyGroup();
+    return nullptr;
+  }
+  return MakeGroup(*this, type, {}, bonds, false, true);
+}
+
+QZGroupBase* QZMolBase::NewGroup(unsigned type, const std::vector<QZAtomBase*>& atoms) {
+  if (atoms.empty()) {
+    WarnEmptyGroup();
+    return nullptr;
+  }
+  return MakeGroup(*this, type, atoms, {}, true, false);
+}
+
+bool QZMolBase::DeleteGroup(QZGroupBase* group) {
+  if (group == nullptr || group->IsDeleted()) return false;
+  const QZAtomBase* first = FirstAtom(*this);
+  if (first == nullptr || group->GetParent() != first->GetParent()) return false;
+  return group->SetData<bool>(QZSystem::QZTagDeleted, true);
+}
+
+QZGroupBase* QZMolBase::GetGroup(const QZGroupPred& pred) const {
+  const std::unique_ptr<QZGroupIter> groups(GetGroups(pred));
+  return groups->IsValid() ? groups->Target() : nullptr;
+}
+
+QZGroupIter* QZMolBase::GetGroups(const QZGroupPred& pred) const {
+  const QZGroupVector* groups = QZGetGroupData(*this);
+  if (groups == nullptr) return new QZSystem::QZEmptyIter<QZGroupBase>;
+  std::vector<QZGroupBase*> selected;
+  for (const auto& group : *groups)
+    if (group && !group->IsDeleted() && pred(*group)) selected.push_back(group.get());
+  return new QZSystem::QZVectorPtrCacheIter<QZGroupBase>(std::move(selected));
+}
+
+QZGroupIter* QZMolBase::GetGroups() const { return GetGroups(QZSystem::QZIsTrue<QZGroupBase>()); }
 
 }  // namespace QZChem

@@ -8,6 +8,9 @@
 //   AtomT(QZMolBase* parent, unsigned idx)            a new atom
 //   AtomT(const QZAtomBase& source, QZMolBase* parent) a copy of another atom
 //   BondT(QZMolBase* parent, QZAtomBase* begin, QZAtomBase* end, unsigned idx)
+// AtomT also answers its type id as the static TypeId() and its record (with the bond
+// list `bonds` and the count `deletedBonds`) as GetRecord(), as the atoms built on
+// QZAtomRecordT do.
 //
 // The store reaches the molecule's generic data and virtual operations through its
 // owner, the molecule that embeds it.
@@ -147,16 +150,25 @@ class QZMolBaseImpl {
         const QZAtomBase* src = atoms->Target();
         if (src->GetIdx() >= n || amap[src->GetIdx()] == nullptr) continue;
         QZAtomBase* image = amap[src->GetIdx()];
-        std::unique_ptr<QZBondIter> bonds(src->GetBonds());
-        for (; bonds->IsValid(); bonds->Next()) {
-          const QZBondBase* srcBond = bonds->Target();
-          if (srcBond->GetIdx() >= m) continue;
+        auto attach = [&](const QZBondBase* srcBond) {
+          if (srcBond->GetIdx() >= m) return;
           QZBondBase* bond = bmap[srcBond->GetIdx()];
-          if (bond == nullptr) continue;
+          if (bond == nullptr) return;
           if (bond->GetBeginAtom() == nullptr && srcBond->GetBeginAtom() == src)
             bond->SetBeginAtom(image);
           else if (bond->GetEndAtom() == nullptr && srcBond->GetEndAtom() == src)
             bond->SetEndAtom(image);
+        };
+        if (src->GetTypeId() == AtomT::TypeId()) {
+          // An atom of our own class: its bond list is walked in place, without an
+          // iterator per atom.
+          const auto& record = static_cast<const AtomT*>(src)->GetRecord();
+          const bool filter = record.deletedBonds != 0;
+          for (const QZBondBase* srcBond : record.bonds)
+            if (srcBond != nullptr && !(filter && srcBond->IsDeleted())) attach(srcBond);
+        } else {
+          std::unique_ptr<QZBondIter> bonds(src->GetBonds());
+          for (; bonds->IsValid(); bonds->Next()) attach(bonds->Target());
         }
       }
     }

@@ -83,8 +83,8 @@ class QZMolStoreOps : public Interface {
     store_.ClearPerceived();
     return store_.DeleteBond(bond);
   }
-  bool IsDeleted(const QZBondBase* bond) const override { return bond->IsDeleted(); }
-  bool IsDeleted(const QZAtomBase* atom) const override { return atom->IsDeleted(); }
+  bool IsDeleted(const QZBondBase* bond) const override { return bond != nullptr && bond->IsDeleted(); }
+  bool IsDeleted(const QZAtomBase* atom) const override { return atom != nullptr && atom->IsDeleted(); }
   bool PurgeDeleted() override { return store_.PurgeDeleted(); }
   bool OrderAtoms(const std::vector<QZAtomBase*>& order) override { return store_.OrderAtoms(order); }
   bool OrderBonds(const std::vector<QZBondBase*>& order) override { return store_.OrderBonds(order); }

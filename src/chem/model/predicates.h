@@ -33,7 +33,7 @@ class QZNotDeleted final : public QZSystem::QZUnaryPredicate<T> {
 // Elements whose entry in a part-number array (indexed by element index, as written by
 // QZDetermineComponents or QZDetermineRingSystems) equals the part number. The array is
 // copied, so the caller's may go away; the part number may be changed between uses.
-// Part 0 selects the elements left unnumbered. An index beyond the array is rejected.
+// Part number 0 selects the elements left unnumbered. An index beyond the array is rejected.
 template <class T>
 class QZPartPredT final : public QZSystem::QZUnaryPredicate<T> {
  public:

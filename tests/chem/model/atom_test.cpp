@@ -13,7 +13,6 @@
 namespace QZChem {
 namespace {
 
-using Testing::BondSpec;
 using Testing::BuildMol;
 using Testing::Drain;
 
@@ -276,6 +275,29 @@ TEST(AtomRecordTests, FilteredNeighbourAndBondIterators) {
   std::unique_ptr<QZAtomIter> copy(it->CreateCopy());
   copy->ToFirst();
   EXPECT_EQ(copy->Target(), atoms[1]);
+}
+
+}  // namespace
+}  // namespace QZChem
+
+namespace QZChem {
+namespace {
+
+TEST(AtomRecordTests, RemoveBondOnlyCountsAndThePurgeDropsMarkedBondsOnly) {
+  auto mol = Testing::BuildMol({6, 6, 6}, {{0, 1}, {0, 2}});
+  auto atoms = Testing::Atoms(*mol);
+  auto bonds = Testing::Bonds(*mol);
+  const auto& record = static_cast<const QZGraphAtom*>(atoms[0])->GetRecord();
+  EXPECT_TRUE(atoms[0]->RemoveBond(bonds[0]));
+  EXPECT_EQ(atoms[0]->GetExplicitDegree(), 1u);
+  EXPECT_EQ(record.bonds.size(), 2u);
+  // The bond is not marked deleted, so the purge of the list keeps it.
+  EXPECT_TRUE(atoms[0]->PurgeDeletedBonds());
+  EXPECT_EQ(record.bonds.size(), 2u);
+  EXPECT_EQ(atoms[0]->GetExplicitDegree(), 2u);
+  EXPECT_FALSE(mol->IsDeleted(static_cast<const QZAtomBase*>(nullptr)));
+  EXPECT_FALSE(atoms[1]->AddBond(nullptr));
+  EXPECT_EQ(Testing::Drain(atoms[1]->GetBonds()), std::vector<QZBondBase*>{bonds[0]});
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 namespace QZChem::Testing {
 
-struct BondSpec {
+struct BondDef {
   unsigned begin;
   unsigned end;
   unsigned order = 1;
@@ -18,11 +18,11 @@ struct BondSpec {
 
 // Atoms with the given atomic numbers (indices 0, 1, ...) and the given bonds.
 inline std::unique_ptr<QZGraphMolecule> BuildMol(std::initializer_list<unsigned> elements,
-                                                 std::initializer_list<BondSpec> bonds) {
+                                                 std::initializer_list<BondDef> bonds) {
   auto mol = std::make_unique<QZGraphMolecule>();
   std::vector<QZAtomBase*> atoms;
   for (unsigned n : elements) atoms.push_back(mol->NewAtom(n));
-  for (const BondSpec& b : bonds) mol->NewBond(atoms.at(b.begin), atoms.at(b.end), b.order);
+  for (const BondDef& b : bonds) mol->NewBond(atoms.at(b.begin), atoms.at(b.end), b.order);
   return mol;
 }
 

@@ -41,7 +41,7 @@ TEST(ChemPredicateTests, PartPredicateSelectsOneComponentAndPartZeroTheUnnumbere
   pred->SetPart(2);
   EXPECT_EQ(Drain(mol->GetAtoms(*pred)), (std::vector<QZAtomBase*>{atoms[3], atoms[4]}));
 
-  // Part 0 accepts exactly the unnumbered entries (here the deleted atom).
+  // Part number 0 accepts exactly the unnumbered entries (here the deleted atom).
   pred->SetPart(0);
   std::vector<QZAtomBase*> unnumbered;
   for (QZAtomBase* a : atoms)
