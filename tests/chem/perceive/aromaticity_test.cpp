@@ -93,6 +93,11 @@ TEST(AromaticityTests, ModelsDifferOnHeteroRings) {
   EXPECT_EQ(Models("O=C1C=CC=CC=C1", 1), "12---"); // tropone
   EXPECT_EQ(Models("C1=CC=CC=CC=C1"), "-----");    // cyclooctatetraene: 8 electrons
   EXPECT_EQ(Models("[Te]1C=CC=C1"), "-2---");
+  // An exocyclic N+=O gives one electron under model 1 and none under model 2: with a
+  // ring carbanion (two electrons) the ring sums to 7 or 6.
+  EXPECT_EQ(Models("CCC1=C[N+](=O)[C-](C)C=C1", 2), "-2---");
+  // A ring oxygen bound to a metal has three connections and is never aromatic.
+  EXPECT_EQ(Models("C1=CC=C[O+]1[Cu]", 0), "-----");
 }
 
 TEST(AromaticityTests, FusedRings) {
