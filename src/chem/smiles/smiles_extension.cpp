@@ -97,7 +97,7 @@ bool QZSmilesParser::ParseBlock(const char* bar) {
     if (kind == 1)
       name = "a";
     else if (groupNumber != 0)
-      name = (kind == 2 ? "o" : "&") + std::to_string(groupNumber);
+      name.assign(1, kind == 2 ? 'o' : '&').append(std::to_string(groupNumber));
     auto found = name.empty() ? named.end() : named.find(name);
     if (found != named.end()) {
       std::unique_ptr<QZAtomIter> atoms(members.GetAtoms());
