@@ -1,0 +1,438 @@
+#include "chem/model/mol_merge.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chem/model/bond.h"
+#include "chem/model/group_hooks.h"
+#include "chem/model/mol.h"
+#include "chem/model/style_data.h"
+#include "system/error_handler.h"
+#include "system/stack_array.h"
+#include "system/tags.h"
+
+namespace QZChem {
+
+namespace {
+
+using QZSystem::QZStackArray;
+
+constexpr unsigned kEitherStereo = 65;
+
+bool RefuseSameMolecule(const char* function) {
+  QZSystem::QZGlobalErrorHandler.Warning("%s: source and destination are the same molecule", function);
+  return false;
+}
+
+unsigned GroupTag() {
+  static const unsigned tag = QZSystem::QZGetTagId("QZGroup");
+  return tag;
+}
+
+// A map of `count` entries: the caller's array or the scratch one, cleared either way.
+template <class T>
+T** ClearedMap(T** callers, QZStackArray<T*>& scratch, unsigned count) {
+  T** map = callers != nullptr ? callers : scratch.data();
+  std::fill(map, map + count, nullptr);
+  return map;
+}
+
+// The image of a source element in a map of `count` entries, or null.
+template <class T, class Elem>
+T* ImageOf(T* const* map, unsigned count, const Elem* element) {
+  if (element == nullptr) return nullptr;
+  const unsigned idx = element->GetIdx();
+  return idx < count ? map[idx] : nullptr;
+}
+
+// The source's coordinates in single precision, three per atom index; zeros when the
+// source has none.
+void ReadCoords(const QZMolBase& source, float* xyz, unsigned count) {
+  if (!source.GetCoords(xyz)) std::fill(xyz, xyz + std::size_t{3} * count, 0.0f);
+}
+
+// Gives each destination bond its ends from the source atoms' own bond lists, so that
+// each image lists its bonds in the order of its source atom. Only mapped bonds are
+// touched.
+void SetBondEnds(const QZAtomBase* const* atoms, std::size_t atomCount, QZAtomBase* const* atomMap,
+                 unsigned maxAtomIdx, QZBondBase* const* bondMap, unsigned maxBondIdx) {
+  for (std::size_t i = 0; i < atomCount; ++i) {
+    const QZAtomBase* atom = atoms[i];
+    QZAtomBase* image = ImageOf(atomMap, maxAtomIdx, atom);
+    if (image == nullptr) continue;
+    std::unique_ptr<QZBondIter> bonds(atom->GetBonds());
+    for (; bonds->IsValid(); bonds->Next()) {
+      const QZBondBase* bond = bonds->Target();
+      QZBondBase* copy = ImageOf(bondMap, maxBondIdx, bond);
+      if (copy == nullptr) continue;
+      if (copy->GetBeginAtom() == nullptr && bond->GetBeginAtom() == atom)
+        copy->SetBeginAtom(image);
+      else if (copy->GetEndAtom() == nullptr && bond->GetEndAtom() == atom)
+        copy->SetEndAtom(image);
+    }
+  }
+}
+
+// The live atoms (bonds) of an iterator, which the caller owns.
+template <class T, class Keep>
+std::size_t Collect(QZSystem::QZIterBase<T>& iter, QZStackArray<const T*>& out, Keep keep) {
+  std::size_t count = 0;
+  for (iter.ToFirst(); iter.IsValid(); iter.Next()) {
+    const T* element = iter.Target();
+    if (element != nullptr && count < out.size() && keep(*element)) out[count++] = element;
+  }
+  return count;
+}
+
+}  // namespace
+
+bool QZAppendMoleculeSep(QZMolBase& destination, const QZMolBase& source, const char* separator,
+                         QZAtomBase** atomMap, QZBondBase** bondMap) {
+  if (&destination == &source) return RefuseSameMolecule("QZAppendMolecule");
+  const unsigned n = source.GetMaxAtomIdx();
+  const unsigned m = source.GetMaxBondIdx();
+  QZStackArray<QZAtomBase*> atomScratch(atomMap != nullptr ? 0 : n);
+  QZStackArray<QZBondBase*> bondScratch(bondMap != nullptr ? 0 : m);
+  QZAtomBase** amap = ClearedMap(atomMap, atomScratch, n);
+  QZBondBase** bmap = ClearedMap(bondMap, bondScratch, m);
+
+  // Generic data: copies of the source's items after the destination's own, except its
+  // groups and styles, which are rebuilt below for the destination's atoms.
+  {
+    const unsigned groupTag = GroupTag();
+    const unsigned styleTag = QZGetStyleListTag();
+    std::unique_ptr<QZSystem::QZIterBase<QZSystem::QZBaseData>> items(source.GetDataIter());
+    for (; items->IsValid(); items->Next()) {
+      const QZSystem::QZBaseData* item = items->Target();
+      if (item->GetTag() != groupTag && item->GetTag() != styleTag) destination.AddBaseData(*item);
+    }
+  }
+
+  destination.SetEnergy(destination.GetEnergy() + source.GetEnergy());
+  if (separator != nullptr && (*destination.GetTitle() != '\0' || *source.GetTitle() != '\0')) {
+    std::string title = destination.GetTitle();
+    title += separator;
+    title += source.GetTitle();
+    destination.SetTitle(title);
+  }
+
+  // Only what both molecules had perceived stays perceived (the destination's energy
+  // flag is set by now, so it stays exactly when the source's is).
+  unsigned kept = 0;
+  for (unsigned bit = 0; bit < 32; ++bit) {
+    const unsigned flag = 1u << bit;
+    if (destination.IsPerceived(flag) && source.IsPerceived(flag)) kept |= flag;
+  }
+  destination.ClearPerceived();
+
+  QZStackArray<const QZAtomBase*> atoms(n);
+  QZStackArray<const QZBondBase*> bonds(m);
+  std::size_t atomCount = 0;
+  std::size_t bondCount = 0;
+  {
+    std::unique_ptr<QZAtomIter> it(source.GetAtoms());
+    atomCount = Collect(*it, atoms, [n](const QZAtomBase& a) { return a.GetIdx() < n; });
+    std::unique_ptr<QZBondIter> bt(source.GetBonds());
+    bondCount = Collect(*bt, bonds, [m](const QZBondBase& b) { return b.GetIdx() < m; });
+  }
+
+  for (std::size_t i = 0; i < atomCount; ++i) {
+    const QZAtomBase* atom = atoms[i];
+    QZAtomBase* copy = destination.NewAtom(atom->GetAtomicNum());
+    copy->CopyFrom(*atom);
+    amap[atom->GetIdx()] = copy;
+  }
+  if (atomCount != 0) {
+    QZStackArray<float> xyz(std::size_t{3} * n);
+    ReadCoords(source, xyz.data(), n);
+    for (std::size_t i = 0; i < atomCount; ++i) {
+      const unsigned idx = atoms[i]->GetIdx();
+      destination.SetCoords(amap[idx], &xyz[std::size_t{3} * idx]);
+    }
+  }
+  for (std::size_t i = 0; i < bondCount; ++i) {
+    const QZBondBase* bond = bonds[i];
+    QZBondBase* copy = destination.NewBond(nullptr, nullptr, 0);
+    bmap[bond->GetIdx()] = copy;
+    copy->CopyFrom(*bond);
+  }
+  SetBondEnds(atoms.data(), atomCount, amap, n, bmap, m);
+
+  if (kept != 0) destination.SetPerceived(kept, true);
+  if (destination.GetDimension() == 0) destination.SetDimension(source.GetDimension());
+  // Groups are appended through the maps once molecules hold groups of their own.
+  QZMergeStyles(destination, source, amap);
+  return true;
+}
+
+bool QZAppendMolecule(QZMolBase& destination, const QZMolBase& source, QZAtomBase** atomMap,
+                      QZBondBase** bondMap) {
+  return QZAppendMoleculeSep(destination, source, "_", atomMap, bondMap);
+}
+
+namespace {
+
+// The subset copy proper, over the chosen source atoms and bonds in their order.
+class SubsetCopy {
+ public:
+  SubsetCopy(QZMolBase& destination, const QZMolBase& source, bool adjustHydrogens, bool makeRAtoms,
+             QZAtomBase** atomMap, QZBondBase** bondMap)
+      : dst_(destination),
+        src_(source),
+        n_(source.GetMaxAtomIdx()),
+        m_(source.GetMaxBondIdx()),
+        adjustHydrogens_(adjustHydrogens),
+        makeRAtoms_(makeRAtoms),
+        atomScratch_(atomMap != nullptr ? 0 : n_),
+        bondScratch_(bondMap != nullptr ? 0 : m_),
+        amap_(atomMap != nullptr ? atomMap : atomScratch_.data()),
+        bmap_(bondMap != nullptr ? bondMap : bondScratch_.data()) {}
+
+  void Run(const QZAtomBase* const* atoms, std::size_t atomCount, const QZBondBase* const* bonds,
+           std::size_t bondCount, unsigned* reverseMap) {
+    dst_.Clear();
+    static_cast<QZSystem::QZBase&>(dst_) = src_;
+    dst_.SetTitle(src_.GetTitle());
+    if (dst_.IsRxn() != src_.IsRxn()) dst_.SetRxn(src_.IsRxn());
+    dst_.SetDimension(src_.GetDimension());
+
+    std::fill(amap_, amap_ + n_, nullptr);
+    for (std::size_t i = 0; i < atomCount; ++i) amap_[atoms[i]->GetIdx()] = dst_.NewAtom(*atoms[i]);
+    std::fill(bmap_, bmap_ + m_, nullptr);
+    for (std::size_t i = 0; i < bondCount; ++i) {
+      const QZBondBase* bond = bonds[i];
+      if (AtomImage(bond->GetBeginAtom()) == nullptr || AtomImage(bond->GetEndAtom()) == nullptr) continue;
+      QZBondBase* copy = dst_.NewBond(nullptr, nullptr, 0);
+      bmap_[bond->GetIdx()] = copy;
+      copy->CopyFrom(*bond);
+    }
+    SetBondEnds(atoms, atomCount, amap_, n_, bmap_, m_);
+    MoveCoords(atoms, atomCount);
+    if (adjustHydrogens_ || makeRAtoms_) CapCutBonds();
+    for (std::size_t i = 0; i < atomCount; ++i) RestateAtomStereo(*atoms[i]);
+    for (std::size_t i = 0; i < bondCount; ++i) RestateBondStereo(*bonds[i]);
+    if (reverseMap != nullptr)
+      for (unsigned i = 0; i < n_; ++i)
+        if (amap_[i] != nullptr) reverseMap[amap_[i]->GetIdx()] = i;
+    dst_.ClearPerceived();
+    CopyGroups();
+  }
+
+ private:
+  QZAtomBase* AtomImage(const QZAtomBase* atom) const { return ImageOf(amap_, n_, atom); }
+  QZBondBase* BondImage(const QZBondBase* bond) const { return ImageOf(bmap_, m_, bond); }
+
+  // Coordinates move in one array each way, by source index to destination index.
+  void MoveCoords(const QZAtomBase* const* atoms, std::size_t atomCount) {
+    const unsigned count = dst_.GetMaxAtomIdx();
+    if (count == 0) return;
+    QZStackArray<float> from(std::size_t{3} * n_);
+    ReadCoords(src_, from.data(), n_);
+    QZStackArray<float> to(std::size_t{3} * count);
+    std::fill(to.data(), to.data() + std::size_t{3} * count, 0.0f);
+    for (std::size_t i = 0; i < atomCount; ++i) {
+      const unsigned idx = atoms[i]->GetIdx();
+      std::memcpy(&to[std::size_t{3} * amap_[idx]->GetIdx()], &from[std::size_t{3} * idx], 3 * sizeof(float));
+    }
+    dst_.SetCoords(to.data());
+  }
+
+  // Each live source bond that was not copied but has a copied end is cut; runs of the
+  // cap step that report true number the R atoms 1, 2, ...
+  void CapCutBonds() {
+    unsigned number = 1;
+    std::unique_ptr<QZBondIter> bonds(src_.GetBonds());
+    for (; bonds->IsValid(); bonds->Next()) {
+      const QZBondBase* bond = bonds->Target();
+      if (bond->GetIdx() >= m_ || bmap_[bond->GetIdx()] != nullptr) continue;
+      const QZAtomBase* begin = bond->GetBeginAtom();
+      const QZAtomBase* end = bond->GetEndAtom();
+      QZAtomBase* k1 = AtomImage(begin);
+      QZAtomBase* k2 = AtomImage(end);
+      if ((k1 == nullptr) != (k2 == nullptr)) {
+        if (k1 != nullptr ? Cap(k1, begin, *bond, number) : Cap(k2, end, *bond, number)) ++number;
+      } else {
+        if (Cap(k1, begin, *bond, number)) ++number;
+        if (Cap(k2, end, *bond, number)) ++number;
+      }
+    }
+  }
+
+  // Caps the kept atom p (the image of source atom a) for the cut bond.
+  bool Cap(QZAtomBase* p, const QZAtomBase* a, const QZBondBase& bond, unsigned number) {
+    if (p == nullptr || p->GetAtomicNum() == 0) return false;
+    if (adjustHydrogens_) {
+      p->SetImplicitHCount(p->GetImplicitHCount() + bond.GetOrder());
+      return true;
+    }
+    QZAtomBase* r = dst_.NewAtom(0u);
+    r->SetMapIdx(number);
+    const QZAtomBase* other = bond.GetNbr(a);
+    if (other != nullptr && other->GetIdx() < n_ && amap_[other->GetIdx()] == nullptr) amap_[other->GetIdx()] = r;
+    bmap_[bond.GetIdx()] = dst_.NewBond(p, r, bond.GetOrder());
+    return true;
+  }
+
+  // Atom stereo is re-expressed on the copied neighbours (R atoms included); a centre
+  // left with fewer than three of them loses it. The copied value is dropped first: it
+  // refers to the source atom's neighbours, so it must not survive a failed restatement.
+  void RestateAtomStereo(const QZAtomBase& atom) {
+    QZAtomBase* image = AtomImage(&atom);
+    if (image == nullptr || !atom.HasStereoSpecified(kEitherStereo)) return;
+    nbrs_.clear();
+    images_.clear();
+    std::unique_ptr<QZAtomIter> it(atom.GetAtoms());
+    for (; it->IsValid(); it->Next()) {
+      if (QZAtomBase* nbrImage = AtomImage(it->Target())) {
+        nbrs_.push_back(it->Target());
+        images_.push_back(nbrImage);
+      }
+    }
+    const unsigned value = nbrs_.size() >= 3 ? atom.GetStereo(nbrs_, QZSystem::QZTagAtomStereo) : 0;
+    image->DeleteData(QZSystem::QZTagAtomStereo);
+    if (value != 0) image->SetStereo(images_, QZSystem::QZTagAtomStereo, value);
+  }
+
+  void RestateBondStereo(const QZBondBase& bond) {
+    QZBondBase* image = BondImage(&bond);
+    if (image == nullptr || !bond.HasStereoSpecified(kEitherStereo)) return;
+    QZAtomBase* begin = bond.GetBeginAtom();
+    QZAtomBase* end = bond.GetEndAtom();
+    QZAtomBase* beginNbr = FirstCopiedNbr(begin, end);
+    QZAtomBase* endNbr = FirstCopiedNbr(end, begin);
+    unsigned value = 0;
+    if (beginNbr != nullptr && endNbr != nullptr) {
+      nbrs_.assign({beginNbr, endNbr});
+      value = bond.GetStereo(nbrs_, QZSystem::QZTagBondStereo);
+    }
+    image->DeleteData(QZSystem::QZTagBondStereo);
+    if (value != 0) {
+      images_.assign({AtomImage(beginNbr), AtomImage(endNbr)});
+      image->SetStereo(images_, QZSystem::QZTagBondStereo, value);
+    }
+  }
+
+  // The first neighbour of `atom`, other than `other`, that has an image.
+  QZAtomBase* FirstCopiedNbr(const QZAtomBase* atom, const QZAtomBase* other) const {
+    if (atom == nullptr) return nullptr;
+    std::unique_ptr<QZAtomIter> it(atom->GetAtoms());
+    for (; it->IsValid(); it->Next())
+      if (it->Target() != other && AtomImage(it->Target()) != nullptr) return it->Target();
+    return nullptr;
+  }
+
+  static bool IsRAtom(const QZAtomBase* atom) {
+    return atom != nullptr && atom->GetAtomicNum() == 0 && atom->GetMapIdx() != 0;
+  }
+
+  // The groups that came with the generic data are replaced by remapped copies. R atoms
+  // standing for source atoms outside the subset are not members of anything, nor are
+  // the bonds that lead to them.
+  void CopyGroups() {
+    if (!makeRAtoms_) {
+      QZCopyGroups(dst_, src_, amap_, bmap_);
+      return;
+    }
+    QZStackArray<QZAtomBase*> atoms(n_);
+    QZStackArray<QZBondBase*> bonds(m_);
+    std::copy(amap_, amap_ + n_, atoms.data());
+    std::copy(bmap_, bmap_ + m_, bonds.data());
+    {
+      std::unique_ptr<QZAtomIter> it(src_.GetAtoms());
+      for (; it->IsValid(); it->Next()) {
+        const QZAtomBase* atom = it->Target();
+        if (atom->GetIdx() < n_ && atom->GetAtomicNum() != 0 && IsRAtom(atoms[atom->GetIdx()]))
+          atoms[atom->GetIdx()] = nullptr;
+      }
+    }
+    {
+      std::unique_ptr<QZBondIter> it(src_.GetBonds());
+      for (; it->IsValid(); it->Next()) {
+        const QZBondBase* bond = it->Target();
+        const QZBondBase* copy = bond->GetIdx() < m_ ? bonds[bond->GetIdx()] : nullptr;
+        if (copy == nullptr) continue;
+        const bool toR = (IsRAtom(copy->GetBeginAtom()) && bond->GetBeginAtom()->GetAtomicNum() != 0) ||
+                         (IsRAtom(copy->GetEndAtom()) && bond->GetEndAtom()->GetAtomicNum() != 0);
+        if (toR) bonds[bond->GetIdx()] = nullptr;
+      }
+    }
+    QZCopyGroups(dst_, src_, atoms.data(), bonds.data());
+  }
+
+  QZMolBase& dst_;
+  const QZMolBase& src_;
+  const unsigned n_;
+  const unsigned m_;
+  const bool adjustHydrogens_;
+  const bool makeRAtoms_;
+  QZStackArray<QZAtomBase*> atomScratch_;
+  QZStackArray<QZBondBase*> bondScratch_;
+  QZAtomBase** const amap_;
+  QZBondBase** const bmap_;
+  std::vector<QZAtomBase*> nbrs_;
+  std::vector<QZAtomBase*> images_;
+};
+
+}  // namespace
+
+bool QZCopyMoleculeSubset(QZMolBase& destination, const QZMolBase& source, const QZAtomPred& pred,
+                          bool adjustHydrogens, bool makeRAtoms, QZAtomBase** atomMap, QZBondBase** bondMap,
+                          unsigned* reverseMap) {
+  if (&destination == &source) return RefuseSameMolecule("QZCopyMoleculeSubset");
+  const unsigned n = source.GetMaxAtomIdx();
+  const unsigned m = source.GetMaxBondIdx();
+  QZStackArray<const QZAtomBase*> atoms(n);
+  QZStackArray<const QZBondBase*> bonds(m);
+  std::size_t atomCount = 0;
+  std::size_t bondCount = 0;
+  {
+    std::unique_ptr<QZAtomIter> it(source.GetAtoms());
+    atomCount = Collect(*it, atoms, [&](const QZAtomBase& a) { return a.GetIdx() < n && pred(a); });
+    std::unique_ptr<QZBondIter> bt(source.GetBonds());
+    bondCount = Collect(*bt, bonds, [&](const QZBondBase& b) {
+      const QZAtomBase* begin = b.GetBeginAtom();
+      const QZAtomBase* end = b.GetEndAtom();
+      return b.GetIdx() < m && begin != nullptr && end != nullptr && pred(*begin) && pred(*end);
+    });
+  }
+  SubsetCopy copy(destination, source, adjustHydrogens, makeRAtoms, atomMap, bondMap);
+  copy.Run(atoms.data(), atomCount, bonds.data(), bondCount, reverseMap);
+  return true;
+}
+
+bool QZCopyMoleculeSubset(QZMolBase& destination, const QZMolBase& source, const QZAtomPred& pred,
+                          bool adjustHydrogens, bool makeRAtoms, QZAtomBase** atomMap, QZBondBase** bondMap) {
+  return QZCopyMoleculeSubset(destination, source, pred, adjustHydrogens, makeRAtoms, atomMap, bondMap,
+                              static_cast<unsigned*>(nullptr));
+}
+
+bool QZCopyMoleculeSubset(QZMolBase& destination, const QZMolBase& source, QZAtomIter* atoms, QZBondIter* bonds,
+                          bool adjustHydrogens, bool makeRAtoms, QZAtomBase** atomMap, QZBondBase** bondMap,
+                          unsigned* reverseMap) {
+  std::unique_ptr<QZAtomIter> atomIter(atoms);
+  std::unique_ptr<QZBondIter> bondIter(bonds);
+  if (&destination == &source) return RefuseSameMolecule("QZCopyMoleculeSubset");
+  const unsigned n = source.GetMaxAtomIdx();
+  const unsigned m = source.GetMaxBondIdx();
+  // Elements of other molecules, or beyond the source's index range, have no place in
+  // the maps and are passed over.
+  QZStackArray<const QZAtomBase*> atomList(n);
+  QZStackArray<const QZBondBase*> bondList(m);
+  std::size_t atomCount = 0;
+  std::size_t bondCount = 0;
+  if (atomIter != nullptr)
+    atomCount = Collect(*atomIter, atomList,
+                        [&](const QZAtomBase& a) { return a.GetIdx() < n && a.GetParent() == &source; });
+  if (bondIter != nullptr)
+    bondCount = Collect(*bondIter, bondList,
+                        [&](const QZBondBase& b) { return b.GetIdx() < m && b.GetParent() == &source; });
+  SubsetCopy copy(destination, source, adjustHydrogens, makeRAtoms, atomMap, bondMap);
+  copy.Run(atomList.data(), atomCount, bondList.data(), bondCount, reverseMap);
+  return true;
+}
+
+}  // namespace QZChem

@@ -1,0 +1,54 @@
+#pragma once
+// Moving atoms and bonds between molecules of any kind through the molecule interface:
+// appending a whole molecule to another (merge), and replacing a molecule's content by
+// the part of another that an atom predicate selects (subset copy). Both keep the atoms'
+// neighbour order, coordinates, generic data, groups and display styles; the subset copy
+// re-expresses atom and bond stereo on the copied neighbours.
+//
+// Atom and bond maps: arrays indexed by source atom (bond) index, GetMaxAtomIdx
+// (GetMaxBondIdx) entries of the source. A caller that passes them receives the
+// destination element made from each source element, null for those not copied; a
+// null map means the caller does not want it.
+//
+// Source and destination must be different molecules: given the same molecule, both
+// functions report a warning, change nothing and answer false. Otherwise they answer
+// true.
+
+#include "chem/model/atom.h"
+
+namespace QZChem {
+
+class QZMolBase;
+
+// Appends the source to the destination. The destination keeps what it holds; its title
+// becomes "destination title_source title" when either is set; energies add up; the
+// perceived flags that remain are those both molecules had; a destination without a
+// dimension takes the source's. The source's generic data is appended to the
+// destination's (except its groups and styles, which are merged as groups and styles).
+bool QZAppendMolecule(QZMolBase& destination, const QZMolBase& source, QZAtomBase** atomMap = nullptr,
+                      QZBondBase** bondMap = nullptr);
+// The same with another title separator; a null separator leaves the title unchanged.
+bool QZAppendMoleculeSep(QZMolBase& destination, const QZMolBase& source, const char* separator,
+                         QZAtomBase** atomMap, QZBondBase** bondMap);
+
+// Makes the destination a copy of the source's header (generic data, title, reaction
+// flag, dimension) and of the atoms the predicate accepts, with the bonds between them.
+// Bonds to atoms left out are cut; with adjustHydrogens each kept end gains implicit
+// hydrogens for the cut bond's order, otherwise with makeRAtoms each kept end gets an R
+// atom (atomic number 0, map indices 1, 2, ... in the source's bond order) across a bond
+// of the cut bond's order. The destination's perceived flags are cleared.
+bool QZCopyMoleculeSubset(QZMolBase& destination, const QZMolBase& source, const QZAtomPred& pred,
+                          bool adjustHydrogens, bool makeRAtoms, QZAtomBase** atomMap = nullptr,
+                          QZBondBase** bondMap = nullptr);
+// The same; the reverse map, when given, receives the source index of each destination
+// atom by destination index.
+bool QZCopyMoleculeSubset(QZMolBase& destination, const QZMolBase& source, const QZAtomPred& pred,
+                          bool adjustHydrogens, bool makeRAtoms, QZAtomBase** atomMap, QZBondBase** bondMap,
+                          unsigned* reverseMap);
+// The same for the atoms and bonds that the iterators yield (source atoms and bonds; a
+// bond is copied when both its ends are). The function owns and deletes both iterators.
+bool QZCopyMoleculeSubset(QZMolBase& destination, const QZMolBase& source, QZAtomIter* atoms, QZBondIter* bonds,
+                          bool adjustHydrogens, bool makeRAtoms, QZAtomBase** atomMap, QZBondBase** bondMap,
+                          unsigned* reverseMap);
+
+}  // namespace QZChem

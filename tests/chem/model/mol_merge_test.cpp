@@ -1,0 +1,435 @@
+#include "chem/model/mol_merge.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chem/json/mol_style.h"
+#include "chem/model/mol_builder.h"
+#include "chem/model/mol_handle.h"
+#include "chem/model/perceived.h"
+#include "chem/model/predicates.h"
+#include "chem/model/style_data.h"
+#include "chem/perceive/components.h"
+#include "system/tags.h"
+
+namespace QZChem {
+namespace {
+
+using ::testing::internal::CaptureStderr;
+using ::testing::internal::GetCapturedStderr;
+using Testing::Atoms;
+using Testing::Bonds;
+using Testing::BuildMol;
+
+constexpr unsigned kTetra = 57;
+constexpr unsigned kCisTrans = 64;
+
+std::vector<unsigned> Elements(const QZMolBase& mol) {
+  std::vector<unsigned> out;
+  for (const QZAtomBase* a : Atoms(mol)) out.push_back(a->GetAtomicNum());
+  return out;
+}
+
+std::vector<QZAtomBase*> Nbrs(const QZAtomBase& atom) { return Testing::Drain(atom.GetAtoms()); }
+
+// Accepts the atoms whose index is listed.
+class IdxIn final : public QZAtomPred {
+ public:
+  explicit IdxIn(std::vector<unsigned> idx) : idx_(std::move(idx)) {}
+  bool operator()(const QZAtomBase& a) const override {
+    for (unsigned i : idx_)
+      if (a.GetIdx() == i) return true;
+    return false;
+  }
+  IdxIn* CreateCopy() const override { return new IdxIn(*this); }
+
+ private:
+  std::vector<unsigned> idx_;
+};
+
+class AcceptNone final : public QZAtomPred {
+ public:
+  bool operator()(const QZAtomBase&) const override { return false; }
+  AcceptNone* CreateCopy() const override { return new AcceptNone; }
+};
+
+// ---- Merge ----
+
+TEST(AppendMoleculeTest, TitlesJoinWithTheSeparator) {
+  const struct {
+    const char* destination;
+    const char* source;
+    const char* separator;
+    const char* expected;
+  } cases[] = {
+      {"", "acid", "_", "_acid"},        {"", "", "_", ""},          {"base", "", "_", "base_"},
+      {"base", "acid", "_", "base_acid"}, {"base", "acid", nullptr, "base"}, {"", "acid", nullptr, ""},
+      {"a", "b", ".", "a.b"},
+  };
+  for (const auto& c : cases) {
+    auto destination = BuildMol({}, {});
+    auto source = BuildMol({6}, {});
+    destination->SetTitle(c.destination);
+    source->SetTitle(c.source);
+    EXPECT_TRUE(QZAppendMoleculeSep(*destination, *source, c.separator, nullptr, nullptr));
+    EXPECT_STREQ(destination->GetTitle(), c.expected) << c.destination << "|" << c.source;
+  }
+  auto destination = BuildMol({}, {});
+  auto source = BuildMol({6}, {});
+  source->SetTitle("acid");
+  QZAppendMolecule(*destination, *source);
+  EXPECT_STREQ(destination->GetTitle(), "_acid");
+}
+
+TEST(AppendMoleculeTest, EnergiesAddAndOnlySharedPerceptionSurvives) {
+  auto destination = BuildMol({6}, {});
+  auto source = BuildMol({8}, {});
+  destination->SetEnergy(2.0);
+  source->SetEnergy(1.5);
+  destination->SetPerceived(PerceivedFlag::Rings | PerceivedFlag::Aromaticity | PerceivedFlag::Chirality, true);
+  source->SetPerceived(PerceivedFlag::Rings | PerceivedFlag::Hybridization | PerceivedFlag::Chirality, true);
+  QZAppendMolecule(*destination, *source);
+  EXPECT_EQ(destination->GetEnergy(), 3.5);
+  EXPECT_TRUE(destination->IsPerceived(PerceivedFlag::Rings));
+  EXPECT_TRUE(destination->IsPerceived(PerceivedFlag::Chirality));
+  EXPECT_TRUE(destination->IsPerceived(PerceivedFlag::Energy));
+  EXPECT_FALSE(destination->IsPerceived(PerceivedFlag::Aromaticity));
+  EXPECT_FALSE(destination->IsPerceived(PerceivedFlag::Hybridization));
+
+  // A source without ring perception or energy clears those flags.
+  auto plain = BuildMol({7}, {});
+  QZAppendMolecule(*destination, *plain);
+  EXPECT_FALSE(destination->IsPerceived(PerceivedFlag::Rings));
+  EXPECT_FALSE(destination->IsPerceived(PerceivedFlag::Energy));
+  EXPECT_EQ(destination->GetEnergy(), 3.5);
+}
+
+TEST(AppendMoleculeTest, AtomsBondsAndNeighbourOrderFollowTheSource) {
+  // Source atom 1 lists its bonds as 1-3, 1-2, 0-1 after reordering.
+  auto source = BuildMol({6, 7, 8, 9}, {{1, 2, 2}, {0, 1}, {1, 3}});
+  auto s = Atoms(*source);
+  auto sb = Bonds(*source);
+  s[1]->ReorderBonds({sb[2]});
+  ASSERT_EQ(Nbrs(*s[1]), (std::vector<QZAtomBase*>{s[3], s[2], s[0]}));
+  s[2]->SetFormalCharge(-1);
+  s[2]->SetData<int>("note", 4);
+  const float xyz[] = {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 1, 0};
+  source->SetCoords(xyz);
+
+  auto destination = BuildMol({17}, {});
+  std::vector<QZAtomBase*> atomMap(source->GetMaxAtomIdx(), s[0]);  // stale entries are cleared
+  std::vector<QZBondBase*> bondMap(source->GetMaxBondIdx(), nullptr);
+  QZAppendMolecule(*destination, *source, atomMap.data(), bondMap.data());
+
+  EXPECT_EQ(Elements(*destination), (std::vector<unsigned>{17, 6, 7, 8, 9}));
+  auto d = Atoms(*destination);
+  for (unsigned i = 0; i < 4; ++i) EXPECT_EQ(atomMap[i], d[i + 1]);
+  auto db = Bonds(*destination);
+  ASSERT_EQ(db.size(), 3u);
+  for (unsigned i = 0; i < 3; ++i) {
+    EXPECT_EQ(bondMap[i], db[i]);
+    EXPECT_EQ(db[i]->GetOrder(), sb[i]->GetOrder());
+    EXPECT_EQ(db[i]->GetBeginAtom(), atomMap[sb[i]->GetBeginIdx()]);
+    EXPECT_EQ(db[i]->GetEndAtom(), atomMap[sb[i]->GetEndIdx()]);
+  }
+  EXPECT_EQ(Nbrs(*d[2]), (std::vector<QZAtomBase*>{d[4], d[3], d[1]}));
+  EXPECT_EQ(d[3]->GetFormalCharge(), -1);
+  EXPECT_EQ(d[3]->GetData<int>("note"), 4);
+  float out[3];
+  destination->GetCoords(d[4], out);
+  EXPECT_EQ(out[0], 3.0f);
+  EXPECT_EQ(out[1], 1.0f);
+}
+
+TEST(AppendMoleculeTest, DeletedElementsAreNotCopied) {
+  auto source = BuildMol({6, 7, 8}, {{0, 1}, {1, 2}});
+  auto s = Atoms(*source);
+  source->DeleteAtom(s[1]);
+  auto destination = BuildMol({}, {});
+  std::vector<QZAtomBase*> atomMap(source->GetMaxAtomIdx());
+  QZAppendMolecule(*destination, *source, atomMap.data(), nullptr);
+  EXPECT_EQ(Elements(*destination), (std::vector<unsigned>{6, 8}));
+  EXPECT_EQ(destination->NumBonds(), 0u);
+  EXPECT_EQ(atomMap[1], nullptr);
+}
+
+TEST(AppendMoleculeTest, GenericDataIsAppendedStylesAreMerged) {
+  auto destination = BuildMol({6}, {});
+  destination->SetData<int>("id", 1);
+  destination->SetDimension(2);
+  auto source = BuildMol({8}, {});
+  source->SetData<int>("id", 2);
+  source->SetData<std::string>("name", "water");
+  source->SetDimension(3);
+  QZ3DMolStyle look;
+  look.SetIntField(QZ3DMolStyle::AtomStyle, 3);
+  QZSetStyleList(*source, {QZ3DMolStyle(), look});
+  QZSetStyleAtomID(*Atoms(*source)[0], 1);
+
+  QZAppendMolecule(*destination, *source);
+  // Both items stay, the destination's first.
+  EXPECT_EQ(destination->GetData<int>("id"), 1);
+  std::vector<int> ids;
+  for (auto* item : Testing::Drain(destination->GetDataIterByTag("id")))
+    ids.push_back(static_cast<QZSystem::QZBaseDataT<int>*>(item)->GetValue());
+  EXPECT_EQ(ids, (std::vector<int>{1, 2}));
+  EXPECT_EQ(destination->GetData<std::string>("name"), "water");
+  EXPECT_EQ(destination->GetDimension(), 2u);
+  // One style list, built for the destination's atoms.
+  EXPECT_EQ(Testing::Drain(destination->GetDataIterByTag(QZGetStyleListTag())).size(), 1u);
+  const auto& list = QZGetStyleList(*destination);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(QZGetStyleAtomID(*Atoms(*destination)[1]), 1u);
+
+  auto unset = BuildMol({}, {});
+  QZAppendMolecule(*unset, *source);
+  EXPECT_EQ(unset->GetDimension(), 3u);
+}
+
+TEST(AppendMoleculeTest, SameMoleculeIsRefused) {
+  auto mol = BuildMol({6, 8}, {{0, 1}});
+  CaptureStderr();
+  EXPECT_FALSE(QZAppendMolecule(*mol, *mol));
+  EXPECT_EQ(GetCapturedStderr(), "Warning: QZAppendMolecule: source and destination are the same molecule\n");
+  EXPECT_EQ(mol->NumAtoms(), 2u);
+}
+
+// ---- Subset copy ----
+
+TEST(CopyMoleculeSubsetTest, NothingSelectedKeepsTheHeader) {
+  auto source = BuildMol({6, 8}, {{0, 1}});
+  source->SetTitle("ethanol");
+  source->SetDimension(3);
+  source->SetRxn(true);
+  source->SetData<int>("score", 12);
+  source->SetPerceived(PerceivedFlag::Rings, true);
+  auto destination = BuildMol({7, 7}, {{0, 1}});
+  destination->SetTitle("old");
+  destination->SetData<int>("stale", 1);
+
+  EXPECT_TRUE(QZCopyMoleculeSubset(*destination, *source, AcceptNone(), false, false));
+  EXPECT_EQ(destination->NumAtoms(), 0u);
+  EXPECT_EQ(destination->NumBonds(), 0u);
+  EXPECT_STREQ(destination->GetTitle(), "ethanol");
+  EXPECT_EQ(destination->GetDimension(), 3u);
+  EXPECT_TRUE(destination->IsRxn());
+  EXPECT_EQ(destination->GetData<int>("score"), 12);
+  EXPECT_FALSE(destination->HasData("stale"));
+  EXPECT_FALSE(destination->IsPerceived(PerceivedFlag::Rings));
+
+  // A source without the reaction flag gives a destination without it, and no extra
+  // item for it.
+  source->DeleteData(QZSystem::QZTagRxn);
+  QZCopyMoleculeSubset(*destination, *source, AcceptNone(), false, false);
+  EXPECT_FALSE(destination->IsRxn());
+  EXPECT_FALSE(destination->HasData(QZSystem::QZTagRxn));
+}
+
+TEST(CopyMoleculeSubsetTest, OnlyBondsBetweenSelectedAtoms) {
+  // Chain 0-1-2-3 plus 4 bonded to 2; select 0, 1 and 3.
+  auto source = BuildMol({6, 7, 8, 9, 17}, {{0, 1}, {1, 2}, {2, 3}, {2, 4}});
+  const float xyz[] = {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0, 2, 1, 0};
+  source->SetCoords(xyz);
+  auto destination = BuildMol({}, {});
+  std::vector<QZAtomBase*> atomMap(5);
+  std::vector<QZBondBase*> bondMap(4);
+  QZCopyMoleculeSubset(*destination, *source, IdxIn({0, 1, 3}), false, false, atomMap.data(), bondMap.data());
+  EXPECT_EQ(Elements(*destination), (std::vector<unsigned>{6, 7, 9}));
+  ASSERT_EQ(destination->NumBonds(), 1u);
+  auto d = Atoms(*destination);
+  EXPECT_EQ(Bonds(*destination)[0]->GetBeginAtom(), d[0]);
+  EXPECT_EQ(Bonds(*destination)[0]->GetEndAtom(), d[1]);
+  EXPECT_EQ(atomMap, (std::vector<QZAtomBase*>{d[0], d[1], nullptr, d[2], nullptr}));
+  EXPECT_EQ(bondMap, (std::vector<QZBondBase*>{Bonds(*destination)[0], nullptr, nullptr, nullptr}));
+  float out[9];
+  destination->GetCoords(out);
+  EXPECT_EQ(out[3], 1.0f);
+  EXPECT_EQ(out[6], 3.0f);
+}
+
+TEST(CopyMoleculeSubsetTest, ReverseMapGivesSourceIndices) {
+  auto source = BuildMol({6, 6, 7, 6, 6, 8}, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}});
+  auto destination = BuildMol({}, {});
+  std::vector<unsigned> reverse(2, 99);
+  QZCopyMoleculeSubset(*destination, *source, IdxIn({2, 5}), false, false, nullptr, nullptr, reverse.data());
+  EXPECT_EQ(reverse, (std::vector<unsigned>{2, 5}));
+}
+
+TEST(CopyMoleculeSubsetTest, AdjustHydrogensForCutBonds) {
+  // O=C(-N)-C: keep C0 and the wildcard 4 bonded to the nitrogen; cut the C=O and C-N
+  // bonds and the bond from the wildcard.
+  auto source = BuildMol({6, 8, 7, 6, 0}, {{0, 1, 2}, {0, 2}, {0, 3}, {2, 4}});
+  Atoms(*source)[0]->SetImplicitHCount(0);
+  auto destination = BuildMol({}, {});
+  QZCopyMoleculeSubset(*destination, *source, IdxIn({0, 3, 4}), true, false);
+  auto d = Atoms(*destination);
+  ASSERT_EQ(d.size(), 3u);
+  EXPECT_EQ(d[0]->GetImplicitHCount(), 3u);  // 2 for the double bond, 1 for the single
+  EXPECT_EQ(d[2]->GetImplicitHCount(), 0u);  // atomic number 0 gains none
+  EXPECT_EQ(destination->NumBonds(), 1u);
+
+  // Adjusting hydrogens wins over R atoms.
+  QZCopyMoleculeSubset(*destination, *source, IdxIn({0, 3}), true, true);
+  EXPECT_EQ(destination->NumAtoms(), 2u);
+  EXPECT_EQ(Atoms(*destination)[0]->GetImplicitHCount(), 3u);
+}
+
+TEST(CopyMoleculeSubsetTest, RAtomsForCutBonds) {
+  // Keep N1 and C3 of F0-N1(=O2)-C3#C4 (bond order: 0-1, 1-2, 1-3, 3-4): the cut bonds
+  // are 0-1, 1-2 and 3-4, in that order.
+  auto source = BuildMol({9, 7, 8, 6, 6}, {{0, 1}, {1, 2, 2}, {1, 3}, {3, 4, 3}});
+  auto destination = BuildMol({}, {});
+  std::vector<QZAtomBase*> atomMap(5);
+  std::vector<QZBondBase*> bondMap(4);
+  QZCopyMoleculeSubset(*destination, *source, IdxIn({1, 3}), false, true, atomMap.data(), bondMap.data());
+  auto d = Atoms(*destination);
+  ASSERT_EQ(d.size(), 5u);
+  EXPECT_EQ(Elements(*destination), (std::vector<unsigned>{7, 6, 0, 0, 0}));
+  const struct {
+    unsigned sourceAtom, sourceBond, mapIdx, order;
+    QZAtomBase* kept;
+  } rAtoms[] = {{0, 0, 1, 1, d[0]}, {2, 1, 2, 2, d[0]}, {4, 3, 3, 3, d[1]}};
+  for (const auto& r : rAtoms) {
+    QZAtomBase* rAtom = atomMap[r.sourceAtom];
+    ASSERT_NE(rAtom, nullptr);
+    EXPECT_EQ(rAtom->GetAtomicNum(), 0u);
+    EXPECT_EQ(rAtom->GetMapIdx(), r.mapIdx);
+    QZBondBase* bond = bondMap[r.sourceBond];
+    ASSERT_NE(bond, nullptr);
+    EXPECT_EQ(bond->GetOrder(), r.order);
+    EXPECT_EQ(bond->GetBeginAtom(), r.kept);
+    EXPECT_EQ(bond->GetEndAtom(), rAtom);
+    float xyz[3] = {9, 9, 9};
+    destination->GetCoords(rAtom, xyz);
+    EXPECT_EQ(xyz[0], 0.0f);
+  }
+  EXPECT_EQ(destination->NumBonds(), 4u);
+}
+
+TEST(CopyMoleculeSubsetTest, AtomStereoFollowsTheCopiedNeighbours) {
+  // Centre 0 with neighbours F1, Cl2, Br3, I4 bonded in that order.
+  auto source = BuildMol({6, 9, 17, 35, 53}, {{0, 1}, {0, 2}, {0, 3}, {0, 4}});
+  auto s = Atoms(*source);
+  ASSERT_TRUE(s[0]->SetStereo({s[1], s[2], s[3]}, kTetra, 2));
+
+  // Keeping two neighbours loses the stereo.
+  auto two = BuildMol({}, {});
+  QZCopyMoleculeSubset(*two, *source, IdxIn({0, 2, 4}), false, false);
+  EXPECT_FALSE(Atoms(*two)[0]->HasData(QZSystem::QZTagAtomStereo));
+
+  // Keeping three (copied in another order) keeps an equivalent value.
+  auto three = BuildMol({}, {});
+  std::vector<QZAtomBase*> map(5);
+  QZCopyMoleculeSubset(*three, *source, IdxIn({0, 2, 3, 4}), false, false, map.data(), nullptr);
+  const unsigned expected = s[0]->GetStereo({s[4], s[3], s[2]}, kTetra);
+  ASSERT_NE(expected, 0u);
+  EXPECT_EQ(map[0]->GetStereo({map[4], map[3], map[2]}, kTetra), expected);
+  EXPECT_EQ(map[0]->GetStereo({map[2], map[3], map[4]}, kTetra), s[0]->GetStereo({s[2], s[3], s[4]}, kTetra));
+
+  // R atoms count as neighbours.
+  auto capped = BuildMol({}, {});
+  QZCopyMoleculeSubset(*capped, *source, IdxIn({0, 3}), false, true, map.data(), nullptr);
+  EXPECT_EQ(capped->NumAtoms(), 5u);
+  EXPECT_EQ(map[0]->GetStereo({map[1], map[2], map[3]}, kTetra), 2u);
+}
+
+TEST(CopyMoleculeSubsetTest, BondStereoFollowsTheCopiedNeighbours) {
+  // F0-C1=C2-Cl3 with H4 on C1 and H5 on C2 (bonds 1-0 listed after 1-4 on C1).
+  auto source = BuildMol({9, 6, 6, 17, 1, 1}, {{1, 2, 2}, {1, 4}, {1, 0}, {2, 3}, {2, 5}});
+  auto s = Atoms(*source);
+  QZBondBase* db = Bonds(*source)[0];
+  ASSERT_TRUE(db->SetStereo({s[0], s[3]}, kCisTrans, 3));  // F and Cl cis
+
+  auto all = BuildMol({}, {});
+  std::vector<QZAtomBase*> map(6);
+  std::vector<QZBondBase*> bmap(5);
+  QZCopyMoleculeSubset(*all, *source, IdxIn({0, 1, 2, 3, 4, 5}), false, false, map.data(), bmap.data());
+  EXPECT_EQ(bmap[0]->GetStereo({map[0], map[3]}, kCisTrans), 3u);
+  EXPECT_EQ(bmap[0]->GetStereo({map[4], map[3]}, kCisTrans), 4u);
+
+  // Without the fluorine, the hydrogen on C1 stands in for it: still the same geometry.
+  auto noF = BuildMol({}, {});
+  QZCopyMoleculeSubset(*noF, *source, IdxIn({1, 2, 3, 4, 5}), false, false, map.data(), bmap.data());
+  EXPECT_EQ(bmap[0]->GetStereo({map[4], map[3]}, kCisTrans), 4u);
+
+  // An end left without another neighbour loses the stereo.
+  auto bare = BuildMol({}, {});
+  QZCopyMoleculeSubset(*bare, *source, IdxIn({0, 1, 2}), false, false, map.data(), bmap.data());
+  EXPECT_FALSE(bmap[0]->HasData(QZSystem::QZTagBondStereo));
+}
+
+TEST(CopyMoleculeSubsetTest, IteratorFormCopiesWhatTheIteratorsYield) {
+  // Ring of three: copy all atoms but only bond 0-1, with R atoms for the rest.
+  auto source = BuildMol({6, 7, 8}, {{0, 1}, {1, 2}, {2, 0}});
+  auto other = BuildMol({16}, {});
+  std::vector<QZAtomBase*> atoms = Atoms(*source);
+  atoms.push_back(Atoms(*other)[0]);  // another molecule's atom is passed over
+  std::vector<QZBondBase*> bonds{Bonds(*source)[0]};
+  auto destination = BuildMol({}, {});
+  std::vector<unsigned> reverse(16, 99);
+  QZCopyMoleculeSubset(*destination, *source,
+                       new QZSystem::QZPtrArrayIter<QZAtomBase>(atoms.data(), static_cast<unsigned>(atoms.size())),
+                       new QZSystem::QZPtrArrayIter<QZBondBase>(bonds.data(), 1), false, true, nullptr, nullptr,
+                       reverse.data());
+  // Both cut bonds have both ends copied: each end gets an R atom.
+  EXPECT_EQ(Elements(*destination), (std::vector<unsigned>{6, 7, 8, 0, 0, 0, 0}));
+  EXPECT_EQ(destination->NumBonds(), 5u);
+  std::vector<unsigned> mapIdx;
+  for (const QZAtomBase* a : Atoms(*destination)) mapIdx.push_back(a->GetMapIdx());
+  EXPECT_EQ(mapIdx, (std::vector<unsigned>{0, 0, 0, 1, 2, 3, 4}));
+  EXPECT_EQ(reverse[0], 0u);
+  EXPECT_EQ(reverse[2], 2u);
+
+  // Null iterators copy the header only.
+  QZCopyMoleculeSubset(*destination, *source, nullptr, nullptr, false, false, nullptr, nullptr, nullptr);
+  EXPECT_EQ(destination->NumAtoms(), 0u);
+}
+
+TEST(CopyMoleculeSubsetTest, SameMoleculeIsRefused) {
+  auto mol = BuildMol({6, 8}, {{0, 1}});
+  CaptureStderr();
+  EXPECT_FALSE(QZCopyMoleculeSubset(*mol, *mol, AcceptNone(), false, false));
+  EXPECT_FALSE(QZCopyMoleculeSubset(*mol, *mol, mol->GetAtoms(), mol->GetBonds(), false, false, nullptr, nullptr,
+                                    nullptr));
+  EXPECT_EQ(GetCapturedStderr(),
+            "Warning: QZCopyMoleculeSubset: source and destination are the same molecule\n"
+            "Warning: QZCopyMoleculeSubset: source and destination are the same molecule\n");
+  EXPECT_EQ(mol->NumAtoms(), 2u);
+}
+
+// The desalter's use: each component copied out by part number and merged back.
+TEST(CopyMoleculeSubsetTest, ComponentsCopiedOutAndMergedBack) {
+  // Na+ . acetate (interleaved) . Cl-
+  auto input = BuildMol({6, 11, 6, 8, 8, 17}, {{0, 2}, {2, 3, 2}, {2, 4}});
+  input->SetTitle("sodium acetate");
+  auto in = Atoms(*input);
+  in[1]->SetFormalCharge(1);
+  in[4]->SetFormalCharge(-1);
+  std::vector<int> parts(input->GetMaxAtomIdx());
+  const unsigned n = QZDetermineComponents(*input, parts.data());
+  ASSERT_EQ(n, 3u);
+  QZPartPredT<QZAtomBase> pred(parts.data(), static_cast<unsigned>(parts.size()));
+  QZGraphMol result(1);
+  std::vector<unsigned> sizes;
+  for (int i = 1; i <= static_cast<int>(n); ++i) {
+    QZGraphMol part(1);
+    pred.SetPart(i);
+    QZCopyMoleculeSubset(*part, *input, pred, false, false);
+    EXPECT_STREQ(part->GetTitle(), "sodium acetate");
+    sizes.push_back(part->NumAtoms());
+    if (i != 2) QZAppendMolecule(*result, *part);  // drop the sodium
+  }
+  EXPECT_EQ(sizes, (std::vector<unsigned>{4, 1, 1}));
+  result->SetTitle(input->GetTitle());
+  EXPECT_EQ(Elements(*result), (std::vector<unsigned>{6, 6, 8, 8, 17}));
+  EXPECT_EQ(result->NumBonds(), 3u);
+  EXPECT_STREQ(result->GetTitle(), "sodium acetate");
+  EXPECT_EQ(Atoms(*result)[3]->GetFormalCharge(), -1);
+  EXPECT_EQ(input->NumAtoms(), 6u);
+}
+
+}  // namespace
+}  // namespace QZChem
