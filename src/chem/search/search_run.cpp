@@ -40,6 +40,7 @@ QZSearchRun::QZSearchRun(const QZSubSearchImpl& matcher, QZSearchScratch& scratc
 }
 
 QZSearchRun::~QZSearchRun() {
+  if (!touched_) return;  // most runs end at the first step with nothing placed
   for (const std::uint32_t q : m_.liveAtomIdx_) {
     if (s_.atomMap[q] == nullptr) continue;
     s_.used[s_.atomMapIdx[q]] = 0;
@@ -53,6 +54,7 @@ void QZSearchRun::Place(std::uint32_t queryIdx, QZAtomBase* atom) {
   s_.atomMap[queryIdx] = atom;
   s_.atomMapIdx[queryIdx] = idx;
   s_.used[idx] = 1;
+  touched_ = true;
 }
 
 void QZSearchRun::ListNeighbours(QZAtomBase* atom, std::uint32_t idx) {
@@ -113,6 +115,7 @@ bool QZSearchRun::CloseRing(const QZSearchStep& step) {
     // The first bond between the two atoms decides.
     if (step.bondExpr->IsEquivalent(nb->bond).IsFalse()) return false;
     s_.bondMap[step.bond] = nb->bond;
+    touched_ = true;
     return true;
   }
   return false;
@@ -130,6 +133,7 @@ bool QZSearchRun::TryNext(const QZSearchStep& step, std::uint32_t element, Frame
       s_.used[nb.idx] = 1;
       s_.bondMap[step.bond] = nb.bond;
       frame.placedIdx = nb.idx;
+      touched_ = true;
       return true;
     }
     return false;
@@ -147,6 +151,7 @@ bool QZSearchRun::TryNext(const QZSearchStep& step, std::uint32_t element, Frame
     s_.atomMapIdx[step.first] = ta.idx;
     s_.used[ta.idx] = 1;
     frame.placedIdx = ta.idx;
+    touched_ = true;
     return true;
   }
   return false;

@@ -71,6 +71,7 @@ class QZSearchRun {
   const QZMolBase& target_;
   Mode mode_;
   Kept* kept_;
+  bool touched_ = false;  // some map entry or used mark was set
 };
 
 }  // namespace QZChem
