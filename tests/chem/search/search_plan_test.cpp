@@ -46,6 +46,12 @@ TEST(QZSearchPlan, RareAtomsRootTheWholePlanAndTheFirstAtomTheRootedOne) {
 }
 
 TEST(QZSearchPlan, DefiniteHydrogensOnHeavyAtomsComeLast) {
+  const auto methane = Matcher("[#1]C");
+  const QZSearchStep* methanePlan = Impl(*methane).GetWholePlan();
+  ASSERT_EQ(Kinds(methanePlan), (std::vector<int>{1, 4}));
+  EXPECT_EQ(methanePlan->first, 1u);
+  EXPECT_EQ(methanePlan->next->second, 0u);
+
   // [#1]C: the hydrogen is deferred and placed by the last extension step.
   const auto matcher = Matcher("[#1]CO");
   const QZSearchStep* whole = Impl(*matcher).GetWholePlan();

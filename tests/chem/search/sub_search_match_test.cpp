@@ -238,5 +238,47 @@ TEST(QZSubSearchMatch, RecursiveExpressionsEvaluateInsideASearch) {
   EXPECT_FALSE(nested->SingleMatch(*Target("OCCBr")));
 }
 
+// An atom test that runs a whole search of a matcher on the atom's molecule (one level
+// deep; below that it is a plain carbon test). Its clones share the slot, so the matcher
+// can be named after it was built around them.
+struct SearchSlot {
+  const QZSubSearch* matcher = nullptr;
+  int depth = 0;
+};
+
+class SearchingExpr final : public QZExprBase {
+ public:
+  explicit SearchingExpr(SearchSlot* slot) : slot_(slot) {}
+  const QZTriState& IsEquivalent(const QZBondBase*) const override { return QZTriState::False; }
+  const QZTriState& IsEquivalent(const QZAtomBase* atom) const override {
+    if (atom->GetAtomicNum() != 6) return QZTriState::False;
+    if (slot_->depth > 0) return QZTriState::True;
+    ++slot_->depth;
+    const unsigned found = CountMatches(slot_->matcher->Match(*atom->GetParent(), true));
+    --slot_->depth;
+    return QZTriOf(found == 2);
+  }
+  SearchingExpr* CreateCopy() const override { return new SearchingExpr(slot_); }
+  int GetKind() const override { return QZExprKind::Const; }
+
+ private:
+  SearchSlot* slot_;
+};
+
+TEST(QZSubSearchMatch, ASearchStartedInsideASearchOfTheSameMatcherStandsAlone) {
+  SearchSlot slot;
+  auto query = Query("CC");
+  std::unique_ptr<QZQAtomIter> atoms(query->GetQAtoms());
+  atoms->Next();
+  atoms->Target()->SetExpr(SearchingExpr(&slot));
+  const QZSubSearch matcher(*query);
+  slot.matcher = &matcher;
+  // Propane: two atom sets (CC), each found while the outer search is half-way.
+  const auto propane = Target("CCC");
+  EXPECT_EQ(TargetAtoms(matcher.Match(*propane, true)), (std::vector<std::vector<unsigned>>{{0, 1}, {1, 2}}));
+  EXPECT_EQ(CountMatches(matcher.Match(*propane, false)), 4u);
+  EXPECT_TRUE(matcher.SingleMatch(*propane));
+}
+
 }  // namespace
 }  // namespace QZChem
