@@ -103,12 +103,14 @@ ExprPtr ElementTerm(const QZAtomBase& atom, unsigned opts) {
         term = Either(Element(16), Element(15));
       else
         term = Element(16);
-      if (ketoneSulfone && counts.carbons == 2 && counts.terminalOxygens == 2) term = Either(std::move(term), Element(6));
+      if (ketoneSulfone && counts.carbons == 2 && counts.terminalOxygens == 2)
+        term = Either(std::move(term), Element(6));
       if (ons) term = Either(Either(std::move(term), Element(7)), Element(8));
       return term;
     }
     case 15:
-      if (acidRoots && IsAcidRoot(z, CountNeighbours(atom))) return Either(Element(15), Either(Element(6), Element(16)));
+      if (acidRoots && IsAcidRoot(z, CountNeighbours(atom)))
+        return Either(Element(15), Either(Element(6), Element(16)));
       if ((opts & Opt::EqPS) != 0) return Either(Element(15), Element(16));
       return Element(15);
     case 0:

@@ -67,9 +67,11 @@ class QZQMolBase : public QZMolBase {
 
   bool IsOfType(std::uint64_t id) const override;
   // A new query molecule assigned from this one (atoms, bonds and expressions), owned
-  // by the caller; both copy slots give it.
+  // by the caller.
   QZQMolBase* CreateCopy() const override = 0;
-  QZQMolBase* CreateMolCopy() const override = 0;
+  // The molecule copy is an ordinary molecule: a graph molecule copied from this one
+  // (molecule factory, kind 1), without expressions.
+  QZMolBase* CreateMolCopy() const override;
   // Makes this molecule a copy of the source: its live atoms and bonds renumbered from
   // 0, coordinates, groups, generic data, then each atom's and bond's expression, by
   // position. True when this molecule then has atoms (false for an empty source).

@@ -134,7 +134,6 @@ class QZQMolTmplt final : public QZMolStoreOps<QZQMolBase, Store> {
     copy->Assign(static_cast<const QZQMolBase&>(*this));
     return copy.release();
   }
-  QZQMolTmplt* CreateMolCopy() const override { return CreateCopy(); }
 
   bool Assign(const QZQMolBase& source) override {
     if (!this->store_.Copy(source, true, true, nullptr, nullptr)) return false;

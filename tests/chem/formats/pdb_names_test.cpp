@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -101,6 +102,43 @@ TEST(PDBNameTests, AtomNamesAndTheAtomForm) {
   gly.SetName("GLY");
   QZAtomSetResidue(*atom, gly);
   EXPECT_EQ(QZGetResidueIndex(*atom), 8u);
+}
+
+}  // namespace
+}  // namespace QZChem
+
+namespace QZChem {
+namespace {
+
+// Every ATOM record of real protein files (rdkit-data) names a standard atom of a
+// standard residue: the tables must know them all, exactly as written.
+TEST(PDBNameTests, RealProteinFilesUseOnlyTableNames) {
+  const char* const files[] = {
+      "/usr/share/RDKit/Contrib/CalcLigRMSD/data/aurka_protein_2c6e.pdb",
+      "/usr/share/RDKit/Contrib/CalcLigRMSD/data/6c83.pdb",
+      "/usr/share/RDKit/Contrib/CalcLigRMSD/data/5dt0.pdb",
+  };
+  unsigned records = 0;
+  for (const char* path : files) {
+    std::ifstream in(path);
+    if (!in) GTEST_SKIP() << "rdkit-data is not installed: " << path;
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind("ATOM  ", 0) != 0 || line.size() < 20) continue;
+      ++records;
+      const std::string atomName = line.substr(12, 4);
+      const std::string residueName = line.substr(17, 3);
+      const unsigned atom = QZGetPDBAtomIndex(atomName);
+      ASSERT_NE(atom, 0u) << path << ": " << line;
+      EXPECT_STREQ(QZGetPDBAtomName(atom), atomName.c_str()) << line;
+      const unsigned residue = QZGetResidueIndex(residueName);
+      ASSERT_NE(residue, 0u) << path << ": " << line;
+      if (QZIsAminoAcid(residue)) {
+        EXPECT_NE(QZGetAminoAcidOneLetterCode(residue), '\0') << line;
+      }
+    }
+  }
+  EXPECT_GT(records, 10000u);
 }
 
 }  // namespace

@@ -162,6 +162,35 @@ TEST(BuildExpressions, BondTerms) {
             "And(IT3,ST'triple')");
 }
 
+TEST(BuildExpressions, StereoTermsRelativeToTheElementsOwnNeighbours) {
+  // A carbon 0 with four neighbours, and a double bond 5=6 with a hydrogen 7 listed first
+  // on its begin atom: H7-C5(-C8)=C6-C9.
+  auto mol = BuildMol({6, 9, 17, 35, 53, 6, 6, 1, 6, 6},
+                      {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {7, 5}, {5, 6, 2}, {5, 8}, {6, 9}});
+  const std::vector<QZAtomBase*> a = Atoms(*mol);
+  const std::vector<QZBondBase*> b = Bonds(*mol);
+  ASSERT_TRUE(a[0]->SetStereo({a[1], a[2], a[3], a[4]}, 57, 3));
+  ASSERT_TRUE(b[5]->SetStereo({a[8], a[9]}, 64, 4));
+  const Built built = Build(*mol, Opt::Chiral, Opt::Chiral);
+  EXPECT_EQ(built.atoms[0], "St3");
+  EXPECT_EQ(built.bonds[5], "St4");
+  EXPECT_EQ(built.atoms[5], "*");
+  EXPECT_EQ(built.bonds[4], "*");
+
+  // The same centre stored against another order reads back relative to the atom's own.
+  ASSERT_TRUE(a[0]->SetStereo({a[2], a[1], a[3], a[4]}, 57, 3));
+  ASSERT_TRUE(b[5]->SetStereo({a[7], a[9]}, 64, 4));  // the hydrogen's side: trans to 9 means cis to 8
+  const Built swapped = Build(*mol, Opt::Chiral | Opt::AtomicNumber, Opt::Chiral);
+  EXPECT_EQ(swapped.atoms[0], "And(E6,St2)");
+  EXPECT_EQ(swapped.bonds[5], "St3");
+
+  // Without a heavy reference on one end there is no bond term.
+  auto bare = BuildMol({6, 6, 1, 6}, {{0, 1, 2}, {1, 2}, {0, 3}});
+  const std::vector<QZAtomBase*> ba = Atoms(*bare);
+  ASSERT_TRUE(Bonds(*bare)[0]->SetStereo({ba[3], ba[2]}, 64, 3));
+  EXPECT_EQ(Build(*bare, 0, Opt::Chiral).bonds[0], "*");
+}
+
 TEST(BuildExpressions, EveryElementMatchesItsOwnSource) {
   const Sample s = MakeSample();
   for (const auto& [atomOpts, bondOpts] : {std::pair{Opt::DefaultAtoms, Opt::DefaultBonds},

@@ -183,9 +183,8 @@ TEST(ImpliedValues, HydrogenCount) {
   EXPECT_EQ(QZExprImpliedHCount(Make<QZHCountExpr>(-1, -1).get(), count, &bare), T);
   EXPECT_EQ(count, 1);
   EXPECT_TRUE(bare);
-  EXPECT_EQ(QZExprImpliedHCount(Or(And(Aliphatic(6), Make<QZHCountExpr>(2, 2)), And(Aliphatic(6), Make<QZHCountExpr>(3, 3))).get(),
-                                count),
-            F);
+  const ExprPtr ch2OrCh3 = Or(And(Aliphatic(6), Make<QZHCountExpr>(2, 2)), And(Aliphatic(6), Make<QZHCountExpr>(3, 3)));
+  EXPECT_EQ(QZExprImpliedHCount(ch2OrCh3.get(), count), F);
   EXPECT_EQ(QZExprImpliedHCount(Or(Make<QZHCountExpr>(1, 1), Make<QZHCountExpr>(1, 1)).get(), count), T);
   EXPECT_EQ(QZExprImpliedHCount(Ring().get(), count), M);
   EXPECT_EQ(QZExprImpliedHCount(Not(Make<QZHCountExpr>(1, 1)).get(), count), F);
@@ -195,7 +194,9 @@ TEST(ImpliedValues, HydrogenCount) {
 
 TEST(ElementsWithin, Cases) {
   const QZSystem::QZBitVector fcl = Elements({9, 17});
-  const auto within = [&](const ExprPtr& e, bool look = false) { return QZExprElementsWithin(e.get(), fcl, look).GetValue(); };
+  const auto within = [&](const ExprPtr& e, bool look = false) {
+    return QZExprElementsWithin(e.get(), fcl, look).GetValue();
+  };
   EXPECT_EQ(within(Or(Aliphatic(9), Aliphatic(17))), QZTriState::kTrue);  // [F,Cl]
   EXPECT_EQ(within(Or(Aliphatic(9), Aliphatic(8))), QZTriState::kFalse);  // [F,O]
   EXPECT_EQ(within(And(Aliphatic(9), Ring())), QZTriState::kTrue);        // [F;R]

@@ -298,7 +298,8 @@ TEST(ExprLeaves, MetalsAndHalogens) {
   auto mol = std::make_unique<QZGraphMolecule>();
   const QZMetalExpr metal;
   const QZHalogenExpr halogen;
-  const std::set<unsigned> nonMetals = {0, 1, 2, 5, 6, 7, 8, 9, 10, 14, 15, 16, 17, 18, 33, 34, 35, 36, 52, 53, 54, 85, 86};
+  const std::set<unsigned> nonMetals = {0,  1,  2,  5,  6,  7,  8,  9,  10, 14, 15, 16,
+                                        17, 18, 33, 34, 35, 36, 52, 53, 54, 85, 86};
   for (unsigned z = 0; z <= 120; ++z) {
     const QZAtomBase* atom = mol->NewAtom(z);
     EXPECT_EQ(metal.IsEquivalent(atom), QZTriOf(nonMetals.count(z) == 0)) << z;
@@ -340,7 +341,8 @@ TEST(ExprLeaves, SymmetryClassOnABondWarns) {
   const Sample s = MakeSample();
   testing::internal::CaptureStderr();
   EXPECT_EQ(QZSymClassExpr(5).IsEquivalent(s.bonds[0]), F);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: QZSymClassExpr::IsEquivalent(const QZBondBase*) called\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Warning: QZSymClassExpr::IsEquivalent(const QZBondBase*) called\n");
 }
 
 // The fused kinds answer what the And they replace answers.
@@ -375,8 +377,9 @@ TEST(ExprFused, AnswerAsTheirAnd) {
   pairs.push_back({Make<QZElemMinDegreeExpr>(6, 3), And(Elem(6), Make<QZMinDegreeExpr>(3))});
 
   for (const Pair& p : pairs) {
-    for (const QZAtomBase* a : atoms) EXPECT_EQ(p.fused->IsEquivalent(a), p.plain->IsEquivalent(a)) << p.fused->GetKind();
-    for (const QZBondBase* b : bonds) EXPECT_EQ(p.fused->IsEquivalent(b), p.plain->IsEquivalent(b)) << p.fused->GetKind();
+    const int kind = p.fused->GetKind();
+    for (const QZAtomBase* a : atoms) EXPECT_EQ(p.fused->IsEquivalent(a), p.plain->IsEquivalent(a)) << kind;
+    for (const QZBondBase* b : bonds) EXPECT_EQ(p.fused->IsEquivalent(b), p.plain->IsEquivalent(b)) << kind;
   }
 }
 

@@ -102,7 +102,9 @@ TEST(ExprHydrogens, UsesHydrogenCount) {
       {Recursive(Elem(6), Make<QZImplicitExpr>(2), Order(1)), true},
       {nullptr, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(QZExprUsesHydrogenCount(c.expr.get()), c.uses) << (c.expr ? c.expr->GetKind() : 0);
+  for (const Case& c : cases) {
+    EXPECT_EQ(QZExprUsesHydrogenCount(c.expr.get()), c.uses) << (c.expr ? c.expr->GetKind() : 0);
+  }
   EXPECT_TRUE(QZQueryUsesHydrogenCount(*ChainQuery(List(Elem(6), Make<QZMinHCountExpr>(1)), Order(1).get())));
   EXPECT_FALSE(QZQueryUsesHydrogenCount(*ChainQuery(List(Elem(6), Elem(8)), Order(1).get())));
 }

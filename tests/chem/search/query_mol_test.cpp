@@ -3,8 +3,9 @@
 #include <memory>
 #include <vector>
 
+#include "chem/model/mol_factory.h"
+#include "chem/model/mol_handle.h"
 #include "chem/model/predicates.h"
-#include "chem/search/query_factory.h"
 #include "chem/search/query_mol_tmplt.h"
 #include "search_fixtures.h"
 
@@ -209,10 +210,9 @@ TEST(QueryMolecules, AssignFromAnEmptyQueryClearsAndAnswersFalse) {
 TEST(QueryMolecules, CreateCopyClonesEveryExpression) {
   auto q = SmallQuery();
   const std::unique_ptr<QZQMolBase> copy(q->CreateCopy());
-  const std::unique_ptr<QZMolBase> molCopy(static_cast<const QZMolBase&>(*q).CreateMolCopy());
   const std::unique_ptr<QZSystem::QZBase> baseCopy(static_cast<const QZSystem::QZBase&>(*q).CreateCopy());
-  for (const QZMolBase* m : {static_cast<const QZMolBase*>(copy.get()), static_cast<const QZMolBase*>(molCopy.get()),
-                             static_cast<const QZMolBase*>(baseCopy.get())}) {
+  const std::vector<const QZSystem::QZBase*> copies = {copy.get(), baseCopy.get()};
+  for (const QZSystem::QZBase* m : copies) {
     ASSERT_TRUE(m->IsOfType(QZSystem::QZTypeId<QZQMolBase>));
     const auto& qm = static_cast<const QZQMolBase&>(*m);
     const std::vector<QZQAtomBase*> a = QAtoms(qm);
@@ -225,6 +225,18 @@ TEST(QueryMolecules, CreateCopyClonesEveryExpression) {
     }
     for (const QZQBondBase* bond : QBonds(qm)) EXPECT_NE(bond->GetExpr(), nullptr);
   }
+}
+
+TEST(QueryMolecules, TheMoleculeCopyIsAGraphMolecule) {
+  auto q = SmallQuery();
+  q->SetTitle("amide");
+  const std::unique_ptr<QZMolBase> graph(static_cast<const QZMolBase&>(*q).CreateMolCopy());
+  EXPECT_EQ(graph->GetTypeId(), QZGraphMolecule::TypeId());
+  EXPECT_EQ(graph->NumAtoms(), 4u);
+  EXPECT_EQ(graph->NumBonds(), 3u);
+  EXPECT_STREQ(graph->GetTitle(), "amide");
+  const QZGraphMol handle(*q);
+  EXPECT_EQ(handle->GetTypeId(), QZGraphMolecule::TypeId());
 }
 
 TEST(QueryMolecules, StoreOperationsBehaveAsInTheGraphMolecule) {
@@ -293,7 +305,7 @@ TEST(QueryFactory, OnlyTypeOneExists) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(empty->NumAtoms(), 0u);
   EXPECT_EQ(copy->NumAtoms(), 14u);
-
+  EXPECT_EQ(Drain(copy->GetQAtoms())[0]->GetExpr(), nullptr);
   testing::internal::CaptureStderr();
   const std::unique_ptr<QZQMolBase> odd(QZNewQueryMolCopy(*s.mol, 2));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: nonexistent QZQMolBase type requested\n");
@@ -302,13 +314,24 @@ TEST(QueryFactory, OnlyTypeOneExists) {
 
   std::unique_ptr<QZQMolBase> handle;
   testing::internal::CaptureStderr();
-  QZQMolBase::New(handle, 0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: nonexistent QZQMolBase type requested\n");
+  QZQMolBase::New(handle, 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   ASSERT_NE(handle, nullptr);
   EXPECT_EQ(handle->NumAtoms(), 0u);
+
+  testing::internal::CaptureStderr();
+  QZQMolBase::New(handle, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: nonexistent QZQMolBase type requested\n");
+  EXPECT_EQ(handle->GetTypeId(), QZQueryMolecule::TypeId());
+
+  testing::internal::CaptureStderr();
+  QZNewQMol(handle, *s.mol, 2);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: nonexistent QZQMolBase type requested\n");
+  EXPECT_EQ(handle->NumAtoms(), 14u);
+  EXPECT_EQ(handle->GetTypeId(), QZQueryMolecule::TypeId());
   QZNewQMol(handle, *s.mol);
   EXPECT_EQ(handle->NumBonds(), s.bonds.size());
-  EXPECT_EQ(QAtoms(*handle)[3]->GetSourceAtom(), s.atoms[3]);
+  EXPECT_EQ(Drain(handle->GetQAtoms())[3]->GetSourceAtom(), s.atoms[3]);
 }
 
 }  // namespace
