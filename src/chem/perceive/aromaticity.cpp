@@ -1,0 +1,456 @@
+#include "chem/perceive/aromaticity.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "chem/model/atom.h"
+#include "chem/model/bond.h"
+#include "chem/model/mol.h"
+#include "chem/model/perceived.h"
+#include "chem/model/predicates.h"
+#include "chem/perceive/aromatic_classes.h"
+#include "chem/perceive/components.h"
+#include "chem/perceive/counting.h"
+#include "chem/perceive/rings.h"
+#include "system/error_handler.h"
+#include "system/tags.h"
+
+namespace QZChem {
+
+namespace {
+
+constexpr unsigned kHighestModel = 5;
+constexpr unsigned kSmallRingLimit = 6;
+constexpr unsigned kMediumRingLimit = 10;
+constexpr unsigned kRingSizeCheck = 50;
+constexpr unsigned kDenseRingLimit = 30;
+
+// Search states of ring atoms.
+enum : std::uint8_t {
+  kUnvisited = 0,
+  kVisited = 1,
+  kClosure = 2,    // a ring-closure atom: searches start here
+  kCandidate = 3,  // a start of the medium and large ring searches; also the path mark of the small one
+  kOnPath = 4,     // the path mark of the medium and large ring searches
+};
+
+constexpr unsigned kNone = 0xffffffffu;
+
+unsigned StoredModel(const QZMolBase& mol) {
+  return mol.HasData(QZSystem::QZTagAromaticModel) ? mol.GetData<unsigned>(QZSystem::QZTagAromaticModel) : 0;
+}
+
+void SetAllFlags(QZMolBase& mol, bool value) {
+  std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
+  for (; atoms->IsValid(); atoms->Next()) atoms->Target()->SetAromatic(value);
+  std::unique_ptr<QZBondIter> bonds(mol.GetBonds());
+  for (; bonds->IsValid(); bonds->Next()) bonds->Target()->SetAromatic(value);
+}
+
+struct Link {
+  unsigned bond;
+  unsigned nbr;
+};
+
+// One perception run: the molecule's ring graph by index, and the work arrays.
+class AromaticRingSearch {
+ public:
+  AromaticRingSearch(QZMolBase& mol, unsigned model)
+      : mol_(mol), atomBound_(mol.GetMaxAtomIdx()), bondBound_(mol.GetMaxBondIdx()),
+        electrons_(atomBound_, kAromaticExcluded), state_(atomBound_, kUnvisited), atomMark_(atomBound_, 0),
+        bondMark_(bondBound_, 0), ringLinks_(atomBound_), allLinks_(atomBound_), bondOrder_(bondBound_, 0) {
+    std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
+    for (; atoms->IsValid(); atoms->Next()) {
+      QZAtomBase* atom = atoms->Target();
+      const unsigned idx = atom->GetIdx();
+      if (idx >= atomBound_) continue;
+      atoms_.push_back(idx);
+      electrons_[idx] = static_cast<std::uint8_t>(QZAromaticElectrons(model, QZAromaticAtomClass(*atom)));
+      std::unique_ptr<QZBondIter> bonds(atom->GetBonds());
+      for (; bonds->IsValid(); bonds->Next()) {
+        const QZBondBase* bond = bonds->Target();
+        const QZAtomBase* nbr = bond->GetNbr(atom);
+        if (bond->GetIdx() >= bondBound_ || nbr == nullptr || nbr->GetIdx() >= atomBound_) continue;
+        bondOrder_[bond->GetIdx()] = bond->GetOrder();
+        allLinks_[idx].push_back({bond->GetIdx(), nbr->GetIdx()});
+        if (bond->IsInRing()) ringLinks_[idx].push_back({bond->GetIdx(), nbr->GetIdx()});
+      }
+    }
+    std::unique_ptr<QZBondIter> bonds(mol.GetBonds());
+    for (; bonds->IsValid(); bonds->Next()) {
+      const QZBondBase* bond = bonds->Target();
+      if (bond->GetIdx() < bondBound_ && bond->IsInRing() && bond->GetBeginAtom() != nullptr &&
+          bond->GetEndAtom() != nullptr && bond->GetBeginIdx() < atomBound_ && bond->GetEndIdx() < atomBound_)
+        ringBonds_.push_back({bond->GetIdx(), bond->GetBeginIdx(), bond->GetEndIdx()});
+    }
+  }
+
+  void Run(unsigned maxRingSize, bool iterate) {
+    Prune();
+    RingSearch(maxRingSize);
+    while (iterate && ExcludeExocyclicDoubleBonds()) {
+      Prune();
+      RingSearch(maxRingSize);
+    }
+  }
+
+  void Apply(bool overwrite) {
+    std::unique_ptr<QZAtomIter> atoms(mol_.GetAtoms());
+    for (; atoms->IsValid(); atoms->Next()) {
+      QZAtomBase* atom = atoms->Target();
+      const bool marked = atom->GetIdx() < atomBound_ && atomMark_[atom->GetIdx()] != 0;
+      if (overwrite || marked) atom->SetAromatic(marked);
+    }
+    std::unique_ptr<QZBondIter> bonds(mol_.GetBonds());
+    for (; bonds->IsValid(); bonds->Next()) {
+      QZBondBase* bond = bonds->Target();
+      const bool marked = bond->GetIdx() < bondBound_ && bondMark_[bond->GetIdx()] != 0;
+      if (overwrite || marked) bond->SetAromatic(marked);
+    }
+  }
+
+ private:
+  struct RingBond {
+    unsigned bond;
+    unsigned begin;
+    unsigned end;
+  };
+
+  bool Eligible(unsigned atom) const { return electrons_[atom] != kAromaticExcluded; }
+
+  // Atoms with fewer than two eligible ring neighbours close no ring; excluding one
+  // may leave its neighbour a dead end in turn, so whole chains are removed.
+  void Prune() {
+    for (const unsigned start : atoms_) {
+      unsigned atom = start;
+      while (Eligible(atom)) {
+        unsigned count = 0;
+        unsigned only = kNone;
+        for (const Link& link : ringLinks_[atom]) {
+          if (!Eligible(link.nbr)) continue;
+          ++count;
+          only = link.nbr;
+        }
+        if (count >= 2) break;
+        electrons_[atom] = kAromaticExcluded;
+        if (count == 0) break;
+        atom = only;
+      }
+    }
+  }
+
+  void RingSearch(unsigned limit) {
+    std::fill(state_.begin(), state_.end(), kUnvisited);
+    std::fill(atomMark_.begin(), atomMark_.end(), 0);
+    std::fill(bondMark_.begin(), bondMark_.end(), 0);
+    FindClosureAtoms();
+    SmallRings();
+    if (limit > kMediumRingLimit) {
+      for (;;) {
+        const Sweep sweep = SweepCandidates(kMediumRingLimit);
+        if (sweep == Sweep::NoCandidate) return;
+        if (sweep == Sweep::NoRing) break;
+      }
+    }
+    if (limit > kSmallRingLimit) {
+      while (SweepCandidates(limit) == Sweep::FoundRing) {
+      }
+    }
+  }
+
+  // Depth-first over the ring bonds, on an explicit stack (a ring system may be as
+  // large as the molecule). A ring bond back to an atom on the way closes a ring; the
+  // atom reached is a closure atom, where the ring searches start.
+  void FindClosureAtoms() {
+    struct Frame {
+      unsigned atom;
+      unsigned inBond;
+      std::size_t next;
+    };
+    std::vector<Frame> stack;
+    for (const unsigned root : atoms_) {
+      if (ringLinks_[root].empty() || state_[root] != kUnvisited) continue;
+      state_[root] = kVisited;
+      stack.push_back({root, kNone, 0});
+      while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.next == ringLinks_[f.atom].size()) {
+          stack.pop_back();
+          continue;
+        }
+        const Link link = ringLinks_[f.atom][f.next++];
+        if (link.bond == f.inBond) continue;
+        if (state_[link.nbr] == kUnvisited) {
+          state_[link.nbr] = kVisited;
+          stack.push_back({link.nbr, link.bond, 0});
+        } else if (state_[link.nbr] == kVisited) {
+          if (Eligible(f.atom) && Eligible(link.nbr) && state_[f.atom] != kClosure) state_[link.nbr] = kClosure;
+        }
+      }
+    }
+  }
+
+  // Every ring of 3 to 6 atoms through a closure atom, enumerated exhaustively.
+  void SmallRings() {
+    for (const unsigned start : atoms_) {
+      if (state_[start] != kClosure) continue;
+      const std::vector<Link>& links = ringLinks_[start];
+      for (std::size_t i = 1; i < links.size(); ++i) {
+        const Link& first = links[i];
+        if (!Eligible(first.nbr) || state_[first.nbr] == kCandidate || first.nbr == start) continue;
+        pathAtoms_.assign(1, start);
+        pathBonds_.assign(1, first.bond);
+        EnumerateSmall(start, first.nbr, first.bond, electrons_[start]);
+      }
+    }
+  }
+
+  // At atom entered across bond with sum electrons so far (the atom's not included).
+  void EnumerateSmall(unsigned start, unsigned atom, unsigned inBond, unsigned sum) {
+    const std::uint8_t saved = state_[atom];
+    state_[atom] = kCandidate;
+    pathAtoms_.push_back(atom);
+    sum += electrons_[atom];
+    for (const Link& link : ringLinks_[atom]) {
+      if (link.bond == inBond) continue;
+      if (link.nbr == start) {
+        if (pathAtoms_.size() >= 3 && sum % 4 == 2) {
+          pathBonds_.push_back(link.bond);
+          MarkPath();
+          pathBonds_.pop_back();
+        }
+        continue;
+      }
+      if (pathAtoms_.size() >= kSmallRingLimit || !Eligible(link.nbr) || state_[link.nbr] == kCandidate) continue;
+      pathBonds_.push_back(link.bond);
+      EnumerateSmall(start, link.nbr, link.bond, sum);
+      pathBonds_.pop_back();
+    }
+    pathAtoms_.pop_back();
+    state_[atom] = saved;
+  }
+
+  void MarkPath() {
+    for (const unsigned a : pathAtoms_) atomMark_[a] = 1;
+    for (const unsigned b : pathBonds_) bondMark_[b] = 1;
+  }
+
+  enum class Sweep { NoCandidate, NoRing, FoundRing };
+
+  // Candidates are atoms next to ring bonds not yet aromatic; from each, one ring per
+  // such bond is looked for.
+  Sweep SweepCandidates(unsigned limit) {
+    if (!SelectCandidates()) return Sweep::NoCandidate;
+    bool found = false;
+    for (const unsigned atom : atoms_) {
+      if (state_[atom] != kCandidate) continue;
+      if (SearchFromCandidate(atom, limit)) found = true;
+      state_[atom] = kClosure;
+    }
+    return found ? Sweep::FoundRing : Sweep::NoRing;
+  }
+
+  bool SelectCandidates() {
+    bool any = false;
+    for (const RingBond& rb : ringBonds_) {
+      if (bondMark_[rb.bond] != 0 || !Eligible(rb.begin) || !Eligible(rb.end) || state_[rb.begin] == kCandidate ||
+          state_[rb.end] == kCandidate)
+        continue;
+      unsigned pick = kNone;
+      if (atomMark_[rb.begin] != 0)
+        pick = rb.begin;
+      else if (atomMark_[rb.end] != 0)
+        pick = rb.end;
+      else if (state_[rb.begin] == kClosure)
+        pick = rb.begin;
+      else if (state_[rb.end] == kClosure)
+        pick = rb.end;
+      if (pick == kNone) continue;
+      state_[pick] = kCandidate;
+      any = true;
+    }
+    return any;
+  }
+
+  bool SearchFromCandidate(unsigned start, unsigned limit) {
+    DistancesTo(start, limit);
+    bool found = false;
+    for (const Link& first : ringLinks_[start]) {
+      if (bondMark_[first.bond] != 0 || first.nbr == start || !Eligible(first.nbr) || state_[first.nbr] == kOnPath)
+        continue;
+      pathAtoms_.assign(1, start);
+      pathBonds_.assign(1, first.bond);
+      if (FindOne(start, first.nbr, first.bond, electrons_[start], limit)) {
+        MarkPath();
+        found = true;
+      }
+    }
+    return found;
+  }
+
+  // One simple path back to the start within limit bonds whose electron sum is 2 mod 4.
+  // On success the path stays in pathAtoms_ and pathBonds_.
+  bool FindOne(unsigned start, unsigned atom, unsigned inBond, unsigned sum, unsigned limit) {
+    // A path that cannot reach the start within the remaining bonds is not followed.
+    if (pathBonds_.size() + distance_[atom] > limit) return false;
+    const std::uint8_t saved = state_[atom];
+    state_[atom] = kOnPath;
+    pathAtoms_.push_back(atom);
+    sum += electrons_[atom];
+    bool found = false;
+    for (const Link& link : ringLinks_[atom]) {
+      if (link.bond == inBond) continue;
+      if (link.nbr == start) {
+        if (pathAtoms_.size() >= 3 && sum % 4 == 2) {
+          pathBonds_.push_back(link.bond);
+          found = true;
+          break;
+        }
+        continue;
+      }
+      if (pathAtoms_.size() >= limit || !Eligible(link.nbr) || state_[link.nbr] == kOnPath) continue;
+      pathBonds_.push_back(link.bond);
+      if (FindOne(start, link.nbr, link.bond, sum, limit)) {
+        found = true;
+        break;
+      }
+      pathBonds_.pop_back();
+    }
+    state_[atom] = saved;
+    if (!found) pathAtoms_.pop_back();
+    return found;
+  }
+
+  // Breadth-first ring-bond distances from the start over eligible atoms, capped at
+  // limit + 1: a lower bound on the bonds any path needs to return.
+  void DistancesTo(unsigned start, unsigned limit) {
+    distance_.assign(atomBound_, limit + 1);
+    distance_[start] = 0;
+    std::vector<unsigned> queue{start};
+    for (std::size_t head = 0; head < queue.size(); ++head) {
+      const unsigned atom = queue[head];
+      if (distance_[atom] >= limit) continue;
+      for (const Link& link : ringLinks_[atom]) {
+        if (!Eligible(link.nbr) || distance_[link.nbr] <= distance_[atom] + 1) continue;
+        distance_[link.nbr] = distance_[atom] + 1;
+        queue.push_back(link.nbr);
+      }
+    }
+  }
+
+  // Iteration: atoms outside every aromatic ring are excluded, and so are aromatic atoms
+  // with a double bond that no aromatic ring contains. True when such an atom was found.
+  bool ExcludeExocyclicDoubleBonds() {
+    bool changed = false;
+    for (const unsigned atom : atoms_) {
+      if (atomMark_[atom] == 0) {
+        electrons_[atom] = kAromaticExcluded;
+        continue;
+      }
+      for (const Link& link : allLinks_[atom]) {
+        if (bondOrder_[link.bond] == 2 && bondMark_[link.bond] == 0) {
+          electrons_[atom] = kAromaticExcluded;
+          changed = true;
+          break;
+        }
+      }
+    }
+    return changed;
+  }
+
+  QZMolBase& mol_;
+  unsigned atomBound_;
+  unsigned bondBound_;
+  std::vector<unsigned> atoms_;  // live atom indices in molecule order
+  std::vector<std::uint8_t> electrons_;
+  std::vector<std::uint8_t> state_;
+  std::vector<std::uint8_t> atomMark_;
+  std::vector<std::uint8_t> bondMark_;
+  std::vector<std::vector<Link>> ringLinks_;  // ring bonds of each atom, in its bond order
+  std::vector<std::vector<Link>> allLinks_;
+  std::vector<unsigned> bondOrder_;
+  std::vector<RingBond> ringBonds_;  // ring bonds in molecule order
+  std::vector<unsigned> pathAtoms_;
+  std::vector<unsigned> pathBonds_;
+  std::vector<unsigned> distance_;
+};
+
+// Ratio of ring bonds to ring atoms of the whole molecule, and whether some ring system
+// on its own reaches 1.3 (a bond counts in the system of its begin atom).
+bool DenselyFused(const QZMolBase& mol, unsigned ringAtoms) {
+  const unsigned ringBonds = QZCountBonds(mol, QZBondIsInRing());
+  const double ratio = static_cast<double>(ringBonds) / ringAtoms;
+  if (ratio >= 1.3) return true;
+  if (ratio < 1.2) return false;
+  const unsigned bound = mol.GetMaxAtomIdx();
+  std::vector<int> systems(bound);
+  const unsigned count = QZDetermineRingSystems(mol, systems.data());
+  if (count <= 1) return false;
+  std::vector<unsigned> atoms(count + 1, 0), bonds(count + 1, 0);
+  for (unsigned i = 0; i < bound; ++i) ++atoms[static_cast<unsigned>(systems[i])];
+  std::unique_ptr<QZBondIter> iter(mol.GetBonds(QZBondIsInRing()));
+  for (; iter->IsValid(); iter->Next()) {
+    const unsigned begin = iter->Target()->GetBeginIdx();
+    if (begin < bound) ++bonds[static_cast<unsigned>(systems[begin])];
+  }
+  for (unsigned s = 1; s <= count; ++s)
+    if (atoms[s] != 0 && static_cast<double>(bonds[s]) / atoms[s] >= 1.3) return true;
+  return false;
+}
+
+// Large polycyclic molecules (fullerenes, graphite-like sheets) would make the path
+// enumeration explode; their ring size is limited by how many independent rings they have.
+unsigned RingSizeLimit(const QZMolBase& mol, unsigned size, unsigned ringAtoms) {
+  const unsigned smaller = std::min(size, ringAtoms);
+  if (smaller < kRingSizeCheck) return smaller;
+  const unsigned bound = mol.GetMaxAtomIdx();
+  std::vector<int> parts(bound);
+  const long long components = QZDetermineComponents(mol, parts.data());
+  const long long cyclomatic = static_cast<long long>(mol.NumBonds()) - mol.NumAtoms() + components;
+  unsigned limit = smaller;
+  if (cyclomatic >= 15) limit = kRingSizeCheck;
+  if (cyclomatic >= 30 && DenselyFused(mol, ringAtoms)) limit = kDenseRingLimit;
+  return limit;
+}
+
+}  // namespace
+
+void QZAssignAromaticFlags(QZMolBase& mol, unsigned model, bool overwrite, unsigned maxRingSize, bool iterate) {
+  if (model > kHighestModel) {
+    QZSystem::QZGlobalErrorHandler.Error(
+        "QZAssignAromaticFlags() called with an invalid aromaticity model value: %u", model);
+    return;
+  }
+  if (mol.IsPerceived(PerceivedFlag::Aromaticity) && StoredModel(mol) == model) return;
+  if (model == AromaticityModel::Undefined) {
+    SetAllFlags(mol, false);
+    mol.SetData<unsigned>(QZSystem::QZTagAromaticModel, 0u);
+    return;
+  }
+  mol.SetPerceived(PerceivedFlag::Aromaticity, true);
+  mol.SetData<unsigned>(QZSystem::QZTagAromaticModel, model);
+  mol.SetPerceived(PerceivedFlag::Chirality | PerceivedFlag::Hybridization, false);
+  QZAssignRingFlags(mol);
+
+  if (mol.GetMaxAtomIdx() == 0) return;
+  const unsigned ringAtoms = QZCountAtoms(mol, QZAtomIsInRing());
+  if (ringAtoms == 0) {
+    SetAllFlags(mol, false);
+    return;
+  }
+  AromaticRingSearch search(mol, model);
+  unsigned limit = maxRingSize != 0 ? maxRingSize : mol.NumAtoms();
+  if (limit >= kRingSizeCheck) limit = RingSizeLimit(mol, limit, ringAtoms);
+  search.Run(limit, iterate);
+  search.Apply(overwrite);
+}
+
+void QZClearAromaticFlags(QZMolBase& mol) {
+  SetAllFlags(mol, false);
+  mol.SetData<unsigned>(QZSystem::QZTagAromaticModel, 0u);
+}
+
+}  // namespace QZChem

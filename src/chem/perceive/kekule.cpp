@@ -1,0 +1,442 @@
+#include "chem/perceive/kekule.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "chem/model/atom.h"
+#include "chem/model/bond.h"
+#include "chem/model/mol.h"
+#include "chem/perceive/graph_matching.h"
+#include "system/error_handler.h"
+#include "system/stack_array.h"
+
+namespace QZChem {
+
+namespace {
+
+// Bond decision levels: 0 undecided, 1 fixed, 2 and above the search level that
+// decided it. Atom states: -1 on no aromatic bond, 0 needs one double bond, 1 can take
+// none, 2 and above the level at which it got its double bond or was closed.
+constexpr std::int32_t kUndecided = 0;
+constexpr std::int32_t kFixed = 1;
+constexpr std::int32_t kNeedsDouble = 0;
+constexpr std::int32_t kClosed = 1;
+
+// Search steps (decisions and propagated bonds) a system may take before the search
+// gives way to a maximum matching (which answers exactly, but picks its own structure
+// among several). Ordinary systems need a few steps per bond; only
+// crafted or pathological systems, where backtracking would take exponential time,
+// come near this.
+constexpr std::size_t kBaseStepBudget = 100000;
+constexpr std::size_t kStepBudgetPerBond = 64;
+
+struct Link {
+  unsigned bond;
+  unsigned nbr;
+};
+
+// One search over the caller's arrays. Every change to a state, level or order goes on
+// a trail, so that undoing a decision removes exactly what followed from it.
+class KekuleSearch {
+ public:
+  KekuleSearch(QZBondBase* const* bonds, std::int32_t* states, unsigned atomBound, std::int32_t* levels,
+               unsigned bondBound, std::uint8_t* orders)
+      : bonds_(bonds), states_(states), atomBound_(atomBound), levels_(levels), bondBound_(bondBound),
+        orders_(orders), ends_(bondBound), adjacency_(atomBound), collected_(bondBound, false) {
+    for (unsigned i = 0; i < bondBound_; ++i) {
+      ends_[i] = {kNone, kNone};
+      const QZBondBase* bond = bonds_[i];
+      if (bond == nullptr) continue;
+      const QZAtomBase* begin = bond->GetBeginAtom();
+      const QZAtomBase* end = bond->GetEndAtom();
+      if (begin == nullptr || end == nullptr) continue;
+      const unsigned b = begin->GetIdx();
+      const unsigned e = end->GetIdx();
+      if (b >= atomBound_ || e >= atomBound_ || b == e) continue;
+      ends_[i] = {b, e};
+      adjacency_[b].push_back({i, e});
+      adjacency_[e].push_back({i, b});
+    }
+  }
+
+  // True when some atom that needs a double bond has no free bond left to take it.
+  bool HasStrandedAtom() const {
+    for (unsigned a = 0; a < atomBound_; ++a) {
+      if (states_[a] != kNeedsDouble || adjacency_[a].empty()) continue;
+      bool free = false;
+      for (const Link& link : adjacency_[a]) free = free || Free(link.bond);
+      if (!free) return true;
+    }
+    return false;
+  }
+
+  bool Run() {
+    bool result = true;
+    std::int32_t base = 2;
+    for (unsigned i = 0; i < bondBound_; ++i) {
+      if (!Free(i) || collected_[i]) continue;
+      const std::vector<unsigned> system = CollectSystem(i);
+      if (!SolveSystem(system, base)) result = false;
+      base += static_cast<std::int32_t>(system.size());
+    }
+    return result;
+  }
+
+ private:
+  static constexpr unsigned kNone = 0xffffffffu;
+
+  enum class Slot : std::uint8_t { State, Level, Order };
+  struct Change {
+    Slot slot;
+    unsigned index;
+    std::int32_t old;
+  };
+
+  // A search frame: the bond decided at this depth and which branch is next.
+  struct Frame {
+    std::size_t pos;
+    std::int32_t level;
+    std::size_t mark;
+    int phase;  // 0 try double, 1 try single, 2 both failed
+  };
+
+  // A propagation frame: the atom, and for a satisfied atom the next of its links to
+  // close (kFresh until the atom has been looked at).
+  struct PropFrame {
+    unsigned atom;
+    std::size_t next;
+  };
+  static constexpr std::size_t kFresh = static_cast<std::size_t>(-1);
+
+  bool Free(unsigned bond) const {
+    return bonds_[bond] != nullptr && levels_[bond] == kUndecided && ends_[bond].first != kNone;
+  }
+
+  void SetState(unsigned atom, std::int32_t value) {
+    trail_.push_back({Slot::State, atom, states_[atom]});
+    states_[atom] = value;
+  }
+  void SetLevel(unsigned bond, std::int32_t value) {
+    trail_.push_back({Slot::Level, bond, levels_[bond]});
+    levels_[bond] = value;
+  }
+  void SetOrder(unsigned bond, std::uint8_t value) {
+    trail_.push_back({Slot::Order, bond, orders_[bond]});
+    orders_[bond] = value;
+  }
+  void Undo(std::size_t mark) {
+    while (trail_.size() > mark) {
+      const Change& c = trail_.back();
+      switch (c.slot) {
+        case Slot::State: states_[c.index] = c.old; break;
+        case Slot::Level: levels_[c.index] = c.old; break;
+        case Slot::Order: orders_[c.index] = static_cast<std::uint8_t>(c.old); break;
+      }
+      trail_.pop_back();
+    }
+  }
+
+  // The free bonds reachable from the first one through their atoms, by bond index.
+  // An explicit stack: a system may be as large as the molecule.
+  std::vector<unsigned> CollectSystem(unsigned first) {
+    std::vector<unsigned> system;
+    std::vector<unsigned> stack{first};
+    collected_[first] = true;
+    while (!stack.empty()) {
+      const unsigned bond = stack.back();
+      stack.pop_back();
+      system.push_back(bond);
+      for (const unsigned atom : {ends_[bond].first, ends_[bond].second}) {
+        for (const Link& link : adjacency_[atom]) {
+          if (collected_[link.bond] || !Free(link.bond)) continue;
+          collected_[link.bond] = true;
+          stack.push_back(link.bond);
+        }
+      }
+    }
+    std::sort(system.begin(), system.end());
+    return system;
+  }
+
+  bool SolveSystem(const std::vector<unsigned>& system, std::int32_t base) {
+    const std::size_t start = trail_.size();
+    steps_ = 0;
+    budget_ = kBaseStepBudget + kStepBudgetPerBond * system.size();
+    exhausted_ = false;
+    if (Search(system, base)) {
+      trail_.clear();
+      return true;
+    }
+    // A failed search leaves the remains of its last attempt, where a bond may have
+    // been made double next to an atom that already had its double bond. A maximum
+    // matching gives instead as many double bonds as the system can hold, consistently
+    // placed; it also answers a search that ran out of steps.
+    Undo(start);
+    trail_.clear();
+    return SolveByMatching(system, base);
+  }
+
+  // The first free bond of the system at or after position from; system.size() if none.
+  std::size_t NextFree(const std::vector<unsigned>& system, std::size_t from) const {
+    while (from < system.size() && !Free(system[from])) ++from;
+    return from;
+  }
+
+  // Depth-first over the system's free bonds in index order: each is tried double,
+  // then single; propagation decides what follows from each choice.
+  bool Search(const std::vector<unsigned>& system, std::int32_t base) {
+    std::size_t pos = NextFree(system, 0);
+    if (pos == system.size()) return true;
+    std::vector<Frame> frames{{pos, base, trail_.size(), 0}};
+    while (!frames.empty()) {
+      if (++steps_ > budget_) {
+        exhausted_ = true;
+        return false;
+      }
+      Frame& f = frames.back();
+      const unsigned bond = system[f.pos];
+      const auto [begin, end] = ends_[bond];
+      bool ok;
+      if (f.phase == 0) {
+        f.phase = 1;
+        SetOrder(bond, 2);
+        SetLevel(bond, f.level);
+        SetState(begin, f.level + 1);
+        SetState(end, f.level + 1);
+        ok = Propagate(begin, f.level + 2) && Propagate(end, f.level + 2);
+      } else if (f.phase == 1) {
+        f.phase = 2;
+        Undo(f.mark);
+        SetOrder(bond, 1);
+        SetLevel(bond, f.level);
+        ok = Propagate(begin, f.level + 2) && Propagate(end, f.level + 2);
+      } else {
+        frames.pop_back();
+        continue;
+      }
+      if (exhausted_) return false;
+      if (!ok) continue;
+      const std::size_t next = NextFree(system, f.pos + 1);
+      if (next == system.size()) return true;
+      frames.push_back({next, f.level + 3, trail_.size(), 0});
+    }
+    return false;
+  }
+
+  // What follows from a decision at an atom: a satisfied or closed atom closes its
+  // other free bonds (single), an atom that still needs its double bond and has one
+  // free bond left takes it; the bonds' other ends follow in turn. False on a
+  // contradiction. An explicit stack: a chain of consequences may cross a whole system.
+  bool Propagate(unsigned start, std::int32_t level) {
+    std::vector<PropFrame> stack{{start, kFresh}};
+    while (!stack.empty()) {
+      if (++steps_ > budget_) {
+        exhausted_ = true;
+        return false;
+      }
+      PropFrame& f = stack.back();
+      const std::vector<Link>& links = adjacency_[f.atom];
+      if (f.next == kFresh) {
+        unsigned freeCount = 0;
+        const Link* only = nullptr;
+        for (const Link& link : links) {
+          if (!Free(link.bond)) continue;
+          ++freeCount;
+          only = &link;
+        }
+        if (freeCount == 0) {
+          if (states_[f.atom] == kNeedsDouble) return false;
+          stack.pop_back();
+          continue;
+        }
+        if (states_[f.atom] != kNeedsDouble) {
+          f.next = 0;
+        } else if (freeCount == 1) {
+          SetState(f.atom, level);
+          SetOrder(only->bond, 2);
+          SetLevel(only->bond, level);
+          if (states_[only->nbr] != kNeedsDouble) return false;
+          SetState(only->nbr, level);
+          f = {only->nbr, kFresh};
+          continue;
+        } else {
+          stack.pop_back();
+          continue;
+        }
+      }
+      while (f.next < links.size() && !Free(links[f.next].bond)) ++f.next;
+      if (f.next == links.size()) {
+        stack.pop_back();
+        continue;
+      }
+      const Link link = links[f.next++];
+      SetOrder(link.bond, 1);
+      SetLevel(link.bond, level);
+      stack.push_back({link.nbr, kFresh});
+    }
+    return true;
+  }
+
+  // A maximum matching of the system's atoms over its bonds: double bonds where it
+  // matches, single elsewhere. True when every atom of the system is matched.
+  bool SolveByMatching(const std::vector<unsigned>& system, std::int32_t base) {
+    std::vector<unsigned> local(atomBound_, kNone);
+    std::vector<unsigned> atoms;
+    std::vector<std::pair<unsigned, unsigned>> edges;
+    auto localOf = [&](unsigned atom) {
+      if (local[atom] == kNone) {
+        local[atom] = static_cast<unsigned>(atoms.size());
+        atoms.push_back(atom);
+      }
+      return local[atom];
+    };
+    for (const unsigned bond : system) edges.emplace_back(localOf(ends_[bond].first), localOf(ends_[bond].second));
+    const std::vector<int> mate = QZMaximumMatching(static_cast<unsigned>(atoms.size()), edges);
+    std::vector<bool> placed(atoms.size(), false);
+    for (std::size_t i = 0; i < system.size(); ++i) {
+      const unsigned bond = system[i];
+      const auto [a, b] = edges[i];
+      const bool doubled = mate[a] == static_cast<int>(b) && !placed[a] && !placed[b];
+      if (doubled) {
+        placed[a] = placed[b] = true;
+        states_[atoms[a]] = base + 1;
+        states_[atoms[b]] = base + 1;
+      }
+      orders_[bond] = doubled ? 2 : 1;
+      levels_[bond] = base;
+    }
+    for (const bool p : placed)
+      if (!p) return false;
+    return true;
+  }
+
+  QZBondBase* const* bonds_;
+  std::int32_t* states_;
+  unsigned atomBound_;
+  std::int32_t* levels_;
+  unsigned bondBound_;
+  std::uint8_t* orders_;
+  std::vector<std::pair<unsigned, unsigned>> ends_;
+  std::vector<std::vector<Link>> adjacency_;
+  std::vector<bool> collected_;
+  std::vector<Change> trail_;
+  std::size_t steps_ = 0;
+  std::size_t budget_ = 0;
+  bool exhausted_ = false;
+};
+
+// The largest valence at which an atom may still take a double bond in an aromatic
+// system, by element and charge; 0 when it never takes one. v is the atom's valence
+// with aromatic bonds counted 1.
+unsigned AllowedValence(unsigned element, int charge, unsigned v) {
+  switch (element) {
+    case 6: case 14: case 32: case 50: case 82:  // C Si Ge Sn Pb
+      return charge == 0 ? 4 : (charge == 1 || charge == -1) ? 3 : 0;
+    case 7: case 15: case 51: case 83:  // N P Sb Bi
+      if (charge == -1) return 2;
+      if (charge == 0) return v > 3 ? 5 : 3;
+      if (charge == 1) return 4;
+      return 0;
+    case 33:  // As
+      return charge == -1 ? 2 : (charge == 0 || charge == 1) ? 3 : 0;
+    case 8:  // O
+      return charge == 0 ? 2 : charge == 1 ? 3 : 0;
+    case 16: case 34: case 52: case 84:  // S Se Te Po
+      if (charge == -1 || charge == 1) return 3;
+      if (charge == 0) return v <= 2 ? 2 : v <= 4 ? 4 : 6;
+      return 0;
+    case 5: case 13: case 31: case 49: case 81: case 53:  // B Al Ga In Tl I
+      return charge == 0 ? 3 : 0;
+    default:
+      return 0;
+  }
+}
+
+// Atoms off the aromatic bonds, and aromatic atoms already at their allowed valence,
+// can take no double bond.
+void MarkAvailableAtoms(const QZMolBase& mol, std::int32_t* states, unsigned atomBound) {
+  for (unsigned i = 0; i < atomBound; ++i)
+    if (states[i] != kNeedsDouble) states[i] = kClosed;
+  std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
+  for (; atoms->IsValid(); atoms->Next()) {
+    const QZAtomBase* atom = atoms->Target();
+    const unsigned idx = atom->GetIdx();
+    if (idx >= atomBound || states[idx] != kNeedsDouble) continue;
+    const unsigned v = atom->GetValence();
+    if (v >= AllowedValence(atom->GetAtomicNum(), atom->GetFormalCharge(), v)) states[idx] = kClosed;
+  }
+}
+
+}  // namespace
+
+bool QZKekuleSearchBySystem(QZBondBase* const* bonds, std::int32_t* atomStates, unsigned atomBound,
+                            std::int32_t* levels, unsigned bondBound, std::uint8_t* orders) {
+  if (bonds == nullptr || atomStates == nullptr || levels == nullptr || orders == nullptr) return bondBound == 0;
+  return KekuleSearch(bonds, atomStates, atomBound, levels, bondBound, orders).Run();
+}
+
+bool QZKekulize(QZMolBase& mol) {
+  const unsigned atomBound = mol.GetMaxAtomIdx();
+  const unsigned bondBound = mol.GetMaxBondIdx();
+  QZSystem::QZStackArray<QZBondBase*> bonds(bondBound);
+  QZSystem::QZStackArray<std::int32_t> levels(bondBound);
+  QZSystem::QZStackArray<std::uint8_t> orders(bondBound);
+  QZSystem::QZStackArray<std::int32_t> states(atomBound);
+  for (unsigned i = 0; i < bondBound; ++i) {
+    bonds[i] = nullptr;
+    levels[i] = kFixed;
+    orders[i] = 1;
+  }
+  for (unsigned i = 0; i < atomBound; ++i) states[i] = -1;
+
+  bool aromatic = false;
+  std::unique_ptr<QZBondIter> iter(mol.GetBonds());
+  for (; iter->IsValid(); iter->Next()) {
+    QZBondBase* bond = iter->Target();
+    const int type = bond->GetIntType();
+    if (type < 1 || type > 5) {
+      QZSystem::QZGlobalErrorHandler.Warning("QZKekulize invalid integer bond type!");
+      return false;
+    }
+    if (type != 5) {
+      bond->SetOrder(static_cast<unsigned>(type));
+      continue;
+    }
+    bond->SetOrder(1);
+    const QZAtomBase* begin = bond->GetBeginAtom();
+    const QZAtomBase* end = bond->GetEndAtom();
+    const unsigned idx = bond->GetIdx();
+    // A half-made bond joins no system; it stays single.
+    if (begin == nullptr || end == nullptr || idx >= bondBound || begin->GetIdx() >= atomBound ||
+        end->GetIdx() >= atomBound)
+      continue;
+    states[begin->GetIdx()] = kNeedsDouble;
+    states[end->GetIdx()] = kNeedsDouble;
+    bonds[idx] = bond;
+    levels[idx] = kUndecided;
+    aromatic = true;
+  }
+  if (!aromatic) return true;
+
+  MarkAvailableAtoms(mol, states.data(), atomBound);
+  for (unsigned i = 0; i < bondBound; ++i) {
+    if (bonds[i] == nullptr) continue;
+    if (states[bonds[i]->GetBeginIdx()] != kNeedsDouble || states[bonds[i]->GetEndIdx()] != kNeedsDouble)
+      levels[i] = kFixed;
+  }
+
+  KekuleSearch search(bonds.data(), states.data(), atomBound, levels.data(), bondBound, orders.data());
+  // An atom that needs a double bond but whose aromatic bonds all lead to atoms that
+  // can take none has no Kekulé structure, even though no search ever meets it.
+  const bool stranded = search.HasStrandedAtom();
+  const bool solved = search.Run();
+
+  for (unsigned i = 0; i < bondBound; ++i)
+    if (bonds[i] != nullptr) bonds[i]->SetOrder(orders[i]);
+  return solved && !stranded;
+}
+
+}  // namespace QZChem
