@@ -3,6 +3,7 @@
 // sets or clears the molecule's MDL chiral flag. Text that only resembles such a block
 // stays in the title and is reported.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -75,15 +76,26 @@ bool QZSmilesParser::ParseBlock(const char* bar) {
   std::map<std::string, QZGroupBase*> named;
 
   // Block atom numbers count the written atoms: the hydrogens made for stereocentres
-  // are stepped over.
+  // are stepped over. An entry's hydrogens come before atom number k when the entry's
+  // atom index, less the hydrogens of the entries before it, is below the first new
+  // index plus k; that difference grows along the list, so the entries before k are
+  // found by binary search.
+  std::vector<std::uint64_t> bounds;  // per entry: atom index - hydrogens before it
+  std::vector<std::uint64_t> before;  // per entry: hydrogens of the entries before it
+  {
+    std::uint64_t total = 0;
+    for (const auto& [atom, count] : stereoHydrogens_) {
+      bounds.push_back(atom->GetIdx() - total);
+      before.push_back(total);
+      total += count;
+    }
+    before.push_back(total);
+  }
   auto atomOf = [&](std::uint64_t k) -> QZAtomBase* {
     const std::uint64_t index = firstNewAtom_ + k;
-    std::uint64_t shift = 0;
-    for (const auto& [atom, count] : stereoHydrogens_) {
-      if (atom->GetIdx() >= index + shift) break;
-      shift += count;
-    }
-    const std::uint64_t idx = index + shift;
+    const std::size_t entries = static_cast<std::size_t>(
+        std::lower_bound(bounds.begin(), bounds.end(), index) - bounds.begin());
+    const std::uint64_t idx = index + before[entries];
     if (idx >= mol_->GetMaxAtomIdx() || idx - firstNewAtom_ >= newAtoms_.size()) return nullptr;
     return newAtoms_[idx - firstNewAtom_].atom;
   };
