@@ -38,7 +38,6 @@ class ComponentIndex {
 
     atoms_.resize(atoms.size());
     Distribute(atoms, atomStart_, atoms_, [&](const QZAtomBase* a) { return PartOf(parts, a); });
-    bonds_.reserve(bonds.size());
     std::vector<QZBondBase*> joined;  // bonds with both ends in one component
     for (QZBondBase* b : bonds) {
       const unsigned p = PartOf(parts, b->GetBeginAtom());

@@ -60,7 +60,9 @@ PatternList Desalter::LoadPatterns(std::istream& in, const std::string& source) 
 }
 
 PatternList Desalter::LoadPatternFile(const std::string& path) {
-  std::ifstream in(path, std::ios::in);
+  // A path with a NUL byte would open the file named by its first part only.
+  std::ifstream in;
+  if (path.find('\0') == std::string::npos) in.open(path, std::ios::in);
   if (!in.is_open()) throw PatternFileError("failed to open salt pattern file: " + path);
   return LoadPatterns(in, path);
 }

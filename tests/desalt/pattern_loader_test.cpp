@@ -166,6 +166,13 @@ TEST(PatternFileTest, MissingFilesThrowWithThePathAsPassed) {
   }
 }
 
+TEST(PatternFileTest, APathWithANulByteIsNotCutShort) {
+  const TempDir dir;
+  const std::string salts = dir.Write("salts.txt", "[Cl] Chloride\n");
+  EXPECT_THROW(Desalter::FromFiles(salts + std::string("\0.bak", 5)), PatternFileError);
+  EXPECT_THROW(Desalter::FromFiles(""), PatternFileError);
+}
+
 TEST(PatternFileTest, UnreadableFileThrows) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads files whatever their mode";
   const TempDir dir;
