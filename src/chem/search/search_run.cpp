@@ -34,15 +34,13 @@ QZSearchRun::QZSearchRun(const QZSubSearchImpl& matcher, QZSearchScratch& scratc
   }
   s_.neighbours.clear();
   s_.haveTargetAtoms = false;
+  s_.haveComponents = false;
   s_.keptHashes.clear();
   s_.keptAtoms.clear();
-  if (!m_.componentGroups_.empty()) {
-    s_.components.assign(bound, 0);
-    if (bound != 0) QZDetermineComponents(target, s_.components.data());
-  }
 }
 
 QZSearchRun::~QZSearchRun() {
+  if (!touched_) return;  // most runs end at the first step with nothing placed
   for (const std::uint32_t q : m_.liveAtomIdx_) {
     if (s_.atomMap[q] == nullptr) continue;
     s_.used[s_.atomMapIdx[q]] = 0;
@@ -56,6 +54,7 @@ void QZSearchRun::Place(std::uint32_t queryIdx, QZAtomBase* atom) {
   s_.atomMap[queryIdx] = atom;
   s_.atomMapIdx[queryIdx] = idx;
   s_.used[idx] = 1;
+  touched_ = true;
 }
 
 void QZSearchRun::ListNeighbours(QZAtomBase* atom, std::uint32_t idx) {
@@ -67,7 +66,7 @@ void QZSearchRun::ListNeighbours(QZAtomBase* atom, std::uint32_t idx) {
   for (; it->IsValid(); it->Next()) {
     QZBondBase* bond = it->Target();
     QZAtomBase* nbr = bond->GetNbr(atom);
-    if (nbr != nullptr) s_.neighbours.push_back({bond, nbr, nbr->GetIdx()});
+    if (nbr != nullptr) s_.neighbours.push_back({bond, nbr, nbr->GetIdx(), nbr->GetAtomicNum()});
   }
   s_.count[idx] = static_cast<std::uint32_t>(s_.neighbours.size()) - begin;
 }
@@ -77,9 +76,19 @@ void QZSearchRun::ListTargetAtoms() {
   const std::unique_ptr<QZAtomIter> it(target_.GetAtoms());
   for (; it->IsValid(); it->Next()) {
     QZAtomBase* atom = it->Target();
-    s_.targetAtoms.push_back({atom, atom->GetIdx()});
+    s_.targetAtoms.push_back({atom, atom->GetIdx(), atom->GetAtomicNum()});
   }
   s_.haveTargetAtoms = true;
+}
+
+bool QZSearchRun::PassesPrefilter() {
+  if (m_.prefilterCount_ == 0) return true;
+  // The search needs the atoms anyway: list them while counting.
+  ListTargetAtoms();
+  QZSubSearchImpl::PrefilterCounter counter(m_);
+  for (const QZSearchScratch::TargetAtom& ta : s_.targetAtoms)
+    if (counter.Add(ta.element)) return true;
+  return false;
 }
 
 bool QZSearchRun::OpenExtend(const QZSearchStep& step, Frame& frame) {
@@ -106,16 +115,17 @@ bool QZSearchRun::CloseRing(const QZSearchStep& step) {
     // The first bond between the two atoms decides.
     if (step.bondExpr->IsEquivalent(nb->bond).IsFalse()) return false;
     s_.bondMap[step.bond] = nb->bond;
+    touched_ = true;
     return true;
   }
   return false;
 }
 
-bool QZSearchRun::TryNext(const QZSearchStep& step, Frame& frame) {
+bool QZSearchRun::TryNext(const QZSearchStep& step, std::uint32_t element, Frame& frame) {
   if (step.kind == QZSearchStep::kExtend) {
     while (frame.cursor < frame.count) {
       const QZSearchScratch::Neighbour nb = s_.neighbours[frame.begin + frame.cursor++];
-      if (s_.used[nb.idx] != 0) continue;
+      if (s_.used[nb.idx] != 0 || (element != 0 && nb.element != element)) continue;
       if (step.atomExpr->IsEquivalent(nb.atom).IsFalse()) continue;
       if (step.bondExpr->IsEquivalent(nb.bond).IsFalse()) continue;
       s_.atomMap[step.second] = nb.atom;
@@ -123,6 +133,7 @@ bool QZSearchRun::TryNext(const QZSearchStep& step, Frame& frame) {
       s_.used[nb.idx] = 1;
       s_.bondMap[step.bond] = nb.bond;
       frame.placedIdx = nb.idx;
+      touched_ = true;
       return true;
     }
     return false;
@@ -132,7 +143,7 @@ bool QZSearchRun::TryNext(const QZSearchStep& step, Frame& frame) {
   const auto size = static_cast<std::uint32_t>(s_.targetAtoms.size());
   while (frame.cursor < size) {
     const QZSearchScratch::TargetAtom ta = s_.targetAtoms[frame.cursor++];
-    if (s_.used[ta.idx] != 0) continue;
+    if (s_.used[ta.idx] != 0 || (element != 0 && ta.element != element)) continue;
     if (step.atomExpr->IsEquivalent(ta.atom).IsFalse()) continue;
     if (!m_.componentGroups_.empty() && !ComponentsAdmit(step.first, ta.idx)) continue;
     if (!m_.reactionRoles_.empty() && !RolesAdmit(step.first, *ta.atom)) continue;
@@ -140,6 +151,7 @@ bool QZSearchRun::TryNext(const QZSearchStep& step, Frame& frame) {
     s_.atomMapIdx[step.first] = ta.idx;
     s_.used[ta.idx] = 1;
     frame.placedIdx = ta.idx;
+    touched_ = true;
     return true;
   }
   return false;
@@ -153,10 +165,15 @@ void QZSearchRun::Unplace(const QZSearchStep& step, const Frame& frame) {
 
 // Atoms of one component group lie in one target component, atoms of different groups
 // in different components.
-bool QZSearchRun::ComponentsAdmit(std::uint32_t queryIdx, std::uint32_t targetIdx) const {
+bool QZSearchRun::ComponentsAdmit(std::uint32_t queryIdx, std::uint32_t targetIdx) {
   const auto& groups = m_.componentGroups_;
   const auto mine = std::find_if(groups.begin(), groups.end(), [&](const auto& e) { return e.first == queryIdx; });
   if (mine == groups.end()) return true;
+  if (!s_.haveComponents) {
+    s_.components.assign(target_.GetMaxAtomIdx(), 0);
+    QZDetermineComponents(target_, s_.components.data());
+    s_.haveComponents = true;
+  }
   const int component = s_.components[targetIdx];
   for (const auto& [other, group] : groups) {
     if (s_.atomMap[other] == nullptr) continue;
@@ -228,7 +245,8 @@ bool QZSearchRun::Finish() {
   return true;
 }
 
-bool QZSearchRun::Run(const std::vector<const QZSearchStep*>& steps, std::size_t start) {
+bool QZSearchRun::Run(const std::vector<const QZSearchStep*>& steps, const std::vector<std::uint32_t>& elements,
+                      std::size_t start) {
   const std::size_t n = steps.size();
   const unsigned limit = m_.matchLimit_;
   if (s_.frames.size() < n + 1) s_.frames.resize(n + 1);
@@ -269,7 +287,7 @@ bool QZSearchRun::Run(const std::vector<const QZSearchStep*>& steps, std::size_t
         break;
       }
       case Act::Next:
-        if (TryNext(*steps[d], s_.frames[d])) {
+        if (TryNext(*steps[d], elements[d], s_.frames[d])) {
           ++d;
           act = Act::Enter;
         } else {

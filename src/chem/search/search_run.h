@@ -29,9 +29,14 @@ class QZSearchRun {
 
   // Places a query atom before the run (AtomMatch's first atom).
   void Place(std::uint32_t queryIdx, QZAtomBase* atom);
-  // Searches from step start of the plan. In mode First, whether a complete mapping
-  // exists; otherwise every completion is handled and the answer is false.
-  bool Run(const std::vector<const QZSearchStep*>& steps, std::size_t start);
+  // Whether the target holds the elements the query requires; lists its atoms on the
+  // way when there is something to count.
+  bool PassesPrefilter();
+  // Searches from step start of the plan (elements: the element each step's atom
+  // expression implies, or 0). In mode First, whether a complete mapping exists;
+  // otherwise every completion is handled and the answer is false.
+  bool Run(const std::vector<const QZSearchStep*>& steps, const std::vector<std::uint32_t>& elements,
+           std::size_t start);
 
   // The stereo checks: the expression re-evaluated three-valued with its stereo leaves
   // decided from the current mapping.
@@ -47,9 +52,9 @@ class QZSearchRun {
 
   bool OpenExtend(const QZSearchStep& step, Frame& frame);
   bool CloseRing(const QZSearchStep& step);
-  bool TryNext(const QZSearchStep& step, Frame& frame);
+  bool TryNext(const QZSearchStep& step, std::uint32_t element, Frame& frame);
   void Unplace(const QZSearchStep& step, const Frame& frame);
-  bool ComponentsAdmit(std::uint32_t queryIdx, std::uint32_t targetIdx) const;
+  bool ComponentsAdmit(std::uint32_t queryIdx, std::uint32_t targetIdx);
   bool RolesAdmit(std::uint32_t queryIdx, const QZAtomBase& atom) const;
   bool StereoAtomsHold();
   bool Finish();
@@ -66,6 +71,7 @@ class QZSearchRun {
   const QZMolBase& target_;
   Mode mode_;
   Kept* kept_;
+  bool touched_ = false;  // some map entry or used mark was set
 };
 
 }  // namespace QZChem

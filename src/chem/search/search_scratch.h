@@ -16,12 +16,14 @@ struct QZSearchScratch {
   struct Neighbour {
     QZBondBase* bond;
     QZAtomBase* atom;
-    std::uint32_t idx;  // the neighbour's atom index
+    std::uint32_t idx;      // the neighbour's atom index
+    std::uint32_t element;  // and its atomic number
   };
   // One live target atom, in target order.
   struct TargetAtom {
     QZAtomBase* atom;
     std::uint32_t idx;
+    std::uint32_t element;
   };
   // The choice point of one plan step.
   struct Frame {
@@ -36,6 +38,7 @@ struct QZSearchScratch {
   std::vector<QZBondBase*> bondMap;        // by query bond index
   std::vector<std::uint8_t> used;          // by target atom index
   std::vector<int> components;             // by target atom index, with component groups
+  bool haveComponents = false;             // computed on first use in a call
 
   // Neighbours of the target atoms visited in this call, listed on first visit:
   // listed[i] == generation means neighbours[first[i] .. first[i] + count[i]).
@@ -45,7 +48,7 @@ struct QZSearchScratch {
   std::vector<Neighbour> neighbours;
   std::uint32_t generation = 0;
 
-  std::vector<TargetAtom> targetAtoms;     // filled on the first root step of a call
+  std::vector<TargetAtom> targetAtoms;     // filled by the prefilter or the first root step
   bool haveTargetAtoms = false;
 
   std::vector<Frame> frames;               // by step number

@@ -139,10 +139,20 @@ void QZSubSearchImpl::BuildSearchData() {
   atomIdxBound_ = static_cast<std::uint32_t>(index.atomByIdx.size());
   bondIdxBound_ = static_cast<std::uint32_t>(index.bondByIdx.size());
 
-  wholeSteps_.clear();
-  for (const QZSearchStep* step = wholePlan_; step != nullptr; step = step->next) wholeSteps_.push_back(step);
-  rootedSteps_.clear();
-  for (const QZSearchStep* step = rootedPlan_; step != nullptr; step = step->next) rootedSteps_.push_back(step);
+  const auto flatten = [](const QZSearchStep* step, std::vector<const QZSearchStep*>& steps,
+                          std::vector<std::uint32_t>& elements) {
+    steps.clear();
+    elements.clear();
+    for (; step != nullptr; step = step->next) {
+      steps.push_back(step);
+      int element = 0;
+      const bool places = step->kind == QZSearchStep::kRoot || step->kind == QZSearchStep::kExtend;
+      if (!places || !QZExprImpliedElement(step->atomExpr, element).IsTrue() || element <= 0) element = 0;
+      elements.push_back(static_cast<std::uint32_t>(element));
+    }
+  };
+  flatten(wholePlan_, wholeSteps_, wholeElements_);
+  flatten(rootedPlan_, rootedSteps_, rootedElements_);
 
   stereoAtomData_.clear();
   for (const QZQAtomBase* atom : stereoAtoms_) {

@@ -74,6 +74,24 @@ class QZSubSearchImpl {
 
   // Whether the target holds the elements the query requires.
   bool PassesPrefilter(const QZMolBase& target) const;
+  // Counts the required elements down as atoms are seen.
+  class PrefilterCounter {
+   public:
+    explicit PrefilterCounter(const QZSubSearchImpl& matcher);
+    // Counts one atom; true once every required element has been seen.
+    bool Add(unsigned element) noexcept {
+      if (element < kElementTableSize && left_[element] > 0) {
+        --left_[element];
+        --remaining_;
+      }
+      return remaining_ == 0;
+    }
+    bool Done() const noexcept { return remaining_ == 0; }
+
+   private:
+    std::array<std::uint8_t, kElementTableSize> left_;
+    unsigned remaining_;
+  };
   // Warnings printed before a search when the target lacks perception the query needs.
   void WarnUnpreparedTarget(const QZMolBase& target, const char* caller) const;
 
@@ -126,6 +144,10 @@ class QZSubSearchImpl {
   std::vector<std::uint32_t> liveBondIdx_;
   std::vector<const QZSearchStep*> wholeSteps_;
   std::vector<const QZSearchStep*> rootedSteps_;
+  // Per step: the atomic number its atom expression implies (0 when none). A candidate
+  // of another element is passed over without asking the expression.
+  std::vector<std::uint32_t> wholeElements_;
+  std::vector<std::uint32_t> rootedElements_;
   std::vector<StereoAtom> stereoAtomData_;
   std::vector<StereoBond> stereoBondData_;
   std::uint32_t atomIdxBound_ = 0;

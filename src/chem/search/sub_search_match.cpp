@@ -41,46 +41,44 @@ class ScratchLease {
 
 }  // namespace
 
+QZSubSearchImpl::PrefilterCounter::PrefilterCounter(const QZSubSearchImpl& matcher)
+    : remaining_(matcher.prefilterCount_) {
+  if (remaining_ == 0) return;
+  std::memcpy(left_.data(), matcher.elementTable_.data(), kElementTableSize);
+}
+
 bool QZSubSearchImpl::PassesPrefilter(const QZMolBase& target) const {
-  if (prefilterCount_ == 0) return true;
-  std::array<std::uint8_t, kElementTableSize> left;
-  std::memcpy(left.data(), elementTable_.data(), kElementTableSize);
-  unsigned remaining = prefilterCount_;
+  PrefilterCounter counter(*this);
   const std::unique_ptr<QZAtomIter> it(target.GetAtoms());
-  for (; remaining > 0 && it->IsValid(); it->Next()) {
-    const unsigned element = it->Target()->GetAtomicNum();
-    if (element < kElementTableSize && left[element] > 0) {
-      --left[element];
-      --remaining;
-    }
-  }
-  return remaining == 0;
+  for (; !counter.Done() && it->IsValid(); it->Next()) counter.Add(it->Target()->GetAtomicNum());
+  return counter.Done();
 }
 
 QZSystem::QZIterBase<QZMatchBase>* QZSubSearchImpl::Match(const QZMolBase& target, bool unique) const {
-  if (!IsPrepared() || !target.HasAtoms() || !PassesPrefilter(target) ||
-      QZSkipRingSubSearchForGrid(target, query_))
-    return new QZSystem::QZEmptyIter<QZMatchBase>;
-  WarnUnpreparedTarget(target, "QZSubSearch::Match()");
+  if (!IsPrepared() || !target.HasAtoms()) return new QZSystem::QZEmptyIter<QZMatchBase>;
   QZSearchRun::Kept kept;
   {
     ScratchLease lease(searching_, scratch_, atomIdxBound_, bondIdxBound_);
     QZSearchRun run(*this, lease.Get(), target, unique ? QZSearchRun::Mode::Unique : QZSearchRun::Mode::All, &kept);
-    run.Run(wholeSteps_, 0);
+    if (!run.PassesPrefilter() || QZSkipRingSubSearchForGrid(target, query_))
+      return new QZSystem::QZEmptyIter<QZMatchBase>;
+    WarnUnpreparedTarget(target, "QZSubSearch::Match()");
+    run.Run(wholeSteps_, wholeElements_, 0);
   }
   if (matchLimit_ == 1024 && kept.size() == 1024)
     QZSystem::QZGlobalErrorHandler.Warning("default number of matches limit reached in substructure search");
+  // Most searches find nothing: an empty iterator from the pool then costs no allocation.
+  if (kept.empty()) return new QZSystem::QZEmptyIter<QZMatchBase>;
   return new QZSystem::QZVectorOwnedPtrIter<QZMatchBase>(std::move(kept));
 }
 
 bool QZSubSearchImpl::SingleMatch(const QZMolBase& target) const {
-  if (!IsPrepared() || !target.HasAtoms() || !PassesPrefilter(target) ||
-      QZSkipRingSubSearchForGrid(target, query_))
-    return false;
-  WarnUnpreparedTarget(target, "QZSubSearch::SingleMatch()");
+  if (!IsPrepared() || !target.HasAtoms()) return false;
   ScratchLease lease(searching_, scratch_, atomIdxBound_, bondIdxBound_);
   QZSearchRun run(*this, lease.Get(), target, QZSearchRun::Mode::First, nullptr);
-  return run.Run(wholeSteps_, 0);
+  if (!run.PassesPrefilter() || QZSkipRingSubSearchForGrid(target, query_)) return false;
+  WarnUnpreparedTarget(target, "QZSubSearch::SingleMatch()");
+  return run.Run(wholeSteps_, wholeElements_, 0);
 }
 
 bool QZSubSearchImpl::AtomMatch(const QZAtomBase& atom) const {
@@ -94,7 +92,7 @@ bool QZSubSearchImpl::AtomMatch(const QZAtomBase& atom) const {
   QZSearchRun run(*this, lease.Get(), *target, QZSearchRun::Mode::First, nullptr);
   run.Place(root.first, const_cast<QZAtomBase*>(&atom));
   WarnUnpreparedTarget(*target, "QZSubSearch::AtomMatch()");
-  return run.Run(rootedSteps_, 1);
+  return run.Run(rootedSteps_, rootedElements_, 1);
 }
 
 }  // namespace QZChem

@@ -106,5 +106,22 @@ TEST(QZSubSearchCrossCheck, MatchCountsAgreeWithRDKitOnRealMolecules) {
   EXPECT_GT(found, 1000u);  // the queries do find things
 }
 
+// The same queries read as SMARTS (ring constraints and strengthening applied).
+TEST(QZSubSearchCrossCheck, SmartsMatchCountsAgreeWithRDKitOnRealMolecules) {
+  std::vector<std::string> queries;
+  std::vector<FixtureMol> mols;
+  ReadFixture(queries, mols);
+  for (std::size_t q = 0; q < queries.size(); ++q) {
+    QZSubSearch matcher;
+    ASSERT_TRUE(matcher.InitSmarts(queries[q].c_str())) << queries[q];
+    matcher.SetMatchLimit(0);
+    for (std::size_t m = 0; m < mols.size(); ++m) {
+      const FixtureMol& fm = mols[m];
+      EXPECT_EQ(Testing::CountMatches(matcher.Match(*fm.mol, true)), fm.counts[2 * q]) << queries[q] << " on " << m;
+      EXPECT_EQ(Testing::CountMatches(matcher.Match(*fm.mol, false)), fm.counts[2 * q + 1]) << queries[q] << " on " << m;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace QZChem
