@@ -1,7 +1,7 @@
 #include "chem/search/query_strengthen.h"
 
-#include <initializer_list>
 #include <memory>
+#include <span>
 #include <utility>
 
 #include "chem/perceive/rings.h"
@@ -15,7 +15,6 @@ namespace QZChem {
 namespace {
 
 using ExprPtr = std::unique_ptr<QZExprBase>;
-using SimplifyFn = ExprPtr (*)(QZExprBase* expr);
 // A fold of the two leaves of an And; null when it does not apply to them.
 using FoldFn = ExprPtr (*)(const QZExprBase& left, const QZExprBase& right);
 
@@ -23,8 +22,6 @@ template <class T>
 const T* As(const QZExprBase* expr) {
   return dynamic_cast<const T*>(expr);
 }
-
-unsigned Nodes(const QZExprBase* expr) { return expr != nullptr ? QZCountExprNodes(expr) : 0; }
 
 ExprPtr Copy(const QZExprBase* expr) { return ExprPtr(expr != nullptr ? expr->CreateCopy() : nullptr); }
 
@@ -114,35 +111,105 @@ ExprPtr RingAndAromBondOrder(const QZExprBase& l, const QZExprBase& r) {
   });
 }
 
-constexpr std::initializer_list<FoldFn> kAtomFolds = {ElementAndRing,      ElementAndOpenHCount, ElementAndMinHCount,
-                                                      ElementAndCharge,    ElementAndMinDegree,  AromElementAndMinDegree,
-                                                      AromElementAndRing};
-constexpr std::initializer_list<FoldFn> kBondFolds = {DefaultBondAndRing, BondOrderAndRing, BondOrderAndAromatic};
-constexpr std::initializer_list<FoldFn> kScreenAtomFolds = {ElementAndAromatic, ElementAndMinDegree, ElementAndCharge,
-                                                            AromElementAndRing, AromElementAndMinDegree};
-constexpr std::initializer_list<FoldFn> kScreenBondFolds = {BondOrderAndAromatic, BondOrderAndRing,
-                                                            RingAndAromBondOrder};
+constexpr FoldFn kAtomFolds[] = {ElementAndRing,      ElementAndOpenHCount,    ElementAndMinHCount, ElementAndCharge,
+                                 ElementAndMinDegree, AromElementAndMinDegree, AromElementAndRing};
+constexpr FoldFn kBondFolds[] = {DefaultBondAndRing, BondOrderAndRing, BondOrderAndAromatic};
+constexpr FoldFn kScreenAtomFolds[] = {ElementAndAromatic, ElementAndMinDegree, ElementAndCharge, AromElementAndRing,
+                                       AromElementAndMinDegree};
+constexpr FoldFn kScreenBondFolds[] = {BondOrderAndAromatic, BondOrderAndRing, RingAndAromBondOrder};
 
-// Replaces each child of more than one node by its simplification when that is smaller.
-void SimplifyChildren(QZAndExpr& node, SimplifyFn simplify) {
-  if (Nodes(node.GetLeft()) > 1) {
-    ExprPtr left = simplify(node.GetLeft());
-    if (left && Nodes(left.get()) < Nodes(node.GetLeft())) node.SetLeft(left.release());
-  }
-  if (Nodes(node.GetRight()) > 1) {
-    ExprPtr right = simplify(node.GetRight());
-    if (right && Nodes(right.get()) < Nodes(node.GetRight())) node.SetRight(right.release());
+// What one kind of simplification may do: the folds of an And of two single nodes, in
+// the order they are tried, and the rules besides.
+struct Rules {
+  std::span<const FoldFn> folds;
+  bool andOnly;  // the screen variants look at And nodes only
+  bool bond;     // bond rules: "~" drops out of an And, Not(aromatic) folds, Not looks inside
+};
+
+constexpr Rules kAtomRules{kAtomFolds, false, false};
+constexpr Rules kBondRules{kBondFolds, false, true};
+constexpr Rules kScreenAtomRules{kScreenAtomFolds, true, false};
+constexpr Rules kScreenBondRules{kScreenBondFolds, true, false};
+
+// One node: a leaf, or a recursive SMARTS whose sub-pattern adds nothing.
+bool IsSingleNode(const QZExprBase* expr) {
+  if (expr == nullptr) return false;
+  switch (expr->GetKind()) {
+    case QZExprKind::And:
+    case QZExprKind::Or:
+    case QZExprKind::Not:
+      return false;
+    case QZExprKind::Recurs:
+      return QZCountExprNodes(expr) == 1;
+    default:
+      return true;
   }
 }
 
-// The first fold that applies to an And of two leaves; otherwise a copy of the And.
-ExprPtr FoldOrCopy(const QZAndExpr& node, std::initializer_list<FoldFn> folds) {
-  if (Nodes(&node) == 3 && node.GetLeft() != nullptr && node.GetRight() != nullptr) {
-    for (FoldFn fold : folds) {
-      if (ExprPtr folded = fold(*node.GetLeft(), *node.GetRight())) return folded;
+// Simplifies the tree under the node in place, bottom up. Answers the node's smaller
+// replacement, or null when the node itself stays; changed is set when anything in the
+// tree was replaced. Every replacement has fewer nodes than what it replaces, so working
+// in place gives what replacing each child by its simplification "when smaller" gives,
+// without copying subtrees at every level.
+ExprPtr Reduce(QZExprBase& node, const Rules& rules, bool& changed) {
+  if (auto* conj = dynamic_cast<QZAndExpr*>(&node)) {
+    if (QZExprBase* left = conj->GetLeft()) {
+      if (ExprPtr simpler = Reduce(*left, rules, changed)) conj->SetLeft(simpler.release());
     }
+    if (QZExprBase* right = conj->GetRight()) {
+      if (ExprPtr simpler = Reduce(*right, rules, changed)) conj->SetRight(simpler.release());
+    }
+    const QZExprBase* left = conj->GetLeft();
+    const QZExprBase* right = conj->GetRight();
+    if (!IsSingleNode(left) || !IsSingleNode(right)) return nullptr;
+    if (rules.bond) {
+      // "~" adds nothing to the other test.
+      if (As<QZConstExpr>(right) != nullptr) {
+        changed = true;
+        return ExprPtr(conj->ReleaseLeft());
+      }
+      if (As<QZConstExpr>(left) != nullptr) {
+        changed = true;
+        return ExprPtr(conj->ReleaseRight());
+      }
+    }
+    for (FoldFn fold : rules.folds) {
+      if (ExprPtr folded = fold(*left, *right)) {
+        changed = true;
+        return folded;
+      }
+    }
+    return nullptr;
   }
-  return std::make_unique<QZAndExpr>(Copy(node.GetLeft()), Copy(node.GetRight()));
+  if (rules.andOnly) return nullptr;
+  if (auto* neg = dynamic_cast<QZNotExpr*>(&node)) {
+    QZExprBase* operand = neg->GetOperand();
+    if (IsSingleNode(operand)) {
+      if (const auto* ring = As<QZRingExpr>(operand)) {
+        changed = true;
+        return std::make_unique<QZRingExpr>(!ring->IsInRing());
+      }
+      if (const auto* arom = As<QZAromaticExpr>(operand); arom != nullptr && rules.bond) {
+        changed = true;
+        return std::make_unique<QZAromaticExpr>(!arom->IsAromatic());
+      }
+      return nullptr;
+    }
+    if (!rules.bond || operand == nullptr) return nullptr;
+    if (ExprPtr simpler = Reduce(*operand, rules, changed)) return std::make_unique<QZNotExpr>(std::move(simpler));
+  }
+  return nullptr;
+}
+
+// The public form: a new expression, or null when there is nothing smaller to offer
+// (an And comes back as a copy of itself with its children simplified).
+ExprPtr Simplify(QZExprBase* expr, const Rules& rules) {
+  if (expr == nullptr || IsSingleNode(expr)) return nullptr;
+  const bool isAnd = expr->GetKind() == QZExprKind::And;
+  if (rules.andOnly && !isAnd) return nullptr;
+  bool changed = false;
+  if (ExprPtr simpler = Reduce(*expr, rules, changed)) return simpler;
+  return isAnd || changed ? Copy(expr) : nullptr;
 }
 
 ExprPtr AndTree(ExprPtr left, ExprPtr right) { return std::make_unique<QZAndExpr>(std::move(left), std::move(right)); }
@@ -150,12 +217,16 @@ ExprPtr AndTree(ExprPtr left, ExprPtr right) { return std::make_unique<QZAndExpr
 // Gives the holder (a query atom or bond) the simplification of its expression when it
 // is smaller.
 template <class Holder>
-void SimplifyHeld(Holder& holder, SimplifyFn simplify) {
+void SimplifyHeld(Holder& holder, const Rules& rules) {
   const QZExprBase* expr = holder.GetExpr();
   if (expr == nullptr) return;
   ExprPtr work = Copy(expr);
-  ExprPtr simpler = simplify(work.get());
-  if (simpler && Nodes(simpler.get()) < Nodes(expr)) holder.SetExpr(*simpler);
+  bool changed = false;
+  if (ExprPtr simpler = Reduce(*work, rules, changed)) {
+    holder.SetExpr(*simpler);
+  } else if (changed) {
+    holder.SetExpr(*work);
+  }
 }
 
 bool CertainlyAromatic(const QZExprBase* expr, bool aromatic) {
@@ -190,11 +261,11 @@ void AddMinimumDegrees(QZQMolBase& query) {
   }
 }
 
-void SimplifyAll(QZQMolBase& query, SimplifyFn atomFn, SimplifyFn bondFn) {
+void SimplifyAll(QZQMolBase& query, const Rules& atomRules, const Rules& bondRules) {
   std::unique_ptr<QZQAtomIter> atoms(query.GetQAtoms());
-  for (; atoms->IsValid(); atoms->Next()) SimplifyHeld(*atoms->Target(), atomFn);
+  for (; atoms->IsValid(); atoms->Next()) SimplifyHeld(*atoms->Target(), atomRules);
   std::unique_ptr<QZQBondIter> bonds(query.GetQBonds());
-  for (; bonds->IsValid(); bonds->Next()) SimplifyHeld(*bonds->Target(), bondFn);
+  for (; bonds->IsValid(); bonds->Next()) SimplifyHeld(*bonds->Target(), bondRules);
 }
 
 }  // namespace
@@ -219,7 +290,7 @@ void QZAddRingConstraintsFromQueryRings(QZQMolBase& query, bool skipBonds) {
 
 bool QZStrengthenSmartsQuery(QZQMolBase& query) {
   AddMinimumDegrees(query);
-  SimplifyAll(query, QZSimplifyAtomExpr, QZSimplifyBondExpr);
+  SimplifyAll(query, kAtomRules, kBondRules);
   return true;
 }
 
@@ -241,58 +312,13 @@ bool QZStrengthenQueryForScreen(QZQMolBase& query) {
     if (!QZExprHasKind(expr, QZExprKind::Aromatic) || CertainlyAromatic(expr, false))
       bond->SetExpr(*AndTree(Copy(expr), std::make_unique<QZRingExpr>(true)));
   }
-  SimplifyAll(query, QZSimplifyAtomExprForScreen, QZSimplifyBondExprForScreen);
+  SimplifyAll(query, kScreenAtomRules, kScreenBondRules);
   return true;
 }
 
-ExprPtr QZSimplifyAtomExpr(QZExprBase* expr) {
-  if (Nodes(expr) <= 1) return nullptr;
-  if (auto* conj = dynamic_cast<QZAndExpr*>(expr)) {
-    SimplifyChildren(*conj, QZSimplifyAtomExpr);
-    return FoldOrCopy(*conj, kAtomFolds);
-  }
-  if (const auto* neg = As<QZNotExpr>(expr); neg != nullptr && Nodes(expr) == 2) {
-    if (const auto* ring = As<QZRingExpr>(neg->GetOperand())) return std::make_unique<QZRingExpr>(!ring->IsInRing());
-  }
-  return nullptr;
-}
-
-ExprPtr QZSimplifyBondExpr(QZExprBase* expr) {
-  if (Nodes(expr) <= 1) return nullptr;
-  if (auto* conj = dynamic_cast<QZAndExpr*>(expr)) {
-    SimplifyChildren(*conj, QZSimplifyBondExpr);
-    if (Nodes(conj) == 3) {
-      // "~" adds nothing to the other test.
-      if (As<QZConstExpr>(conj->GetRight()) != nullptr) return Copy(conj->GetLeft());
-      if (As<QZConstExpr>(conj->GetLeft()) != nullptr) return Copy(conj->GetRight());
-    }
-    return FoldOrCopy(*conj, kBondFolds);
-  }
-  if (auto* neg = dynamic_cast<QZNotExpr*>(expr)) {
-    QZExprBase* operand = neg->GetOperand();
-    if (Nodes(expr) == 2) {
-      if (const auto* ring = As<QZRingExpr>(operand)) return std::make_unique<QZRingExpr>(!ring->IsInRing());
-      if (const auto* arom = As<QZAromaticExpr>(operand)) return std::make_unique<QZAromaticExpr>(!arom->IsAromatic());
-      return nullptr;
-    }
-    ExprPtr simpler = QZSimplifyBondExpr(operand);
-    if (simpler && Nodes(simpler.get()) < Nodes(operand)) return std::make_unique<QZNotExpr>(std::move(simpler));
-  }
-  return nullptr;
-}
-
-ExprPtr QZSimplifyAtomExprForScreen(QZExprBase* expr) {
-  auto* conj = dynamic_cast<QZAndExpr*>(expr);
-  if (conj == nullptr) return nullptr;
-  SimplifyChildren(*conj, QZSimplifyAtomExprForScreen);
-  return FoldOrCopy(*conj, kScreenAtomFolds);
-}
-
-ExprPtr QZSimplifyBondExprForScreen(QZExprBase* expr) {
-  auto* conj = dynamic_cast<QZAndExpr*>(expr);
-  if (conj == nullptr) return nullptr;
-  SimplifyChildren(*conj, QZSimplifyBondExprForScreen);
-  return FoldOrCopy(*conj, kScreenBondFolds);
-}
+ExprPtr QZSimplifyAtomExpr(QZExprBase* expr) { return Simplify(expr, kAtomRules); }
+ExprPtr QZSimplifyBondExpr(QZExprBase* expr) { return Simplify(expr, kBondRules); }
+ExprPtr QZSimplifyAtomExprForScreen(QZExprBase* expr) { return Simplify(expr, kScreenAtomRules); }
+ExprPtr QZSimplifyBondExprForScreen(QZExprBase* expr) { return Simplify(expr, kScreenBondRules); }
 
 }  // namespace QZChem

@@ -114,7 +114,9 @@ void QZSmartsParser::FixStereoWithHydrogen(QZExprBase& root) {
     } else if (auto* conj = dynamic_cast<QZAndExpr*>(expr)) {
       QZExprBase* left = conj->GetLeft();
       QZExprBase* right = conj->GetRight();
-      if (QZExprHasStereo(left) && QZExprHasUnitHCount(right)) {
+      // The parser's trees grow to the left: the right side is asked first, so a long
+      // chain is walked once rather than once per level.
+      if (QZExprHasUnitHCount(right) && QZExprHasStereo(left)) {
         conj->SetLeft(FlipOwned(conj->ReleaseLeft()));
         return;
       }
