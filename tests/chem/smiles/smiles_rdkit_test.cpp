@@ -107,7 +107,10 @@ Ours Read(const std::string& smiles) {
 
 std::string Positions(const std::vector<unsigned>& positions) {
   std::string out;
-  for (unsigned p : positions) out += (out.empty() ? "" : ",") + std::to_string(p);
+  for (unsigned p : positions) {
+    if (!out.empty()) out += ',';
+    out += std::to_string(p);
+  }
   return out.empty() ? "-" : out;
 }
 
