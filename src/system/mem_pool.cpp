@@ -60,7 +60,10 @@ thread_local QZVirtualCache* threadCaches[2][kSizes] = {};
 
 // The cache that serves QZMemPoolMode on this thread, per size: resolved on the
 // thread's first request so that allocation and release skip the mode switch.
-thread_local QZVirtualCache* currentCaches[kSizes] = {};
+// Initial-exec TLS: the hot path reads it straight off the thread pointer instead
+// of calling __tls_get_addr (48 bytes fit the static TLS reserve even when the
+// library is loaded late, as under a Python interpreter).
+__attribute__((tls_model("initial-exec"))) thread_local QZVirtualCache* currentCaches[kSizes] = {};
 
 void ReleaseThreadCaches(void* pointer) {
   for (QZVirtualCache*& cache : currentCaches) cache = nullptr;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chem/model/bond.h"
+#include "chem/model/group_data.h"
 #include "chem/model/group_hooks.h"
 #include "chem/model/mol.h"
 #include "chem/model/style_data.h"
@@ -26,11 +27,6 @@ constexpr unsigned kEitherStereo = 65;
 bool RefuseSameMolecule(const char* function) {
   QZSystem::QZGlobalErrorHandler.Warning("%s: source and destination are the same molecule", function);
   return false;
-}
-
-unsigned GroupTag() {
-  static const unsigned tag = QZSystem::QZGetTagId("QZGroup");
-  return tag;
 }
 
 // A map of `count` entries: the caller's array or the scratch one, cleared either way.
@@ -77,7 +73,8 @@ void SetBondEnds(const QZAtomBase* const* atoms, std::size_t atomCount, QZAtomBa
   }
 }
 
-// The live atoms (bonds) of an iterator, which the caller owns.
+// The elements of an iterator (owned by the caller) that `keep` accepts, in its order,
+// at most as many as `out` holds.
 template <class T, class Keep>
 std::size_t Collect(QZSystem::QZIterBase<T>& iter, QZStackArray<const T*>& out, Keep keep) {
   std::size_t count = 0;
@@ -103,7 +100,7 @@ bool QZAppendMoleculeSep(QZMolBase& destination, const QZMolBase& source, const 
   // Generic data: copies of the source's items after the destination's own, except its
   // groups and styles, which are rebuilt below for the destination's atoms.
   {
-    const unsigned groupTag = GroupTag();
+    const unsigned groupTag = QZGetGroupTag();
     const unsigned styleTag = QZGetStyleListTag();
     std::unique_ptr<QZSystem::QZIterBase<QZSystem::QZBaseData>> items(source.GetDataIter());
     for (; items->IsValid(); items->Next()) {
@@ -164,7 +161,7 @@ bool QZAppendMoleculeSep(QZMolBase& destination, const QZMolBase& source, const 
 
   if (kept != 0) destination.SetPerceived(kept, true);
   if (destination.GetDimension() == 0) destination.SetDimension(source.GetDimension());
-  // Groups are appended through the maps once molecules hold groups of their own.
+  QZAppendGroups(destination, source, amap, bmap);
   QZMergeStyles(destination, source, amap);
   return true;
 }
@@ -398,9 +395,13 @@ bool QZCopyMoleculeSubset(QZMolBase& destination, const QZMolBase& source, const
     std::unique_ptr<QZAtomIter> it(source.GetAtoms());
     atomCount = Collect(*it, atoms, [&](const QZAtomBase& a) {
       const unsigned idx = a.GetIdx();
-      return idx < n && (accepted[idx] = pred(a) ? 1 : 0) != 0;
+      if (idx >= n || !pred(a)) return false;
+      accepted[idx] = 1;
+      return true;
     });
-    const auto isAccepted = [&](const QZAtomBase* a) { return a != nullptr && a->GetIdx() < n && accepted[a->GetIdx()]; };
+    const auto isAccepted = [&](const QZAtomBase* a) {
+      return a != nullptr && a->GetIdx() < n && accepted[a->GetIdx()] != 0;
+    };
     std::unique_ptr<QZBondIter> bt(source.GetBonds());
     bondCount = Collect(*bt, bonds, [&](const QZBondBase& b) {
       return b.GetIdx() < m && isAccepted(b.GetBeginAtom()) && isAccepted(b.GetEndAtom());

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "chem/model/atom.h"
@@ -276,7 +277,7 @@ class AromaticRingSearch {
   }
 
   bool SearchFromCandidate(unsigned start, unsigned limit) {
-    DistancesTo(start, limit);
+    ComputeReturnWalks(start);
     bool found = false;
     for (const Link& first : ringLinks_[start]) {
       if (bondMark_[first.bond] != 0 || first.nbr == start || !Eligible(first.nbr) || state_[first.nbr] == kOnPath)
@@ -291,52 +292,82 @@ class AromaticRingSearch {
     return found;
   }
 
-  // One simple path back to the start within limit bonds whose electron sum is 2 mod 4.
-  // On success the path stays in pathAtoms_ and pathBonds_.
-  bool FindOne(unsigned start, unsigned atom, unsigned inBond, unsigned sum, unsigned limit) {
-    // A path that cannot reach the start within the remaining bonds is not followed.
-    if (pathBonds_.size() + distance_[atom] > limit) return false;
-    const std::uint8_t saved = state_[atom];
-    state_[atom] = kOnPath;
-    pathAtoms_.push_back(atom);
-    sum += electrons_[atom];
-    bool found = false;
-    for (const Link& link : ringLinks_[atom]) {
-      if (link.bond == inBond) continue;
+  // One simple path back to the start within limit bonds whose electron sum is 2 mod 4,
+  // depth first in bond order. On success the path stays in pathAtoms_ and pathBonds_.
+  // An explicit stack: without a size limit a ring may be as large as the molecule.
+  bool FindOne(unsigned start, unsigned first, unsigned firstBond, unsigned startSum, unsigned limit) {
+    struct Frame {
+      unsigned atom;
+      unsigned inBond;
+      unsigned sum;  // electrons of the path up to and including the atom
+      std::uint8_t saved;
+      std::size_t next;
+    };
+    std::vector<Frame> stack;
+    // Enters the atom unless no walk back within the remaining bonds can bring the sum
+    // to 2 mod 4 (then no simple path can either).
+    auto enter = [&](unsigned atom, unsigned inBond, unsigned sumBefore) {
+      const unsigned sum = sumBefore + electrons_[atom];
+      const unsigned left = limit - static_cast<unsigned>(pathBonds_.size());
+      if (returnLength_[4 * static_cast<std::size_t>(atom) + (6 - sum % 4) % 4] > left) return false;
+      stack.push_back({atom, inBond, sum, state_[atom], 0});
+      state_[atom] = kOnPath;
+      pathAtoms_.push_back(atom);
+      return true;
+    };
+    if (!enter(first, firstBond, startSum)) return false;
+    while (!stack.empty()) {
+      Frame& f = stack.back();
+      const std::vector<Link>& links = ringLinks_[f.atom];
+      if (f.next == links.size()) {
+        state_[f.atom] = f.saved;
+        pathAtoms_.pop_back();
+        stack.pop_back();
+        if (!stack.empty()) pathBonds_.pop_back();
+        continue;
+      }
+      const Link link = links[f.next++];
+      if (link.bond == f.inBond) continue;
       if (link.nbr == start) {
-        if (pathAtoms_.size() >= 3 && sum % 4 == 2) {
+        if (pathAtoms_.size() >= 3 && f.sum % 4 == 2) {
           pathBonds_.push_back(link.bond);
-          found = true;
-          break;
+          for (const Frame& g : stack) state_[g.atom] = g.saved;
+          return true;
         }
         continue;
       }
       if (pathAtoms_.size() >= limit || !Eligible(link.nbr) || state_[link.nbr] == kOnPath) continue;
       pathBonds_.push_back(link.bond);
-      if (FindOne(start, link.nbr, link.bond, sum, limit)) {
-        found = true;
-        break;
-      }
-      pathBonds_.pop_back();
+      if (!enter(link.nbr, link.bond, f.sum)) pathBonds_.pop_back();
     }
-    state_[atom] = saved;
-    if (!found) pathAtoms_.pop_back();
-    return found;
+    return false;
   }
 
-  // Breadth-first ring-bond distances from the start over eligible atoms, capped at
-  // limit + 1: a lower bound on the bonds any path needs to return.
-  void DistancesTo(unsigned start, unsigned limit) {
-    distance_.assign(atomBound_, limit + 1);
-    distance_[start] = 0;
-    std::vector<unsigned> queue{start};
+  // For every atom x and residue r, the fewest ring bonds of a walk from x back to the
+  // start through eligible atoms other than the start whose electrons (x and the start
+  // not counted) sum to r mod 4: a breadth-first search over (atom, residue) states.
+  // Walks may repeat atoms, so this bounds from below what a simple path needs.
+  void ComputeReturnWalks(unsigned start) {
+    returnLength_.assign(4 * static_cast<std::size_t>(atomBound_), kNone);
+    std::vector<std::pair<unsigned, unsigned>> queue;
+    for (const Link& link : ringLinks_[start]) {
+      if (link.nbr == start || !Eligible(link.nbr)) continue;
+      unsigned& length = returnLength_[4 * static_cast<std::size_t>(link.nbr)];
+      if (length != kNone) continue;
+      length = 1;
+      queue.emplace_back(link.nbr, 0u);
+    }
     for (std::size_t head = 0; head < queue.size(); ++head) {
-      const unsigned atom = queue[head];
-      if (distance_[atom] >= limit) continue;
-      for (const Link& link : ringLinks_[atom]) {
-        if (!Eligible(link.nbr) || distance_[link.nbr] <= distance_[atom] + 1) continue;
-        distance_[link.nbr] = distance_[atom] + 1;
-        queue.push_back(link.nbr);
+      const auto [y, residue] = queue[head];
+      const unsigned length = returnLength_[4 * static_cast<std::size_t>(y) + residue];
+      const unsigned before = (residue + electrons_[y]) % 4;
+      for (const Link& link : ringLinks_[y]) {
+        const unsigned x = link.nbr;
+        if (x == start || !Eligible(x)) continue;
+        unsigned& best = returnLength_[4 * static_cast<std::size_t>(x) + before];
+        if (best != kNone) continue;
+        best = length + 1;
+        queue.emplace_back(x, before);
       }
     }
   }
@@ -375,7 +406,7 @@ class AromaticRingSearch {
   std::vector<RingBond> ringBonds_;  // ring bonds in molecule order
   std::vector<unsigned> pathAtoms_;
   std::vector<unsigned> pathBonds_;
-  std::vector<unsigned> distance_;
+  std::vector<unsigned> returnLength_;  // by atom and residue: see ComputeReturnWalks
 };
 
 // Ratio of ring bonds to ring atoms of the whole molecule, and whether some ring system

@@ -3,6 +3,7 @@
 // sets or clears the molecule's MDL chiral flag. Text that only resembles such a block
 // stays in the title and is reported.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -75,15 +76,26 @@ bool QZSmilesParser::ParseBlock(const char* bar) {
   std::map<std::string, QZGroupBase*> named;
 
   // Block atom numbers count the written atoms: the hydrogens made for stereocentres
-  // are stepped over.
+  // are stepped over. An entry's hydrogens come before atom number k when the entry's
+  // atom index, less the hydrogens of the entries before it, is below the first new
+  // index plus k; that difference grows along the list, so the entries before k are
+  // found by binary search.
+  std::vector<std::uint64_t> bounds;  // per entry: atom index - hydrogens before it
+  std::vector<std::uint64_t> before;  // per entry: hydrogens of the entries before it
+  {
+    std::uint64_t total = 0;
+    for (const auto& [atom, count] : stereoHydrogens_) {
+      bounds.push_back(atom->GetIdx() - total);
+      before.push_back(total);
+      total += count;
+    }
+    before.push_back(total);
+  }
   auto atomOf = [&](std::uint64_t k) -> QZAtomBase* {
     const std::uint64_t index = firstNewAtom_ + k;
-    std::uint64_t shift = 0;
-    for (const auto& [atom, count] : stereoHydrogens_) {
-      if (atom->GetIdx() >= index + shift) break;
-      shift += count;
-    }
-    const std::uint64_t idx = index + shift;
+    const std::size_t entries = static_cast<std::size_t>(
+        std::lower_bound(bounds.begin(), bounds.end(), index) - bounds.begin());
+    const std::uint64_t idx = index + before[entries];
     if (idx >= mol_->GetMaxAtomIdx() || idx - firstNewAtom_ >= newAtoms_.size()) return nullptr;
     return newAtoms_[idx - firstNewAtom_].atom;
   };
@@ -97,7 +109,7 @@ bool QZSmilesParser::ParseBlock(const char* bar) {
     if (kind == 1)
       name = "a";
     else if (groupNumber != 0)
-      name = (kind == 2 ? "o" : "&") + std::to_string(groupNumber);
+      name.assign(1, kind == 2 ? 'o' : '&').append(std::to_string(groupNumber));
     auto found = name.empty() ? named.end() : named.find(name);
     if (found != named.end()) {
       std::unique_ptr<QZAtomIter> atoms(members.GetAtoms());

@@ -53,6 +53,41 @@ unsigned DoubledValence(unsigned type) { return type == 5 ? 3 : 2 * type; }
 
 }  // namespace
 
+struct QZSmilesParser::Lists {
+  std::vector<QZAtomBase*> branches;
+  std::vector<AmpClosure> pendingAmp;
+  std::vector<std::pair<QZAtomBase*, unsigned>> stereoHydrogens;
+  std::vector<std::pair<QZAtomBase*, unsigned>> chiralMarks;
+  std::vector<std::pair<QZBondBase*, int>> directions;
+  std::vector<NewAtom> newAtoms;
+};
+
+QZSmilesParser::Lists& QZSmilesParser::ThreadLists() {
+  thread_local Lists lists;
+  return lists;
+}
+
+void QZSmilesParser::SwapLists(Lists& lists) {
+  branches_.swap(lists.branches);
+  pendingAmp_.swap(lists.pendingAmp);
+  stereoHydrogens_.swap(lists.stereoHydrogens);
+  chiralMarks_.swap(lists.chiralMarks);
+  directions_.swap(lists.directions);
+  newAtoms_.swap(lists.newAtoms);
+}
+
+QZSmilesParser::QZSmilesParser(const QZSmilesParseOptions& options) : options_(&options) {
+  SwapLists(ThreadLists());
+}
+
+QZSmilesParser::~QZSmilesParser() {
+  // Lists grown by a very large molecule are not kept.
+  constexpr std::size_t kKeep = 4096;
+  if (newAtoms_.capacity() > kKeep || directions_.capacity() > kKeep || branches_.capacity() > kKeep) return;
+  Reset();
+  SwapLists(ThreadLists());
+}
+
 void QZSmilesParser::Reset() {
   pendingDirection_ = 0;
   pendingType_ = 0;
@@ -67,10 +102,11 @@ void QZSmilesParser::Reset() {
   chiralMarks_.clear();
   directions_.clear();
   ampBonds_.clear();
-  bracketAtoms_.clear();
   reaction_ = false;
   role_ = 0;
   ambiguousBlock_ = false;
+  aromaticBonds_ = 0;
+  hadBonds_ = false;
   newAtoms_.clear();
   reason_ = nullptr;
   block_ = nullptr;
@@ -84,6 +120,7 @@ bool QZSmilesParser::Parse(QZMolBase& mol, const char* text) {
   start_ = pos_ = text;
   firstNewAtom_ = mol.GetMaxAtomIdx();
   groupCountAtStart_ = mol.NumGroups();
+  hadBonds_ = mol.NumBonds() != 0;
 
   const bool scanned = Scan();
 
@@ -255,7 +292,7 @@ void QZSmilesParser::CreateAtom(unsigned atomicNum, bool aromatic, unsigned isot
   if (aromatic) atom->SetAromatic(true);
   if (role_ != 0) atom->SetRxnRole(role_);
   if (isotope != 0) atom->SetIsotope(isotope);
-  newAtoms_.push_back(NewAtom{atom, 0, 0, !bracket});
+  newAtoms_.push_back(NewAtom{atom, 0, 0, atomicNum, aromatic, !bracket});
 
   if (current_ != nullptr) {
     QZBondBase* bond = mol_->NewBond(current_, atom, 0);
@@ -277,6 +314,7 @@ void QZSmilesParser::CreateAtom(unsigned atomicNum, bool aromatic, unsigned isot
 
 void QZSmilesParser::AddBondType(QZBondBase* bond, unsigned type) {
   bond->SetIntType(static_cast<int>(type));
+  if (type == 5) ++aromaticBonds_;
   const unsigned valence = DoubledValence(type);
   for (QZAtomBase* end : {bond->GetBeginAtom(), bond->GetEndAtom()}) {
     if (end == nullptr || end->GetIdx() < firstNewAtom_) continue;
@@ -482,7 +520,6 @@ bool QZSmilesParser::BracketAtom() {
   QZAtomBase* atom = current_;
   if (name != nullptr) atom->SetName(std::string(name, nameLength));
   if (mapIdx != 0) atom->SetMapIdx(mapIdx);
-  bracketAtoms_.push_back(atom);
 
   bool haveH = false;
   bool haveCharge = false;
@@ -595,7 +632,7 @@ bool QZSmilesParser::BracketAtom() {
       for (std::uint32_t i = 0; i < hydrogens; ++i) {
         QZAtomBase* hydrogen = mol_->NewAtom(1);
         if (role_ != 0) hydrogen->SetRxnRole(role_);
-        newAtoms_.push_back(NewAtom{hydrogen, 0, 0, false});
+        newAtoms_.push_back(NewAtom{hydrogen, 0, 0, 1, false, false});
         AddBondType(mol_->NewBond(atom, hydrogen, 1), 1);
       }
     }
@@ -615,7 +652,7 @@ void QZSmilesParser::CloseOpenRings() {
     // The open end gets a dummy atom that carries the ring number as its isotope.
     QZAtomBase* dummy = mol_->NewAtom(0);
     dummy->SetIsotope(number);
-    newAtoms_.push_back(NewAtom{dummy, 0, 0, false});
+    newAtoms_.push_back(NewAtom{dummy, 0, 0, 0, false, false});
     bond->SetEndAtom(dummy);
     const int type = bond->GetIntType();
     AddBondType(bond, type != 0 ? static_cast<unsigned>(type) : 1);
@@ -660,7 +697,7 @@ void QZSmilesParser::CloseAmpersandClosures() {
   for (const AmpClosure& open : pendingAmp_) {
     QZAtomBase* dummy = mol_->NewAtom(0);
     dummy->SetMapIdx(open.number);
-    newAtoms_.push_back(NewAtom{dummy, 0, 0, false});
+    newAtoms_.push_back(NewAtom{dummy, 0, 0, 0, false, false});
     AddBondType(mol_->NewBond(open.atom, dummy, 0), open.type != 0 ? open.type : 1);
   }
   pendingAmp_.clear();
@@ -679,6 +716,7 @@ void QZSmilesParser::MarkReaction() {
 }
 
 void QZSmilesParser::AromaticRingBonds() {
+  if (aromaticBonds_ == 0 && !hadBonds_) return;
   std::unique_ptr<QZBondIter> bonds(mol_->GetBonds());
   for (; bonds->IsValid(); bonds->Next()) {
     QZBondBase* bond = bonds->Target();
@@ -693,11 +731,10 @@ void QZSmilesParser::ImplicitHydrogens() {
     if (!info.implicitHydrogens) continue;
     const unsigned s = info.valence2;
     if (s >= 12) continue;
-    QZAtomBase* atom = info.atom;
-    const bool aromatic = atom->IsAromatic();
+    const bool aromatic = info.aromatic;
     unsigned u = s / 2;
     unsigned target = 0;
-    switch (atom->GetAtomicNum()) {
+    switch (info.atomicNum) {
       case 5:
         target = 3;
         break;
@@ -742,7 +779,7 @@ void QZSmilesParser::ImplicitHydrogens() {
       default:
         break;
     }
-    if (u < target) atom->SetImplicitHCount(target - u);
+    if (u < target) info.atom->SetImplicitHCount(target - u);
   }
 }
 

@@ -25,8 +25,8 @@ class QZMolBase;
 
 class QZSmilesParser {
  public:
-  explicit QZSmilesParser(const QZSmilesParseOptions& options) : options_(&options) {}
-  virtual ~QZSmilesParser() = default;
+  explicit QZSmilesParser(const QZSmilesParseOptions& options);
+  virtual ~QZSmilesParser();
   QZSmilesParser(const QZSmilesParser&) = delete;
   QZSmilesParser& operator=(const QZSmilesParser&) = delete;
 
@@ -56,11 +56,19 @@ class QZSmilesParser {
     QZAtomBase* atom = nullptr;
     std::uint32_t valence2 = 0;  // twice the bond types, an aromatic bond counting 3
     std::uint32_t bonds = 0;
+    std::uint32_t atomicNum = 0;
+    bool aromatic = false;
     bool implicitHydrogens = false;  // organic subset, "*", H, D, T (not bracket atoms)
   };
 
   static constexpr int kAmpBondDirection = 99;  // direction record of a "&" closure bond
   static constexpr int kNoDirection = 10;       // no direction written at a "&" end
+
+  // The side lists of the parsers of one thread, handed from parse to parse so that
+  // reading many SMILES allocates nothing for them once they have grown.
+  struct Lists;
+  static Lists& ThreadLists();
+  void SwapLists(Lists& lists);
 
   void Reset();
 
@@ -112,10 +120,12 @@ class QZSmilesParser {
   std::vector<std::pair<QZAtomBase*, unsigned>> chiralMarks_;
   std::vector<std::pair<QZBondBase*, int>> directions_;
   std::unordered_map<unsigned, AmpBond> ampBonds_;
-  std::vector<QZAtomBase*> bracketAtoms_;
   bool reaction_ = false;
   unsigned role_ = 0;
   bool ambiguousBlock_ = false;
+  // Bonds of type 5 made by this parse, and whether the molecule had bonds before.
+  unsigned aromaticBonds_ = 0;
+  bool hadBonds_ = false;
 
   QZMolBase* mol_ = nullptr;
   std::vector<NewAtom> newAtoms_;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "chem/model/graph_mol.h"
+#include "chem/model/group.h"
 #include "chem/model/mol_builder.h"
 #include "chem/model/mol_handle.h"
 #include "system/base.h"
@@ -51,6 +52,8 @@ std::unique_ptr<QZGraphMolecule> Propanol() {
   mol->SetData<int>("count", 7);
   const float xyz[] = {0, 0, 0, 1.5f, 0, 0, 2, 1, 0};
   mol->SetCoords(xyz);
+  auto atoms = Testing::Atoms(*mol);
+  mol->NewGroup(2, std::vector<QZAtomBase*>{atoms[0], atoms[2]});
   return mol;
 }
 
@@ -67,6 +70,10 @@ void ExpectSamePropanol(const QZMolBase& copy) {
   EXPECT_EQ(xyz[7], 1.0f);
   auto atoms = Testing::Atoms(copy);
   EXPECT_EQ(atoms[2]->GetAtomicNum(), 8u);
+  auto groups = Testing::Drain(copy.GetGroups());
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0]->GetParent(), &copy);
+  EXPECT_EQ(Testing::Drain(groups[0]->GetAtoms()), (std::vector<QZAtomBase*>{atoms[0], atoms[2]}));
 }
 
 TEST(MolFactoryTest, CopyOfAnyKindNumberIsAGraphCopy) {

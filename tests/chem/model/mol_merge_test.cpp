@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "chem/json/mol_style.h"
+#include "chem/model/group.h"
+#include "chem/model/group_data.h"
 #include "chem/model/mol_builder.h"
 #include "chem/model/mol_handle.h"
 #include "chem/model/perceived.h"
@@ -34,6 +36,10 @@ std::vector<unsigned> Elements(const QZMolBase& mol) {
 }
 
 std::vector<QZAtomBase*> Nbrs(const QZAtomBase& atom) { return Testing::Drain(atom.GetAtoms()); }
+
+std::vector<QZGroupBase*> Groups(const QZMolBase& mol) { return Testing::Drain(mol.GetGroups()); }
+
+std::vector<QZAtomBase*> Members(const QZGroupBase& group) { return Testing::Drain(group.GetAtoms()); }
 
 // Accepts the atoms whose index is listed.
 class IdxIn final : public QZAtomPred {
@@ -187,6 +193,29 @@ TEST(AppendMoleculeTest, GenericDataIsAppendedStylesAreMerged) {
   auto unset = BuildMol({}, {});
   QZAppendMolecule(*unset, *source);
   EXPECT_EQ(unset->GetDimension(), 3u);
+}
+
+TEST(AppendMoleculeTest, GroupsAreAppendedWithRemappedMembers) {
+  auto destination = BuildMol({6, 6}, {{0, 1}});
+  auto d0 = Atoms(*destination);
+  destination->NewGroup(1, std::vector<QZAtomBase*>{d0[0]});
+  auto source = BuildMol({7, 8, 9}, {{0, 1}, {1, 2}});
+  auto s = Atoms(*source);
+  source->NewGroup(2, std::vector<QZAtomBase*>{s[0], s[2]});
+  source->NewGroup(3, std::vector<QZBondBase*>{Bonds(*source)[1]});
+  std::vector<QZAtomBase*> atomMap(3);
+  std::vector<QZBondBase*> bondMap(2);
+  QZAppendMolecule(*destination, *source, atomMap.data(), bondMap.data());
+
+  auto groups = Groups(*destination);
+  ASSERT_EQ(groups.size(), 3u);
+  EXPECT_EQ(groups[0]->GetGroupType(), 1u);
+  EXPECT_EQ(groups[1]->GetGroupType(), 2u);
+  EXPECT_EQ(Members(*groups[1]), (std::vector<QZAtomBase*>{atomMap[0], atomMap[2]}));
+  EXPECT_EQ(Testing::Drain(groups[2]->GetBonds()), (std::vector<QZBondBase*>{bondMap[1]}));
+  // The source keeps its own groups, untouched.
+  EXPECT_EQ(Groups(*source).size(), 2u);
+  EXPECT_EQ(Members(*Groups(*source)[0]), (std::vector<QZAtomBase*>{s[0], s[2]}));
 }
 
 TEST(AppendMoleculeTest, SameMoleculeIsRefused) {
@@ -386,6 +415,30 @@ TEST(CopyMoleculeSubsetTest, IteratorFormCopiesWhatTheIteratorsYield) {
   // Null iterators copy the header only.
   QZCopyMoleculeSubset(*destination, *source, nullptr, nullptr, false, false, nullptr, nullptr, nullptr);
   EXPECT_EQ(destination->NumAtoms(), 0u);
+}
+
+TEST(CopyMoleculeSubsetTest, GroupsKeepTheCopiedMembersOnly) {
+  // C0-N1-O2-F3; a group of N1 and O2, another of O2 alone.
+  auto source = BuildMol({6, 7, 8, 9}, {{0, 1}, {1, 2}, {2, 3}});
+  auto s = Atoms(*source);
+  source->NewGroup(1, std::vector<QZAtomBase*>{s[1], s[2]});
+  source->NewGroup(2, std::vector<QZAtomBase*>{s[2]});
+  auto destination = BuildMol({}, {});
+  std::vector<QZAtomBase*> atomMap(4);
+  QZCopyMoleculeSubset(*destination, *source, IdxIn({0, 1}), false, false, atomMap.data(), nullptr);
+  auto groups = Groups(*destination);
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(Members(*groups[0]), (std::vector<QZAtomBase*>{atomMap[1]}));
+  EXPECT_EQ(groups[0]->GetParent(), destination.get());
+
+  // The R atom standing for O2 is a member of nothing.
+  QZCopyMoleculeSubset(*destination, *source, IdxIn({0, 1}), false, true, atomMap.data(), nullptr);
+  ASSERT_NE(atomMap[2], nullptr);
+  EXPECT_EQ(atomMap[2]->GetAtomicNum(), 0u);
+  groups = Groups(*destination);
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(Members(*groups[0]), (std::vector<QZAtomBase*>{atomMap[1]}));
+  EXPECT_EQ(Groups(*source).size(), 2u);
 }
 
 TEST(CopyMoleculeSubsetTest, SameMoleculeIsRefused) {

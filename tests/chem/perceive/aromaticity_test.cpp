@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,6 +93,11 @@ TEST(AromaticityTests, ModelsDifferOnHeteroRings) {
   EXPECT_EQ(Models("O=C1C=CC=CC=C1", 1), "12---"); // tropone
   EXPECT_EQ(Models("C1=CC=CC=CC=C1"), "-----");    // cyclooctatetraene: 8 electrons
   EXPECT_EQ(Models("[Te]1C=CC=C1"), "-2---");
+  // An exocyclic N+=O gives one electron under model 1 and none under model 2: with a
+  // ring carbanion (two electrons) the ring sums to 7 or 6.
+  EXPECT_EQ(Models("CCC1=C[N+](=O)[C-](C)C=C1", 2), "-2---");
+  // A ring oxygen bound to a metal has three connections and is never aromatic.
+  EXPECT_EQ(Models("C1=CC=C[O+]1[Cu]", 0), "-----");
 }
 
 TEST(AromaticityTests, FusedRings) {
@@ -150,6 +156,34 @@ TEST(AromaticityTests, LargeRings) {
   auto many = Mol(crowded);
   QZAssignAromaticFlags(*many);
   EXPECT_EQ(AtomFlags(*many), std::string(62 + 45, '0'));
+}
+
+// A honeycomb sheet of w x h trivalent nitrogens (a brick wall: rows joined at every
+// other position). Every ring has an even number of atoms contributing two electrons
+// each, so no ring sums to 2 mod 4 and the large-ring search must rule out every path.
+std::unique_ptr<QZGraphMolecule> NitrogenSheet(unsigned w, unsigned h) {
+  auto mol = std::make_unique<QZGraphMolecule>();
+  std::vector<QZAtomBase*> a;
+  for (unsigned i = 0; i < w * h; ++i) a.push_back(mol->NewAtom(7u));
+  for (unsigned y = 0; y < h; ++y)
+    for (unsigned x = 0; x < w; ++x) {
+      if (x + 1 < w) mol->NewBond(a[y * w + x], a[y * w + x + 1], 1);
+      if (y + 1 < h && (x + y) % 2 == 0) mol->NewBond(a[y * w + x], a[(y + 1) * w + x], 1);
+    }
+  for (QZAtomBase* atom : a) atom->SetImplicitHCount(3 - std::min(3u, atom->GetExplicitDegree()));
+  return mol;
+}
+
+TEST(AromaticityTests, LargeSystemsWithoutAromaticRingsAnswerAtOnce) {
+  auto sheet = NitrogenSheet(31, 30);
+  QZAssignAromaticFlags(*sheet);
+  EXPECT_EQ(AtomFlags(*sheet), std::string(31 * 30, '0'));
+  // Without a ring size limit a single large ring is searched to its full size.
+  std::string ring = "C1=C";
+  for (int i = 0; i < 500; ++i) ring += "C=C";
+  auto annulene = Mol(ring + "1");
+  QZAssignAromaticFlags(*annulene);
+  EXPECT_EQ(AtomFlags(*annulene), std::string(1002, '1'));
 }
 
 TEST(AromaticityTests, StateAndEarlyReturn) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "chem/model/perceived.h"
 #include "chem/model/predicates.h"
@@ -498,6 +500,45 @@ TEST(ParseSmilesTest, StringOverloads) {
   const QZSmilesParseOptions options;
   EXPECT_TRUE(QZParseSmiles(cut, std::string("CC\0CC", 5), &options));
   EXPECT_EQ(cut.NumAtoms(), 2u);
+}
+
+TEST(ParseSmilesTest, LargeMoleculesAndLaterSmallOnesOnOneThread) {
+  // A large molecule grows the parser's lists beyond what is kept between parses.
+  const Parsed chain = Parse(std::string(20000, 'C'));
+  ASSERT_TRUE(chain.ok);
+  EXPECT_EQ(chain.mol->NumAtoms(), 20000u);
+  EXPECT_EQ(chain.Atoms()[0]->GetImplicitHCount(), 3u);
+  EXPECT_EQ(chain.Atoms()[1]->GetImplicitHCount(), 2u);
+  const Parsed small = Parse("C[C@H](O)F");
+  ASSERT_TRUE(small.ok);
+  EXPECT_EQ(small.mol->NumAtoms(), 5u);
+  EXPECT_TRUE(small.Atoms()[1]->HasStereoSpecified(57));
+}
+
+TEST(ParseSmilesTest, ThreadsParseIndependently) {
+  const std::vector<std::string> texts = {"c1ccccc1O", "C[C@@H](N)C(=O)O", "F/C=C/F", "C1CC", "[Fe++].[Cl-]",
+                                          "CC(C)(C)c1ccc(cc1)[N+](=O)[O-]"};
+  std::vector<unsigned> expected;
+  for (const std::string& text : texts) {
+    QZGraphMolecule mol;
+    const QZSmilesParseOptions quiet{false, false, true, false};
+    QZParseSmiles(mol, text, &quiet);
+    expected.push_back(mol.NumAtoms() * 1000 + mol.NumBonds());
+  }
+  std::vector<int> mismatches(4, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      const QZSmilesParseOptions quiet{false, false, true, false};
+      for (int round = 0; round < 200; ++round)
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+          QZGraphMolecule mol;
+          QZParseSmiles(mol, texts[i], &quiet);
+          if (mol.NumAtoms() * 1000 + mol.NumBonds() != expected[i]) ++mismatches[t];
+        }
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
 
 }  // namespace

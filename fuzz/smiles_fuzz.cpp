@@ -1,0 +1,45 @@
+// libFuzzer target for the SMILES reader: any text must be read or refused with a
+// report, never crash, hang or leak. What a molecule reader does after a successful
+// parse (aromaticity with the default model, small-ring stereo clean-up) runs too.
+//
+// The first byte chooses the options (bit 0 keep aromatic bond orders, bit 1 strict,
+// bit 2 extended title) and whether the text is read a second time into the same
+// molecule (bit 3: appending to a molecule that already holds atoms and groups).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "chem/model/graph_mol.h"
+#include "chem/perceive/aromaticity.h"
+#include "chem/perceive/small_ring_bond_stereo.h"
+#include "chem/smiles/parse_smiles.h"
+#include "system/error_handler.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  static const bool silenced = [] {
+    // Reports are part of the behaviour but would drown the fuzzer's output.
+    QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Error);
+    return true;
+  }();
+  (void)silenced;
+
+  const std::uint8_t mode = data[0];
+  const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+  QZChem::QZSmilesParseOptions options;
+  options.keepAromaticBondOrders = (mode & 1) != 0;
+  options.strict = (mode & 2) != 0;
+  options.quiet = true;
+  options.extendedTitle = (mode & 4) != 0;
+
+  QZChem::QZGraphMolecule mol;
+  const int rounds = (mode & 8) != 0 ? 2 : 1;
+  for (int round = 0; round < rounds; ++round) {
+    if (QZChem::QZParseSmiles(mol, text, &options)) {
+      QZChem::QZAssignAromaticFlags(mol);
+      QZChem::QZClearSmallRingBondStereo(mol);
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,118 @@
+#include "chem/perceive/implicit_hydrogens.h"
+
+#include <memory>
+
+#include "chem/model/atom.h"
+#include "chem/model/atom_helpers.h"
+#include "chem/model/bond.h"
+#include "chem/model/mol.h"
+
+namespace QZChem {
+
+namespace {
+
+struct Neighbourhood {
+  unsigned count = 0;
+  const QZAtomBase* only = nullptr;  // the neighbour, when there is exactly one
+  unsigned onlyOrder = 0;            // the order of the bond to it
+  bool hasHydrogen = false;
+  bool multiple = false;            // some bond of order above 1
+  bool allHOrSaturatedC = true;     // every neighbour a hydrogen or a carbon without double bond
+};
+
+Neighbourhood Look(const QZAtomBase& atom) {
+  Neighbourhood n;
+  std::unique_ptr<QZBondIter> bonds(atom.GetBonds());
+  for (; bonds->IsValid(); bonds->Next()) {
+    const QZBondBase* bond = bonds->Target();
+    const QZAtomBase* nbr = bond->GetNbr(&atom);
+    ++n.count;
+    n.only = nbr;
+    n.onlyOrder = bond->GetOrder();
+    if (bond->GetOrder() > 1) n.multiple = true;
+    const unsigned z = nbr != nullptr ? nbr->GetAtomicNum() : 0;
+    if (z == 1) n.hasHydrogen = true;
+    if (!(z == 1 || (z == 6 && !QZAtomHasDoubleBond(*nbr)))) n.allHOrSaturatedC = false;
+  }
+  if (n.count != 1) {
+    n.only = nullptr;
+    n.onlyOrder = 0;
+  }
+  return n;
+}
+
+unsigned Remaining(int full, unsigned used) {
+  const int rest = full - static_cast<int>(used);
+  return rest > 0 ? static_cast<unsigned>(rest) : 0;
+}
+
+}  // namespace
+
+unsigned QZAtomDefaultImplicitHCount(const QZAtomBase& atom) {
+  const Neighbourhood n = Look(atom);
+  if (n.hasHydrogen) return 0;
+  const unsigned a = atom.GetExplicitValence();
+  switch (atom.GetAtomicNum()) {
+    case 6: {
+      // An isocyanide carbon: its only bond is a triple bond to a nitrogen that has
+      // another neighbour.
+      const bool isocyanide = n.only != nullptr && n.onlyOrder == 3 && n.only->GetAtomicNum() == 7 &&
+                              n.only->GetExplicitDegree() > 1;
+      return Remaining(isocyanide ? 3 : 4, a);
+    }
+    case 7: {
+      const bool terminalDouble = n.only != nullptr && n.onlyOrder == 2;
+      if (terminalDouble && n.only->GetAtomicNum() == 7 && n.only->GetExplicitValence() == 4)
+        return Remaining(2, a);  // terminal azide nitrogen
+      if (n.multiple) {
+        // The terminal =N of an amidine or guanidine.
+        const bool amidine = terminalDouble && n.only->GetAtomicNum() == 6 && n.only->GetExplicitDegree() > 2;
+        return Remaining(amidine ? 4 : 3, a);
+      }
+      return Remaining(n.allHOrSaturatedC ? 4 : 3, a);
+    }
+    case 8: {
+      // The single-bonded oxygen of a carboxylic, sulfonic or phosphonic acid.
+      if (a == 1) {
+        const QZAtomBase* first = QZAtomGetFirstNbr(atom);
+        if (first != nullptr && QZAtomHasDoubleBondToOxygen(*first)) return 0;
+      }
+      return Remaining(2, a);
+    }
+    case 15:
+      return Remaining(n.multiple ? 5 : 3, a);
+    case 16: case 34: case 52:
+      return Remaining(2, a);
+    default:
+      return 0;
+  }
+}
+
+bool QZAssignImplicitHydrogenCounts(QZMolBase& mol) {
+  bool changed = false;
+  std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
+  for (; atoms->IsValid(); atoms->Next()) {
+    QZAtomBase* atom = atoms->Target();
+    const unsigned count = QZAtomDefaultImplicitHCount(*atom);
+    if (count == atom->GetImplicitHCount()) continue;
+    atom->SetImplicitHCount(count);
+    changed = true;
+  }
+  return changed;
+}
+
+bool QZHasExplicitHydrogens(const QZMolBase& mol) {
+  std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
+  for (; atoms->IsValid(); atoms->Next())
+    if (atoms->Target()->GetAtomicNum() == 1) return true;
+  return false;
+}
+
+bool QZHasImplicitHydrogens(const QZMolBase& mol) {
+  std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
+  for (; atoms->IsValid(); atoms->Next())
+    if (atoms->Target()->GetImplicitHCount() != 0) return true;
+  return false;
+}
+
+}  // namespace QZChem

@@ -1,0 +1,314 @@
+#include "chem/search/search_run.h"
+
+#include <algorithm>
+
+#include "chem/model/match.h"
+#include "chem/perceive/components.h"
+
+namespace QZChem {
+
+namespace {
+
+std::uint64_t Mix(std::uint64_t x) noexcept {
+  x += 0x9e3779b97f4a7c15ull;
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+  return x ^ (x >> 31);
+}
+
+}  // namespace
+
+QZSearchRun::QZSearchRun(const QZSubSearchImpl& matcher, QZSearchScratch& scratch, const QZMolBase& target,
+                         Mode mode, Kept* kept)
+    : m_(matcher), s_(scratch), target_(target), mode_(mode), kept_(kept) {
+  const std::size_t bound = target.GetMaxAtomIdx();
+  if (s_.used.size() < bound) s_.used.resize(bound, 0);
+  if (s_.listed.size() < bound) {
+    s_.listed.resize(bound, 0);
+    s_.first.resize(bound);
+    s_.count.resize(bound);
+  }
+  if (++s_.generation == 0) {
+    std::fill(s_.listed.begin(), s_.listed.end(), 0u);
+    s_.generation = 1;
+  }
+  s_.neighbours.clear();
+  s_.haveTargetAtoms = false;
+  s_.haveComponents = false;
+  s_.keptHashes.clear();
+  s_.keptAtoms.clear();
+}
+
+QZSearchRun::~QZSearchRun() {
+  if (!touched_) return;  // most runs end at the first step with nothing placed
+  for (const std::uint32_t q : m_.liveAtomIdx_) {
+    if (s_.atomMap[q] == nullptr) continue;
+    s_.used[s_.atomMapIdx[q]] = 0;
+    s_.atomMap[q] = nullptr;
+  }
+  for (const std::uint32_t b : m_.liveBondIdx_) s_.bondMap[b] = nullptr;
+}
+
+void QZSearchRun::Place(std::uint32_t queryIdx, QZAtomBase* atom) {
+  const std::uint32_t idx = atom->GetIdx();
+  s_.atomMap[queryIdx] = atom;
+  s_.atomMapIdx[queryIdx] = idx;
+  s_.used[idx] = 1;
+  touched_ = true;
+}
+
+void QZSearchRun::ListNeighbours(QZAtomBase* atom, std::uint32_t idx) {
+  if (s_.listed[idx] == s_.generation) return;
+  s_.listed[idx] = s_.generation;
+  const auto begin = static_cast<std::uint32_t>(s_.neighbours.size());
+  s_.first[idx] = begin;
+  const std::unique_ptr<QZBondIter> it(atom->GetBonds());
+  for (; it->IsValid(); it->Next()) {
+    QZBondBase* bond = it->Target();
+    QZAtomBase* nbr = bond->GetNbr(atom);
+    if (nbr != nullptr) s_.neighbours.push_back({bond, nbr, nbr->GetIdx(), nbr->GetAtomicNum()});
+  }
+  s_.count[idx] = static_cast<std::uint32_t>(s_.neighbours.size()) - begin;
+}
+
+void QZSearchRun::ListTargetAtoms() {
+  s_.targetAtoms.clear();
+  const std::unique_ptr<QZAtomIter> it(target_.GetAtoms());
+  for (; it->IsValid(); it->Next()) {
+    QZAtomBase* atom = it->Target();
+    s_.targetAtoms.push_back({atom, atom->GetIdx(), atom->GetAtomicNum()});
+  }
+  s_.haveTargetAtoms = true;
+}
+
+bool QZSearchRun::PassesPrefilter() {
+  if (m_.prefilterCount_ == 0) return true;
+  // The search needs the atoms anyway: list them while counting.
+  ListTargetAtoms();
+  QZSubSearchImpl::PrefilterCounter counter(m_);
+  for (const QZSearchScratch::TargetAtom& ta : s_.targetAtoms)
+    if (counter.Add(ta.element)) return true;
+  return false;
+}
+
+bool QZSearchRun::OpenExtend(const QZSearchStep& step, Frame& frame) {
+  if (step.first >= s_.atomMap.size() || s_.atomMap[step.first] == nullptr) return false;
+  const std::uint32_t from = s_.atomMapIdx[step.first];
+  ListNeighbours(s_.atomMap[step.first], from);
+  frame.cursor = 0;
+  frame.begin = s_.first[from];
+  frame.count = s_.count[from];
+  return true;
+}
+
+bool QZSearchRun::CloseRing(const QZSearchStep& step) {
+  if (step.first >= s_.atomMap.size() || step.second >= s_.atomMap.size()) return false;
+  QZAtomBase* a = s_.atomMap[step.first];
+  if (a == nullptr || s_.atomMap[step.second] == nullptr) return false;
+  const std::uint32_t aIdx = s_.atomMapIdx[step.first];
+  const std::uint32_t cIdx = s_.atomMapIdx[step.second];
+  ListNeighbours(a, aIdx);
+  const QZSearchScratch::Neighbour* nb = s_.neighbours.data() + s_.first[aIdx];
+  const QZSearchScratch::Neighbour* end = nb + s_.count[aIdx];
+  for (; nb != end; ++nb) {
+    if (nb->idx != cIdx) continue;
+    // The first bond between the two atoms decides.
+    if (step.bondExpr->IsEquivalent(nb->bond).IsFalse()) return false;
+    s_.bondMap[step.bond] = nb->bond;
+    touched_ = true;
+    return true;
+  }
+  return false;
+}
+
+bool QZSearchRun::TryNext(const QZSearchStep& step, std::uint32_t element, Frame& frame) {
+  if (step.kind == QZSearchStep::kExtend) {
+    while (frame.cursor < frame.count) {
+      const QZSearchScratch::Neighbour nb = s_.neighbours[frame.begin + frame.cursor++];
+      if (s_.used[nb.idx] != 0 || (element != 0 && nb.element != element)) continue;
+      if (step.atomExpr->IsEquivalent(nb.atom).IsFalse()) continue;
+      if (step.bondExpr->IsEquivalent(nb.bond).IsFalse()) continue;
+      s_.atomMap[step.second] = nb.atom;
+      s_.atomMapIdx[step.second] = nb.idx;
+      s_.used[nb.idx] = 1;
+      s_.bondMap[step.bond] = nb.bond;
+      frame.placedIdx = nb.idx;
+      touched_ = true;
+      return true;
+    }
+    return false;
+  }
+  // A component root: every free target atom in target order.
+  if (!s_.haveTargetAtoms) ListTargetAtoms();
+  const auto size = static_cast<std::uint32_t>(s_.targetAtoms.size());
+  while (frame.cursor < size) {
+    const QZSearchScratch::TargetAtom ta = s_.targetAtoms[frame.cursor++];
+    if (s_.used[ta.idx] != 0 || (element != 0 && ta.element != element)) continue;
+    if (step.atomExpr->IsEquivalent(ta.atom).IsFalse()) continue;
+    if (!m_.componentGroups_.empty() && !ComponentsAdmit(step.first, ta.idx)) continue;
+    if (!m_.reactionRoles_.empty() && !RolesAdmit(step.first, *ta.atom)) continue;
+    s_.atomMap[step.first] = ta.atom;
+    s_.atomMapIdx[step.first] = ta.idx;
+    s_.used[ta.idx] = 1;
+    frame.placedIdx = ta.idx;
+    touched_ = true;
+    return true;
+  }
+  return false;
+}
+
+void QZSearchRun::Unplace(const QZSearchStep& step, const Frame& frame) {
+  const std::uint32_t q = step.kind == QZSearchStep::kExtend ? step.second : step.first;
+  s_.used[frame.placedIdx] = 0;
+  s_.atomMap[q] = nullptr;
+}
+
+// Atoms of one component group lie in one target component, atoms of different groups
+// in different components.
+bool QZSearchRun::ComponentsAdmit(std::uint32_t queryIdx, std::uint32_t targetIdx) {
+  const auto& groups = m_.componentGroups_;
+  const auto mine = std::find_if(groups.begin(), groups.end(), [&](const auto& e) { return e.first == queryIdx; });
+  if (mine == groups.end()) return true;
+  if (!s_.haveComponents) {
+    s_.components.assign(target_.GetMaxAtomIdx(), 0);
+    QZDetermineComponents(target_, s_.components.data());
+    s_.haveComponents = true;
+  }
+  const int component = s_.components[targetIdx];
+  for (const auto& [other, group] : groups) {
+    if (s_.atomMap[other] == nullptr) continue;
+    const std::uint32_t w = s_.atomMapIdx[other];
+    const bool same = w == targetIdx || s_.components[w] == component;
+    if ((group == mine->second) != same) return false;
+  }
+  return true;
+}
+
+// A target atom with a reaction role takes only query atoms of that role.
+bool QZSearchRun::RolesAdmit(std::uint32_t queryIdx, const QZAtomBase& atom) const {
+  const unsigned role = atom.GetRxnRole();
+  if (role == 0) return true;
+  for (const auto& [q, r] : m_.reactionRoles_)
+    if (q == queryIdx && r != 0 && static_cast<unsigned>(r) != role) return false;
+  return true;
+}
+
+bool QZSearchRun::StereoAtomsHold() {
+  for (const QZSubSearchImpl::StereoAtom& sa : m_.stereoAtomData_) {
+    if (s_.atomMap[sa.idx] == nullptr) continue;
+    if (!CheckAtomStereo(sa, sa.atom->GetExpr()).IsTrue()) return false;
+  }
+  return true;
+}
+
+bool QZSearchRun::IsDuplicate() {
+  const std::size_t n = m_.liveAtomIdx_.size();
+  std::uint64_t hash = 0;
+  for (const std::uint32_t q : m_.liveAtomIdx_) hash += Mix(s_.atomMapIdx[q]);
+  bool sorted = false;
+  const auto sortCurrent = [&] {
+    if (sorted) return;
+    s_.sorted.clear();
+    for (const std::uint32_t q : m_.liveAtomIdx_) s_.sorted.push_back(s_.atomMapIdx[q]);
+    std::sort(s_.sorted.begin(), s_.sorted.end());
+    sorted = true;
+  };
+  for (std::size_t i = 0; i < s_.keptHashes.size(); ++i) {
+    if (s_.keptHashes[i] != hash) continue;
+    sortCurrent();
+    if (std::equal(s_.sorted.begin(), s_.sorted.end(), s_.keptAtoms.begin() + static_cast<std::ptrdiff_t>(i * n)))
+      return true;
+  }
+  sortCurrent();
+  s_.keptHashes.push_back(hash);
+  s_.keptAtoms.insert(s_.keptAtoms.end(), s_.sorted.begin(), s_.sorted.end());
+  return false;
+}
+
+bool QZSearchRun::Finish() {
+  for (const QZSubSearchImpl::StereoBond& sb : m_.stereoBondData_)
+    if (CheckBondStereo(sb, sb.bond->GetExpr()).IsFalse()) return false;
+  if (mode_ == Mode::First) return true;
+  if (kept_ == nullptr) return false;
+  // Mappings of one set of target atoms: the first one found stands for them all.
+  if (mode_ == Mode::Unique && IsDuplicate()) return false;
+
+  auto atoms = std::make_unique<QZMatch::AtomPairs>();
+  atoms->reserve(m_.liveAtoms_.size());
+  for (std::size_t i = 0; i < m_.liveAtoms_.size(); ++i)
+    atoms->push_back({m_.liveAtoms_[i], s_.atomMap[m_.liveAtomIdx_[i]]});
+  auto bonds = std::make_unique<QZMatch::BondPairs>();
+  bonds->reserve(m_.liveBonds_.size());
+  for (std::size_t i = 0; i < m_.liveBonds_.size(); ++i)
+    bonds->push_back({m_.liveBonds_[i], s_.bondMap[m_.liveBondIdx_[i]]});
+  kept_->push_back(std::make_unique<QZMatch>(std::move(atoms), std::move(bonds)));
+  return true;
+}
+
+bool QZSearchRun::Run(const std::vector<const QZSearchStep*>& steps, const std::vector<std::uint32_t>& elements,
+                      std::size_t start) {
+  const std::size_t n = steps.size();
+  const unsigned limit = m_.matchLimit_;
+  if (s_.frames.size() < n + 1) s_.frames.resize(n + 1);
+  std::size_t d = start;
+  enum class Act { Enter, Next, Back } act = Act::Enter;
+  for (;;) {
+    switch (act) {
+      case Act::Enter: {
+        // Enough matches: the whole enumeration ends.
+        if (kept_ != nullptr && limit != 0 && kept_->size() == limit) return false;
+        if (!m_.stereoAtomData_.empty() && !StereoAtomsHold()) {
+          act = Act::Back;
+          break;
+        }
+        if (d == n) {
+          if (Finish() && mode_ == Mode::First) return true;
+          act = Act::Back;
+          break;
+        }
+        const QZSearchStep& step = *steps[d];
+        switch (step.kind) {
+          case QZSearchStep::kRingClosure:
+            // No choice to come back to: advance within this frame.
+            if (CloseRing(step)) ++d;
+            else act = Act::Back;
+            break;
+          case QZSearchStep::kExtend:
+            act = OpenExtend(step, s_.frames[d]) ? Act::Next : Act::Back;
+            break;
+          case QZSearchStep::kRoot:
+            s_.frames[d].cursor = 0;
+            act = Act::Next;
+            break;
+          default:  // a bond with no placed end never matches
+            act = Act::Back;
+            break;
+        }
+        break;
+      }
+      case Act::Next:
+        if (TryNext(*steps[d], elements[d], s_.frames[d])) {
+          ++d;
+          act = Act::Enter;
+        } else {
+          act = Act::Back;
+        }
+        break;
+      case Act::Back:
+        // Nothing is placed at depth d: return to the latest choice point before it.
+        for (;;) {
+          if (d == start) return false;
+          --d;
+          const int kind = steps[d]->kind;
+          if (kind == QZSearchStep::kRoot || kind == QZSearchStep::kExtend) {
+            Unplace(*steps[d], s_.frames[d]);
+            act = Act::Next;
+            break;
+          }
+        }
+        break;
+    }
+  }
+}
+
+}  // namespace QZChem

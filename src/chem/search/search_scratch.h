@@ -1,0 +1,65 @@
+#pragma once
+// The work buffers of one matcher's searches. They keep their capacity between calls,
+// so a search over targets no larger than earlier ones allocates nothing of its own.
+// Between calls every map entry is null and every used mark is 0.
+
+#include <cstdint>
+#include <vector>
+
+namespace QZChem {
+
+class QZAtomBase;
+class QZBondBase;
+
+struct QZSearchScratch {
+  // One live bond of a target atom, with the atom across it.
+  struct Neighbour {
+    QZBondBase* bond;
+    QZAtomBase* atom;
+    std::uint32_t idx;      // the neighbour's atom index
+    std::uint32_t element;  // and its atomic number
+  };
+  // One live target atom, in target order.
+  struct TargetAtom {
+    QZAtomBase* atom;
+    std::uint32_t idx;
+    std::uint32_t element;
+  };
+  // The choice point of one plan step.
+  struct Frame {
+    std::uint32_t cursor;     // next candidate to try
+    std::uint32_t begin;      // kExtend: the candidates' first entry in neighbours
+    std::uint32_t count;      // number of candidates
+    std::uint32_t placedIdx;  // target atom index placed by this step
+  };
+
+  std::vector<QZAtomBase*> atomMap;        // by query atom index
+  std::vector<std::uint32_t> atomMapIdx;   // index of the mapped target atom
+  std::vector<QZBondBase*> bondMap;        // by query bond index
+  std::vector<std::uint8_t> used;          // by target atom index
+  std::vector<int> components;             // by target atom index, with component groups
+  bool haveComponents = false;             // computed on first use in a call
+
+  // Neighbours of the target atoms visited in this call, listed on first visit:
+  // listed[i] == generation means neighbours[first[i] .. first[i] + count[i]).
+  std::vector<std::uint32_t> listed;
+  std::vector<std::uint32_t> first;
+  std::vector<std::uint32_t> count;
+  std::vector<Neighbour> neighbours;
+  std::uint32_t generation = 0;
+
+  std::vector<TargetAtom> targetAtoms;     // filled by the prefilter or the first root step
+  bool haveTargetAtoms = false;
+
+  std::vector<Frame> frames;               // by step number
+
+  // Unique mode: per kept match a hash of its target atom set and its sorted indices.
+  std::vector<std::uint64_t> keptHashes;
+  std::vector<std::uint32_t> keptAtoms;
+  std::vector<std::uint32_t> sorted;
+
+  std::vector<QZAtomBase*> stereoList;     // neighbour lists of the stereo checks
+  std::vector<QZAtomBase*> pathAtoms;      // ring path of the bond stereo check
+};
+
+}  // namespace QZChem

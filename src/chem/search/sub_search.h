@@ -1,0 +1,76 @@
+#pragma once
+// QZSubSearch: the substructure matcher. Built once from a query molecule (or from
+// SMARTS text, with the SMARTS parser) and then matched against any number of targets.
+//
+// The matcher keeps its own copy of the query, compiled into two search plans: one for
+// whole-molecule searches (Match, SingleMatch) and one rooted at the query's first atom
+// (AtomMatch, which recursive SMARTS evaluates through). A matcher without a query
+// (default-constructed, or built from a query that was refused) matches nothing.
+//
+// Targets are only read. The matcher perceives nothing in them except their connected
+// components when the query has component groups; ring, aromatic, stereo, hybridisation
+// and hydrogen data are read as stored, so the caller prepares the target. Matching
+// reuses work buffers kept in the matcher: one matcher is used by one thread at a time.
+
+#include <memory>
+
+#include "chem/model/match.h"
+#include "system/iterator.h"
+
+namespace QZChem {
+
+class QZAtomBase;
+class QZMolBase;
+class QZQMolBase;
+class QZSubSearchImpl;
+
+class QZSubSearch {
+ public:
+  // The default limit of Match.
+  static constexpr unsigned kDefaultMatchLimit = 1024;
+
+  // An empty matcher.
+  QZSubSearch();
+  // A matcher over a copy of the query. A query with an atom or bond without an
+  // expression is refused with a warning and leaves the matcher empty.
+  explicit QZSubSearch(const QZQMolBase& query);
+  // A matcher over the SMARTS text; empty (after the parser's warnings) when the text
+  // does not parse. Defined with the SMARTS parser.
+  explicit QZSubSearch(const char* smarts);
+  // An independent matcher with the same query, plans and settings.
+  QZSubSearch(const QZSubSearch& other);
+  QZSubSearch& operator=(const QZSubSearch&) = delete;
+  ~QZSubSearch();
+
+  // Replaces everything but the match limit with the SMARTS text; false (and an empty
+  // matcher) when the text does not parse or holds no atom. Defined with the SMARTS
+  // parser.
+  bool InitSmarts(const char* smarts);
+
+  // The most matches Match keeps; 0 for no limit. Takes effect at the next match.
+  bool SetMatchLimit(unsigned limit);
+  unsigned GetMatchLimit() const;
+
+  // The matcher's own query, read only (empty for an empty matcher). Matches refer to
+  // its atoms and bonds.
+  const QZQMolBase& GetQueryMol() const;
+  // Whether the matcher holds a prepared query.
+  bool IsValid() const;
+
+  // Every match in the target (with unique, only the first match of each set of target
+  // atoms), up to the match limit, as a new iterator owned by the caller. The matches
+  // refer to this matcher's query: they must not outlive it or a later InitSmarts.
+  QZSystem::QZIterBase<QZMatchBase>* Match(const QZMolBase& target, bool unique) const;
+  // Whether the target holds at least one match.
+  bool SingleMatch(const QZMolBase& target) const;
+  // Whether the query matches with its first atom placed on the atom.
+  bool AtomMatch(const QZAtomBase& atom) const;
+
+  QZSubSearchImpl& GetImpl() { return *impl_; }
+  const QZSubSearchImpl& GetImpl() const { return *impl_; }
+
+ private:
+  std::unique_ptr<QZSubSearchImpl> impl_;
+};
+
+}  // namespace QZChem

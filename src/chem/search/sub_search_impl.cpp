@@ -1,0 +1,254 @@
+#include "chem/search/sub_search_impl.h"
+
+#include <memory>
+#include <vector>
+
+#include "chem/search/expr_analysis.h"
+#include "chem/search/expr_walk.h"
+#include "chem/search/query_index.h"
+#include "chem/search/search_order.h"
+#include "chem/search/search_plan.h"
+#include "system/error_handler.h"
+#include "system/tags.h"
+
+namespace QZChem {
+
+bool QZCheckQueryExpressions(const QZQMolBase& query, const char* caller) {
+  if (!query.HasAtoms()) return false;
+  const QZQueryIndex index(query);
+  for (const QZQAtomBase* atom : index.atoms) {
+    if (atom->GetExpr() == nullptr) {
+      QZSystem::QZGlobalErrorHandler.Warning(
+          "%s : try to initialize substructure search with missing query atom expression!", caller);
+      return false;
+    }
+  }
+  for (const QZQBondBase* bond : index.bonds) {
+    if (bond->GetExpr() == nullptr) {
+      QZSystem::QZGlobalErrorHandler.Warning(
+          "%s : try to initialize substructure search with missing query bond expression!", caller);
+      return false;
+    }
+  }
+  return true;
+}
+
+void QZSubSearchImpl::Clear() {
+  query_.Clear();
+  wholePlan_ = nullptr;
+  rootedPlan_ = nullptr;
+  pool_.Reset();
+  componentGroups_.clear();
+  reactionRoles_.clear();
+  stereoAtoms_.clear();
+  stereoBonds_.clear();
+  usesHybridization_ = false;
+  namesHydrogen_ = false;
+  usesHydrogenCounts_ = false;
+  hydrogenWarnings_ = true;
+  prefilterCount_ = 0;
+  BuildSearchData();
+}
+
+bool QZSubSearchImpl::Prepare() {
+  if (!query_.HasAtoms()) return false;
+  // Plans from an earlier preparation point into a query that has since been replaced.
+  wholePlan_ = nullptr;
+  rootedPlan_ = nullptr;
+  pool_.Reset();
+
+  QZOrderAtomsForSearch(query_, true);
+  wholePlan_ = QZBuildSearchPlan(query_, pool_);
+  // The rooted order overwrites the numbers; the whole plan is built already.
+  QZOrderAtomsForSearch(query_, false);
+  rootedPlan_ = QZBuildSearchPlan(query_, pool_);
+
+  const QZQueryIndex index(query_);
+  componentGroups_.clear();
+  for (const QZQAtomBase* atom : index.atoms) {
+    // An item of another type reads as 0 (after the type-mismatch warning).
+    const int group = atom->GetData<int>(QZSystem::QZTagComponentGroup);
+    if (group != 0) componentGroups_.emplace_back(atom->GetIdx(), group);
+  }
+  reactionRoles_.clear();
+  if (query_.IsRxn()) {
+    for (const QZQAtomBase* atom : index.atoms)
+      if (const unsigned role = atom->GetRxnRole(); role != 0)
+        reactionRoles_.emplace_back(atom->GetIdx(), static_cast<std::int32_t>(role));
+  }
+
+  stereoAtoms_.clear();
+  usesHybridization_ = false;
+  namesHydrogen_ = false;
+  usesHydrogenCounts_ = false;
+  hydrogenWarnings_ = true;
+  for (QZQAtomBase* atom : index.atoms) {
+    const QZExprBase* expr = atom->GetExpr();
+    if (QZExprHasAtomStereo(expr)) stereoAtoms_.push_back(atom);
+    if (!usesHybridization_ && QZExprUsesHybridization(expr)) usesHybridization_ = true;
+    if (!namesHydrogen_ && QZExprNamesHydrogen(expr)) namesHydrogen_ = true;
+    if (!usesHydrogenCounts_ && QZExprUsesHydrogenCount(expr)) usesHydrogenCounts_ = true;
+  }
+  stereoBonds_.clear();
+  for (QZQBondBase* bond : index.bonds)
+    if (QZExprHasBondStereo(bond->GetExpr())) stereoBonds_.push_back(bond);
+
+  BuildElementPrefilter();
+  BuildSearchData();
+  return true;
+}
+
+void QZSubSearchImpl::BuildElementPrefilter() {
+  std::vector<int> required;
+  for (std::unique_ptr<QZQAtomIter> it(query_.GetQAtoms()); it->IsValid(); it->Next()) {
+    int element = 0;
+    // Elements beyond the table (a pattern may name any number) require nothing.
+    if (QZExprImpliedElement(it->Target()->GetExpr(), element).IsTrue() && element > 1 &&
+        element < static_cast<int>(kElementTableSize))
+      required.push_back(element);
+  }
+  prefilterCount_ = 0;
+  if (required.empty() || required.size() >= 255) return;
+
+  unsigned carbons = 0;
+  unsigned nitrogensAndOxygens = 0;
+  bool other = false;
+  for (const int element : required) {
+    if (element == 6) ++carbons;
+    else if (element == 7 || element == 8) ++nitrogensAndOxygens;
+    else other = true;
+  }
+  elementTable_.assign(kElementTableSize, 0);
+  // Plain C/N/O queries would rarely reject anything: no prefilter for them.
+  if (!other && nitrogensAndOxygens <= 2 && carbons <= 18) return;
+  for (const int element : required) {
+    if (element == 6 && carbons <= 18) continue;
+    ++elementTable_[static_cast<std::size_t>(element)];
+    ++prefilterCount_;
+  }
+}
+
+void QZSubSearchImpl::BuildSearchData() {
+  const QZQueryIndex index(query_);
+  liveAtoms_.assign(index.atoms.begin(), index.atoms.end());
+  liveBonds_.assign(index.bonds.begin(), index.bonds.end());
+  liveAtomIdx_.clear();
+  for (const QZAtomBase* atom : liveAtoms_) liveAtomIdx_.push_back(atom->GetIdx());
+  liveBondIdx_.clear();
+  for (const QZBondBase* bond : liveBonds_) liveBondIdx_.push_back(bond->GetIdx());
+  atomIdxBound_ = static_cast<std::uint32_t>(index.atomByIdx.size());
+  bondIdxBound_ = static_cast<std::uint32_t>(index.bondByIdx.size());
+
+  const auto flatten = [](const QZSearchStep* step, std::vector<const QZSearchStep*>& steps,
+                          std::vector<std::uint32_t>& elements) {
+    steps.clear();
+    elements.clear();
+    for (; step != nullptr; step = step->next) {
+      steps.push_back(step);
+      int element = 0;
+      const bool places = step->kind == QZSearchStep::kRoot || step->kind == QZSearchStep::kExtend;
+      if (!places || !QZExprImpliedElement(step->atomExpr, element).IsTrue() || element <= 0) element = 0;
+      elements.push_back(static_cast<std::uint32_t>(element));
+    }
+  };
+  flatten(wholePlan_, wholeSteps_, wholeElements_);
+  flatten(rootedPlan_, rootedSteps_, rootedElements_);
+
+  stereoAtomData_.clear();
+  for (const QZQAtomBase* atom : stereoAtoms_) {
+    StereoAtom data{atom, atom->GetIdx(), {}};
+    for (std::unique_ptr<QZAtomIter> it(atom->GetAtoms()); it->IsValid(); it->Next())
+      data.neighbours.push_back(it->Target()->GetIdx());
+    stereoAtomData_.push_back(std::move(data));
+  }
+
+  // The reference of an end: its first neighbour other than the other end that is not
+  // a hydrogen (by the query atom's atomic number).
+  const auto reference = [](const QZAtomBase* end, const QZAtomBase* other) {
+    if (end == nullptr) return kNone;
+    for (std::unique_ptr<QZAtomIter> it(end->GetAtoms()); it->IsValid(); it->Next()) {
+      const QZAtomBase* nbr = it->Target();
+      if (nbr != other && nbr->GetAtomicNum() != 1) return nbr->GetIdx();
+    }
+    return kNone;
+  };
+  stereoBondData_.clear();
+  for (const QZQBondBase* bond : stereoBonds_) {
+    const QZAtomBase* begin = bond->GetBeginAtom();
+    const QZAtomBase* end = bond->GetEndAtom();
+    stereoBondData_.push_back({bond, bond->GetIdx(), bond->GetBeginIdx(), bond->GetEndIdx(),
+                               reference(begin, end), reference(end, begin)});
+  }
+
+  // Between searches every map entry is null.
+  scratch_.atomMap.assign(atomIdxBound_, nullptr);
+  scratch_.atomMapIdx.assign(atomIdxBound_, 0);
+  scratch_.bondMap.assign(bondIdxBound_, nullptr);
+  scratch_.frames.resize(wholeSteps_.size() + rootedSteps_.size() + 1);
+}
+
+void QZSubSearchImpl::CopyFrom(const QZSubSearchImpl& other) {
+  Clear();
+  matchLimit_ = other.matchLimit_;
+  if (!QZCheckQueryExpressions(other.query_, "QZSubSearch")) return;
+  query_.Assign(other.query_);
+
+  // The other's atoms and bonds by index, paired with ours by position.
+  std::vector<QZQAtomBase*> atomMap(other.query_.GetMaxAtomIdx(), nullptr);
+  std::vector<QZQBondBase*> bondMap(other.query_.GetMaxBondIdx(), nullptr);
+  {
+    std::unique_ptr<QZQAtomIter> src(other.query_.GetQAtoms());
+    std::unique_ptr<QZQAtomIter> dst(query_.GetQAtoms());
+    for (; src->IsValid() && dst->IsValid(); src->Next(), dst->Next())
+      atomMap[src->Target()->GetIdx()] = dst->Target();
+    std::unique_ptr<QZQBondIter> srcBonds(other.query_.GetQBonds());
+    std::unique_ptr<QZQBondIter> dstBonds(query_.GetQBonds());
+    for (; srcBonds->IsValid() && dstBonds->IsValid(); srcBonds->Next(), dstBonds->Next())
+      bondMap[srcBonds->Target()->GetIdx()] = dstBonds->Target();
+  }
+  const auto atomAt = [&](std::uint32_t idx) -> QZQAtomBase* { return idx < atomMap.size() ? atomMap[idx] : nullptr; };
+  const auto bondAt = [&](std::uint32_t idx) -> QZQBondBase* { return idx < bondMap.size() ? bondMap[idx] : nullptr; };
+
+  const auto copyPlan = [&](const QZSearchStep* from) {
+    QZSearchStep* first = nullptr;
+    QZSearchStep** link = &first;
+    for (; from != nullptr; from = from->next) {
+      QZSearchStep* step = pool_.Take();
+      *link = step;
+      link = &step->next;
+      step->kind = from->kind;
+      QZQAtomBase* a = atomAt(from->first);
+      QZQAtomBase* b = from->kind == QZSearchStep::kRoot ? nullptr : atomAt(from->second);
+      QZQBondBase* bond = from->kind == QZSearchStep::kRoot ? nullptr : bondAt(from->bond);
+      step->first = a != nullptr ? a->GetIdx() : from->first;
+      step->second = b != nullptr ? b->GetIdx() : from->second;
+      step->bond = bond != nullptr ? bond->GetIdx() : from->bond;
+      if (from->kind == QZSearchStep::kRoot) step->atomExpr = a != nullptr ? a->GetExpr() : nullptr;
+      if (from->kind == QZSearchStep::kExtend) step->atomExpr = b != nullptr ? b->GetExpr() : nullptr;
+      if (from->kind != QZSearchStep::kRoot) step->bondExpr = bond != nullptr ? bond->GetExpr() : nullptr;
+    }
+    return first;
+  };
+  wholePlan_ = copyPlan(other.wholePlan_);
+  rootedPlan_ = copyPlan(other.rootedPlan_);
+
+  // Translated like everything else, so that a source with gaps in its indices
+  // cannot leave entries naming the wrong atoms.
+  for (const auto& [idx, group] : other.componentGroups_)
+    if (const QZQAtomBase* mine = atomAt(idx)) componentGroups_.emplace_back(mine->GetIdx(), group);
+  for (const auto& [idx, role] : other.reactionRoles_)
+    if (const QZQAtomBase* mine = atomAt(idx)) reactionRoles_.emplace_back(mine->GetIdx(), role);
+  for (const QZQAtomBase* atom : other.stereoAtoms_)
+    if (QZQAtomBase* mine = atomAt(atom->GetIdx())) stereoAtoms_.push_back(mine);
+  for (const QZQBondBase* bond : other.stereoBonds_)
+    if (QZQBondBase* mine = bondAt(bond->GetIdx())) stereoBonds_.push_back(mine);
+  usesHybridization_ = other.usesHybridization_;
+  namesHydrogen_ = other.namesHydrogen_;
+  usesHydrogenCounts_ = other.usesHydrogenCounts_;
+  hydrogenWarnings_ = other.hydrogenWarnings_;
+  elementTable_ = other.elementTable_;
+  prefilterCount_ = other.prefilterCount_;
+  BuildSearchData();
+}
+
+}  // namespace QZChem

@@ -1,0 +1,165 @@
+#pragma once
+// QZSubSearchImpl: the state behind a QZSubSearch handle: the matcher's own query, its
+// two compiled plans, the constraints the plans cannot express (component groups,
+// reaction roles, atom and bond stereo), the element prefilter, and the work buffers of
+// the searches.
+//
+// Invariants of a prepared matcher: the query has atoms and every atom and bond an
+// expression; both plans exist and their steps borrow the query's expressions, so the
+// query must not change while the plans exist.
+
+#include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "chem/model/match.h"
+#include "chem/search/query_mol_tmplt.h"
+#include "chem/search/search_scratch.h"
+#include "chem/search/search_step.h"
+#include "system/iterator.h"
+
+namespace QZChem {
+
+class QZSubSearchImpl {
+ public:
+  static constexpr std::size_t kElementTableSize = 119;
+
+  QZSubSearchImpl() = default;
+  QZSubSearchImpl(const QZSubSearchImpl&) = delete;
+  QZSubSearchImpl& operator=(const QZSubSearchImpl&) = delete;
+
+  // Becomes a copy of the other matcher, plans translated onto this query; an empty
+  // copy when the other's query fails QZCheckQueryExpressions. The limit is copied too.
+  void CopyFrom(const QZSubSearchImpl& other);
+
+  // Drops the query, the plans, the lists and the prefilter; keeps the match limit.
+  void Clear();
+  // Orders and compiles the query loaded into QueryMol() (both plans), collects the
+  // constraint lists and flags and builds the prefilter. False for a query without atoms.
+  bool Prepare();
+
+  unsigned GetMatchLimit() const noexcept { return matchLimit_; }
+  void SetMatchLimit(unsigned limit) noexcept { matchLimit_ = limit; }
+  QZQMolBase& QueryMol() noexcept { return query_; }
+  const QZQMolBase& QueryMol() const noexcept { return query_; }
+  bool IsPrepared() const noexcept { return wholePlan_ != nullptr; }
+
+  const QZSearchStep* GetWholePlan() const noexcept { return wholePlan_; }
+  const QZSearchStep* GetRootedPlan() const noexcept { return rootedPlan_; }
+  const std::vector<std::pair<std::uint32_t, std::int32_t>>& GetComponentGroups() const noexcept {
+    return componentGroups_;
+  }
+  const std::vector<std::pair<std::uint32_t, std::int32_t>>& GetReactionRoles() const noexcept {
+    return reactionRoles_;
+  }
+  const std::vector<QZQAtomBase*>& GetStereoAtoms() const noexcept { return stereoAtoms_; }
+  const std::vector<QZQBondBase*>& GetStereoBonds() const noexcept { return stereoBonds_; }
+  bool UsesHybridization() const noexcept { return usesHybridization_; }
+  bool NamesHydrogen() const noexcept { return namesHydrogen_; }
+  bool UsesHydrogenCounts() const noexcept { return usesHydrogenCounts_; }
+  bool GetHydrogenWarnings() const noexcept { return hydrogenWarnings_; }
+  // Recursive SMARTS switch these off in the matchers they copy.
+  void SetHydrogenWarnings(bool on) noexcept { hydrogenWarnings_ = on; }
+  // Required number of target atoms per atomic number; meaningful while the prefilter
+  // count is above 0.
+  const std::vector<std::uint8_t>& GetElementTable() const noexcept { return elementTable_; }
+  unsigned GetPrefilterCount() const noexcept { return prefilterCount_; }
+  const QZStepPool& GetStepPool() const noexcept { return pool_; }
+
+  // Matching (see QZSubSearch).
+  QZSystem::QZIterBase<QZMatchBase>* Match(const QZMolBase& target, bool unique) const;
+  bool SingleMatch(const QZMolBase& target) const;
+  bool AtomMatch(const QZAtomBase& atom) const;
+
+  // Whether the target holds the elements the query requires.
+  bool PassesPrefilter(const QZMolBase& target) const;
+  // Counts the required elements down as atoms are seen.
+  class PrefilterCounter {
+   public:
+    explicit PrefilterCounter(const QZSubSearchImpl& matcher);
+    // Counts one atom; true once every required element has been seen.
+    bool Add(unsigned element) noexcept {
+      if (element < kElementTableSize && left_[element] > 0) {
+        --left_[element];
+        --remaining_;
+      }
+      return remaining_ == 0;
+    }
+    bool Done() const noexcept { return remaining_ == 0; }
+
+   private:
+    std::array<std::uint8_t, kElementTableSize> left_;
+    unsigned remaining_;
+  };
+  // Warnings printed before a search when the target lacks perception the query needs.
+  void WarnUnpreparedTarget(const QZMolBase& target, const char* caller) const;
+
+ private:
+  friend class QZSearchRun;
+
+  // Per query atom with atom stereo: its neighbours' indices in its neighbour order.
+  struct StereoAtom {
+    const QZQAtomBase* atom;
+    std::uint32_t idx;
+    std::vector<std::uint32_t> neighbours;
+  };
+  // Per query bond with bond stereo: the reference neighbours of its ends.
+  struct StereoBond {
+    const QZQBondBase* bond;
+    std::uint32_t idx;
+    std::uint32_t begin;     // the bond's end atoms
+    std::uint32_t end;
+    std::uint32_t beginRef;  // kNone when the begin atom has none
+    std::uint32_t endRef;
+  };
+  static constexpr std::uint32_t kNone = 0xffffffffu;
+
+  void BuildElementPrefilter();
+  // What the searches read of the plans and the query, derived once per preparation.
+  void BuildSearchData();
+  // A scratch sized for this query; the matcher's own unless a search is running.
+  QZSearchScratch& AcquireScratch(QZSearchScratch& spare) const;
+
+  unsigned matchLimit_ = 1024;
+  QZQueryMolecule query_;
+  QZSearchStep* wholePlan_ = nullptr;
+  QZSearchStep* rootedPlan_ = nullptr;
+  std::vector<std::pair<std::uint32_t, std::int32_t>> componentGroups_;
+  std::vector<std::pair<std::uint32_t, std::int32_t>> reactionRoles_;
+  std::vector<QZQAtomBase*> stereoAtoms_;
+  std::vector<QZQBondBase*> stereoBonds_;
+  bool usesHybridization_ = false;
+  bool namesHydrogen_ = false;
+  bool usesHydrogenCounts_ = false;
+  bool hydrogenWarnings_ = true;
+  QZStepPool pool_;
+  std::vector<std::uint8_t> elementTable_;
+  unsigned prefilterCount_ = 0;
+
+  // Derived search data.
+  std::vector<QZAtomBase*> liveAtoms_;  // live query atoms in query order
+  std::vector<QZBondBase*> liveBonds_;
+  std::vector<std::uint32_t> liveAtomIdx_;
+  std::vector<std::uint32_t> liveBondIdx_;
+  std::vector<const QZSearchStep*> wholeSteps_;
+  std::vector<const QZSearchStep*> rootedSteps_;
+  // Per step: the atomic number its atom expression implies (0 when none). A candidate
+  // of another element is passed over without asking the expression.
+  std::vector<std::uint32_t> wholeElements_;
+  std::vector<std::uint32_t> rootedElements_;
+  std::vector<StereoAtom> stereoAtomData_;
+  std::vector<StereoBond> stereoBondData_;
+  std::uint32_t atomIdxBound_ = 0;
+  std::uint32_t bondIdxBound_ = 0;
+
+  mutable QZSearchScratch scratch_;
+  mutable bool searching_ = false;
+};
+
+// Whether the query can be searched: false without a message for a query without atoms;
+// otherwise a warning naming the caller and false for the first atom, then the first
+// bond, without an expression; true when all have one.
+bool QZCheckQueryExpressions(const QZQMolBase& query, const char* caller);
+
+}  // namespace QZChem

@@ -1,0 +1,98 @@
+// Matching of QZSubSearchImpl: the entry points around QZSearchRun.
+#include <array>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "chem/perceive/carbon_grid.h"
+#include "chem/search/search_run.h"
+#include "system/error_handler.h"
+#include "system/vector_iterators.h"
+
+namespace QZChem {
+
+namespace {
+
+// Marks the matcher busy for one search and hands out its scratch; a search started
+// while another runs on the same matcher gets a scratch of its own.
+class ScratchLease {
+ public:
+  ScratchLease(bool& busy, QZSearchScratch& own, std::uint32_t atomBound, std::uint32_t bondBound)
+      : busy_(busy), wasBusy_(busy), scratch_(wasBusy_ ? spare_ : own) {
+    if (wasBusy_) {
+      spare_.atomMap.assign(atomBound, nullptr);
+      spare_.atomMapIdx.assign(atomBound, 0);
+      spare_.bondMap.assign(bondBound, nullptr);
+    }
+    busy_ = true;
+  }
+  ScratchLease(const ScratchLease&) = delete;
+  ScratchLease& operator=(const ScratchLease&) = delete;
+  ~ScratchLease() { busy_ = wasBusy_; }
+
+  QZSearchScratch& Get() noexcept { return scratch_; }
+
+ private:
+  bool& busy_;
+  bool wasBusy_;
+  QZSearchScratch spare_;
+  QZSearchScratch& scratch_;
+};
+
+}  // namespace
+
+QZSubSearchImpl::PrefilterCounter::PrefilterCounter(const QZSubSearchImpl& matcher)
+    : remaining_(matcher.prefilterCount_) {
+  if (remaining_ == 0) return;
+  std::memcpy(left_.data(), matcher.elementTable_.data(), kElementTableSize);
+}
+
+bool QZSubSearchImpl::PassesPrefilter(const QZMolBase& target) const {
+  PrefilterCounter counter(*this);
+  const std::unique_ptr<QZAtomIter> it(target.GetAtoms());
+  for (; !counter.Done() && it->IsValid(); it->Next()) counter.Add(it->Target()->GetAtomicNum());
+  return counter.Done();
+}
+
+QZSystem::QZIterBase<QZMatchBase>* QZSubSearchImpl::Match(const QZMolBase& target, bool unique) const {
+  if (!IsPrepared() || !target.HasAtoms()) return new QZSystem::QZEmptyIter<QZMatchBase>;
+  QZSearchRun::Kept kept;
+  {
+    ScratchLease lease(searching_, scratch_, atomIdxBound_, bondIdxBound_);
+    QZSearchRun run(*this, lease.Get(), target, unique ? QZSearchRun::Mode::Unique : QZSearchRun::Mode::All, &kept);
+    if (!run.PassesPrefilter() || QZSkipRingSubSearchForGrid(target, query_))
+      return new QZSystem::QZEmptyIter<QZMatchBase>;
+    WarnUnpreparedTarget(target, "QZSubSearch::Match()");
+    run.Run(wholeSteps_, wholeElements_, 0);
+  }
+  if (matchLimit_ == 1024 && kept.size() == 1024)
+    QZSystem::QZGlobalErrorHandler.Warning("default number of matches limit reached in substructure search");
+  // Most searches find nothing: an empty iterator from the pool then costs no allocation.
+  if (kept.empty()) return new QZSystem::QZEmptyIter<QZMatchBase>;
+  return new QZSystem::QZVectorOwnedPtrIter<QZMatchBase>(std::move(kept));
+}
+
+bool QZSubSearchImpl::SingleMatch(const QZMolBase& target) const {
+  if (!IsPrepared() || !target.HasAtoms()) return false;
+  ScratchLease lease(searching_, scratch_, atomIdxBound_, bondIdxBound_);
+  QZSearchRun run(*this, lease.Get(), target, QZSearchRun::Mode::First, nullptr);
+  if (!run.PassesPrefilter() || QZSkipRingSubSearchForGrid(target, query_)) return false;
+  WarnUnpreparedTarget(target, "QZSubSearch::SingleMatch()");
+  return run.Run(wholeSteps_, wholeElements_, 0);
+}
+
+bool QZSubSearchImpl::AtomMatch(const QZAtomBase& atom) const {
+  if (!IsPrepared()) return false;
+  const QZSearchStep& root = *rootedSteps_.front();
+  if (root.atomExpr->IsEquivalent(&atom).IsFalse()) return false;
+  if (liveAtoms_.size() == 1) return true;
+  const QZMolBase* target = atom.GetParent();
+  if (target == nullptr) return false;
+  ScratchLease lease(searching_, scratch_, atomIdxBound_, bondIdxBound_);
+  QZSearchRun run(*this, lease.Get(), *target, QZSearchRun::Mode::First, nullptr);
+  run.Place(root.first, const_cast<QZAtomBase*>(&atom));
+  WarnUnpreparedTarget(*target, "QZSubSearch::AtomMatch()");
+  return run.Run(rootedSteps_, rootedElements_, 1);
+}
+
+}  // namespace QZChem

@@ -1,0 +1,170 @@
+// The desalting routine: split the input into components, drop those that one pattern
+// covers completely, and keep the rest.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "chem/model/atom.h"
+#include "chem/model/bond.h"
+#include "chem/model/match.h"
+#include "chem/model/mol.h"
+#include "chem/model/mol_merge.h"
+#include "chem/perceive/components.h"
+#include "desalt/desalter.h"
+#include "system/vector_iterators.h"
+
+namespace QZDESALT {
+
+using QZChem::QZAtomBase;
+using QZChem::QZBondBase;
+using QZChem::QZMolBase;
+
+namespace {
+
+// The live atoms and bonds of a molecule grouped by component number, each group in the
+// molecule's order. Built in one pass, so that copying a component out does not scan the
+// whole molecule again.
+class ComponentIndex {
+ public:
+  ComponentIndex(const QZMolBase& mol, const std::vector<int>& parts, unsigned count)
+      : atomStart_(count + 2, 0), bondStart_(count + 2, 0) {
+    std::vector<QZAtomBase*> atoms;
+    std::unique_ptr<QZChem::QZAtomIter> at(mol.GetAtoms());
+    for (; at->IsValid(); at->Next()) atoms.push_back(at->Target());
+    std::vector<QZBondBase*> bonds;
+    std::unique_ptr<QZChem::QZBondIter> bt(mol.GetBonds());
+    for (; bt->IsValid(); bt->Next()) bonds.push_back(bt->Target());
+
+    atoms_.resize(atoms.size());
+    Distribute(atoms, atomStart_, atoms_, [&](const QZAtomBase* a) { return PartOf(parts, a); });
+    std::vector<QZBondBase*> joined;  // bonds with both ends in one component
+    for (QZBondBase* b : bonds) {
+      const unsigned p = PartOf(parts, b->GetBeginAtom());
+      if (p != 0 && p == PartOf(parts, b->GetEndAtom())) joined.push_back(b);
+    }
+    bonds_.resize(joined.size());
+    Distribute(joined, bondStart_, bonds_, [&](const QZBondBase* b) { return PartOf(parts, b->GetBeginAtom()); });
+  }
+
+  std::span<QZAtomBase* const> Atoms(unsigned part) const { return Slice(atoms_, atomStart_, part); }
+  std::span<QZBondBase* const> Bonds(unsigned part) const { return Slice(bonds_, bondStart_, part); }
+
+ private:
+  static unsigned PartOf(const std::vector<int>& parts, const QZAtomBase* atom) {
+    if (atom == nullptr || atom->GetIdx() >= parts.size()) return 0;
+    const int p = parts[atom->GetIdx()];
+    return p > 0 ? static_cast<unsigned>(p) : 0;
+  }
+
+  // A counting sort by part number; elements of part 0 (none) are left out. start[p]
+  // becomes the offset of part p, start[p + 1] its end.
+  template <class T, class PartFn>
+  static void Distribute(const std::vector<T*>& from, std::vector<std::size_t>& start, std::vector<T*>& to,
+                         PartFn partOf) {
+    const std::size_t last = start.size() - 1;
+    for (const T* x : from)
+      if (const unsigned p = partOf(x); p != 0 && p < last) ++start[p + 1];
+    for (std::size_t p = 1; p <= last; ++p) start[p] += start[p - 1];
+    std::vector<std::size_t> next(start.begin(), start.end() - 1);
+    std::size_t placed = 0;
+    for (T* x : from)
+      if (const unsigned p = partOf(x); p != 0 && p < last) {
+        to[next[p]++] = x;
+        ++placed;
+      }
+    to.resize(placed);
+  }
+
+  template <class T>
+  static std::span<T* const> Slice(const std::vector<T*>& all, const std::vector<std::size_t>& start,
+                                   unsigned part) {
+    if (part == 0 || part + 1 >= start.size()) return {};
+    return std::span<T* const>(all.data() + start[part], start[part + 1] - start[part]);
+  }
+
+  std::vector<QZAtomBase*> atoms_;
+  std::vector<std::size_t> atomStart_;
+  std::vector<QZBondBase*> bonds_;
+  std::vector<std::size_t> bondStart_;
+};
+
+// Replaces the destination's content by the source's header (title, generic data,
+// dimension) and the listed atoms and bonds, in the order listed.
+void CopyListed(QZMolBase& destination, const QZMolBase& source, std::span<QZAtomBase* const> atoms,
+                std::span<QZBondBase* const> bonds) {
+  auto atomIter = std::make_unique<QZSystem::QZPtrArrayIter<QZAtomBase>>(
+      atoms.data(), static_cast<std::uint32_t>(atoms.size()));
+  auto bondIter = std::make_unique<QZSystem::QZPtrArrayIter<QZBondBase>>(
+      bonds.data(), static_cast<std::uint32_t>(bonds.size()));
+  QZChem::QZCopyMoleculeSubset(destination, source, atomIter.release(), bondIter.release(), false, false,
+                               nullptr, nullptr, nullptr);
+}
+
+// Whether one unique match of the pattern lands on all `heavy` heavy atoms of the part.
+bool Covers(const DesaltPattern& pattern, const PatternScreen& screen, const QZMolBase& part, unsigned heavy) {
+  // Having passed the screen, a pattern whose atoms all land on heavy atoms has exactly
+  // `heavy` of them: any match covers the part.
+  if (screen.AllAtomsHeavy()) return pattern.matcher->SingleMatch(part);
+  std::unique_ptr<QZSystem::QZIterBase<QZChem::QZMatchBase>> matches(pattern.matcher->Match(part, true));
+  for (; matches->IsValid(); matches->Next()) {
+    unsigned covered = 0;
+    std::unique_ptr<QZSystem::QZIterBase<QZChem::QZAtomMatchPair>> pairs(matches->Target()->GetAtoms());
+    for (; pairs->IsValid(); pairs->Next()) {
+      const QZAtomBase* target = pairs->Target()->target;
+      if (target != nullptr && target->GetAtomicNum() > 1) ++covered;
+    }
+    if (covered == heavy) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+DesaltResult Desalter::Desalt(const QZMolBase& input) const {
+  DesaltResult result;
+  QZMolBase& out = *result.molecule;
+  const unsigned bound = input.GetMaxAtomIdx();
+  std::vector<int> parts(bound, 0);
+  const unsigned count = bound == 0 ? 0 : QZChem::QZDetermineComponents(input, parts.data());
+
+  if (count <= 1 && !aggressive_) {
+    QZChem::QZAppendMolecule(out, input);
+  } else {
+    const ComponentIndex index(input, parts, count);
+    std::vector<QZAtomBase*> keptAtoms;
+    std::vector<QZBondBase*> keptBonds;
+    ComponentProfile profile;
+    QZChem::QZGraphMol part;
+    for (unsigned i = 1; i <= count; ++i) {
+      const std::span<QZAtomBase* const> atoms = index.Atoms(i);
+      const std::span<QZBondBase* const> bonds = index.Bonds(i);
+      profile.Reset();
+      for (const QZAtomBase* atom : atoms) profile.Add(atom->GetAtomicNum());
+
+      const DesaltPattern* remover = nullptr;
+      bool copied = false;
+      for (std::size_t k = 0; k < patterns_.size() && remover == nullptr; ++k) {
+        if (!screens_[k].MayCover(profile)) continue;
+        if (!copied) {
+          CopyListed(*part, input, atoms, bonds);
+          copied = true;
+        }
+        if (Covers(patterns_[k], screens_[k], *part, profile.heavy)) remover = &patterns_[k];
+      }
+      if (remover != nullptr) {
+        result.removed.push_back(remover->name);
+      } else {
+        keptAtoms.insert(keptAtoms.end(), atoms.begin(), atoms.end());
+        keptBonds.insert(keptBonds.end(), bonds.begin(), bonds.end());
+      }
+    }
+    // The kept components in one copy, so that the input's own data (SD data, comments,
+    // groups) reaches the result once, whatever the number of components kept.
+    CopyListed(out, input, keptAtoms, keptBonds);
+  }
+  out.SetTitle(input.GetTitle());
+  return result;
+}
+
+}  // namespace QZDESALT

@@ -1,0 +1,93 @@
+#pragma once
+// The desalter: an ordered list of named substructure patterns, each compiled once from
+// SMARTS, that strips counter-ions, salt formers and (on request) solvents from
+// molecules. A component of a molecule is removed when one unique match of a pattern
+// covers every one of its heavy atoms; the first such pattern in list order names it.
+//
+// Pattern texts hold one pattern a line: a SMARTS token, then optionally blanks and a
+// name. Lines that are empty after trimming, or start with "#" or "//", are skipped.
+//
+// A desalter is built once and then only read, but its matchers keep work buffers:
+// one desalter is used by one thread at a time.
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chem/model/mol_handle.h"
+#include "chem/search/sub_search.h"
+#include "desalt/desalt_error.h"
+#include "desalt/pattern_screen.h"
+
+namespace QZDESALT {
+
+// One pattern: its matcher and its name (empty when the line held only the SMARTS).
+struct DesaltPattern {
+  DesaltPattern(std::unique_ptr<QZChem::QZSubSearch> matcher, std::string name);
+  // Copies the prepared matcher, without parsing again.
+  DesaltPattern(const DesaltPattern& other);
+  DesaltPattern(DesaltPattern&&) noexcept = default;
+  DesaltPattern& operator=(const DesaltPattern&) = delete;
+  DesaltPattern& operator=(DesaltPattern&&) noexcept = default;
+  ~DesaltPattern() = default;
+
+  std::unique_ptr<QZChem::QZSubSearch> matcher;
+  std::string name;
+};
+
+using PatternList = std::vector<DesaltPattern>;
+
+// What one desalting gives: the kept components as one molecule, titled like the input,
+// and the name of the pattern that removed each removed component, in component order.
+struct DesaltResult {
+  QZChem::QZGraphMol molecule;
+  std::vector<std::string> removed;
+};
+
+class Desalter {
+ public:
+  // Loads the salt file and, when solvent_path is not empty, appends the patterns of the
+  // solvent file. Throws PatternFileError or InvalidPatternError.
+  static Desalter FromFiles(const std::string& salt_path, const std::string& solvent_path = "",
+                            bool aggressive = false);
+  // The compiled-in salt set (103 patterns), followed by the compiled-in solvent set
+  // (45 patterns) when strip_solvents is true.
+  static Desalter WithBundledPatterns(bool strip_solvents = false, bool aggressive = false);
+
+  // Takes the patterns over; the source list is left empty.
+  Desalter(PatternList&& patterns, bool aggressive);
+  Desalter(const Desalter& other);
+  Desalter(Desalter&& other) noexcept;
+  Desalter& operator=(const Desalter&) = delete;
+  Desalter& operator=(Desalter&&) = delete;
+  ~Desalter();
+
+  std::uint64_t PatternCount() const { return patterns_.size(); }
+  // Whether inputs of a single component are desalted too (otherwise copied unchanged).
+  bool IsAggressive() const { return aggressive_; }
+  const PatternList& Patterns() const { return patterns_; }
+
+  // The input without the components that a pattern covers. The input is only read.
+  DesaltResult Desalt(const QZChem::QZMolBase& input) const;
+
+  // The pattern-text grammar. LoadPatternFile throws PatternFileError when the file
+  // cannot be opened or fails while being read; both throw InvalidPatternError
+  // "invalid salt SMARTS in <source>:<line>: <trimmed line>" for a SMARTS that does not
+  // give a matcher.
+  static PatternList LoadPatternFile(const std::string& path);
+  static PatternList LoadPatterns(std::istream& in, const std::string& source);
+  // Without leading and trailing space, tab, CR and LF.
+  static std::string TrimWhitespace(const std::string& text);
+
+ private:
+  class Run;
+
+  PatternList patterns_;
+  bool aggressive_ = false;
+  // One screen per pattern, derived from its query.
+  std::vector<PatternScreen> screens_;
+};
+
+}  // namespace QZDESALT

@@ -1,0 +1,125 @@
+#include "desalt/pattern_screen.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "chem/search/expr_analysis.h"
+#include "chem/search/expressions.h"
+#include "chem/search/query_atom.h"
+#include "chem/search/query_mol.h"
+#include "system/bit_vector.h"
+
+namespace QZDESALT {
+
+namespace {
+
+using QZChem::QZExprBase;
+using QZSystem::QZBitVector;
+
+// Atomic numbers that the sets below can name: beyond them the analysis answers
+// "not within", which screens nothing.
+constexpr unsigned kSetSize = 256;
+
+QZBitVector ElementRange(unsigned first, unsigned last) {
+  QZBitVector set(kSetSize);
+  for (unsigned z = first; z <= last; ++z) set.SetBitOn(z);
+  return set;
+}
+
+// The elements the expression names anywhere: element leaves and element sets, under
+// And, Or and Not alike. Only a candidate: the analysis then says whether every atom
+// the expression accepts lies among them.
+QZBitVector NamedElements(const QZExprBase* root) {
+  QZBitVector named(kSetSize);
+  std::vector<const QZExprBase*> stack{root};
+  while (!stack.empty()) {
+    const QZExprBase* expr = stack.back();
+    stack.pop_back();
+    if (expr == nullptr) continue;
+    if (const auto* a = dynamic_cast<const QZChem::QZAndExpr*>(expr)) {
+      stack.push_back(a->GetLeft());
+      stack.push_back(a->GetRight());
+    } else if (const auto* o = dynamic_cast<const QZChem::QZOrExpr*>(expr)) {
+      stack.push_back(o->GetLeft());
+      stack.push_back(o->GetRight());
+    } else if (const auto* n = dynamic_cast<const QZChem::QZNotExpr*>(expr)) {
+      stack.push_back(n->GetOperand());
+    } else if (const auto* s = dynamic_cast<const QZChem::QZAllowedElementsExpr*>(expr)) {
+      const QZBitVector& allowed = s->GetAllowed();
+      for (std::uint32_t z = allowed.FirstBit(); z != QZBitVector::kNoBit; z = allowed.NextBit(z))
+        named.SetBitOn(z);
+    } else {
+      int z = 0;
+      if (QZChem::QZExprLeafElement(expr, z).IsTrue() && z > 0) named.SetBitOn(static_cast<unsigned>(z));
+    }
+  }
+  return named;
+}
+
+unsigned Slot(unsigned atomicNum) { return std::min(atomicNum, kScreenElements); }
+
+}  // namespace
+
+void ComponentProfile::Reset() {
+  for (unsigned z = 0; z <= kScreenElements; ++z)
+    if (present.test(z)) counts[z] = 0;
+  atoms = 0;
+  heavy = 0;
+  present.reset();
+  heavyElements.reset();
+}
+
+void ComponentProfile::Add(unsigned atomicNum) {
+  const unsigned slot = Slot(atomicNum);
+  ++atoms;
+  ++counts[slot];
+  present.set(slot);
+  if (atomicNum > 1) {
+    ++heavy;
+    heavyElements.set(slot);
+  }
+}
+
+PatternScreen::PatternScreen(const QZChem::QZQMolBase& query) {
+  static const QZBitVector heavy = ElementRange(2, kSetSize - 1);
+  static const QZBitVector light = ElementRange(0, 1);
+  std::vector<unsigned> fixed;
+  std::unique_ptr<QZChem::QZQAtomIter> it(query.GetQAtoms());
+  for (; it->IsValid(); it->Next()) {
+    const QZExprBase* expr = it->Target()->GetExpr();
+    ++atoms_;
+    int element = 0;
+    if (QZChem::QZExprImpliedElement(expr, element).IsTrue() && element > 0) fixed.push_back(Slot(element));
+    const bool heavyOnly = QZChem::QZExprElementsWithin(expr, heavy, false).IsTrue();
+    const bool lightOnly = QZChem::QZExprElementsWithin(expr, light, false).IsTrue();
+    if (heavyOnly) ++minHeavy_;
+    if (lightOnly) continue;  // never one of the covered heavy atoms
+    ++maxHeavy_;
+    const QZBitVector named = NamedElements(expr);
+    if (named.CountBits() == 0 || !QZChem::QZExprElementsWithin(expr, named, false).IsTrue()) {
+      acceptsAnyElement_ = true;
+      continue;
+    }
+    for (std::uint32_t z = named.FirstBit(); z != QZBitVector::kNoBit; z = named.NextBit(z))
+      if (z > 1) accepted_.set(Slot(z));
+  }
+  // The element shared by all atoms above the table stands for several: it fixes nothing.
+  std::sort(fixed.begin(), fixed.end());
+  for (std::size_t i = 0; i < fixed.size();) {
+    std::size_t j = i;
+    while (j < fixed.size() && fixed[j] == fixed[i]) ++j;
+    if (fixed[i] < kScreenElements) required_.emplace_back(fixed[i], static_cast<unsigned>(j - i));
+    i = j;
+  }
+}
+
+bool PatternScreen::MayCover(const ComponentProfile& component) const {
+  const unsigned c = component.heavy;
+  if (c == 0 || atoms_ > component.atoms || c < minHeavy_ || c > maxHeavy_) return false;
+  for (const auto& [element, count] : required_)
+    if (component.counts[element] < count) return false;
+  return acceptsAnyElement_ || (component.heavyElements & ~accepted_).none();
+}
+
+}  // namespace QZDESALT

@@ -1,0 +1,57 @@
+#pragma once
+// Helpers of the desalter tests: molecules from SMILES, read as the SMILES reader reads
+// them (parse, ring flags, aromaticity of the default model, no cis/trans stereo on
+// double bonds of small rings), and quiet runs.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chem/model/atom.h"
+#include "chem/model/mol.h"
+#include "chem/model/mol_handle.h"
+#include "chem/perceive/aromaticity.h"
+#include "chem/perceive/rings.h"
+#include "chem/perceive/small_ring_bond_stereo.h"
+#include "chem/smiles/parse_smiles.h"
+
+namespace QZDESALT::Testing {
+
+// The molecule of the SMILES; a failed parse fails the calling test.
+inline QZChem::QZGraphMol ReadSmiles(const std::string& smiles) {
+  QZChem::QZGraphMol mol;
+  const bool ok = QZChem::QZParseSmiles(*mol, smiles, nullptr);
+  EXPECT_TRUE(ok) << "cannot read " << smiles;
+  QZChem::QZAssignRingFlags(*mol);
+  QZChem::QZAssignAromaticFlags(*mol, QZChem::AromaticityModel::Korvane);
+  QZChem::QZClearSmallRingBondStereo(*mol);
+  return mol;
+}
+
+inline unsigned HeavyAtoms(const QZChem::QZMolBase& mol) {
+  unsigned n = 0;
+  std::unique_ptr<QZChem::QZAtomIter> it(mol.GetAtoms());
+  for (; it->IsValid(); it->Next())
+    if (it->Target()->GetAtomicNum() > 1) ++n;
+  return n;
+}
+
+// The atomic numbers of the atoms in molecule order.
+inline std::vector<unsigned> Elements(const QZChem::QZMolBase& mol) {
+  std::vector<unsigned> out;
+  std::unique_ptr<QZChem::QZAtomIter> it(mol.GetAtoms());
+  for (; it->IsValid(); it->Next()) out.push_back(it->Target()->GetAtomicNum());
+  return out;
+}
+
+// Runs the body with standard error captured; answers what was written.
+template <class Body>
+std::string Captured(Body body) {
+  testing::internal::CaptureStderr();
+  body();
+  return testing::internal::GetCapturedStderr();
+}
+
+}  // namespace QZDESALT::Testing
