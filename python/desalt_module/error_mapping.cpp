@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "desalt/desalt_error.h"
 #include "runtime/arguments.h"
 
 namespace QZPython::Desalt {
@@ -11,6 +12,17 @@ namespace {
 // The classes for the desalter's base error, the pattern-file error and the
 // invalid-pattern error; strong references, kept until the process ends.
 PyObject* exception_slots[3] = {nullptr, nullptr, nullptr};
+
+enum Slot { kDesaltErrorSlot, kPatternFileSlot, kInvalidPatternSlot };
+
+// Raises the class installed in slot with message. Until the package installs its
+// classes, or when what it installed is no exception class, the call still fails with
+// the message, as a RuntimeError.
+void RaiseInSlot(Slot slot, const char* message) {
+  PyObject* cls = exception_slots[slot];
+  if (!cls || !PyExceptionClass_Check(cls)) cls = PyExc_RuntimeError;
+  PyErr_SetString(cls, message);
+}
 
 }  // namespace
 
@@ -29,6 +41,12 @@ PyObject* InstallExceptionTypes(PyObject*, PyObject* args) {
 void RaiseMappedException() {
   try {
     throw;
+  } catch (const QZDESALT::PatternFileError& e) {
+    RaiseInSlot(kPatternFileSlot, e.what());
+  } catch (const QZDESALT::InvalidPatternError& e) {
+    RaiseInSlot(kInvalidPatternSlot, e.what());
+  } catch (const QZDESALT::QZDesaltError& e) {
+    RaiseInSlot(kDesaltErrorSlot, e.what());
   } catch (const std::exception& e) {
     PyErr_SetString(PyExc_RuntimeError, e.what());
   } catch (...) {

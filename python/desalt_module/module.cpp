@@ -16,7 +16,10 @@ int Exec(PyObject* module) {
   // No input may end the Python process: toolkit errors are reported, not fatal.
   QZSystem::QZGlobalErrorHandler.SetFatalOnError(false);
   if (!InitRuntime(kSharedRuntime, Table())) return -1;
-  if (!InstallStringVectorDestroy(module) || !InstallIteratorDestroy(module)) return -1;
+  if (!InstallDesalterDestroy(module) || !InstallStringVectorDestroy(module) ||
+      !InstallIteratorDestroy(module)) {
+    return -1;
+  }
   if (PyModule_AddIntConstant(module, "QZDESALT_VERSION_MAJOR", QZDESALT_VERSION_MAJOR) < 0 ||
       PyModule_AddIntConstant(module, "QZDESALT_VERSION_MINOR", QZDESALT_VERSION_MINOR) < 0 ||
       PyModule_AddIntConstant(module, "QZDESALT_VERSION_PATCH", QZDESALT_VERSION_PATCH) < 0) {
@@ -29,6 +32,7 @@ PyMethodDef* Methods() {
   static std::vector<PyMethodDef>* methods = [] {
     auto* m = new std::vector<PyMethodDef>;
     m->push_back({"_install_exception_types", InstallExceptionTypes, METH_VARARGS, nullptr});
+    AddDesalterMethods(*m);
     AddStringVectorMethods(*m);
     AddIteratorMethods(*m);
     m->push_back({nullptr, nullptr, 0, nullptr});

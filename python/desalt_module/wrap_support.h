@@ -36,11 +36,13 @@ PyObject* Translated(F&& f) {
 PyObject* WrapIterator(swig::SwigPyIterator* it);
 
 // Method tables of the parts of the module.
+void AddDesalterMethods(std::vector<PyMethodDef>& out);
 void AddStringVectorMethods(std::vector<PyMethodDef>& out);
 void AddIteratorMethods(std::vector<PyMethodDef>& out);
 
 // Give the types whose objects the module owns their destroy functions: the module's
 // delete_ function where there is one. Return false with a Python error set.
+bool InstallDesalterDestroy(PyObject* module);
 bool InstallStringVectorDestroy(PyObject* module);
 bool InstallIteratorDestroy(PyObject* module);
 

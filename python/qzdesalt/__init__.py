@@ -8,6 +8,7 @@ over the flat functions of the extension module ``_qzdesalt``.
 from . import _qzdesalt
 
 __all__ = [
+    "Desalter",
     "DesaltError",
     "PatternFileError",
     "InvalidPatternError",
@@ -44,6 +45,60 @@ def _swig_repr(self):
     except AttributeError:
         strthis = ""
     return "<%s.%s; %s >" % (self.__class__.__module__, self.__class__.__name__, strthis)
+
+
+def _documented(flat):
+    """Gives the decorated method the docstring of the flat function it calls."""
+
+    def decorate(function):
+        function.__doc__ = flat.__doc__
+        return function
+
+    return decorate
+
+
+class Desalter(object):
+    """Strips counter-ions, salt formers and, on request, solvents from molecules.
+
+    Made by the factories only: Desalter.WithBundledPatterns() for the compiled-in
+    pattern sets, Desalter.FromFiles(salt_path, ...) for pattern files. DesaltInto
+    writes the desalted input into the output molecule (both korvane.qzchem
+    molecules, possibly the same one) and returns the names of the patterns that
+    removed a component, one per removed component.
+    """
+
+    thisown = property(lambda x: x.this.own(), lambda x, v: x.this.own(v), doc="The membership flag")
+
+    def __init__(self, *args, **kwargs):
+        raise AttributeError("No constructor defined")
+
+    __repr__ = _swig_repr
+
+    @staticmethod
+    @_documented(_qzdesalt.Desalter_FromFiles)
+    def FromFiles(*args):
+        return _qzdesalt.Desalter_FromFiles(*args)
+
+    @staticmethod
+    @_documented(_qzdesalt.Desalter_WithBundledPatterns)
+    def WithBundledPatterns(*args):
+        return _qzdesalt.Desalter_WithBundledPatterns(*args)
+
+    @_documented(_qzdesalt.Desalter_PatternCount)
+    def PatternCount(self):
+        return _qzdesalt.Desalter_PatternCount(self)
+
+    @_documented(_qzdesalt.Desalter_IsAggressive)
+    def IsAggressive(self):
+        return _qzdesalt.Desalter_IsAggressive(self)
+
+    def DesaltInto(self, input, output):
+        return _qzdesalt.Desalter_DesaltInto(self, input, output)
+
+    __swig_destroy__ = _qzdesalt.delete_Desalter
+
+
+_qzdesalt.Desalter_swigregister(Desalter)
 
 
 class SwigPyIterator(object):
