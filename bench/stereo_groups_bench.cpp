@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "chem/formats/pdb_names.h"
+#include "chem/model/pdb_names.h"
 #include "chem/model/graph_mol.h"
 #include "chem/model/group.h"
 #include "chem/model/sd_data.h"

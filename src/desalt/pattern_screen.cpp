@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "chem/search/expr_analysis.h"
-#include "chem/search/expressions.h"
-#include "chem/search/query_atom.h"
 #include "chem/search/query_mol.h"
 #include "system/bit_vector.h"
 
@@ -25,36 +23,6 @@ QZBitVector ElementRange(unsigned first, unsigned last) {
   QZBitVector set(kSetSize);
   for (unsigned z = first; z <= last; ++z) set.SetBitOn(z);
   return set;
-}
-
-// The elements the expression names anywhere: element leaves and element sets, under
-// And, Or and Not alike. Only a candidate: the analysis then says whether every atom
-// the expression accepts lies among them.
-QZBitVector NamedElements(const QZExprBase* root) {
-  QZBitVector named(kSetSize);
-  std::vector<const QZExprBase*> stack{root};
-  while (!stack.empty()) {
-    const QZExprBase* expr = stack.back();
-    stack.pop_back();
-    if (expr == nullptr) continue;
-    if (const auto* a = dynamic_cast<const QZChem::QZAndExpr*>(expr)) {
-      stack.push_back(a->GetLeft());
-      stack.push_back(a->GetRight());
-    } else if (const auto* o = dynamic_cast<const QZChem::QZOrExpr*>(expr)) {
-      stack.push_back(o->GetLeft());
-      stack.push_back(o->GetRight());
-    } else if (const auto* n = dynamic_cast<const QZChem::QZNotExpr*>(expr)) {
-      stack.push_back(n->GetOperand());
-    } else if (const auto* s = dynamic_cast<const QZChem::QZAllowedElementsExpr*>(expr)) {
-      const QZBitVector& allowed = s->GetAllowed();
-      for (std::uint32_t z = allowed.FirstBit(); z != QZBitVector::kNoBit; z = allowed.NextBit(z))
-        named.SetBitOn(z);
-    } else {
-      int z = 0;
-      if (QZChem::QZExprLeafElement(expr, z).IsTrue() && z > 0) named.SetBitOn(static_cast<unsigned>(z));
-    }
-  }
-  return named;
 }
 
 unsigned Slot(unsigned atomicNum) { return std::min(atomicNum, kScreenElements); }
@@ -96,7 +64,8 @@ PatternScreen::PatternScreen(const QZChem::QZQMolBase& query) {
     if (heavyOnly) ++minHeavy_;
     if (lightOnly) continue;  // never one of the covered heavy atoms
     ++maxHeavy_;
-    const QZBitVector named = NamedElements(expr);
+    QZBitVector named(kSetSize);
+    QZChem::QZExprNamedElements(expr, named);
     if (named.CountBits() == 0 || !QZChem::QZExprElementsWithin(expr, named, false).IsTrue()) {
       acceptsAnyElement_ = true;
       continue;

@@ -7,7 +7,7 @@
 
 #include "chem/model/elements.h"
 #include "chem/model/mol.h"
-#include "chem/perceive/isotopes.h"
+#include "chem/model/isotopes.h"
 
 namespace QZChem {
 

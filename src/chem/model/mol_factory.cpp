@@ -1,7 +1,6 @@
 #include "chem/model/mol_factory.h"
 
 #include "chem/model/graph_mol.h"
-#include "chem/search/query_mol_tmplt.h"
 #include "system/error_handler.h"
 
 namespace QZChem {
@@ -14,10 +13,6 @@ bool IsKnownKind(unsigned kind) { return kind == 1; }
 
 void WarnUnknownKind() { QZSystem::QZGlobalErrorHandler.Warning("nonexistent QZMolBase type requested"); }
 
-void CheckQueryKind(unsigned kind) {
-  if (kind != 1) QZSystem::QZGlobalErrorHandler.Warning("nonexistent QZQMolBase type requested");
-}
-
 }  // namespace
 
 QZMolBase* QZNewMol(unsigned kind) {
@@ -28,16 +23,6 @@ QZMolBase* QZNewMol(unsigned kind) {
 QZMolBase* QZNewMolCopy(const QZMolBase& source, unsigned kind) {
   if (!IsKnownKind(kind)) WarnUnknownKind();
   return new QZGraphMolecule(source);
-}
-
-QZQMolBase* QZNewQueryMol(unsigned kind) {
-  CheckQueryKind(kind);
-  return new QZQueryMolecule;
-}
-
-QZQMolBase* QZNewQueryMolCopy(const QZMolBase& source, unsigned kind) {
-  CheckQueryKind(kind);
-  return new QZQueryMolecule(source);
 }
 
 }  // namespace QZChem

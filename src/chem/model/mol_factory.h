@@ -10,7 +10,6 @@
 namespace QZChem {
 
 class QZMolBase;
-class QZQMolBase;
 
 // A new empty molecule of the kind.
 QZMolBase* QZNewMol(unsigned kind);
@@ -19,12 +18,6 @@ QZMolBase* QZNewMol(unsigned kind);
 // perceived flags.
 QZMolBase* QZNewMolCopy(const QZMolBase& source, unsigned kind);
 
-// Query kinds: only 1, the query molecule; any other number is reported as the warning
-// "nonexistent QZQMolBase type requested" and gives kind 1.
-// A new empty query molecule.
-QZQMolBase* QZNewQueryMol(unsigned kind);
-// A new query molecule copied from the source (generic data, live atoms and bonds,
-// coordinates, groups), whose atoms and bonds hold no expressions yet.
-QZQMolBase* QZNewQueryMolCopy(const QZMolBase& source, unsigned kind);
+// Query molecules come from chem/search/query_factory.h.
 
 }  // namespace QZChem

@@ -1,7 +1,7 @@
 #include "chem/model/pdb_atom_predicates.h"
 
-#include "chem/formats/pdb_names.h"
-#include "chem/formats/residue.h"
+#include "chem/model/pdb_names.h"
+#include "chem/model/residue.h"
 
 namespace QZChem {
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "chem/json/mol_style.h"
+#include "chem/model/mol_style.h"
 #include "chem/model/mol.h"
 #include "system/tags.h"
 #include "system/type_id.h"

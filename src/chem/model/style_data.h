@@ -2,7 +2,7 @@
 // Where display styles live on the model: a molecule's style list (generic data under
 // "QZStyleList2", entry 0 the molecule's default style) and, on atoms and conformers,
 // the index of their entry (an int under "QZStyleAtomID"; absent means 0, the default).
-// The style value itself is QZ3DMolStyle (chem/json/mol_style.h).
+// The style value itself is QZ3DMolStyle (chem/model/mol_style.h).
 
 namespace QZSystem {
 class QZBase;

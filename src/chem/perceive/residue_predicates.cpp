@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "chem/formats/pdb_names.h"
-#include "chem/formats/residue.h"
+#include "chem/model/pdb_names.h"
+#include "chem/model/residue.h"
 #include "chem/model/atom.h"
 
 namespace QZChem {

@@ -1,6 +1,7 @@
 #include "chem/search/expr_analysis.h"
 
 #include <memory>
+#include <vector>
 
 #include "chem/search/expressions.h"
 #include "chem/search/query_mol.h"
@@ -139,6 +140,40 @@ const QZTriState& QZExprLeafElement(const QZExprBase* expr, int& atomicNum) {
       return Fixed(atomicNum, As<QZAromElemMinDegreeExpr>(*expr).GetAtomicNum());
     default:
       return QZTriState::False;
+  }
+}
+
+void QZExprNamedElements(const QZExprBase* expr, QZSystem::QZBitVector& named) {
+  const auto name = [&named](std::uint32_t z) {
+    if (z < named.GetSize()) named.SetBitOn(z);
+  };
+  std::vector<const QZExprBase*> stack{expr};
+  while (!stack.empty()) {
+    const QZExprBase* node = stack.back();
+    stack.pop_back();
+    if (node == nullptr) continue;
+    switch (node->GetKind()) {
+      case QZExprKind::And:
+        stack.push_back(As<QZAndExpr>(*node).GetLeft());
+        stack.push_back(As<QZAndExpr>(*node).GetRight());
+        break;
+      case QZExprKind::Or:
+        stack.push_back(As<QZOrExpr>(*node).GetLeft());
+        stack.push_back(As<QZOrExpr>(*node).GetRight());
+        break;
+      case QZExprKind::Not:
+        stack.push_back(As<QZNotExpr>(*node).GetOperand());
+        break;
+      case QZExprKind::AllowedElements: {
+        const QZSystem::QZBitVector& allowed = As<QZAllowedElementsExpr>(*node).GetAllowed();
+        for (std::uint32_t z = allowed.FirstBit(); z != QZSystem::QZBitVector::kNoBit; z = allowed.NextBit(z)) name(z);
+        break;
+      }
+      default: {
+        int z = 0;
+        if (QZExprLeafElement(node, z).IsTrue() && z > 0) name(static_cast<std::uint32_t>(z));
+      }
+    }
   }
 }
 

@@ -55,6 +55,11 @@ const QZTriState& QZExprElementsWithin(const QZExprBase* expr, const QZSystem::Q
                                        bool lookIntoRecursive);
 const QZTriState& QZExprElementsWithinWrap(const QZExprBase* expr, const QZSystem::QZBitVector& elements,
                                            bool lookIntoRecursive);
+// Sets in `named` the bit of every atomic number that an element leaf or an allowed-
+// element set of the expression names, under And, Or and Not alike (numbers beyond the
+// vector's size are left out). Only a candidate set: QZExprElementsWithin says whether
+// every atom the expression accepts lies among them.
+void QZExprNamedElements(const QZExprBase* expr, QZSystem::QZBitVector& named);
 // Whether every atom the expression accepts is F, Cl, Br or I.
 const QZTriState& QZExprImpliesHalogen(const QZExprBase* expr);
 // The default bond of SMARTS (kinds 23 and 53).

@@ -1,4 +1,4 @@
-#include "chem/search/query_index.h"
+#include "chem/search/internal/query_index.h"
 
 #include <memory>
 

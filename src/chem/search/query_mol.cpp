@@ -1,6 +1,7 @@
 #include "chem/search/query_mol.h"
 
 #include "chem/model/mol_factory.h"
+#include "chem/search/query_factory.h"
 #include "chem/search/query_cast.h"
 #include "system/mapping_iterators.h"
 

@@ -1,7 +1,7 @@
 #include "chem/search/recursive_expr.h"
 
 #include "chem/search/sub_search.h"
-#include "chem/search/sub_search_impl.h"
+#include "chem/search/internal/sub_search_impl.h"
 
 namespace QZChem {
 
@@ -20,7 +20,7 @@ const QZTriState& QZRecursExpr::IsEquivalent(const QZAtomBase* atom) const {
 QZRecursExpr* QZRecursExpr::CreateCopy() const {
   if (matcher_ == nullptr) return new QZRecursExpr(nullptr);
   auto copy = std::make_unique<QZSubSearch>(*matcher_);
-  copy->GetImpl().SetHydrogenWarnings(false);
+  QZSubSearchAccess::Impl(*copy).SetHydrogenWarnings(false);
   return new QZRecursExpr(std::move(copy));
 }
 

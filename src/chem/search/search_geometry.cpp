@@ -1,4 +1,4 @@
-#include "chem/search/search_geometry.h"
+#include "chem/search/internal/search_geometry.h"
 
 #include <cmath>
 

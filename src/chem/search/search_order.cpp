@@ -1,4 +1,4 @@
-#include "chem/search/search_order.h"
+#include "chem/search/internal/search_order.h"
 
 #include <cstdint>
 #include <memory>
@@ -6,7 +6,7 @@
 
 #include "chem/search/expr_analysis.h"
 #include "chem/search/expr_walk.h"
-#include "chem/search/query_index.h"
+#include "chem/search/internal/query_index.h"
 #include "chem/search/query_mol.h"
 #include "system/tags.h"
 

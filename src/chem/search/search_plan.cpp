@@ -1,12 +1,12 @@
-#include "chem/search/search_plan.h"
+#include "chem/search/internal/search_plan.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
-#include "chem/search/query_index.h"
+#include "chem/search/internal/query_index.h"
 #include "chem/search/query_mol.h"
-#include "chem/search/search_step.h"
+#include "chem/search/internal/search_step.h"
 #include "system/tags.h"
 
 namespace QZChem {

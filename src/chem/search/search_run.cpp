@@ -1,4 +1,4 @@
-#include "chem/search/search_run.h"
+#include "chem/search/internal/search_run.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 
 #include "chem/search/expr_logic.h"
 #include "chem/search/expr_shared.h"
-#include "chem/search/search_geometry.h"
-#include "chem/search/search_run.h"
+#include "chem/search/internal/search_geometry.h"
+#include "chem/search/internal/search_run.h"
 
 namespace QZChem {
 

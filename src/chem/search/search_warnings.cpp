@@ -5,8 +5,8 @@
 #include "chem/model/perceived.h"
 #include "chem/perceive/hybridization.h"
 #include "chem/perceive/rings.h"
-#include "chem/search/search_geometry.h"
-#include "chem/search/sub_search_impl.h"
+#include "chem/search/internal/search_geometry.h"
+#include "chem/search/internal/sub_search_impl.h"
 #include "system/error_handler.h"
 
 namespace QZChem {

@@ -1,4 +1,4 @@
-#include "chem/search/smarts_lexer.h"
+#include "chem/search/internal/smarts_lexer.h"
 
 #include <array>
 #include <cstring>

@@ -16,7 +16,7 @@
 #include "chem/search/query_source_tag.h"
 #include "chem/search/query_strengthen.h"
 #include "chem/search/recursive_expr.h"
-#include "chem/search/smarts_lexer.h"
+#include "chem/search/internal/smarts_lexer.h"
 #include "chem/search/smarts_stereo.h"
 #include "chem/search/sub_search.h"
 #include "system/error_handler.h"

@@ -3,7 +3,7 @@
 
 #include "chem/search/smarts_parser.h"
 #include "chem/search/sub_search.h"
-#include "chem/search/sub_search_impl.h"
+#include "chem/search/internal/sub_search_impl.h"
 
 namespace QZChem {
 

@@ -1,6 +1,6 @@
 #include "chem/search/sub_search.h"
 
-#include "chem/search/sub_search_impl.h"
+#include "chem/search/internal/sub_search_impl.h"
 
 namespace QZChem {
 

@@ -23,6 +23,7 @@ class QZAtomBase;
 class QZMolBase;
 class QZQMolBase;
 class QZSubSearchImpl;
+struct QZSubSearchAccess;
 
 class QZSubSearch {
  public:
@@ -66,10 +67,9 @@ class QZSubSearch {
   // Whether the query matches with its first atom placed on the atom.
   bool AtomMatch(const QZAtomBase& atom) const;
 
-  QZSubSearchImpl& GetImpl() { return *impl_; }
-  const QZSubSearchImpl& GetImpl() const { return *impl_; }
 
  private:
+  friend struct QZSubSearchAccess;  // the matcher's own code reaches the state through it
   std::unique_ptr<QZSubSearchImpl> impl_;
 };
 

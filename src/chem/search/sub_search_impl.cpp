@@ -1,13 +1,13 @@
-#include "chem/search/sub_search_impl.h"
+#include "chem/search/internal/sub_search_impl.h"
 
 #include <memory>
 #include <vector>
 
 #include "chem/search/expr_analysis.h"
 #include "chem/search/expr_walk.h"
-#include "chem/search/query_index.h"
-#include "chem/search/search_order.h"
-#include "chem/search/search_plan.h"
+#include "chem/search/internal/query_index.h"
+#include "chem/search/internal/search_order.h"
+#include "chem/search/internal/search_plan.h"
 #include "system/error_handler.h"
 #include "system/tags.h"
 

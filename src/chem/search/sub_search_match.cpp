@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "chem/perceive/carbon_grid.h"
-#include "chem/search/search_run.h"
+#include "chem/search/internal/search_run.h"
 #include "system/error_handler.h"
 #include "system/vector_iterators.h"
 

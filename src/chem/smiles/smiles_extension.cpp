@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "chem/formats/mdl_chiral_flag.h"
+#include "chem/model/mdl_chiral_flag.h"
 #include "chem/model/atom.h"
 #include "chem/model/atom_bond_set.h"
 #include "chem/model/group.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "chem/model/mol_builder.h"
-#include "chem/perceive/isotopes.h"
+#include "chem/model/isotopes.h"
 
 namespace QZChem {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "chem/json/mol_style.h"
+#include "chem/model/mol_style.h"
 #include "chem/model/group.h"
 #include "chem/model/group_data.h"
 #include "chem/model/mol_builder.h"

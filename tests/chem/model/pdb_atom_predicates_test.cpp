@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "chem/formats/residue.h"
+#include "chem/model/residue.h"
 #include "chem/model/graph_mol.h"
 
 namespace QZChem {

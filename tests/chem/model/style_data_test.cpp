@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "chem/json/mol_style.h"
+#include "chem/model/mol_style.h"
 #include "chem/model/mol_builder.h"
 
 namespace QZChem {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "chem/formats/residue.h"
+#include "chem/model/residue.h"
 #include "chem/model/graph_mol.h"
 #include "chem/model/mol_builder.h"
 #include "chem/perceive/counting.h"

@@ -9,7 +9,7 @@
 #include "chem/model/perceived.h"
 #include "chem/perceive/aromaticity.h"
 #include "chem/search/sub_search.h"
-#include "chem/search/sub_search_impl.h"
+#include "chem/search/internal/sub_search_impl.h"
 #include "chem/smiles/parse_smiles.h"
 
 namespace QZChem {
@@ -52,20 +52,20 @@ TEST(QZSubSearchSmarts, BenzeneAndEthane) {
 }
 
 TEST(QZSubSearchSmarts, Plans) {
-  EXPECT_EQ(Kinds(QZSubSearch("c1ccccc1").GetImpl().GetWholePlan()), (std::vector<int>{1, 4, 4, 4, 4, 4, 3}));
+  EXPECT_EQ(Kinds(QZSubSearchAccess::Impl(QZSubSearch("c1ccccc1")).GetWholePlan()), (std::vector<int>{1, 4, 4, 4, 4, 4, 3}));
 
   const QZSubSearch ccl("CCl");
-  const QZSearchStep* whole = ccl.GetImpl().GetWholePlan();
+  const QZSearchStep* whole = QZSubSearchAccess::Impl(ccl).GetWholePlan();
   ASSERT_EQ(Kinds(whole), (std::vector<int>{1, 4}));
   EXPECT_EQ(whole->first, 1u);
   EXPECT_EQ(whole->next->second, 0u);
-  EXPECT_EQ(ccl.GetImpl().GetRootedPlan()->first, 0u);
+  EXPECT_EQ(QZSubSearchAccess::Impl(ccl).GetRootedPlan()->first, 0u);
 
   const QZSubSearch hydrogen("[#1]C");
-  const QZSearchStep* plan = hydrogen.GetImpl().GetWholePlan();
+  const QZSearchStep* plan = QZSubSearchAccess::Impl(hydrogen).GetWholePlan();
   ASSERT_EQ(Kinds(plan), (std::vector<int>{1, 4}));
   EXPECT_EQ(plan->next->second, 0u);  // the hydrogen is the last extension
-  EXPECT_EQ(Kinds(QZSubSearch("C.C").GetImpl().GetWholePlan()), (std::vector<int>{1, 1}));
+  EXPECT_EQ(Kinds(QZSubSearchAccess::Impl(QZSubSearch("C.C")).GetWholePlan()), (std::vector<int>{1, 1}));
 }
 
 TEST(QZSubSearchSmarts, Limits) {
@@ -85,16 +85,16 @@ TEST(QZSubSearchSmarts, Limits) {
 
 TEST(QZSubSearchSmarts, Prefilter) {
   const QZSubSearch salt("[Cl-].[Na+]");
-  EXPECT_EQ(salt.GetImpl().GetPrefilterCount(), 2u);
-  EXPECT_EQ(salt.GetImpl().GetElementTable()[17], 1u);
-  EXPECT_EQ(salt.GetImpl().GetElementTable()[11], 1u);
-  EXPECT_EQ(QZSubSearch("CC(=O)O").GetImpl().GetPrefilterCount(), 0u);
+  EXPECT_EQ(QZSubSearchAccess::Impl(salt).GetPrefilterCount(), 2u);
+  EXPECT_EQ(QZSubSearchAccess::Impl(salt).GetElementTable()[17], 1u);
+  EXPECT_EQ(QZSubSearchAccess::Impl(salt).GetElementTable()[11], 1u);
+  EXPECT_EQ(QZSubSearchAccess::Impl(QZSubSearch("CC(=O)O")).GetPrefilterCount(), 0u);
   EXPECT_TRUE(salt.SingleMatch(*Smiles("[Na+].[Cl-]")));
   EXPECT_FALSE(salt.SingleMatch(*Smiles("[K+].[Cl-]")));
   // An element beyond the table builds no prefilter and matches nothing.
   const QZSubSearch beyond("[#200]");
   EXPECT_TRUE(beyond.IsValid());
-  EXPECT_EQ(beyond.GetImpl().GetPrefilterCount(), 0u);
+  EXPECT_EQ(QZSubSearchAccess::Impl(beyond).GetPrefilterCount(), 0u);
   EXPECT_FALSE(beyond.SingleMatch(*Smiles("CC")));
 }
 
@@ -131,7 +131,7 @@ TEST(QZSubSearchSmarts, Warnings) {
   auto explicitH = Smiles("[H]C([H])([H])[H]");
   QZSubSearch counted;
   ASSERT_TRUE(counted.InitSmarts("[Ch]"));
-  EXPECT_TRUE(counted.GetImpl().UsesHydrogenCounts());
+  EXPECT_TRUE(QZSubSearchAccess::Impl(counted).UsesHydrogenCounts());
   explicitH->SetTitle("h");
   testing::internal::CaptureStderr();
   counted.SingleMatch(*explicitH);
@@ -143,7 +143,7 @@ TEST(QZSubSearchSmarts, Warnings) {
   planar->SetTitle("cis");
   planar->SetPerceived(PerceivedFlag::BondStereo, false);
   const QZSubSearch cis("C/C=C\\C");
-  ASSERT_EQ(cis.GetImpl().GetStereoBonds().size(), 1u);
+  ASSERT_EQ(QZSubSearchAccess::Impl(cis).GetStereoBonds().size(), 1u);
   testing::internal::CaptureStderr();
   cis.SingleMatch(*planar);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "chem/model/mol_factory.h"
+#include "chem/search/query_factory.h"
 #include "chem/model/mol_handle.h"
 #include "chem/model/predicates.h"
 #include "chem/search/query_mol_tmplt.h"

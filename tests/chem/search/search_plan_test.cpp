@@ -1,4 +1,4 @@
-#include "chem/search/search_plan.h"
+#include "chem/search/internal/search_plan.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "chem/search/search_order.h"
-#include "chem/search/search_step.h"
-#include "chem/search/sub_search_impl.h"
+#include "chem/search/internal/search_order.h"
+#include "chem/search/internal/search_step.h"
+#include "chem/search/internal/sub_search_impl.h"
 #include "chem/search/test_query.h"
 #include "system/tags.h"
 
@@ -24,7 +24,7 @@ std::vector<int> Kinds(const QZSearchStep* step) {
   return kinds;
 }
 
-const QZSubSearchImpl& Impl(const QZSubSearch& matcher) { return matcher.GetImpl(); }
+const QZSubSearchImpl& Impl(const QZSubSearch& matcher) { return QZSubSearchAccess::Impl(matcher); }
 
 TEST(QZSearchPlan, BenzeneIsRootFiveExtensionsAndARingClosure) {
   const auto matcher = Matcher("c1ccccc1");

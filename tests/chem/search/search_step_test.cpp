@@ -1,4 +1,4 @@
-#include "chem/search/search_step.h"
+#include "chem/search/internal/search_step.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "chem/model/perceived.h"
 #include "chem/search/sub_search.h"
-#include "chem/search/sub_search_impl.h"
+#include "chem/search/internal/sub_search_impl.h"
 #include "chem/search/test_query.h"
 
 namespace QZChem {
@@ -136,12 +136,12 @@ TEST(QZSubSearchWarnings, HydrogenWarningsCanBeSwitchedOffAndNeverChangeResults)
   testing::internal::CaptureStderr();
   EXPECT_FALSE(matcher.SingleMatch(*ethane));
   testing::internal::GetCapturedStderr();
-  matcher.GetImpl().SetHydrogenWarnings(false);
+  QZSubSearchAccess::Impl(matcher).SetHydrogenWarnings(false);
   ExpectSilent(matcher, *ethane);
   EXPECT_FALSE(matcher.SingleMatch(*ethane));
   // The other warnings stay on.
   QZSubSearch hybrid(*Query("[C^3][#1]"));
-  hybrid.GetImpl().SetHydrogenWarnings(false);
+  QZSubSearchAccess::Impl(hybrid).SetHydrogenWarnings(false);
   testing::internal::CaptureStderr();
   hybrid.SingleMatch(*ethane);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), Expected("QZSubSearch::SingleMatch()", kHybridization));

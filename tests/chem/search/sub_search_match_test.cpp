@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "chem/search/sub_search.h"
-#include "chem/search/sub_search_impl.h"
+#include "chem/search/internal/sub_search_impl.h"
 #include "chem/search/test_query.h"
 #include "system/tags.h"
 

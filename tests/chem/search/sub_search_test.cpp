@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "chem/search/sub_search_impl.h"
+#include "chem/search/internal/sub_search_impl.h"
 #include "chem/search/test_query.h"
 #include "system/tags.h"
 
@@ -26,7 +26,7 @@ std::vector<int> Kinds(const QZSearchStep* step) {
 
 TEST(QZSubSearch, DefaultMatcherIsEmptyAndMatchesNothing) {
   const QZSubSearch matcher;
-  const QZSubSearchImpl& impl = matcher.GetImpl();
+  const QZSubSearchImpl& impl = QZSubSearchAccess::Impl(matcher);
   EXPECT_FALSE(matcher.IsValid());
   EXPECT_EQ(matcher.GetMatchLimit(), 1024u);
   EXPECT_FALSE(matcher.GetQueryMol().HasAtoms());
@@ -115,7 +115,7 @@ TEST(QZSubSearch, ElementPrefilterRequiresRareElements) {
   for (const PrefilterCase& c : cases) {
     SCOPED_TRACE(c.query);
     const auto matcher = Matcher(c.query);
-    const QZSubSearchImpl& impl = matcher->GetImpl();
+    const QZSubSearchImpl& impl = QZSubSearchAccess::Impl(*matcher);
     unsigned total = 0;
     for (const auto& [element, count] : c.required) {
       ASSERT_EQ(impl.GetElementTable().size(), 119u);
@@ -126,53 +126,53 @@ TEST(QZSubSearch, ElementPrefilterRequiresRareElements) {
   }
   // More than 18 carbons: they count too, and so does everything else.
   const auto many = Matcher(carbons19 + "O");
-  EXPECT_EQ(many->GetImpl().GetElementTable()[6], 19u);
-  EXPECT_EQ(many->GetImpl().GetElementTable()[8], 1u);
-  EXPECT_EQ(many->GetImpl().GetPrefilterCount(), 20u);
+  EXPECT_EQ(QZSubSearchAccess::Impl(*many).GetElementTable()[6], 19u);
+  EXPECT_EQ(QZSubSearchAccess::Impl(*many).GetElementTable()[8], 1u);
+  EXPECT_EQ(QZSubSearchAccess::Impl(*many).GetPrefilterCount(), 20u);
 }
 
 TEST(QZSubSearch, PrefilterRejectsTargetsWithoutTheElements) {
   const auto salt = Matcher("[Cl-].[Na+]");
-  EXPECT_FALSE(salt->GetImpl().PassesPrefilter(*Target("[Na+].[Br-]")));
+  EXPECT_FALSE(QZSubSearchAccess::Impl(*salt).PassesPrefilter(*Target("[Na+].[Br-]")));
   EXPECT_FALSE(salt->SingleMatch(*Target("[Na+].[Br-]")));
   EXPECT_EQ(CountMatches(salt->Match(*Target("[Na+].[Br-]"), false)), 0u);
-  EXPECT_TRUE(salt->GetImpl().PassesPrefilter(*Target("[Na+].[Cl-]")));
+  EXPECT_TRUE(QZSubSearchAccess::Impl(*salt).PassesPrefilter(*Target("[Na+].[Cl-]")));
   EXPECT_EQ(CountMatches(salt->Match(*Target("[Na+].[Cl-]"), false)), 1u);
   // Two chlorines needed, one present.
-  EXPECT_FALSE(Matcher("ClCCl")->GetImpl().PassesPrefilter(*Target("ClCC")));
-  EXPECT_TRUE(Matcher("ClCCl")->GetImpl().PassesPrefilter(*Target("ClC(Cl)C")));
+  EXPECT_FALSE(QZSubSearchAccess::Impl(*Matcher("ClCCl")).PassesPrefilter(*Target("ClCC")));
+  EXPECT_TRUE(QZSubSearchAccess::Impl(*Matcher("ClCCl")).PassesPrefilter(*Target("ClC(Cl)C")));
   // A pattern naming an element beyond the table searches and finds nothing.
   EXPECT_FALSE(Matcher("[#200]")->SingleMatch(*Target("CC")));
 }
 
 TEST(QZSubSearch, PreparationCollectsStereoListsAndFlags) {
   const auto plain = Matcher("CC");
-  EXPECT_TRUE(plain->GetImpl().GetStereoAtoms().empty());
-  EXPECT_FALSE(plain->GetImpl().UsesHybridization());
-  EXPECT_FALSE(plain->GetImpl().NamesHydrogen());
-  EXPECT_FALSE(plain->GetImpl().UsesHydrogenCounts());
+  EXPECT_TRUE(QZSubSearchAccess::Impl(*plain).GetStereoAtoms().empty());
+  EXPECT_FALSE(QZSubSearchAccess::Impl(*plain).UsesHybridization());
+  EXPECT_FALSE(QZSubSearchAccess::Impl(*plain).NamesHydrogen());
+  EXPECT_FALSE(QZSubSearchAccess::Impl(*plain).UsesHydrogenCounts());
 
   const auto stereo = Matcher("F[C@](Cl)Br");
-  ASSERT_EQ(stereo->GetImpl().GetStereoAtoms().size(), 1u);
-  EXPECT_EQ(stereo->GetImpl().GetStereoAtoms()[0]->GetIdx(), 1u);
-  EXPECT_TRUE(Matcher("[C^3]")->GetImpl().UsesHybridization());
-  EXPECT_TRUE(Matcher("[#1]C")->GetImpl().NamesHydrogen());
+  ASSERT_EQ(QZSubSearchAccess::Impl(*stereo).GetStereoAtoms().size(), 1u);
+  EXPECT_EQ(QZSubSearchAccess::Impl(*stereo).GetStereoAtoms()[0]->GetIdx(), 1u);
+  EXPECT_TRUE(QZSubSearchAccess::Impl(*Matcher("[C^3]")).UsesHybridization());
+  EXPECT_TRUE(QZSubSearchAccess::Impl(*Matcher("[#1]C")).NamesHydrogen());
 
   auto counted = Query("CO");
   std::unique_ptr<QZQAtomIter> atoms(counted->GetQAtoms());
   atoms->Target()->SetExpr(QZAndExpr(std::make_unique<QZElementExpr>(6), std::make_unique<QZMinHCountExpr>(2)));
-  EXPECT_TRUE(QZSubSearch(*counted).GetImpl().UsesHydrogenCounts());
+  EXPECT_TRUE(QZSubSearchAccess::Impl(QZSubSearch(*counted)).UsesHydrogenCounts());
 
   auto cisTrans = Query("FC=CF");
   std::unique_ptr<QZQBondIter> bonds(cisTrans->GetQBonds());
   bonds->Next();
   bonds->Target()->SetExpr(QZAndExpr(std::make_unique<QZBondOrderExpr>(2), std::make_unique<QZStereoExpr>(3)));
   const QZSubSearch withBond(*cisTrans);
-  ASSERT_EQ(withBond.GetImpl().GetStereoBonds().size(), 1u);
-  EXPECT_EQ(withBond.GetImpl().GetStereoBonds()[0]->GetIdx(), 1u);
+  ASSERT_EQ(QZSubSearchAccess::Impl(withBond).GetStereoBonds().size(), 1u);
+  EXPECT_EQ(QZSubSearchAccess::Impl(withBond).GetStereoBonds()[0]->GetIdx(), 1u);
   // A mark on a single bond (1, 2, 5, 6) is no cis/trans constraint.
   bonds->Target()->SetExpr(QZStereoExpr(1));
-  EXPECT_TRUE(QZSubSearch(*cisTrans).GetImpl().GetStereoBonds().empty());
+  EXPECT_TRUE(QZSubSearchAccess::Impl(QZSubSearch(*cisTrans)).GetStereoBonds().empty());
 }
 
 TEST(QZSubSearch, PreparationCollectsComponentGroupsAndReactionRoles) {
@@ -185,18 +185,18 @@ TEST(QZSubSearch, PreparationCollectsComponentGroupsAndReactionRoles) {
   atoms[2]->SetRxnRole(3);
   const QZSubSearch noReaction(*query);
   using Entries = std::vector<std::pair<std::uint32_t, std::int32_t>>;
-  EXPECT_EQ(noReaction.GetImpl().GetComponentGroups(), (Entries{{0, 1}, {2, 2}}));
-  EXPECT_TRUE(noReaction.GetImpl().GetReactionRoles().empty());
+  EXPECT_EQ(QZSubSearchAccess::Impl(noReaction).GetComponentGroups(), (Entries{{0, 1}, {2, 2}}));
+  EXPECT_TRUE(QZSubSearchAccess::Impl(noReaction).GetReactionRoles().empty());
   query->SetRxn(true);
   const QZSubSearch reaction(*query);
-  EXPECT_EQ(reaction.GetImpl().GetReactionRoles(), (Entries{{0, 1}, {2, 3}}));
+  EXPECT_EQ(QZSubSearchAccess::Impl(reaction).GetReactionRoles(), (Entries{{0, 1}, {2, 3}}));
 
   // An item of another type under the group tag counts as none, after a warning.
   atoms[1]->SetData<std::string>(QZSystem::QZTagComponentGroup, "x");
   testing::internal::CaptureStderr();
   const QZSubSearch mistyped(*query);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("data type mismatch"), std::string::npos);
-  EXPECT_EQ(mistyped.GetImpl().GetComponentGroups(), (Entries{{0, 1}, {2, 2}}));
+  EXPECT_EQ(QZSubSearchAccess::Impl(mistyped).GetComponentGroups(), (Entries{{0, 1}, {2, 2}}));
 }
 
 TEST(QZSubSearch, CopyTranslatesPlansOntoItsOwnQuery) {
@@ -204,8 +204,8 @@ TEST(QZSubSearch, CopyTranslatesPlansOntoItsOwnQuery) {
   source->SetMatchLimit(9);
   const QZSubSearch copy(*source);
   EXPECT_EQ(copy.GetMatchLimit(), 9u);
-  const QZSubSearchImpl& a = source->GetImpl();
-  const QZSubSearchImpl& b = copy.GetImpl();
+  const QZSubSearchImpl& a = QZSubSearchAccess::Impl(*source);
+  const QZSubSearchImpl& b = QZSubSearchAccess::Impl(copy);
   EXPECT_EQ(Kinds(a.GetWholePlan()), Kinds(b.GetWholePlan()));
   EXPECT_EQ(Kinds(a.GetRootedPlan()), Kinds(b.GetRootedPlan()));
   EXPECT_EQ(b.GetPrefilterCount(), a.GetPrefilterCount());
@@ -237,9 +237,9 @@ TEST(QZSubSearch, CopyOfAnEmptyMatcherIsEmptyWithTheSameLimit) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_FALSE(copy.IsValid());
   EXPECT_EQ(copy.GetMatchLimit(), 3u);
-  EXPECT_TRUE(copy.GetImpl().GetHydrogenWarnings());
-  EXPECT_FALSE(copy.GetImpl().UsesHybridization());
-  EXPECT_EQ(copy.GetImpl().GetPrefilterCount(), 0u);
+  EXPECT_TRUE(QZSubSearchAccess::Impl(copy).GetHydrogenWarnings());
+  EXPECT_FALSE(QZSubSearchAccess::Impl(copy).UsesHybridization());
+  EXPECT_EQ(QZSubSearchAccess::Impl(copy).GetPrefilterCount(), 0u);
 }
 
 TEST(QZSubSearch, CopyKeepsListsFlagsAndTheHydrogenSwitch) {
@@ -248,14 +248,14 @@ TEST(QZSubSearch, CopyKeepsListsFlagsAndTheHydrogenSwitch) {
   for (std::unique_ptr<QZAtomIter> it(query->GetAtoms()); it->IsValid(); it->Next()) atoms.push_back(it->Target());
   atoms[1]->SetData<int>(QZSystem::QZTagComponentGroup, 4);
   QZSubSearch source(*query);
-  source.GetImpl().SetHydrogenWarnings(false);
+  QZSubSearchAccess::Impl(source).SetHydrogenWarnings(false);
   const QZSubSearch copy(source);
-  EXPECT_EQ(copy.GetImpl().GetComponentGroups(), source.GetImpl().GetComponentGroups());
-  ASSERT_EQ(copy.GetImpl().GetStereoAtoms().size(), 1u);
-  EXPECT_EQ(copy.GetImpl().GetStereoAtoms()[0]->GetParent(), &copy.GetQueryMol());
-  EXPECT_TRUE(copy.GetImpl().UsesHybridization());
-  EXPECT_TRUE(copy.GetImpl().NamesHydrogen());
-  EXPECT_FALSE(copy.GetImpl().GetHydrogenWarnings());
+  EXPECT_EQ(QZSubSearchAccess::Impl(copy).GetComponentGroups(), QZSubSearchAccess::Impl(source).GetComponentGroups());
+  ASSERT_EQ(QZSubSearchAccess::Impl(copy).GetStereoAtoms().size(), 1u);
+  EXPECT_EQ(QZSubSearchAccess::Impl(copy).GetStereoAtoms()[0]->GetParent(), &copy.GetQueryMol());
+  EXPECT_TRUE(QZSubSearchAccess::Impl(copy).UsesHybridization());
+  EXPECT_TRUE(QZSubSearchAccess::Impl(copy).NamesHydrogen());
+  EXPECT_FALSE(QZSubSearchAccess::Impl(copy).GetHydrogenWarnings());
 }
 
 }  // namespace

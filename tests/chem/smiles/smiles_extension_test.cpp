@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "chem/formats/mdl_chiral_flag.h"
+#include "chem/model/mdl_chiral_flag.h"
 #include "chem/model/group.h"
 #include "smiles_test_util.h"
 

@@ -1,10 +1,10 @@
-#include "chem/perceive/isotopes.h"
+#include "chem/model/isotopes.h"
 
 #include <algorithm>
 #include <iterator>
 
 #include "chem/model/elements.h"
-#include "chem/perceive/isotope_table.h"
+#include "chem/model/isotope_table.h"
 
 namespace QZChem {
 

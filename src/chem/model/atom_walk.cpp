@@ -1,4 +1,4 @@
-#include "chem/formats/atom_walk.h"
+#include "chem/model/atom_walk.h"
 
 #include <deque>
 #include <memory>

@@ -15,8 +15,9 @@
 
 #include "chem/model/match.h"
 #include "chem/search/query_mol_tmplt.h"
-#include "chem/search/search_scratch.h"
-#include "chem/search/search_step.h"
+#include "chem/search/sub_search.h"
+#include "chem/search/internal/search_scratch.h"
+#include "chem/search/internal/search_step.h"
 #include "system/iterator.h"
 
 namespace QZChem {
@@ -155,6 +156,12 @@ class QZSubSearchImpl {
 
   mutable QZSearchScratch scratch_;
   mutable bool searching_ = false;
+};
+
+// The state behind a matcher handle, for the matcher's own code and its tests.
+struct QZSubSearchAccess {
+  static QZSubSearchImpl& Impl(QZSubSearch& matcher) noexcept { return *matcher.impl_; }
+  static const QZSubSearchImpl& Impl(const QZSubSearch& matcher) noexcept { return *matcher.impl_; }
 };
 
 // Whether the query can be searched: false without a message for a query without atoms;

@@ -1,10 +1,10 @@
-#include "chem/perceive/isotopes.h"
+#include "chem/model/isotopes.h"
 
 #include <gtest/gtest.h>
 
 #include <iterator>
 
-#include "chem/perceive/isotope_table.h"
+#include "chem/model/isotope_table.h"
 
 namespace QZChem {
 namespace {

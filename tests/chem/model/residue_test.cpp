@@ -1,4 +1,4 @@
-#include "chem/formats/residue.h"
+#include "chem/model/residue.h"
 
 #include <gtest/gtest.h>
 

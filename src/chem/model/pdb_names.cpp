@@ -1,10 +1,10 @@
-#include "chem/formats/pdb_names.h"
+#include "chem/model/pdb_names.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 
-#include "chem/formats/residue.h"
+#include "chem/model/residue.h"
 #include "chem/model/atom.h"
 
 namespace QZChem {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "chem/search/sub_search_impl.h"
+#include "chem/search/internal/sub_search_impl.h"
 
 namespace QZChem {
 

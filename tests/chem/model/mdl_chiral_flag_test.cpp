@@ -1,4 +1,4 @@
-#include "chem/formats/mdl_chiral_flag.h"
+#include "chem/model/mdl_chiral_flag.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "chem/json/mol_style.h"
+#include "chem/model/mol_style.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "chem/json/mol_style.h"
+#include "chem/model/mol_style.h"
 
 #include "chem/model/style_data.h"
 #include "system/base.h"

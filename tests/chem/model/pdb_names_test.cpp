@@ -1,4 +1,4 @@
-#include "chem/formats/pdb_names.h"
+#include "chem/model/pdb_names.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "chem/formats/residue.h"
+#include "chem/model/residue.h"
 #include "chem/model/graph_mol.h"
 
 namespace QZChem {
