@@ -57,8 +57,6 @@ class QZCellPool {
     freshEnd_ = inline_ + BlockSize;
   }
 
-  std::size_t NumHeapBlocks() const noexcept { return blocks_.size(); }
-
  private:
   union Cell {
     Cell* next;

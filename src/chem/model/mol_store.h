@@ -361,7 +361,6 @@ class QZMolBaseImpl {
   bool IsPerceived(unsigned flags) const { return (perceived_ & flags) != 0; }
   void SetPerceived(unsigned flags, bool on) { perceived_ = on ? perceived_ | flags : perceived_ & ~flags; }
   void ClearPerceived() { perceived_ = 0; }
-  unsigned GetPerceived() const { return perceived_; }
 
   // Grows the coordinate array for GetMaxAtomIdx atoms: to the next multiple of 32 (64
   // more on a multiple) up to 160 atoms, to twice the count beyond. Old values stay, new
@@ -428,10 +427,6 @@ class QZMolBaseImpl {
     std::fill(coords_.get(), coords_.get() + std::size_t{3} * capacity_, 0.0f);
     perceived_ &= ~(PerceivedFlag::AtomStereo | PerceivedFlag::BondStereo);
   }
-
-  // The atoms and bonds not yet purged, deleted ones included, in store order.
-  const std::vector<QZAtomBase*>& AtomVector() const { return atoms_; }
-  const std::vector<QZBondBase*>& BondVector() const { return bonds_; }
 
  private:
   template <class Construct>
