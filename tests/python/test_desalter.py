@@ -204,6 +204,18 @@ def test_invalid_pattern(pattern_file):
     assert str(e.value) == "invalid salt SMARTS in %s:2: C( oops" % solvent
 
 
+@pytest.mark.parametrize(
+    "line, shown",
+    [(b"C1CC \xff\xfe bad", "C1CC \ufffd\ufffd bad"), (b"\xe9[Na", "\ufffd[Na"), (b"C1CC caf\xc3\xa9", "C1CC caf\u00e9")],
+)
+def test_invalid_pattern_text_that_is_not_utf8(pattern_file, line, shown):
+    # The text is decoded with replacement characters: file name and line number arrive.
+    path = pattern_file(b"[Na] Sodium\n" + line + b"\n")
+    with pytest.raises(qzdesalt.InvalidPatternError) as e:
+        Desalter.FromFiles(path)
+    assert e.value.args == ("invalid salt SMARTS in %s:2: %s" % (path, shown),)
+
+
 def test_mapping_uses_the_installed_classes(pattern_file, tmp_path, restore_exception_types):
     class E1(Exception):
         pass
