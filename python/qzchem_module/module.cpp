@@ -220,6 +220,7 @@ PyMethodDef methods[] = {
 };
 
 int Exec(PyObject* module) {
+  if (!RequireMainInterpreter(module)) return -1;
   // No input may end the Python process: toolkit errors are reported, not fatal.
   QZSystem::QZGlobalErrorHandler.SetFatalOnError(false);
   if (!InitRuntime(QZCHEM_RUNTIME, Table())) return -1;
