@@ -4,6 +4,7 @@
 
 #include "runtime/guard.h"
 #include "runtime/python.h"
+#include "system/error_capture.h"
 
 namespace QZPython::Desalt {
 
@@ -23,10 +24,15 @@ void RaiseMappedException();
 void RaiseTranslatedException();
 
 // Runs f, a call of the desalter that returns a new reference or null with a Python
-// error set, under RaiseMappedException.
+// error set, under RaiseMappedException. The toolkit's messages are held while f runs:
+// a call that succeeds prints them as usual, one that fails prints nothing (its
+// exception says what went wrong).
 template <class F>
 PyObject* WithErrorMapping(F&& f) {
-  return Guarded(std::forward<F>(f), RaiseMappedException);
+  QZSystem::QZErrorCapture capture;
+  PyObject* result = Guarded(std::forward<F>(f), RaiseMappedException);
+  if (result) capture.Deliver();
+  return result;
 }
 
 }  // namespace QZPython::Desalt

@@ -13,13 +13,11 @@
 #include "chem/model/formula.h"
 #include "chem/model/mol.h"
 #include "chem/model/mol_factory.h"
-#include "chem/perceive/aromaticity.h"
-#include "chem/perceive/rings.h"
-#include "chem/perceive/small_ring_bond_stereo.h"
-#include "chem/smiles/parse_smiles.h"
+#include "chem/smiles/read_smiles.h"
 #include "runtime/arguments.h"
 #include "runtime/guard.h"
 #include "runtime/runtime.h"
+#include "system/error_capture.h"
 #include "system/error_handler.h"
 
 #ifndef QZCHEM_MODULE
@@ -72,15 +70,32 @@ PyObject* OnMol(PyObject* obj, const char* function, const char* type, Body body
   return Guarded([&] { return body(*mol); });
 }
 
-// Reads SMILES as the SMILES reader does: the parse (Kekulé bond orders, the title after
-// the first blank), ring flags, aromaticity of model 2 and no cis/trans stereo on double
-// bonds of small rings.
+// How much of a SMILES an error message quotes.
+constexpr std::size_t kQuotedBytes = 80;
+
+// The text, or its first kQuotedBytes bytes (not ending inside a UTF-8 sequence) and
+// "...".
+std::string Quoted(const std::string& text) {
+  if (text.size() <= kQuotedBytes) return text;
+  std::size_t end = kQuotedBytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end) + "...";
+}
+
+// Reads smiles into mol as the SMILES reader does. When it cannot, raises ValueError
+// "cannot read SMILES '<smiles>'", followed by the reader's report (its lines after a
+// colon), and returns false; nothing reaches standard error then. The warnings of a
+// successful read are printed as usual.
 bool ReadSmiles(QZMolBase& mol, const std::string& smiles) {
-  if (!QZChem::QZParseSmiles(mol, smiles, nullptr)) return false;
-  QZChem::QZAssignRingFlags(mol);
-  QZChem::QZAssignAromaticFlags(mol, QZChem::AromaticityModel::Korvane);
-  QZChem::QZClearSmallRingBondStereo(mol);
-  return true;
+  QZSystem::QZErrorCapture capture;
+  if (QZChem::QZReadSmiles(mol, smiles)) {
+    capture.Deliver();
+    return true;
+  }
+  std::string message = "cannot read SMILES '" + Quoted(smiles) + "'";
+  if (const std::string report = capture.Text(); !report.empty()) message += ":\n" + report;
+  RaiseText(PyExc_ValueError, message);
+  return false;
 }
 
 PyObject* new_QZGraphMol(PyObject*, PyObject* args) {
@@ -94,10 +109,7 @@ PyObject* new_QZGraphMol(PyObject*, PyObject* args) {
     if (s == ArgStatus::Null) return ArgError(s, "new_QZGraphMol", 1, "std::string const &");
     return Guarded([&]() -> PyObject* {
       std::unique_ptr<QZMolBase> mol(QZChem::QZNewMol(1));
-      if (argc == 1 && !ReadSmiles(*mol, smiles)) {
-        PyErr_Format(PyExc_ValueError, "cannot read SMILES '%s'", smiles.c_str());
-        return nullptr;
-      }
+      if (argc == 1 && !ReadSmiles(*mol, smiles)) return nullptr;
       PyObject* obj = NewSwigPyObject(mol.get(), MolType(), kPointerOwn);
       if (obj) mol.release();
       return obj;
