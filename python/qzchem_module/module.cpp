@@ -70,6 +70,14 @@ PyObject* OnMol(PyObject* obj, const char* function, const char* type, Body body
   return Guarded([&] { return body(*mol); });
 }
 
+// A text argument that the toolkit would read only up to its first NUL: raises
+// ValueError instead of using part of it.
+bool WholeText(const std::string& text, const char* what) {
+  if (text.find('\0') == std::string::npos) return true;
+  PyErr_Format(PyExc_ValueError, "embedded null character in %s", what);
+  return false;
+}
+
 // How much of a SMILES an error message quotes.
 constexpr std::size_t kQuotedBytes = 80;
 
@@ -87,6 +95,7 @@ std::string Quoted(const std::string& text) {
 // colon), and returns false; nothing reaches standard error then. The warnings of a
 // successful read are printed as usual.
 bool ReadSmiles(QZMolBase& mol, const std::string& smiles) {
+  if (!WholeText(smiles, "SMILES")) return false;
   QZSystem::QZErrorCapture capture;
   if (QZChem::QZReadSmiles(mol, smiles)) {
     capture.Deliver();
@@ -159,6 +168,7 @@ PyObject* QZMolBase_SetTitle(PyObject*, PyObject* args) {
   if (ArgStatus s = AsString(argv[1], &title); s != ArgStatus::Ok) {
     return ArgError(s, fn, 2, "std::string const &");
   }
+  if (!WholeText(title, "title")) return nullptr;
   QZMolBase* mol = arg.Get();
   if (!mol) return ArgError(ArgStatus::TypeError, fn, 1, kMolT);
   return Guarded([&] { return PyBool_FromLong(mol->SetTitle(title)); });

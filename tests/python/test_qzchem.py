@@ -152,6 +152,39 @@ def test_successful_reads_still_print_their_warnings(capfd):
     )
 
 
+@pytest.mark.parametrize(
+    "call, what",
+    [
+        (lambda: qzchem.QZGraphMol("C\0CCC"), "SMILES"),
+        (lambda: _isolated.QZGraphMol("CC\0"), "SMILES"),
+        (lambda: qzchem.QZGraphMol("CCO ethanol\0"), "SMILES"),
+        (lambda: qzchem.QZGraphMol("CCO ethanol").SetTitle("t\0u"), "title"),
+    ],
+)
+def test_nul_characters_are_refused(call, what):
+    # The toolkit reads text up to its first NUL: "C\0CCC" would give methane.
+    with pytest.raises(ValueError) as e:
+        call()
+    assert str(e.value) == "embedded null character in " + what
+
+
+def test_refused_title_leaves_the_molecule_as_it_was():
+    m = qzchem.QZGraphMol("CCO ethanol")
+    with pytest.raises(ValueError):
+        m.SetTitle("t\0u")
+    assert m.GetTitle() == "ethanol"
+
+
+@pytest.mark.parametrize("make", [qzchem.QZGraphMol, _isolated.QZGraphMol])
+def test_init_again_is_refused(make):
+    m = make("CCO ethanol")
+    for args in [("C",), ()]:
+        with pytest.raises(TypeError) as e:
+            m.__init__(*args)
+        assert str(e.value) == "QZGraphMol.__init__() called on a molecule that is already built"
+    assert (m.NumAtoms(), m.GetTitle(), m.this.next()) == (3, "ethanol", None)
+
+
 def real_salt_forms():
     path = os.path.join(os.environ["QZ_SOURCE_DIR"], "tests", "desalt", "data", "salt_forms.tsv")
     with open(path, encoding="utf-8") as f:
