@@ -54,21 +54,7 @@ TypeInfo* MolType() { return Table().Get(kMolBase); }
 constexpr const char* kMolT = "QZChem::QZMolBase *";
 constexpr const char* kMolConstT = "QZChem::QZMolBase const *";
 
-// The molecule of the first argument; raises and returns null when there is none.
-QZMolBase* Mol(PyObject* obj, PtrArg<QZMolBase>& arg, const char* function, const char* type) {
-  QZMolBase* mol = arg.Convert(obj, MolType()) ? arg.Get() : nullptr;
-  if (!mol) ArgError(ArgStatus::TypeError, function, 1, type);
-  return mol;
-}
-
-// A function of the molecule alone: body(molecule) gives the result.
-template <class Body>
-PyObject* OnMol(PyObject* obj, const char* function, const char* type, Body body) {
-  PtrArg<QZMolBase> arg;
-  QZMolBase* mol = Mol(obj, arg, function, type);
-  if (!mol) return nullptr;
-  return Guarded([&] { return body(*mol); });
-}
+constexpr FlatFunctions<QZMolBase> OnMol(MolType, RaiseStandardException);
 
 // A text argument that the toolkit would read only up to its first NUL: raises
 // ValueError instead of using part of it.
@@ -162,16 +148,11 @@ PyObject* QZMolBase_SetTitle(PyObject*, PyObject* args) {
   constexpr const char* fn = "QZMolBase_SetTitle";
   PyObject* argv[2];
   if (UnpackTuple(args, fn, 2, 2, argv) < 0) return nullptr;
-  PtrArg<QZMolBase> arg;
-  if (!Mol(argv[0], arg, fn, kMolT)) return nullptr;
   std::string title;
-  if (ArgStatus s = AsString(argv[1], &title); s != ArgStatus::Ok) {
-    return ArgError(s, fn, 2, "std::string const &");
-  }
-  if (!WholeText(title, "title")) return nullptr;
-  QZMolBase* mol = arg.Get();
-  if (!mol) return ArgError(ArgStatus::TypeError, fn, 1, kMolT);
-  return Guarded([&] { return PyBool_FromLong(mol->SetTitle(title)); });
+  const auto convert = [&] {
+    return Require(AsString(argv[1], &title), fn, 2, "std::string const &") && WholeText(title, "title");
+  };
+  return OnMol(argv[0], fn, kMolT, convert, [&](QZMolBase& mol) { return PyBool_FromLong(mol.SetTitle(title)); });
 }
 
 PyObject* QZMolBase_Clear(PyObject*, PyObject* arg) {
@@ -194,18 +175,14 @@ template <class Get>
 PyObject* AtomProperty(PyObject* args, const char* fn, Get get) {
   PyObject* argv[2];
   if (UnpackTuple(args, fn, 2, 2, argv) < 0) return nullptr;
-  PtrArg<QZMolBase> arg;
-  if (!Mol(argv[0], arg, fn, kMolConstT)) return nullptr;
   std::size_t i = 0;
-  if (ArgStatus s = AsSize(argv[1], &i); s != ArgStatus::Ok) return ArgError(s, fn, 2, "unsigned int");
-  QZMolBase* mol = arg.Get();
-  if (!mol) return ArgError(ArgStatus::TypeError, fn, 1, kMolConstT);
-  return Guarded([&]() -> PyObject* {
-    if (i >= mol->NumAtoms()) {
+  const auto convert = [&] { return Require(AsSize(argv[1], &i), fn, 2, "unsigned int"); };
+  return OnMol(argv[0], fn, kMolConstT, convert, [&](QZMolBase& mol) -> PyObject* {
+    if (i >= mol.NumAtoms()) {
       PyErr_SetString(PyExc_IndexError, "atom index out of range");
       return nullptr;
     }
-    std::unique_ptr<QZChem::QZAtomIter> it(mol->GetAtoms());
+    std::unique_ptr<QZChem::QZAtomIter> it(mol.GetAtoms());
     it->Advance(static_cast<unsigned>(i));
     if (!it->IsValid()) {
       PyErr_SetString(PyExc_IndexError, "atom index out of range");
@@ -245,10 +222,7 @@ int Exec(PyObject* module) {
   if (!RequireMainInterpreter(module)) return -1;
   // No input may end the Python process: toolkit errors are reported, not fatal.
   QZSystem::QZGlobalErrorHandler.SetFatalOnError(false);
-  if (!InitRuntime(QZCHEM_RUNTIME, Table())) return -1;
-  PyRef del = PyRef::Steal(PyObject_GetAttrString(module, "delete_QZMolBase"));
-  if (!del) return -1;
-  SetDestroy(MolType(), del.get());
+  if (!InitRuntime(QZCHEM_RUNTIME, Table()) || !SetDestroy(MolType(), module, "delete_QZMolBase")) return -1;
   return 0;
 }
 

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "error_handler_test_util.h"
 #include "platform/memory_stream.h"
 #include "system/error_handler_stream_impl.h"
 
@@ -14,24 +16,13 @@ namespace {
 
 using ::testing::ExitedWithCode;
 
-// A handler that writes to memory, with a front over it.
-class ErrorCaptureTest : public ::testing::Test {
+class ErrorCaptureTest : public Testing::MemoryErrorHandlerTest {
  protected:
-  std::string Take() {
-    std::string text = out.str();
-    out.clear();
-    return text;
-  }
-
   static std::vector<std::uint32_t> Levels(const QZErrorCapture& capture) {
     std::vector<std::uint32_t> levels;
     for (const QZErrorMessage& m : capture.Messages()) levels.push_back(m.level);
     return levels;
   }
-
-  QZPlatform::qzosstream out;
-  QZErrorHandlerStreamImpl impl{&out};
-  QZErrorHandler front{&impl, false};
 };
 
 TEST_F(ErrorCaptureTest, KeepsWhatWouldBePrintedAndNeitherPrintsNorCountsIt) {
