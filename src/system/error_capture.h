@@ -27,11 +27,13 @@ struct QZErrorMessage {
 // innermost live capture of its thread and front.
 //
 // Nothing kept ends the process: an Error is kept as an Error whatever the
-// error-is-fatal switch says. Deliver hands the kept messages on as if they were
-// reported at that moment: to the enclosing capture when there is one, else to the
-// handler, which prints and counts them and applies the switch (with it on, a
+// error-is-fatal switch says, and so would a Fatal or Usage message be (the front sends
+// none; only code that hands them to an implementation directly, past the front and
+// any capture, ends the process with them). Deliver hands the kept messages on as if
+// they were reported at that moment: to the enclosing capture when there is one, else
+// to the handler, which prints and counts them and applies the switch (with it on, a
 // delivered Error ends the process). What is still kept when the capture ends is
-// dropped.
+// dropped, uncounted.
 //
 // A capture belongs to the thread that made it and ends on that thread, inner captures
 // before outer ones, as scoped objects do.
@@ -49,7 +51,6 @@ class QZErrorCapture {
   std::string Text() const;
   // Hands the kept messages on, oldest first, and keeps nothing more of them.
   void Deliver();
-
 
  private:
   // The front hands over the messages of its thread's innermost capture.
