@@ -198,7 +198,7 @@ except qzdesalt.PatternFileError as e:
 
 def test_subinterpreters_are_refused_and_leave_the_main_interpreter_whole(run_python):
     try:
-        import _testcapi  # noqa: F401
+        from _testcapi import run_in_subinterp  # noqa: F401
     except ImportError:
         pytest.importorskip("_xxsubinterpreters")
     proc = run_python(SUBINTERPRETER)
