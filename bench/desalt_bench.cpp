@@ -25,12 +25,9 @@
 #include "chem/model/mol_handle.h"
 #include "chem/model/mol_merge.h"
 #include "chem/model/predicates.h"
-#include "chem/perceive/aromaticity.h"
 #include "chem/perceive/components.h"
 #include "chem/perceive/counting.h"
-#include "chem/perceive/rings.h"
-#include "chem/perceive/small_ring_bond_stereo.h"
-#include "chem/smiles/parse_smiles.h"
+#include "chem/smiles/read_smiles.h"
 #include "desalt/desalter.h"
 #include "system/error_handler.h"
 
@@ -79,10 +76,7 @@ std::vector<std::unique_ptr<QZGraphMol>> ReadAll(const std::vector<std::string>&
   QZSystem::QZGlobalErrorHandler.SetLevel(5);
   for (const std::string& s : smiles) {
     auto mol = std::make_unique<QZGraphMol>();
-    if (!QZParseSmiles(**mol, s, nullptr)) continue;
-    QZAssignRingFlags(**mol);
-    QZAssignAromaticFlags(**mol, AromaticityModel::Korvane);
-    QZClearSmallRingBondStereo(**mol);
+    if (!QZReadSmiles(**mol, s)) continue;
     mols.push_back(std::move(mol));
   }
   QZSystem::QZGlobalErrorHandler.SetLevel(level);

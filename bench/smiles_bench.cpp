@@ -16,9 +16,8 @@
 
 #include "chem/model/graph_mol.h"
 #include "chem/model/mol_handle.h"
-#include "chem/perceive/aromaticity.h"
-#include "chem/perceive/small_ring_bond_stereo.h"
 #include "chem/smiles/parse_smiles.h"
+#include "chem/smiles/read_smiles.h"
 #include "system/error_handler.h"
 
 namespace {
@@ -99,8 +98,8 @@ void BM_ParseSmilesReused(benchmark::State& state, const std::string& path) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lines.size()));
 }
 
-// Parse plus what the SMILES reader perceives afterwards (aromaticity with the default
-// model, small-ring stereo clean-up): the work comparable to a sanitised RDKit read.
+// Parse plus what the SMILES reader perceives afterwards (small-ring stereo clean-up,
+// aromaticity with the default model): the work comparable to a sanitised RDKit read.
 void BM_ReadSmiles(benchmark::State& state, const std::string& path) {
   const std::vector<std::string> lines = ReadSmiles(path);
   if (lines.empty()) {
@@ -112,10 +111,7 @@ void BM_ReadSmiles(benchmark::State& state, const std::string& path) {
   for (auto _ : state) {
     for (const std::string& line : lines) {
       QZGraphMol mol;
-      if (QZParseSmiles(*mol, line, &options)) {
-        QZAssignAromaticFlags(*mol);
-        QZClearSmallRingBondStereo(*mol);
-      }
+      QZReadSmiles(*mol, line, &options);
       benchmark::DoNotOptimize(mol->NumAtoms());
     }
   }

@@ -1,6 +1,6 @@
 // libFuzzer target for the SMILES reader: any text must be read or refused with a
 // report, never crash, hang or leak. What a molecule reader does after a successful
-// parse (aromaticity with the default model, small-ring stereo clean-up) runs too.
+// parse (small-ring stereo clean-up, aromaticity with the default model) runs too.
 //
 // The first byte chooses the options (bit 0 keep aromatic bond orders, bit 1 strict,
 // bit 2 extended title) and whether the text is read a second time into the same
@@ -11,9 +11,7 @@
 #include <string>
 
 #include "chem/model/graph_mol.h"
-#include "chem/perceive/aromaticity.h"
-#include "chem/perceive/small_ring_bond_stereo.h"
-#include "chem/smiles/parse_smiles.h"
+#include "chem/smiles/read_smiles.h"
 #include "system/error_handler.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -36,10 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   QZChem::QZGraphMolecule mol;
   const int rounds = (mode & 8) != 0 ? 2 : 1;
   for (int round = 0; round < rounds; ++round) {
-    if (QZChem::QZParseSmiles(mol, text, &options)) {
-      QZChem::QZAssignAromaticFlags(mol);
-      QZChem::QZClearSmallRingBondStereo(mol);
-    }
+    QZChem::QZReadSmiles(mol, text, &options);
   }
   return 0;
 }

@@ -56,14 +56,12 @@ PyObject* NewDesalter(Desalter&& d) {
   return obj;
 }
 
-// The desalter argument of a query: raises and returns null when there is none (None
-// included, and a desalter deleted already).
-const Desalter* ConvertDesalter(PyObject* obj, PtrArg<const Desalter>& self, const char* function) {
-  if (!self.Convert(obj, DesalterType())) {
-    ArgError(ArgStatus::TypeError, function, 1, kDesalterConstT);
-    return nullptr;
-  }
-  return self.Get();
+// A query of the desalter obj (None and a desalter deleted already are refused):
+// body(desalter) under the desalter's error mapping.
+template <class Body>
+PyObject* Query(PyObject* obj, const char* function, Body body) {
+  return OnWrapped<const Desalter>(obj, DesalterType(), function, kDesalterConstT, NoArguments,
+                                   [&](const Desalter& d) { return WithErrorMapping([&] { return body(d); }); });
 }
 
 PyObject* Desalter_FromFiles(PyObject*, PyObject* args) {
@@ -114,17 +112,12 @@ PyObject* Desalter_WithBundledPatterns(PyObject*, PyObject* args) {
 }
 
 PyObject* Desalter_PatternCount(PyObject*, PyObject* arg) {
-  PtrArg<const Desalter> self;
-  const Desalter* d = ConvertDesalter(arg, self, "Desalter_PatternCount");
-  if (!d) return nullptr;
-  return WithErrorMapping([d] { return PyLong_FromUnsignedLongLong(d->PatternCount()); });
+  return Query(arg, "Desalter_PatternCount",
+               [](const Desalter& d) { return PyLong_FromUnsignedLongLong(d.PatternCount()); });
 }
 
 PyObject* Desalter_IsAggressive(PyObject*, PyObject* arg) {
-  PtrArg<const Desalter> self;
-  const Desalter* d = ConvertDesalter(arg, self, "Desalter_IsAggressive");
-  if (!d) return nullptr;
-  return WithErrorMapping([d] { return PyBool_FromLong(d->IsAggressive()); });
+  return Query(arg, "Desalter_IsAggressive", [](const Desalter& d) { return PyBool_FromLong(d.IsAggressive()); });
 }
 
 // The removed names as a tuple of str.
@@ -215,10 +208,7 @@ void AddDesalterMethods(std::vector<PyMethodDef>& out) {
 }
 
 bool InstallDesalterDestroy(PyObject* module) {
-  PyRef del = PyRef::Steal(PyObject_GetAttrString(module, "delete_Desalter"));
-  if (!del) return false;
-  SetDestroy(DesalterType(), del.get());
-  return true;
+  return SetDestroy(DesalterType(), module, "delete_Desalter");
 }
 
 }  // namespace QZPython::Desalt

@@ -1,8 +1,10 @@
 #include "desalt_module/error_mapping.h"
 
 #include <exception>
+#include <stdexcept>
 
 #include "desalt/desalt_error.h"
+#include "desalt_module/py_iterator.h"
 #include "runtime/arguments.h"
 
 namespace QZPython::Desalt {
@@ -21,7 +23,7 @@ enum Slot { kDesaltErrorSlot, kPatternFileSlot, kInvalidPatternSlot };
 void RaiseInSlot(Slot slot, const char* message) {
   PyObject* cls = exception_slots[slot];
   if (!cls || !PyExceptionClass_Check(cls)) cls = PyExc_RuntimeError;
-  PyErr_SetString(cls, message);
+  RaiseText(cls, message);
 }
 
 }  // namespace
@@ -47,10 +49,22 @@ void RaiseMappedException() {
     RaiseInSlot(kInvalidPatternSlot, e.what());
   } catch (const QZDESALT::QZDesaltError& e) {
     RaiseInSlot(kDesaltErrorSlot, e.what());
-  } catch (const std::exception& e) {
-    PyErr_SetString(PyExc_RuntimeError, e.what());
   } catch (...) {
-    PyErr_SetString(PyExc_RuntimeError, "Unknown C++ exception");
+    RaiseStandardException();
+  }
+}
+
+void RaiseTranslatedException() {
+  try {
+    throw;
+  } catch (const swig::stop_iteration&) {
+    PyErr_SetNone(PyExc_StopIteration);
+  } catch (const std::out_of_range& e) {
+    RaiseText(PyExc_IndexError, e.what());
+  } catch (const std::invalid_argument& e) {
+    RaiseText(PyExc_ValueError, e.what());
+  } catch (...) {
+    RaiseStandardException();
   }
 }
 

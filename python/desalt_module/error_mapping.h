@@ -1,6 +1,10 @@
 #pragma once
 
+#include <utility>
+
+#include "runtime/guard.h"
 #include "runtime/python.h"
+#include "system/error_capture.h"
 
 namespace QZPython::Desalt {
 
@@ -8,22 +12,27 @@ namespace QZPython::Desalt {
 // stores the Python classes raised for the desalter's exceptions, replacing earlier ones.
 PyObject* InstallExceptionTypes(PyObject* self, PyObject* args);
 
-// Sets the Python exception for the C++ exception being handled; call only from a catch
-// block. Desalter exceptions become the installed classes (RuntimeError while none is
-// installed), other standard exceptions RuntimeError with their text, anything else
-// RuntimeError "Unknown C++ exception".
+// Set the Python exception for the C++ exception being handled; call only from a catch
+// block. Texts that are not UTF-8 arrive with the undecodable bytes replaced.
+//
+// The desalter's calls: desalter exceptions become the installed classes (RuntimeError
+// while none is installed), the rest as RaiseStandardException does.
 void RaiseMappedException();
+// The vector and iterator functions: the end of an iteration becomes StopIteration, a
+// range error IndexError, an invalid argument ValueError, the rest as
+// RaiseStandardException does.
+void RaiseTranslatedException();
 
-// Runs f, which returns a new reference or null with a Python error set, under the
-// mapping above.
+// Runs f, a call of the desalter that returns a new reference or null with a Python
+// error set, under RaiseMappedException. The toolkit's messages are held while f runs:
+// a call that succeeds prints them as usual, one that fails prints nothing (its
+// exception says what went wrong).
 template <class F>
 PyObject* WithErrorMapping(F&& f) {
-  try {
-    return f();
-  } catch (...) {
-    RaiseMappedException();
-    return nullptr;
-  }
+  QZSystem::QZErrorCapture capture;
+  PyObject* result = Guarded(std::forward<F>(f), RaiseMappedException);
+  if (result) capture.Deliver();
+  return result;
 }
 
 }  // namespace QZPython::Desalt

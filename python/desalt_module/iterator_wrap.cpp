@@ -18,27 +18,12 @@ constexpr const char* kOtherT = "swig::SwigPyIterator const &";
 
 TypeInfo* IterType() { return Type(kIterator); }
 
-bool ConvertSelf(PyObject* obj, PtrArg<SwigPyIterator>& self, const char* function, const char* type) {
-  if (self.Convert(obj, IterType())) return true;
-  ArgError(ArgStatus::TypeError, function, 1, type);
-  return false;
-}
-
-SwigPyIterator* Use(const PtrArg<SwigPyIterator>& self, const char* function, const char* type) {
-  SwigPyIterator* it = self.Get();
-  if (!it) ArgError(ArgStatus::TypeError, function, 1, type);
-  return it;
-}
+constexpr FlatFunctions<SwigPyIterator> OnIterator(IterType, RaiseTranslatedException);
 
 // The other iterator of a binary function; raises and returns false when it is none.
 bool ConvertOther(PyObject* obj, PtrArg<SwigPyIterator>& other, const char* function) {
-  if (obj == Py_None) {
-    ArgError(ArgStatus::Null, function, 2, kOtherT);
-    return false;
-  }
-  if (other.Convert(obj, IterType())) return true;
-  ArgError(ArgStatus::TypeError, function, 2, kOtherT);
-  return false;
+  if (obj == Py_None) return Require(ArgStatus::Null, function, 2, kOtherT);
+  return Require(other.Convert(obj, IterType()) ? ArgStatus::Ok : ArgStatus::TypeError, function, 2, kOtherT);
 }
 
 bool IsIterator(PyObject* obj) {
@@ -90,11 +75,7 @@ PyObject* delete_SwigPyIterator(PyObject*, PyObject* arg) {
 }
 
 PyObject* SwigPyIterator_value(PyObject*, PyObject* arg) {
-  PtrArg<SwigPyIterator> self;
-  if (!ConvertSelf(arg, self, "SwigPyIterator_value", kIterConstT)) return nullptr;
-  SwigPyIterator* it = Use(self, "SwigPyIterator_value", kIterConstT);
-  if (!it) return nullptr;
-  return Translated([it] { return it->value(); });
+  return OnIterator(arg, "SwigPyIterator_value", kIterConstT, [](SwigPyIterator& it) { return it.value(); });
 }
 
 // incr and decr: (iterator) or (iterator, count).
@@ -103,17 +84,13 @@ PyObject* Step(PyObject* args, const char* fn, const std::string& overload) {
   PyObject* argv[2];
   const Py_ssize_t argc = UnpackTuple(args, fn, 0, 2, argv);
   if ((argc == 1 || (argc == 2 && AsSize(argv[1], nullptr) == ArgStatus::Ok)) && IsIterator(argv[0])) {
-    PtrArg<SwigPyIterator> self;
-    if (!ConvertSelf(argv[0], self, fn, kIterT)) return nullptr;
     std::size_t n = 1;
-    if (argc == 2) AsSize(argv[1], &n);
-    SwigPyIterator* it = Use(self, fn, kIterT);
-    if (!it) return nullptr;
-    return Translated([&] {
+    const auto convert = [&] { return argc == 1 || Require(AsSize(argv[1], &n), fn, 2, "size_t"); };
+    return OnIterator(argv[0], fn, kIterT, convert, [&](SwigPyIterator& it) {
       if (Forward) {
-        it->incr(n);
+        it.incr(n);
       } else {
-        it->decr(n);
+        it.decr(n);
       }
       return ReturnSelf(argv[0]);
     });
@@ -139,14 +116,13 @@ template <class Body>
 PyObject* OnPair(PyObject* args, const char* fn, Body body) {
   PyObject* argv[2];
   if (UnpackTuple(args, fn, 2, 2, argv) < 0) return nullptr;
-  PtrArg<SwigPyIterator> self;
   PtrArg<SwigPyIterator> other;
-  if (!ConvertSelf(argv[0], self, fn, kIterConstT) || !ConvertOther(argv[1], other, fn)) return nullptr;
-  SwigPyIterator* it = Use(self, fn, kIterConstT);
-  SwigPyIterator* ot = other.Get();
-  if (!it) return nullptr;
-  if (!ot) return ArgError(ArgStatus::TypeError, fn, 2, kOtherT);
-  return Compared([&] { return body(*it, *ot); });
+  return OnIterator(argv[0], fn, kIterConstT, [&] { return ConvertOther(argv[1], other, fn); },
+                    [&](SwigPyIterator& it) -> PyObject* {
+                      SwigPyIterator* ot = other.Get();
+                      if (!ot) return ArgError(ArgStatus::TypeError, fn, 2, kOtherT);
+                      return Compared([&] { return body(it, *ot); });
+                    });
 }
 
 PyObject* SwigPyIterator_distance(PyObject*, PyObject* args) {
@@ -171,27 +147,15 @@ PyObject* SwigPyIterator___ne__(PyObject*, PyObject* args) {
 }
 
 PyObject* SwigPyIterator_copy(PyObject*, PyObject* arg) {
-  PtrArg<SwigPyIterator> self;
-  if (!ConvertSelf(arg, self, "SwigPyIterator_copy", kIterConstT)) return nullptr;
-  SwigPyIterator* it = Use(self, "SwigPyIterator_copy", kIterConstT);
-  if (!it) return nullptr;
-  return Translated([it] { return WrapIterator(it->copy()); });
+  return OnIterator(arg, "SwigPyIterator_copy", kIterConstT, [](SwigPyIterator& it) { return WrapIterator(it.copy()); });
 }
 
 PyObject* SwigPyIterator___next__(PyObject*, PyObject* arg) {
-  PtrArg<SwigPyIterator> self;
-  if (!ConvertSelf(arg, self, "SwigPyIterator___next__", kIterT)) return nullptr;
-  SwigPyIterator* it = Use(self, "SwigPyIterator___next__", kIterT);
-  if (!it) return nullptr;
-  return Translated([it] { return it->next(); });
+  return OnIterator(arg, "SwigPyIterator___next__", kIterT, [](SwigPyIterator& it) { return it.next(); });
 }
 
 PyObject* SwigPyIterator_previous(PyObject*, PyObject* arg) {
-  PtrArg<SwigPyIterator> self;
-  if (!ConvertSelf(arg, self, "SwigPyIterator_previous", kIterT)) return nullptr;
-  SwigPyIterator* it = Use(self, "SwigPyIterator_previous", kIterT);
-  if (!it) return nullptr;
-  return Translated([it] { return it->previous(); });
+  return OnIterator(arg, "SwigPyIterator_previous", kIterT, [](SwigPyIterator& it) { return it.previous(); });
 }
 
 // A function of an iterator and a signed count: body(self object, iterator, count).
@@ -199,51 +163,46 @@ template <class Body>
 PyObject* WithCount(PyObject* args, const char* fn, const char* self_type, Body body) {
   PyObject* argv[2];
   if (UnpackTuple(args, fn, 2, 2, argv) < 0) return nullptr;
-  PtrArg<SwigPyIterator> self;
-  if (!ConvertSelf(argv[0], self, fn, self_type)) return nullptr;
   std::ptrdiff_t n = 0;
-  if (ArgStatus s = AsPtrdiff(argv[1], &n); s != ArgStatus::Ok) return ArgError(s, fn, 2, "ptrdiff_t");
-  SwigPyIterator* it = Use(self, fn, self_type);
-  if (!it) return nullptr;
-  return Translated([&] { return body(argv[0], *it, n); });
+  return OnIterator(argv[0], fn, self_type, [&] { return Require(AsPtrdiff(argv[1], &n), fn, 2, "ptrdiff_t"); },
+                    [&](SwigPyIterator& it) { return body(argv[0], it, n); });
+}
+
+// Moves it by n steps, back when backwards. Moving back by the most negative count is
+// moving forward by its magnitude.
+void Move(SwigPyIterator& it, std::ptrdiff_t n, bool backwards) {
+  if (!backwards) {
+    it.advance(n);
+  } else if (n == PTRDIFF_MIN) {
+    it.incr(static_cast<std::size_t>(0) - static_cast<std::size_t>(n));
+  } else {
+    it.advance(-n);
+  }
+}
+
+// The in-place moves give the iterator object back.
+template <bool Backwards>
+PyObject* MovedSelf(PyObject* obj, SwigPyIterator& it, std::ptrdiff_t n) {
+  Move(it, n, Backwards);
+  return ReturnSelf(obj);
 }
 
 PyObject* SwigPyIterator_advance(PyObject*, PyObject* args) {
-  return WithCount(args, "SwigPyIterator_advance", kIterT, [](PyObject* obj, SwigPyIterator& it, std::ptrdiff_t n) {
-    it.advance(n);
-    return ReturnSelf(obj);
-  });
+  return WithCount(args, "SwigPyIterator_advance", kIterT, MovedSelf<false>);
 }
 
 PyObject* SwigPyIterator___iadd__(PyObject*, PyObject* args) {
-  return WithCount(args, "SwigPyIterator___iadd__", kIterT, [](PyObject* obj, SwigPyIterator& it, std::ptrdiff_t n) {
-    it.advance(n);
-    return ReturnSelf(obj);
-  });
+  return WithCount(args, "SwigPyIterator___iadd__", kIterT, MovedSelf<false>);
 }
 
 PyObject* SwigPyIterator___isub__(PyObject*, PyObject* args) {
-  return WithCount(args, "SwigPyIterator___isub__", kIterT, [](PyObject* obj, SwigPyIterator& it, std::ptrdiff_t n) {
-    // Moving back by the most negative count is moving forward by its magnitude.
-    if (n == PTRDIFF_MIN) {
-      it.incr(static_cast<std::size_t>(0) - static_cast<std::size_t>(n));
-    } else {
-      it.advance(-n);
-    }
-    return ReturnSelf(obj);
-  });
+  return WithCount(args, "SwigPyIterator___isub__", kIterT, MovedSelf<true>);
 }
 
 // A copy of it moved by n steps (back when backwards).
 PyObject* MovedCopy(const SwigPyIterator& it, std::ptrdiff_t n, bool backwards) {
   std::unique_ptr<SwigPyIterator> moved(it.copy());
-  if (!backwards) {
-    moved->advance(n);
-  } else if (n == PTRDIFF_MIN) {
-    moved->incr(static_cast<std::size_t>(0) - static_cast<std::size_t>(n));
-  } else {
-    moved->advance(-n);
-  }
+  Move(*moved, n, backwards);
   return WrapIterator(moved.release());
 }
 
@@ -315,9 +274,7 @@ void AddIteratorMethods(std::vector<PyMethodDef>& out) {
 }
 
 bool InstallIteratorDestroy(PyObject* module) {
-  PyRef del = PyRef::Steal(PyObject_GetAttrString(module, "delete_SwigPyIterator"));
-  if (!del) return false;
-  SetDestroy(IterType(), del.get());
+  if (!SetDestroy(IterType(), module, "delete_SwigPyIterator")) return false;
   static PyObject* destroy_invalid_argument = PyCFunction_NewEx(&destroy_invalid_argument_def, nullptr, nullptr);
   if (!destroy_invalid_argument) return false;
   SetDestroy(Type(kInvalidArgument), destroy_invalid_argument);

@@ -13,6 +13,7 @@ namespace QZPython::Desalt {
 namespace {
 
 int Exec(PyObject* module) {
+  if (!RequireMainInterpreter(module)) return -1;
   // No input may end the Python process: toolkit errors are reported, not fatal.
   QZSystem::QZGlobalErrorHandler.SetFatalOnError(false);
   if (!InitRuntime(kSharedRuntime, Table())) return -1;

@@ -17,6 +17,7 @@ constexpr const char* kVecT = "std::vector< std::string > *";
 constexpr const char* kVecConstT = "std::vector< std::string > const *";
 constexpr const char* kValueT = "std::vector< std::string >::value_type const &";
 constexpr const char* kSizeT = "std::vector< std::string >::size_type";
+constexpr const char* kIndexT = "std::vector< std::string >::difference_type";
 constexpr const char* kIterT = "std::vector< std::string >::iterator";
 
 struct VectorDeleter {
@@ -34,19 +35,7 @@ PyObject* WrapVector(VecPtr v, bool proxy) {
   return obj;
 }
 
-// The vector argument self, converted; raises and returns false when it is none.
-bool ConvertSelf(PyObject* obj, PtrArg<StringVec>& self, const char* function, const char* type) {
-  if (self.Convert(obj, VecType())) return true;
-  ArgError(ArgStatus::TypeError, function, 1, type);
-  return false;
-}
-
-// The vector of self, read again at the point of use.
-StringVec* Use(const PtrArg<StringVec>& self, const char* function, const char* type) {
-  StringVec* v = self.Get();
-  if (!v) ArgError(ArgStatus::TypeError, function, 1, type);
-  return v;
-}
+constexpr FlatFunctions<StringVec> OnVector(VecType, RaiseTranslatedException);
 
 bool IsVector(PyObject* obj) {
   if (obj == Py_None) return true;
@@ -101,57 +90,6 @@ std::size_t CheckIndex(std::ptrdiff_t i, std::size_t n, bool allow_end = false) 
     return static_cast<std::size_t>(i);
   }
   throw std::out_of_range("index out of range");
-}
-
-struct Slice {
-  Py_ssize_t start = 0;
-  Py_ssize_t stop = 0;
-  Py_ssize_t step = 1;
-  Py_ssize_t length = 0;
-};
-
-// First half of resolving a slice: reads its bounds, which may run Python code.
-bool UnpackSlice(PyObject* slice, Slice* s) { return PySlice_Unpack(slice, &s->start, &s->stop, &s->step) == 0; }
-
-// Second half, against the size of the vector as it is now.
-void AdjustSlice(Slice* s, std::size_t size) {
-  s->length = PySlice_AdjustIndices(static_cast<Py_ssize_t>(size), &s->start, &s->stop, s->step);
-}
-
-std::size_t SliceIndex(const Slice& s, Py_ssize_t k) { return static_cast<std::size_t>(s.start + k * s.step); }
-
-void DeleteSlice(StringVec& v, const Slice& s) {
-  if (s.length == 0) return;
-  if (s.step == 1) {
-    v.erase(v.begin() + s.start, v.begin() + s.start + s.length);
-    return;
-  }
-  std::vector<bool> doomed(v.size(), false);
-  for (Py_ssize_t k = 0; k < s.length; ++k) doomed[SliceIndex(s, k)] = true;
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    if (!doomed[i]) {
-      if (kept != i) v[kept] = std::move(v[i]);
-      ++kept;
-    }
-  }
-  v.resize(kept);
-}
-
-PyObject* AssignSlice(StringVec& v, const Slice& s, StringVec&& seq) {
-  if (s.step == 1) {
-    auto first = v.begin() + s.start;
-    v.erase(first, first + s.length);
-    v.insert(v.begin() + s.start, std::make_move_iterator(seq.begin()), std::make_move_iterator(seq.end()));
-    Py_RETURN_NONE;
-  }
-  if (seq.size() != static_cast<std::size_t>(s.length)) {
-    PyErr_Format(PyExc_ValueError, "attempt to assign sequence of size %zu to extended slice of size %zd",
-                 seq.size(), s.length);
-    return nullptr;
-  }
-  for (Py_ssize_t k = 0; k < s.length; ++k) v[SliceIndex(s, k)] = std::move(seq[static_cast<std::size_t>(k)]);
-  Py_RETURN_NONE;
 }
 
 // An iterator argument of a vector function: a forward iterator over that vector.
@@ -245,38 +183,18 @@ PyObject* StringVector_swigregister(PyObject*, PyObject* klass) {
   Py_RETURN_NONE;
 }
 
-PyObject* StringVector_iterator(PyObject*, PyObject* arg) {
-  PtrArg<StringVec> self;
-  if (!ConvertSelf(arg, self, "StringVector_iterator", kVecT)) return nullptr;
-  StringVec* v = Use(self, "StringVector_iterator", kVecT);
-  if (!v) return nullptr;
-  std::shared_ptr<VectorAnchor> anchor = IterableAnchor(*v);
-  if (!anchor) return nullptr;
-  return Translated([&] { return WrapIterator(swig::make_closed(std::move(anchor), arg)); });
-}
-
 // ---- functions of the vector alone
 
-// A function taking only the vector: body(vector) gives the result.
-template <class Body>
-PyObject* OnSelf(PyObject* arg, const char* function, const char* type, Body body) {
-  PtrArg<StringVec> self;
-  if (!ConvertSelf(arg, self, function, type)) return nullptr;
-  StringVec* v = Use(self, function, type);
-  if (!v) return nullptr;
-  return Translated([&] { return body(*v); });
-}
-
 PyObject* StringVector___bool__(PyObject*, PyObject* arg) {
-  return OnSelf(arg, "StringVector___bool__", kVecConstT, [](StringVec& v) { return PyBool_FromLong(!v.empty()); });
+  return OnVector(arg, "StringVector___bool__", kVecConstT, [](StringVec& v) { return PyBool_FromLong(!v.empty()); });
 }
 
 PyObject* StringVector___len__(PyObject*, PyObject* arg) {
-  return OnSelf(arg, "StringVector___len__", kVecConstT, [](StringVec& v) { return PyLong_FromSize_t(v.size()); });
+  return OnVector(arg, "StringVector___len__", kVecConstT, [](StringVec& v) { return PyLong_FromSize_t(v.size()); });
 }
 
 PyObject* StringVector_pop(PyObject*, PyObject* arg) {
-  return OnSelf(arg, "StringVector_pop", kVecT, [](StringVec& v) -> PyObject* {
+  return OnVector(arg, "StringVector_pop", kVecT, [](StringVec& v) -> PyObject* {
     if (v.empty()) throw std::out_of_range("pop from empty container");
     PyObject* last = FromString(v.back());
     if (last) v.pop_back();
@@ -285,27 +203,27 @@ PyObject* StringVector_pop(PyObject*, PyObject* arg) {
 }
 
 PyObject* StringVector_empty(PyObject*, PyObject* arg) {
-  return OnSelf(arg, "StringVector_empty", kVecConstT, [](StringVec& v) { return PyBool_FromLong(v.empty()); });
+  return OnVector(arg, "StringVector_empty", kVecConstT, [](StringVec& v) { return PyBool_FromLong(v.empty()); });
 }
 
 PyObject* StringVector_size(PyObject*, PyObject* arg) {
-  return OnSelf(arg, "StringVector_size", kVecConstT, [](StringVec& v) { return PyLong_FromSize_t(v.size()); });
+  return OnVector(arg, "StringVector_size", kVecConstT, [](StringVec& v) { return PyLong_FromSize_t(v.size()); });
 }
 
 PyObject* StringVector_capacity(PyObject*, PyObject* arg) {
-  return OnSelf(arg, "StringVector_capacity", kVecConstT,
+  return OnVector(arg, "StringVector_capacity", kVecConstT,
                 [](StringVec& v) { return PyLong_FromSize_t(v.capacity()); });
 }
 
 PyObject* StringVector_clear(PyObject*, PyObject* arg) {
-  return OnSelf(arg, "StringVector_clear", kVecT, [](StringVec& v) {
+  return OnVector(arg, "StringVector_clear", kVecT, [](StringVec& v) {
     v.clear();
     Py_RETURN_NONE;
   });
 }
 
 PyObject* StringVector_pop_back(PyObject*, PyObject* arg) {
-  return OnSelf(arg, "StringVector_pop_back", kVecT, [](StringVec& v) {
+  return OnVector(arg, "StringVector_pop_back", kVecT, [](StringVec& v) {
     if (v.empty()) throw std::out_of_range("pop from empty container");
     v.pop_back();
     Py_RETURN_NONE;
@@ -313,21 +231,21 @@ PyObject* StringVector_pop_back(PyObject*, PyObject* arg) {
 }
 
 PyObject* StringVector_front(PyObject*, PyObject* arg) {
-  return OnSelf(arg, "StringVector_front", kVecConstT, [](StringVec& v) {
+  return OnVector(arg, "StringVector_front", kVecConstT, [](StringVec& v) {
     if (v.empty()) throw std::out_of_range("index out of range");
     return FromString(v.front());
   });
 }
 
 PyObject* StringVector_back(PyObject*, PyObject* arg) {
-  return OnSelf(arg, "StringVector_back", kVecConstT, [](StringVec& v) {
+  return OnVector(arg, "StringVector_back", kVecConstT, [](StringVec& v) {
     if (v.empty()) throw std::out_of_range("index out of range");
     return FromString(v.back());
   });
 }
 
 PyObject* StringVector_get_allocator(PyObject*, PyObject* arg) {
-  return OnSelf(arg, "StringVector_get_allocator", kVecConstT, [](StringVec& v) -> PyObject* {
+  return OnVector(arg, "StringVector_get_allocator", kVecConstT, [](StringVec& v) -> PyObject* {
     auto alloc = std::make_unique<StringVec::allocator_type>(v.get_allocator());
     PyObject* obj = NewPointerObj(alloc.get(), Type(kAllocator), kPointerOwn);
     if (obj) alloc.release();
@@ -335,13 +253,19 @@ PyObject* StringVector_get_allocator(PyObject*, PyObject* arg) {
   });
 }
 
+// A new iterator over the vector: make(anchor) builds it.
 template <class MakeIterator>
 PyObject* OpenIterator(PyObject* arg, const char* function, MakeIterator make) {
-  return OnSelf(arg, function, kVecT, [&](StringVec& v) -> PyObject* {
+  return OnVector(arg, function, kVecT, [&](StringVec& v) -> PyObject* {
     std::shared_ptr<VectorAnchor> anchor = IterableAnchor(v);
     if (!anchor) return nullptr;
     return WrapIterator(make(std::move(anchor)));
   });
+}
+
+PyObject* StringVector_iterator(PyObject*, PyObject* arg) {
+  return OpenIterator(arg, "StringVector_iterator",
+                      [arg](std::shared_ptr<VectorAnchor> anchor) { return swig::make_closed(std::move(anchor), arg); });
 }
 
 PyObject* StringVector_begin(PyObject*, PyObject* arg) {
@@ -357,6 +281,71 @@ PyObject* StringVector_rend(PyObject*, PyObject* arg) {
 
 // ---- element access by index and slice
 
+// The slice argument of a vector function: its bounds, read once (that may run Python
+// code), then fitted to the vector as it is at the point of use.
+class SliceArg {
+ public:
+  bool Convert(PyObject* slice) { return PySlice_Unpack(slice, &start_, &stop_, &step_) == 0; }
+  // Fits the bounds to a vector of size elements; gives the number of elements.
+  Py_ssize_t Fit(std::size_t size) {
+    length_ = PySlice_AdjustIndices(static_cast<Py_ssize_t>(size), &start_, &stop_, step_);
+    return length_;
+  }
+  std::size_t Index(Py_ssize_t k) const { return static_cast<std::size_t>(start_ + k * step_); }
+
+  // Removes the addressed elements of v (fitted to v first).
+  void Delete(StringVec& v) {
+    if (Fit(v.size()) == 0) return;
+    if (step_ == 1) {
+      v.erase(v.begin() + start_, v.begin() + start_ + length_);
+      return;
+    }
+    std::vector<bool> doomed(v.size(), false);
+    for (Py_ssize_t k = 0; k < length_; ++k) doomed[Index(k)] = true;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      if (!doomed[i]) {
+        if (kept != i) v[kept] = std::move(v[i]);
+        ++kept;
+      }
+    }
+    v.resize(kept);
+  }
+
+  // Replaces the addressed elements of v by seq (fitted to v first).
+  PyObject* Assign(StringVec& v, StringVec&& seq) {
+    Fit(v.size());
+    if (step_ == 1) {
+      auto first = v.begin() + start_;
+      v.erase(first, first + length_);
+      v.insert(v.begin() + start_, std::make_move_iterator(seq.begin()), std::make_move_iterator(seq.end()));
+      Py_RETURN_NONE;
+    }
+    if (seq.size() != static_cast<std::size_t>(length_)) {
+      PyErr_Format(PyExc_ValueError, "attempt to assign sequence of size %zu to extended slice of size %zd",
+                   seq.size(), length_);
+      return nullptr;
+    }
+    for (Py_ssize_t k = 0; k < length_; ++k) v[Index(k)] = std::move(seq[static_cast<std::size_t>(k)]);
+    Py_RETURN_NONE;
+  }
+
+ private:
+  Py_ssize_t start_ = 0;
+  Py_ssize_t stop_ = 0;
+  Py_ssize_t step_ = 1;
+  Py_ssize_t length_ = 0;
+};
+
+// del v[slice], and v.__setitem__(slice) without a value.
+PyObject* DeleteSlice(PyObject* self, PyObject* slice, const char* fn) {
+  SliceArg s;
+  return OnVector(self, fn, kVecT, [&] { return s.Convert(slice); }, [&](StringVec& v) {
+    s.Delete(v);
+    Py_RETURN_NONE;
+  });
+}
+
 PyObject* StringVector___getitem__(PyObject*, PyObject* args) {
   static const std::string overload =
       OverloadText("StringVector___getitem__",
@@ -366,28 +355,19 @@ PyObject* StringVector___getitem__(PyObject*, PyObject* args) {
   PyObject* argv[2];
   const Py_ssize_t argc = UnpackTuple(args, fn, 0, 2, argv);
   if (argc == 2 && IsVector(argv[0]) && PySlice_Check(argv[1])) {
-    PtrArg<StringVec> self;
-    if (!ConvertSelf(argv[0], self, fn, kVecT)) return nullptr;
-    Slice s;
-    if (!UnpackSlice(argv[1], &s)) return nullptr;
-    StringVec* v = Use(self, fn, kVecT);
-    if (!v) return nullptr;
-    return Translated([&] {
-      AdjustSlice(&s, v->size());
+    SliceArg s;
+    return OnVector(argv[0], fn, kVecT, [&] { return s.Convert(argv[1]); }, [&](StringVec& v) {
+      const Py_ssize_t length = s.Fit(v.size());
       VecPtr part(NewVector());
-      part->reserve(static_cast<std::size_t>(s.length));
-      for (Py_ssize_t k = 0; k < s.length; ++k) part->push_back((*v)[SliceIndex(s, k)]);
+      part->reserve(static_cast<std::size_t>(length));
+      for (Py_ssize_t k = 0; k < length; ++k) part->push_back(v[s.Index(k)]);
       return WrapVector(std::move(part), true);
     });
   }
   if (argc == 2 && IsVector(argv[0]) && IsIndex(argv[1])) {
-    PtrArg<StringVec> self;
-    if (!ConvertSelf(argv[0], self, fn, kVecConstT)) return nullptr;
     std::ptrdiff_t i = 0;
-    AsPtrdiff(argv[1], &i);
-    StringVec* v = Use(self, fn, kVecConstT);
-    if (!v) return nullptr;
-    return Translated([&] { return FromString((*v)[CheckIndex(i, v->size())]); });
+    return OnVector(argv[0], fn, kVecConstT, [&] { return Require(AsPtrdiff(argv[1], &i), fn, 2, kIndexT); },
+                    [&](StringVec& v) { return FromString(v[CheckIndex(i, v.size())]); });
   }
   RaiseOrModifyTypeError(overload.c_str());
   return nullptr;
@@ -404,52 +384,32 @@ PyObject* StringVector___setitem__(PyObject*, PyObject* args) {
   constexpr const char* fn = "StringVector___setitem__";
   PyObject* argv[3];
   const Py_ssize_t argc = UnpackTuple(args, fn, 0, 3, argv);
-  if (argc == 2 && IsVector(argv[0]) && PySlice_Check(argv[1])) {
-    PtrArg<StringVec> self;
-    if (!ConvertSelf(argv[0], self, fn, kVecT)) return nullptr;
-    Slice s;
-    if (!UnpackSlice(argv[1], &s)) return nullptr;
-    StringVec* v = Use(self, fn, kVecT);
-    if (!v) return nullptr;
-    return Translated([&] {
-      AdjustSlice(&s, v->size());
-      DeleteSlice(*v, s);
-      Py_RETURN_NONE;
-    });
-  }
+  if (argc == 2 && IsVector(argv[0]) && PySlice_Check(argv[1])) return DeleteSlice(argv[0], argv[1], fn);
   if (argc == 3 && IsVector(argv[0]) && PySlice_Check(argv[1])) {
     // The sequence is read once, here; a generator would be empty a second time.
     StringVec seq;
     const SeqStatus status = AsSequence(argv[2], &seq);
     if (status == SeqStatus::Error) return nullptr;
     if (status != SeqStatus::NotSequence) {
-      PtrArg<StringVec> self;
-      if (!ConvertSelf(argv[0], self, fn, kVecT)) return nullptr;
-      if (status == SeqStatus::Null) {
-        return ArgError(ArgStatus::Null, fn, 3, "std::vector< std::string,std::allocator< std::string > > const &");
-      }
-      Slice s;
-      if (!UnpackSlice(argv[1], &s)) return nullptr;
-      StringVec* v = Use(self, fn, kVecT);
-      if (!v) return nullptr;
-      return Translated([&] {
-        AdjustSlice(&s, v->size());
-        return AssignSlice(*v, s, std::move(seq));
-      });
+      SliceArg s;
+      const auto convert = [&] {
+        if (status == SeqStatus::Null) {
+          ArgError(ArgStatus::Null, fn, 3, "std::vector< std::string,std::allocator< std::string > > const &");
+          return false;
+        }
+        return s.Convert(argv[1]);
+      };
+      return OnVector(argv[0], fn, kVecT, convert, [&](StringVec& v) { return s.Assign(v, std::move(seq)); });
     }
   }
   if (argc == 3 && IsVector(argv[0]) && IsIndex(argv[1]) && IsString(argv[2])) {
-    PtrArg<StringVec> self;
-    if (!ConvertSelf(argv[0], self, fn, kVecT)) return nullptr;
     std::ptrdiff_t i = 0;
-    AsPtrdiff(argv[1], &i);
     std::string value;
-    const ArgStatus s = AsString(argv[2], &value);
-    if (s != ArgStatus::Ok) return ArgError(s, fn, 3, kValueT);
-    StringVec* v = Use(self, fn, kVecT);
-    if (!v) return nullptr;
-    return Translated([&] {
-      (*v)[CheckIndex(i, v->size())] = std::move(value);
+    const auto convert = [&] {
+      return Require(AsPtrdiff(argv[1], &i), fn, 2, kIndexT) && Require(AsString(argv[2], &value), fn, 3, kValueT);
+    };
+    return OnVector(argv[0], fn, kVecT, convert, [&](StringVec& v) {
+      v[CheckIndex(i, v.size())] = std::move(value);
       Py_RETURN_NONE;
     });
   }
@@ -466,30 +426,14 @@ PyObject* StringVector___delitem__(PyObject*, PyObject* args) {
   PyObject* argv[2];
   const Py_ssize_t argc = UnpackTuple(args, fn, 0, 2, argv);
   if (argc == 2 && IsVector(argv[0]) && IsIndex(argv[1])) {
-    PtrArg<StringVec> self;
-    if (!ConvertSelf(argv[0], self, fn, kVecT)) return nullptr;
     std::ptrdiff_t i = 0;
-    AsPtrdiff(argv[1], &i);
-    StringVec* v = Use(self, fn, kVecT);
-    if (!v) return nullptr;
-    return Translated([&] {
-      v->erase(v->begin() + static_cast<std::ptrdiff_t>(CheckIndex(i, v->size())));
-      Py_RETURN_NONE;
-    });
+    return OnVector(argv[0], fn, kVecT, [&] { return Require(AsPtrdiff(argv[1], &i), fn, 2, kIndexT); },
+                    [&](StringVec& v) {
+                      v.erase(v.begin() + static_cast<std::ptrdiff_t>(CheckIndex(i, v.size())));
+                      Py_RETURN_NONE;
+                    });
   }
-  if (argc == 2 && IsVector(argv[0]) && PySlice_Check(argv[1])) {
-    PtrArg<StringVec> self;
-    if (!ConvertSelf(argv[0], self, fn, kVecT)) return nullptr;
-    Slice s;
-    if (!UnpackSlice(argv[1], &s)) return nullptr;
-    StringVec* v = Use(self, fn, kVecT);
-    if (!v) return nullptr;
-    return Translated([&] {
-      AdjustSlice(&s, v->size());
-      DeleteSlice(*v, s);
-      Py_RETURN_NONE;
-    });
-  }
+  if (argc == 2 && IsVector(argv[0]) && PySlice_Check(argv[1])) return DeleteSlice(argv[0], argv[1], fn);
   RaiseOrModifyTypeError(overload.c_str());
   return nullptr;
 }
@@ -500,17 +444,12 @@ PyObject* StringVector___delitem__(PyObject*, PyObject* args) {
 PyObject* AppendString(PyObject* args, const char* fn) {
   PyObject* argv[2];
   if (UnpackTuple(args, fn, 2, 2, argv) < 0) return nullptr;
-  PtrArg<StringVec> self;
-  if (!ConvertSelf(argv[0], self, fn, kVecT)) return nullptr;
   std::string value;
-  const ArgStatus s = AsString(argv[1], &value);
-  if (s != ArgStatus::Ok) return ArgError(s, fn, 2, kValueT);
-  StringVec* v = Use(self, fn, kVecT);
-  if (!v) return nullptr;
-  return Translated([&] {
-    v->push_back(std::move(value));
-    Py_RETURN_NONE;
-  });
+  return OnVector(argv[0], fn, kVecT, [&] { return Require(AsString(argv[1], &value), fn, 2, kValueT); },
+                  [&](StringVec& v) {
+                    v.push_back(std::move(value));
+                    Py_RETURN_NONE;
+                  });
 }
 
 PyObject* StringVector_append(PyObject*, PyObject* args) { return AppendString(args, "StringVector_append"); }
@@ -521,33 +460,30 @@ PyObject* StringVector_swap(PyObject*, PyObject* args) {
   constexpr const char* other_t = "std::vector< std::string > &";
   PyObject* argv[2];
   if (UnpackTuple(args, fn, 2, 2, argv) < 0) return nullptr;
-  PtrArg<StringVec> self;
-  if (!ConvertSelf(argv[0], self, fn, kVecT)) return nullptr;
   PtrArg<StringVec> other;
-  if (argv[1] == Py_None) return ArgError(ArgStatus::Null, fn, 2, other_t);
-  if (!other.Convert(argv[1], VecType())) return ArgError(ArgStatus::TypeError, fn, 2, other_t);
-  StringVec* v = Use(self, fn, kVecT);
-  if (!v) return nullptr;
-  StringVec* o = other.Get();
-  if (!o) return ArgError(ArgStatus::TypeError, fn, 2, other_t);
-  v->swap(*o);
-  Py_RETURN_NONE;
+  const auto convert = [&] {
+    if (argv[1] == Py_None) return Require(ArgStatus::Null, fn, 2, other_t);
+    return Require(other.Convert(argv[1], VecType()) ? ArgStatus::Ok : ArgStatus::TypeError, fn, 2, other_t);
+  };
+  return OnVector(argv[0], fn, kVecT, convert, [&](StringVec& v) -> PyObject* {
+    StringVec* o = other.Get();
+    if (!o) return ArgError(ArgStatus::TypeError, fn, 2, other_t);
+    v.swap(*o);
+    Py_RETURN_NONE;
+  });
 }
 
 PyObject* StringVector_assign(PyObject*, PyObject* args) {
   constexpr const char* fn = "StringVector_assign";
   PyObject* argv[3];
   if (UnpackTuple(args, fn, 3, 3, argv) < 0) return nullptr;
-  PtrArg<StringVec> self;
-  if (!ConvertSelf(argv[0], self, fn, kVecT)) return nullptr;
   std::size_t n = 0;
-  if (ArgStatus s = AsSize(argv[1], &n); s != ArgStatus::Ok) return ArgError(s, fn, 2, kSizeT);
   std::string value;
-  if (ArgStatus s = AsString(argv[2], &value); s != ArgStatus::Ok) return ArgError(s, fn, 3, kValueT);
-  StringVec* v = Use(self, fn, kVecT);
-  if (!v) return nullptr;
-  return Translated([&] {
-    v->assign(n, value);
+  const auto convert = [&] {
+    return Require(AsSize(argv[1], &n), fn, 2, kSizeT) && Require(AsString(argv[2], &value), fn, 3, kValueT);
+  };
+  return OnVector(argv[0], fn, kVecT, convert, [&](StringVec& v) {
+    v.assign(n, value);
     Py_RETURN_NONE;
   });
 }
@@ -556,16 +492,12 @@ PyObject* StringVector_reserve(PyObject*, PyObject* args) {
   constexpr const char* fn = "StringVector_reserve";
   PyObject* argv[2];
   if (UnpackTuple(args, fn, 2, 2, argv) < 0) return nullptr;
-  PtrArg<StringVec> self;
-  if (!ConvertSelf(argv[0], self, fn, kVecT)) return nullptr;
   std::size_t n = 0;
-  if (ArgStatus s = AsSize(argv[1], &n); s != ArgStatus::Ok) return ArgError(s, fn, 2, kSizeT);
-  StringVec* v = Use(self, fn, kVecT);
-  if (!v) return nullptr;
-  return Translated([&] {
-    v->reserve(n);
-    Py_RETURN_NONE;
-  });
+  return OnVector(argv[0], fn, kVecT, [&] { return Require(AsSize(argv[1], &n), fn, 2, kSizeT); },
+                  [&](StringVec& v) {
+                    v.reserve(n);
+                    Py_RETURN_NONE;
+                  });
 }
 
 PyObject* StringVector_resize(PyObject*, PyObject* args) {
@@ -578,18 +510,14 @@ PyObject* StringVector_resize(PyObject*, PyObject* args) {
   PyObject* argv[3];
   const Py_ssize_t argc = UnpackTuple(args, fn, 0, 3, argv);
   if ((argc == 2 || (argc == 3 && IsString(argv[2]))) && IsVector(argv[0]) && IsSize(argv[1])) {
-    PtrArg<StringVec> self;
-    if (!ConvertSelf(argv[0], self, fn, kVecT)) return nullptr;
     std::size_t n = 0;
-    AsSize(argv[1], &n);
     std::string value;
-    if (argc == 3) {
-      if (ArgStatus s = AsString(argv[2], &value); s != ArgStatus::Ok) return ArgError(s, fn, 3, kValueT);
-    }
-    StringVec* v = Use(self, fn, kVecT);
-    if (!v) return nullptr;
-    return Translated([&] {
-      v->resize(n, value);
+    const auto convert = [&] {
+      return Require(AsSize(argv[1], &n), fn, 2, kSizeT) &&
+             (argc < 3 || Require(AsString(argv[2], &value), fn, 3, kValueT));
+    };
+    return OnVector(argv[0], fn, kVecT, convert, [&](StringVec& v) {
+      v.resize(n, value);
       Py_RETURN_NONE;
     });
   }
@@ -607,25 +535,20 @@ PyObject* StringVector_erase(PyObject*, PyObject* args) {
   PyObject* argv[3];
   const Py_ssize_t argc = UnpackTuple(args, fn, 0, 3, argv);
   if ((argc == 2 || (argc == 3 && IsIterator(argv[2]))) && IsVector(argv[0]) && IsIterator(argv[1])) {
-    PtrArg<StringVec> self;
-    if (!ConvertSelf(argv[0], self, fn, kVecT)) return nullptr;
-    StringVec* v = Use(self, fn, kVecT);
-    if (!v) return nullptr;
-    const std::ptrdiff_t first = IteratorIndex(argv[1], *v, fn, 2, argc == 3);
-    if (first < 0) return nullptr;
-    std::ptrdiff_t last = first + 1;
-    if (argc == 3) {
-      last = IteratorIndex(argv[2], *v, fn, 3, true);
-      if (last < 0) return nullptr;
-      if (last < first) {
-        PyErr_SetString(PyExc_ValueError, "invalid iterator range");
-        return nullptr;
+    return OnVector(argv[0], fn, kVecT, [&](StringVec& v) -> PyObject* {
+      const std::ptrdiff_t first = IteratorIndex(argv[1], v, fn, 2, argc == 3);
+      if (first < 0) return nullptr;
+      std::ptrdiff_t last = first + 1;
+      if (argc == 3) {
+        last = IteratorIndex(argv[2], v, fn, 3, true);
+        if (last < 0) return nullptr;
+        if (last < first) {
+          PyErr_SetString(PyExc_ValueError, "invalid iterator range");
+          return nullptr;
+        }
       }
-    }
-    std::shared_ptr<VectorAnchor> anchor = AnchorOf(v);
-    return Translated([&] {
-      v->erase(v->begin() + first, v->begin() + last);
-      return WrapIterator(swig::make_at(std::move(anchor), first));
+      v.erase(v.begin() + first, v.begin() + last);
+      return WrapIterator(swig::make_at(AnchorOf(&v), first));
     });
   }
   RaiseOrModifyTypeError(overload.c_str());
@@ -645,23 +568,18 @@ PyObject* StringVector_insert(PyObject*, PyObject* args) {
   const bool one = argc == 3 && IsVector(argv[0]) && IsIterator(argv[1]) && IsString(argv[2]);
   const bool many = argc == 4 && IsVector(argv[0]) && IsIterator(argv[1]) && IsSize(argv[2]) && IsString(argv[3]);
   if (one || many) {
-    PtrArg<StringVec> self;
-    if (!ConvertSelf(argv[0], self, fn, kVecT)) return nullptr;
     std::size_t n = 1;
-    if (many) AsSize(argv[2], &n);
     std::string value;
-    if (ArgStatus s = AsString(argv[argc - 1], &value); s != ArgStatus::Ok) {
-      return ArgError(s, fn, static_cast<int>(argc), kValueT);
-    }
-    StringVec* v = Use(self, fn, kVecT);
-    if (!v) return nullptr;
-    const std::ptrdiff_t pos = IteratorIndex(argv[1], *v, fn, 2, true);
-    if (pos < 0) return nullptr;
-    std::shared_ptr<VectorAnchor> anchor = AnchorOf(v);
-    return Translated([&]() -> PyObject* {
-      v->insert(v->begin() + pos, n, value);
+    const auto convert = [&] {
+      if (many) AsSize(argv[2], &n);
+      return Require(AsString(argv[argc - 1], &value), fn, static_cast<int>(argc), kValueT);
+    };
+    return OnVector(argv[0], fn, kVecT, convert, [&](StringVec& v) -> PyObject* {
+      const std::ptrdiff_t pos = IteratorIndex(argv[1], v, fn, 2, true);
+      if (pos < 0) return nullptr;
+      v.insert(v.begin() + pos, n, value);
       if (many) Py_RETURN_NONE;
-      return WrapIterator(swig::make_at(std::move(anchor), pos));
+      return WrapIterator(swig::make_at(AnchorOf(&v), pos));
     });
   }
   RaiseOrModifyTypeError(overload.c_str());
@@ -716,9 +634,7 @@ void AddStringVectorMethods(std::vector<PyMethodDef>& out) {
 }
 
 bool InstallStringVectorDestroy(PyObject* module) {
-  PyRef del = PyRef::Steal(PyObject_GetAttrString(module, "delete_StringVector"));
-  if (!del) return false;
-  SetDestroy(VecType(), del.get());
+  if (!SetDestroy(VecType(), module, "delete_StringVector")) return false;
   static PyObject* destroy_allocator = PyCFunction_NewEx(&destroy_allocator_def, nullptr, nullptr);
   if (!destroy_allocator) return false;
   SetDestroy(Type(kAllocator), destroy_allocator);

@@ -67,9 +67,12 @@ class QZMolBase(object):
 class QZGraphMol(QZMolBase):
     """A graph molecule: empty, or read from a SMILES string whose text after the first
     blank is the title, e.g. QZGraphMol("[Na+].CC(=O)[O-] sodium acetate"). A SMILES that
-    cannot be read raises ValueError."""
+    cannot be read raises ValueError carrying the reader's report."""
 
     def __init__(self, *args):
+        # A second call would only hang a new molecule behind the one in use.
+        if "this" in vars(self):
+            raise TypeError("QZGraphMol.__init__() called on a molecule that is already built")
         self._backend.QZGraphMol_swiginit(self, self._backend.new_QZGraphMol(*args))
 
     __swig_destroy__ = _qzchem.delete_QZMolBase

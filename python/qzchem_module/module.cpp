@@ -13,13 +13,11 @@
 #include "chem/model/formula.h"
 #include "chem/model/mol.h"
 #include "chem/model/mol_factory.h"
-#include "chem/perceive/aromaticity.h"
-#include "chem/perceive/rings.h"
-#include "chem/perceive/small_ring_bond_stereo.h"
-#include "chem/smiles/parse_smiles.h"
+#include "chem/smiles/read_smiles.h"
 #include "runtime/arguments.h"
 #include "runtime/guard.h"
 #include "runtime/runtime.h"
+#include "system/error_capture.h"
 #include "system/error_handler.h"
 
 #ifndef QZCHEM_MODULE
@@ -56,31 +54,43 @@ TypeInfo* MolType() { return Table().Get(kMolBase); }
 constexpr const char* kMolT = "QZChem::QZMolBase *";
 constexpr const char* kMolConstT = "QZChem::QZMolBase const *";
 
-// The molecule of the first argument; raises and returns null when there is none.
-QZMolBase* Mol(PyObject* obj, PtrArg<QZMolBase>& arg, const char* function, const char* type) {
-  QZMolBase* mol = arg.Convert(obj, MolType()) ? arg.Get() : nullptr;
-  if (!mol) ArgError(ArgStatus::TypeError, function, 1, type);
-  return mol;
+constexpr FlatFunctions<QZMolBase> OnMol(MolType, RaiseStandardException);
+
+// A text argument that the toolkit would read only up to its first NUL: raises
+// ValueError instead of using part of it.
+bool WholeText(const std::string& text, const char* what) {
+  if (text.find('\0') == std::string::npos) return true;
+  PyErr_Format(PyExc_ValueError, "embedded null character in %s", what);
+  return false;
 }
 
-// A function of the molecule alone: body(molecule) gives the result.
-template <class Body>
-PyObject* OnMol(PyObject* obj, const char* function, const char* type, Body body) {
-  PtrArg<QZMolBase> arg;
-  QZMolBase* mol = Mol(obj, arg, function, type);
-  if (!mol) return nullptr;
-  return Guarded([&] { return body(*mol); });
+// How much of a SMILES an error message quotes.
+constexpr std::size_t kQuotedBytes = 80;
+
+// The text, or its first kQuotedBytes bytes (not ending inside a UTF-8 sequence) and
+// "...".
+std::string Quoted(const std::string& text) {
+  if (text.size() <= kQuotedBytes) return text;
+  std::size_t end = kQuotedBytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end) + "...";
 }
 
-// Reads SMILES as the SMILES reader does: the parse (Kekulé bond orders, the title after
-// the first blank), ring flags, aromaticity of model 2 and no cis/trans stereo on double
-// bonds of small rings.
+// Reads smiles into mol as the SMILES reader does. When it cannot, raises ValueError
+// "cannot read SMILES '<smiles>'", followed by the reader's report (its lines after a
+// colon), and returns false; nothing reaches standard error then. The warnings of a
+// successful read are printed as usual.
 bool ReadSmiles(QZMolBase& mol, const std::string& smiles) {
-  if (!QZChem::QZParseSmiles(mol, smiles, nullptr)) return false;
-  QZChem::QZAssignRingFlags(mol);
-  QZChem::QZAssignAromaticFlags(mol, QZChem::AromaticityModel::Korvane);
-  QZChem::QZClearSmallRingBondStereo(mol);
-  return true;
+  if (!WholeText(smiles, "SMILES")) return false;
+  QZSystem::QZErrorCapture capture;
+  if (QZChem::QZReadSmiles(mol, smiles)) {
+    capture.Deliver();
+    return true;
+  }
+  std::string message = "cannot read SMILES '" + Quoted(smiles) + "'";
+  if (const std::string report = capture.Text(); !report.empty()) message += ":\n" + report;
+  RaiseText(PyExc_ValueError, message);
+  return false;
 }
 
 PyObject* new_QZGraphMol(PyObject*, PyObject* args) {
@@ -94,10 +104,7 @@ PyObject* new_QZGraphMol(PyObject*, PyObject* args) {
     if (s == ArgStatus::Null) return ArgError(s, "new_QZGraphMol", 1, "std::string const &");
     return Guarded([&]() -> PyObject* {
       std::unique_ptr<QZMolBase> mol(QZChem::QZNewMol(1));
-      if (argc == 1 && !ReadSmiles(*mol, smiles)) {
-        PyErr_Format(PyExc_ValueError, "cannot read SMILES '%s'", smiles.c_str());
-        return nullptr;
-      }
+      if (argc == 1 && !ReadSmiles(*mol, smiles)) return nullptr;
       PyObject* obj = NewSwigPyObject(mol.get(), MolType(), kPointerOwn);
       if (obj) mol.release();
       return obj;
@@ -141,15 +148,11 @@ PyObject* QZMolBase_SetTitle(PyObject*, PyObject* args) {
   constexpr const char* fn = "QZMolBase_SetTitle";
   PyObject* argv[2];
   if (UnpackTuple(args, fn, 2, 2, argv) < 0) return nullptr;
-  PtrArg<QZMolBase> arg;
-  if (!Mol(argv[0], arg, fn, kMolT)) return nullptr;
   std::string title;
-  if (ArgStatus s = AsString(argv[1], &title); s != ArgStatus::Ok) {
-    return ArgError(s, fn, 2, "std::string const &");
-  }
-  QZMolBase* mol = arg.Get();
-  if (!mol) return ArgError(ArgStatus::TypeError, fn, 1, kMolT);
-  return Guarded([&] { return PyBool_FromLong(mol->SetTitle(title)); });
+  const auto convert = [&] {
+    return Require(AsString(argv[1], &title), fn, 2, "std::string const &") && WholeText(title, "title");
+  };
+  return OnMol(argv[0], fn, kMolT, convert, [&](QZMolBase& mol) { return PyBool_FromLong(mol.SetTitle(title)); });
 }
 
 PyObject* QZMolBase_Clear(PyObject*, PyObject* arg) {
@@ -172,18 +175,14 @@ template <class Get>
 PyObject* AtomProperty(PyObject* args, const char* fn, Get get) {
   PyObject* argv[2];
   if (UnpackTuple(args, fn, 2, 2, argv) < 0) return nullptr;
-  PtrArg<QZMolBase> arg;
-  if (!Mol(argv[0], arg, fn, kMolConstT)) return nullptr;
   std::size_t i = 0;
-  if (ArgStatus s = AsSize(argv[1], &i); s != ArgStatus::Ok) return ArgError(s, fn, 2, "unsigned int");
-  QZMolBase* mol = arg.Get();
-  if (!mol) return ArgError(ArgStatus::TypeError, fn, 1, kMolConstT);
-  return Guarded([&]() -> PyObject* {
-    if (i >= mol->NumAtoms()) {
+  const auto convert = [&] { return Require(AsSize(argv[1], &i), fn, 2, "unsigned int"); };
+  return OnMol(argv[0], fn, kMolConstT, convert, [&](QZMolBase& mol) -> PyObject* {
+    if (i >= mol.NumAtoms()) {
       PyErr_SetString(PyExc_IndexError, "atom index out of range");
       return nullptr;
     }
-    std::unique_ptr<QZChem::QZAtomIter> it(mol->GetAtoms());
+    std::unique_ptr<QZChem::QZAtomIter> it(mol.GetAtoms());
     it->Advance(static_cast<unsigned>(i));
     if (!it->IsValid()) {
       PyErr_SetString(PyExc_IndexError, "atom index out of range");
@@ -220,12 +219,10 @@ PyMethodDef methods[] = {
 };
 
 int Exec(PyObject* module) {
+  if (!RequireMainInterpreter(module)) return -1;
   // No input may end the Python process: toolkit errors are reported, not fatal.
   QZSystem::QZGlobalErrorHandler.SetFatalOnError(false);
-  if (!InitRuntime(QZCHEM_RUNTIME, Table())) return -1;
-  PyRef del = PyRef::Steal(PyObject_GetAttrString(module, "delete_QZMolBase"));
-  if (!del) return -1;
-  SetDestroy(MolType(), del.get());
+  if (!InitRuntime(QZCHEM_RUNTIME, Table()) || !SetDestroy(MolType(), module, "delete_QZMolBase")) return -1;
   return 0;
 }
 

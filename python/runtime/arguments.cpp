@@ -62,10 +62,14 @@ ArgStatus AsBool(PyObject* obj, bool* out) {
   return ArgStatus::Ok;
 }
 
-ArgStatus AsSize(PyObject* obj, std::size_t* out) {
+namespace {
+
+// An int converted by convert, which signals overflow by (T)-1 with an error set.
+template <class T>
+ArgStatus AsInteger(PyObject* obj, T* out, T (*convert)(PyObject*)) {
   if (!PyLong_Check(obj)) return ArgStatus::TypeError;
-  const std::size_t v = PyLong_AsSize_t(obj);
-  if (v == static_cast<std::size_t>(-1) && PyErr_Occurred()) {
+  const T v = convert(obj);
+  if (v == static_cast<T>(-1) && PyErr_Occurred()) {
     PyErr_Clear();
     return ArgStatus::Overflow;
   }
@@ -73,16 +77,11 @@ ArgStatus AsSize(PyObject* obj, std::size_t* out) {
   return ArgStatus::Ok;
 }
 
-ArgStatus AsPtrdiff(PyObject* obj, std::ptrdiff_t* out) {
-  if (!PyLong_Check(obj)) return ArgStatus::TypeError;
-  const Py_ssize_t v = PyLong_AsSsize_t(obj);
-  if (v == -1 && PyErr_Occurred()) {
-    PyErr_Clear();
-    return ArgStatus::Overflow;
-  }
-  if (out) *out = v;
-  return ArgStatus::Ok;
-}
+}  // namespace
+
+ArgStatus AsSize(PyObject* obj, std::size_t* out) { return AsInteger<std::size_t>(obj, out, PyLong_AsSize_t); }
+
+ArgStatus AsPtrdiff(PyObject* obj, std::ptrdiff_t* out) { return AsInteger<Py_ssize_t>(obj, out, PyLong_AsSsize_t); }
 
 PyObject* FromString(const std::string& s) {
   return PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), "surrogateescape");
@@ -97,6 +96,12 @@ PyObject* ArgError(ArgStatus status, const char* function, int position, const c
                  "in method '%s', argument %d of type '%s'", function, position, type);
   }
   return nullptr;
+}
+
+bool Require(ArgStatus status, const char* function, int position, const char* type) {
+  if (status == ArgStatus::Ok) return true;
+  ArgError(status, function, position, type);
+  return false;
 }
 
 void RaiseOrModifyTypeError(const char* message) {

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "runtime/guard.h"
 #include "runtime/py_ref.h"
 #include "runtime/python.h"
 #include "runtime/swig_object.h"
@@ -42,6 +43,9 @@ PyObject* FromString(const std::string& s);
 // Null "invalid null reference in method ..." (TypeError). Return null.
 PyObject* ArgError(ArgStatus status, const char* function, int position, const char* type);
 
+// True when status is Ok; otherwise raises as ArgError does and gives false.
+bool Require(ArgStatus status, const char* function, int position, const char* type);
+
 // Raises TypeError with message, or, when a TypeError is already pending, appends
 // "\nAdditional information:\n" and message to its text.
 void RaiseOrModifyTypeError(const char* message);
@@ -72,6 +76,52 @@ class PtrArg {
  private:
   PyRef holder_;
   TypeInfo* ty_ = nullptr;
+};
+
+// The shape of a flat function whose first argument, obj, is a wrapped T: obj is
+// converted first (TypeError naming argument 1 as type when it holds no T), then the
+// further arguments by convert(), which returns false with a Python error set, and
+// then the pointer is read again, since converting them may have run Python code that
+// deleted the object. Returns call(object).
+template <class T, class Convert, class Call>
+PyObject* OnWrapped(PyObject* obj, TypeInfo* ty, const char* function, const char* type, Convert&& convert,
+                    Call&& call) {
+  PtrArg<T> self;
+  if (!self.Convert(obj, ty)) return ArgError(ArgStatus::TypeError, function, 1, type);
+  if (!convert()) return nullptr;
+  T* p = self.Get();
+  if (!p) return ArgError(ArgStatus::TypeError, function, 1, type);
+  return call(*p);
+}
+
+// No further arguments.
+inline bool NoArguments() { return true; }
+
+// The flat functions of one wrapped type T: OnWrapped with T's type entry, running the
+// function's body under Guarded with raise, the way the module turns C++ exceptions
+// into Python ones. A module holds one object per type and calls it:
+//
+//   constexpr FlatFunctions<StringVec> OnVector(VecType, RaiseTranslatedException);
+//   return OnVector(arg, "StringVector_size", kVecConstT,
+//                   [](StringVec& v) { return PyLong_FromSize_t(v.size()); });
+template <class T>
+class FlatFunctions {
+ public:
+  constexpr FlatFunctions(TypeInfo* (*type)(), void (*raise)()) : type_(type), raise_(raise) {}
+
+  template <class Convert, class Body>
+  PyObject* operator()(PyObject* obj, const char* function, const char* type, Convert&& convert, Body&& body) const {
+    return OnWrapped<T>(obj, type_(), function, type, convert,
+                        [&](T& self) { return Guarded([&] { return body(self); }, raise_); });
+  }
+  template <class Body>
+  PyObject* operator()(PyObject* obj, const char* function, const char* type, Body&& body) const {
+    return (*this)(obj, function, type, NoArguments, body);
+  }
+
+ private:
+  TypeInfo* (*type_)();
+  void (*raise_)();
 };
 
 }  // namespace QZPython

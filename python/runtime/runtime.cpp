@@ -51,6 +51,15 @@ bool EnsureType(PyObject* data_module, const char* attr, const std::string& qual
 
 }  // namespace
 
+bool RequireMainInterpreter(PyObject* module) {
+  // The main interpreter is the first one and has the id 0.
+  if (PyInterpreterState_GetID(PyInterpreterState_Get()) == 0) return true;
+  const char* name = PyModule_GetName(module);
+  if (!name) return false;
+  PyErr_Format(PyExc_ImportError, "module '%s' does not support loading in subinterpreters", name);
+  return false;
+}
+
 bool InitRuntime(const char* data_module, ModuleTypeTable& types) {
   RuntimeState& st = State();
   if (st.data_module.empty()) {

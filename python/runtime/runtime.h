@@ -9,6 +9,12 @@ namespace QZPython {
 // and their type table.
 inline constexpr const char* kSharedRuntime = "swig_runtime_data5";
 
+// The modules keep their state (the runtime below, bound classes, installed exception
+// classes) once for the whole process, so they live in the main interpreter only: in
+// any other this raises ImportError "module '<name>' does not support loading in
+// subinterpreters" and returns false. The first step of a module's execution.
+bool RequireMainInterpreter(PyObject* module);
+
 // Initialises this module's copy of the runtime under the data module named
 // data_module: finds or creates that module (in sys.modules), finds there or creates
 // once the three object types "<data_module>.SwigPyObject", ".SwigPyPacked" and

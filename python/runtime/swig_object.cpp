@@ -238,6 +238,13 @@ PyObject* NewPointerObj(void* ptr, TypeInfo* ty, int flags) {
   return inst.release();
 }
 
+bool SetDestroy(TypeInfo* ty, PyObject* module, const char* name) {
+  PyRef destroy = PyRef::Steal(PyObject_GetAttrString(module, name));
+  if (!destroy) return false;
+  SetDestroy(ty, destroy.get());
+  return true;
+}
+
 void SetDestroy(TypeInfo* ty, PyObject* destroy) {
   ClientData* data = DataOf(ty);
   if (data && data->destroy) return;

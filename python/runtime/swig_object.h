@@ -63,6 +63,9 @@ PyObject* NewSwigPyObject(void* ptr, TypeInfo* ty, int own);
 
 // Sets ty's destroy function unless the type already has one.
 void SetDestroy(TypeInfo* ty, PyObject* destroy);
+// The same with the module's function name ("delete_<type>"); false with a Python error
+// set when the module has no such attribute.
+bool SetDestroy(TypeInfo* ty, PyObject* module, const char* name);
 // The "<type>_swigregister" step: binds klass as ty's proxy class; its __swig_destroy__
 // attribute, when present, becomes the destroy function.
 bool BindProxyClass(TypeInfo* ty, PyObject* klass);

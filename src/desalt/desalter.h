@@ -69,7 +69,11 @@ class Desalter {
   bool IsAggressive() const { return aggressive_; }
   const PatternList& Patterns() const { return patterns_; }
 
-  // The input without the components that a pattern covers. The input is only read.
+  // The input without the components that a pattern covers. The input is only read,
+  // with its ring and aromatic flags as stored: pass molecules prepared the way the
+  // SMILES reader's callers prepare them (QZReadSmiles, chem/smiles/read_smiles.h), as
+  // the patterns expect. Flags never perceived match no aromatic pattern atom, so a
+  // tosylate written in Kekulé form and read without perception is kept.
   DesaltResult Desalt(const QZChem::QZMolBase& input) const;
 
   // The pattern-text grammar. LoadPatternFile throws PatternFileError when the file

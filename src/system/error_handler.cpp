@@ -2,8 +2,10 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 
 #include "platform/file_stream.h"
+#include "system/error_capture.h"
 #include "system/error_handler_impl.h"
 #include "system/error_handler_stream_impl.h"
 
@@ -24,14 +26,6 @@ __attribute__((format(printf, 1, 0))) std::string FormatMessage(const char* form
   std::string text(static_cast<std::size_t>(length), '\0');
   std::vsnprintf(text.data(), text.size() + 1, format, args);
   return text;
-}
-
-// A message below the thread's threshold would be neither printed nor counted,
-// and the levels sent from here never end the process: drop it before formatting.
-__attribute__((format(printf, 3, 0))) void Send(QZErrorHandlerImplBase& impl, std::uint32_t level,
-                                                const char* format, va_list args) {
-  if (level < impl.GetLevel()) return;
-  impl.Msg(level, FormatMessage(format, args));
 }
 
 // The standard implementation on qzstderr. Built on first use and never destroyed:
@@ -64,28 +58,45 @@ QZErrorHandlerImplBase& QZErrorHandler::GetImpl() const {
   return impl_ != nullptr ? *impl_ : DefaultImpl();
 }
 
+// A message below the thread's threshold would be neither printed nor counted,
+// and the levels sent from here never end the process: drop it before formatting.
+void QZErrorHandler::Send(std::uint32_t level, const char* format, va_list args) {
+  if (level < GetLevel()) return;
+  Report(level, FormatMessage(format, args));
+}
+
+void QZErrorHandler::Report(std::uint32_t level, std::string text) {
+  if (QZErrorCapture* capture = QZErrorCapture::Innermost(*this)) {
+    capture->messages_.push_back({level, std::move(text)});
+  } else {
+    GetImpl().Msg(level, text);
+  }
+}
+
 void QZErrorHandler::Debug(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  Send(GetImpl(), QZErrorLevel::Debug, format, args);
+  Send(QZErrorLevel::Debug, format, args);
   va_end(args);
 }
 
 void QZErrorHandler::Warning(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  Send(GetImpl(), QZErrorLevel::Warning, format, args);
+  Send(QZErrorLevel::Warning, format, args);
   va_end(args);
 }
 
 void QZErrorHandler::Error(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  Send(GetImpl(), QZErrorLevel::Error, format, args);
+  Send(QZErrorLevel::Error, format, args);
   va_end(args);
 }
 
-void QZErrorHandler::WarningString(const std::string& text) { GetImpl().Msg(QZErrorLevel::Warning, text); }
+void QZErrorHandler::WarningString(const std::string& text) {
+  if (QZErrorLevel::Warning >= GetLevel()) Report(QZErrorLevel::Warning, text);
+}
 
 std::uint32_t QZErrorHandler::GetLevel() const { return GetImpl().GetLevel(); }
 void QZErrorHandler::SetLevel(std::uint32_t level) { GetImpl().SetLevel(level); }

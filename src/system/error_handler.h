@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 
@@ -26,7 +27,9 @@ struct QZErrorLevel {
 
 // The front through which all code reports: it formats printf-style messages and
 // hands them to an exchangeable implementation, which filters them by the calling
-// thread's threshold, prints, counts and, for fatal and usage messages, exits.
+// thread's threshold, prints, counts and, for fatal and usage messages, exits. While
+// the calling thread holds a QZErrorCapture for the front (system/error_capture.h),
+// the messages that pass the threshold are kept there instead.
 class QZErrorHandler {
  public:
   // A front over the process's standard implementation, which writes to qzstderr
@@ -54,6 +57,11 @@ class QZErrorHandler {
   QZErrorHandlerImplBase& GetImpl() const;
 
  private:
+  // Formats a message that passes the calling thread's threshold and reports it.
+  void Send(std::uint32_t level, const char* format, std::va_list args) __attribute__((format(printf, 3, 0)));
+  // A message that passed the threshold: to the thread's capture, else to the implementation.
+  void Report(std::uint32_t level, std::string text);
+
   QZErrorHandlerImplBase* impl_ = nullptr;
   bool owned_ = false;
 };

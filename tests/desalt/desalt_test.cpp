@@ -10,6 +10,7 @@
 #include "chem/model/comment_data.h"
 #include "chem/model/mol.h"
 #include "chem/model/sd_data.h"
+#include "chem/smiles/parse_smiles.h"
 #include "desalt/desalter.h"
 #include "desalt_test_util.h"
 #include "system/tags.h"
@@ -61,6 +62,16 @@ TEST(DesaltTest, SodiumAcetateIsRemovedWhole) {
   EXPECT_STREQ(r.molecule->GetTitle(), "sodium acetate");
   // Names follow the component order, which follows the atom order.
   EXPECT_EQ(Salts().Desalt(*ReadSmiles("CC(=O)[O-].[Na+]")).removed, (Names{"Acetate", "Alkali metals"}));
+}
+
+TEST(DesaltTest, FlagsAreReadAsStoredSoInputsNeedTheReadersPerception) {
+  // A tosylate written in Kekule form: its ring is aromatic to the pattern only once
+  // aromaticity was perceived, as the SMILES reader does.
+  const std::string smiles = "CC1=CC=C(C=C1)S(=O)(=O)[O-].CCCCCC[NH3+]";
+  QZChem::QZGraphMol parsedOnly;
+  ASSERT_TRUE(QZChem::QZParseSmiles(*parsedOnly, smiles, nullptr));
+  EXPECT_EQ(Salts().Desalt(*parsedOnly).removed, Names{});
+  EXPECT_EQ(Salts().Desalt(*ReadSmiles(smiles)).removed, Names{"p-Toluenesulfonate (tosylate)"});
 }
 
 TEST(DesaltTest, EachRemovedComponentIsNamedOnce) {

@@ -1,7 +1,6 @@
 #pragma once
 // Helpers of the desalter tests: molecules from SMILES, read as the SMILES reader reads
-// them (parse, ring flags, aromaticity of the default model, no cis/trans stereo on
-// double bonds of small rings), and quiet runs.
+// them, and quiet runs.
 
 #include <gtest/gtest.h>
 
@@ -12,21 +11,14 @@
 #include "chem/model/atom.h"
 #include "chem/model/mol.h"
 #include "chem/model/mol_handle.h"
-#include "chem/perceive/aromaticity.h"
-#include "chem/perceive/rings.h"
-#include "chem/perceive/small_ring_bond_stereo.h"
-#include "chem/smiles/parse_smiles.h"
+#include "chem/smiles/read_smiles.h"
 
 namespace QZDESALT::Testing {
 
 // The molecule of the SMILES; a failed parse fails the calling test.
 inline QZChem::QZGraphMol ReadSmiles(const std::string& smiles) {
   QZChem::QZGraphMol mol;
-  const bool ok = QZChem::QZParseSmiles(*mol, smiles, nullptr);
-  EXPECT_TRUE(ok) << "cannot read " << smiles;
-  QZChem::QZAssignRingFlags(*mol);
-  QZChem::QZAssignAromaticFlags(*mol, QZChem::AromaticityModel::Korvane);
-  QZChem::QZClearSmallRingBondStereo(*mol);
+  EXPECT_TRUE(QZChem::QZReadSmiles(*mol, smiles)) << "cannot read " << smiles;
   return mol;
 }
 

@@ -174,11 +174,31 @@ TEST(PatternFileTest, APathWithANulByteIsNotCutShort) {
 }
 
 TEST(PatternFileTest, UnreadableFileThrows) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads files whatever their mode";
+  // Failures that root meets too (the tests may run as root, who opens any file
+  // whatever its mode): a path that leads through a file, and a file that opens but
+  // whose every read fails (offset 0 of a process's memory is never mapped: EIO).
   const TempDir dir;
-  const std::string path = dir.Write("locked.txt", "[Cl] Chloride\n");
-  chmod(path.c_str(), 0);
-  EXPECT_THROW(Desalter::LoadPatternFile(path), PatternFileError);
+  const std::string salts = dir.Write("salts.txt", "[Cl] Chloride\n");
+  const struct {
+    std::string path;
+    const char* message;
+  } cases[] = {
+      {salts + "/inner.txt", "failed to open salt pattern file: "},
+      {"/proc/self/mem", "failed to read salt pattern file: "},
+  };
+  for (const auto& c : cases) {
+    try {
+      Desalter::LoadPatternFile(c.path);
+      ADD_FAILURE() << "no exception for " << c.path;
+    } catch (const PatternFileError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message + c.path);
+    }
+  }
+  if (geteuid() != 0) {
+    const std::string locked = dir.Write("locked.txt", "[Cl] Chloride\n");
+    chmod(locked.c_str(), 0);
+    EXPECT_THROW(Desalter::LoadPatternFile(locked), PatternFileError);
+  }
 }
 
 TEST(PatternFileTest, AReadErrorAfterOpeningThrowsInsteadOfEndingTheList) {

@@ -204,6 +204,30 @@ def test_invalid_pattern(pattern_file):
     assert str(e.value) == "invalid salt SMARTS in %s:2: C( oops" % solvent
 
 
+def test_failed_builds_print_nothing(pattern_file, tmp_path, capfd):
+    # The parser's three warnings about the SMARTS stay out of standard error: the
+    # exception names file, line and text.
+    path = pattern_file("[Na] Sodium\nC%1CC%1 bad\n")
+    with pytest.raises(qzdesalt.InvalidPatternError) as e:
+        Desalter.FromFiles(path)
+    assert str(e.value) == "invalid salt SMARTS in %s:2: C%%1CC%%1 bad" % path
+    with pytest.raises(qzdesalt.PatternFileError):
+        Desalter.FromFiles(str(tmp_path / "missing"))
+    assert capfd.readouterr().err == ""
+
+
+@pytest.mark.parametrize(
+    "line, shown",
+    [(b"C1CC \xff\xfe bad", "C1CC \ufffd\ufffd bad"), (b"\xe9[Na", "\ufffd[Na"), (b"C1CC caf\xc3\xa9", "C1CC caf\u00e9")],
+)
+def test_invalid_pattern_text_that_is_not_utf8(pattern_file, line, shown):
+    # The text is decoded with replacement characters: file name and line number arrive.
+    path = pattern_file(b"[Na] Sodium\n" + line + b"\n")
+    with pytest.raises(qzdesalt.InvalidPatternError) as e:
+        Desalter.FromFiles(path)
+    assert e.value.args == ("invalid salt SMARTS in %s:2: %s" % (path, shown),)
+
+
 def test_mapping_uses_the_installed_classes(pattern_file, tmp_path, restore_exception_types):
     class E1(Exception):
         pass

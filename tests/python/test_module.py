@@ -155,3 +155,60 @@ def test_import_is_clean_with_warnings_as_errors():
         timeout=120,
     )
     assert proc.returncode == 0, proc.stderr
+
+
+SUBINTERPRETER = """
+import os, sys
+
+try:
+    from _testcapi import run_in_subinterp
+except ImportError:
+    import _xxsubinterpreters as interpreters
+
+    def run_in_subinterp(code):
+        interp = interpreters.create()
+        try:
+            interpreters.run_string(interp, code)
+        finally:
+            interpreters.destroy(interp)
+
+IMPORTS = '''
+import os
+for name in ("qzdesalt", "korvane.qzchem", "korvane._isolated"):
+    try:
+        __import__(name)
+        os.write(1, ("imported " + name + chr(10)).encode())
+    except ImportError as e:
+        os.write(1, ("refused: " + str(e) + chr(10)).encode())
+'''
+
+run_in_subinterp(IMPORTS)  # before the main interpreter imports them
+import qzdesalt
+from korvane import qzchem
+kept = qzdesalt.Desalter.WithBundledPatterns()
+run_in_subinterp(IMPORTS)  # and after
+m = qzchem.QZGraphMol("[Na+].CC(=O)[O-]")
+print(type(qzdesalt.Desalter.WithBundledPatterns()).__name__, kept.DesaltInto(m, m), flush=True)
+try:
+    qzdesalt.Desalter.FromFiles(os.path.join(os.sep, "nonexistent", "salts.txt"))
+except qzdesalt.PatternFileError as e:
+    print("caught PatternFileError", flush=True)
+"""
+
+
+def test_subinterpreters_are_refused_and_leave_the_main_interpreter_whole(run_python):
+    try:
+        from _testcapi import run_in_subinterp  # noqa: F401
+    except ImportError:
+        pytest.importorskip("_xxsubinterpreters")
+    proc = run_python(SUBINTERPRETER)
+    assert proc.returncode == 0, proc.stderr
+    refusals = [
+        "refused: module 'qzdesalt._qzdesalt' does not support loading in subinterpreters",
+        "refused: module 'korvane._qzchem' does not support loading in subinterpreters",
+        "refused: module 'korvane._qzchem_isolated' does not support loading in subinterpreters",
+    ]
+    assert proc.stdout.splitlines() == refusals + refusals + [
+        "Desalter ('Alkali metals', 'Acetate')",
+        "caught PatternFileError",
+    ]

@@ -95,7 +95,7 @@ def test_molecule_from_smiles():
 def test_smiles_errors():
     with pytest.raises(ValueError) as e:
         qzchem.QZGraphMol("C1CC")
-    assert str(e.value) == "cannot read SMILES 'C1CC'"
+    assert str(e.value) == "cannot read SMILES 'C1CC':\nProblem parsing SMILES:\nUnclosed ring.\nC1CC\n   ^"
     with pytest.raises(TypeError) as e:
         qzchem.QZGraphMol(None)
     assert str(e.value) == "invalid null reference in method 'new_QZGraphMol', argument 1 of type 'std::string const &'"
@@ -111,6 +111,78 @@ def test_smiles_errors():
     with pytest.raises(TypeError) as e:
         qzchem.QZGraphMol("C", "C")
     assert str(e.value) == "new_QZGraphMol expected at most 1 arguments, got 2\nAdditional information:\n" + text
+
+
+LONG = "C" * 100 + "("
+ACCENTED = "C1CC " + "\u00e9" * 60  # the 80th byte of its UTF-8 form is inside a character
+
+
+@pytest.mark.parametrize(
+    "smiles, message",
+    [
+        ("C1CC(", "cannot read SMILES 'C1CC(':\nProblem parsing SMILES:\nUnclosed ring.\nC1CC(\n    ^"),
+        ("C%", "cannot read SMILES 'C%':\nProblem parsing SMILES:\nC%\n ^"),
+        ("c1cccc1", "cannot read SMILES 'c1cccc1':\nQZParseSmiles() : unable to Kekulize SMILES:\nc1cccc1"),
+        (
+            LONG,
+            "cannot read SMILES '" + "C" * 80 + "...':\nProblem parsing SMILES:\nUnclosed branch.\n"
+            + LONG + "\n" + " " * 100 + "^",
+        ),
+        (
+            ACCENTED,
+            "cannot read SMILES 'C1CC " + "\u00e9" * 37 + "...':\nProblem parsing SMILES:\nUnclosed ring.\n"
+            + ACCENTED + "\n    ^",
+        ),
+    ],
+    ids=["reason", "no-reason", "kekule", "long", "utf8-cut"],
+)
+def test_failed_reads_say_why_and_print_nothing(capfd, smiles, message):
+    for make in (qzchem.QZGraphMol, _isolated.QZGraphMol):
+        with pytest.raises(ValueError) as e:
+            make(smiles)
+        assert str(e.value) == message
+    assert capfd.readouterr().err == ""
+
+
+def test_successful_reads_still_print_their_warnings(capfd):
+    m = qzchem.QZGraphMol("F/C=C(/F)/F")
+    assert m.NumAtoms() == 5
+    assert capfd.readouterr().err == (
+        "Warning: Problem parsing SMILES:\nWarning: Inconsistent cis/trans bond stereo.\nWarning: F/C=C(/F)/F\n"
+    )
+
+
+@pytest.mark.parametrize(
+    "call, what",
+    [
+        (lambda: qzchem.QZGraphMol("C\0CCC"), "SMILES"),
+        (lambda: _isolated.QZGraphMol("CC\0"), "SMILES"),
+        (lambda: qzchem.QZGraphMol("CCO ethanol\0"), "SMILES"),
+        (lambda: qzchem.QZGraphMol("CCO ethanol").SetTitle("t\0u"), "title"),
+    ],
+)
+def test_nul_characters_are_refused(call, what):
+    # The toolkit reads text up to its first NUL: "C\0CCC" would give methane.
+    with pytest.raises(ValueError) as e:
+        call()
+    assert str(e.value) == "embedded null character in " + what
+
+
+def test_refused_title_leaves_the_molecule_as_it_was():
+    m = qzchem.QZGraphMol("CCO ethanol")
+    with pytest.raises(ValueError):
+        m.SetTitle("t\0u")
+    assert m.GetTitle() == "ethanol"
+
+
+@pytest.mark.parametrize("make", [qzchem.QZGraphMol, _isolated.QZGraphMol])
+def test_init_again_is_refused(make):
+    m = make("CCO ethanol")
+    for args in [("C",), ()]:
+        with pytest.raises(TypeError) as e:
+            m.__init__(*args)
+        assert str(e.value) == "QZGraphMol.__init__() called on a molecule that is already built"
+    assert (m.NumAtoms(), m.GetTitle(), m.this.next()) == (3, "ethanol", None)
 
 
 def real_salt_forms():

@@ -1,5 +1,6 @@
 import gc
 import itertools
+import os
 
 import pytest
 
@@ -282,6 +283,22 @@ def test_swap_assign_resize_reserve():
         "std::vector< std::string >::value_type const &)",
     )
     assert "allocator" in repr(a.get_allocator())
+
+
+@pytest.mark.skipif(
+    "libasan" in os.environ.get("LD_PRELOAD", ""),
+    reason="under AddressSanitizer a failed allocation ends the process instead of throwing",
+)
+@pytest.mark.parametrize("call", [lambda: StringVector().reserve(2**55), lambda: StringVector(2**55)])
+def test_memory_exhaustion_is_memory_error(call):
+    # More than the address space holds, less than the vector's largest size.
+    with pytest.raises(MemoryError):
+        call()
+
+
+def test_sizes_beyond_the_largest_vector_stay_runtime_errors():
+    with pytest.raises(RuntimeError):
+        StringVector().reserve(2**62)
 
 
 def test_erase_and_insert():

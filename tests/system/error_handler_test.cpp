@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "error_handler_test_util.h"
 #include "platform/memory_stream.h"
 #include "system/error_handler_impl.h"
 #include "system/error_handler_stream_impl.h"
@@ -22,19 +23,7 @@ using ::testing::StrEq;
 // The global handler is usable from a static initialiser of another unit.
 const std::uint32_t levelSeenAtLoad = QZGlobalErrorHandler.GetLevel();
 
-// A handler that writes to memory, with a front over it.
-class ErrorHandlerTest : public ::testing::Test {
- protected:
-  std::string Take() {
-    std::string text = out.str();
-    out.clear();
-    return text;
-  }
-
-  QZPlatform::qzosstream out;
-  QZErrorHandlerStreamImpl impl{&out};
-  QZErrorHandler front{&impl, false};
-};
+class ErrorHandlerTest : public Testing::MemoryErrorHandlerTest {};
 
 TEST_F(ErrorHandlerTest, WarningWritesOnePrefixedLineAndCountsIt) {
   front.Warning("%d", 5);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <latch>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -229,14 +230,58 @@ TEST(PooledClassTest, AFailedConstructionGivesTheCellBack) {
 }
 
 TEST(PooledClassTest, ObjectsOnOtherThreadsComeFromTheirOwnCaches) {
+  constexpr int kThreads = 4;
+  // The next cells of this thread's caches, before the others run.
+  void* mine16 = QZPoolAlloc<16>();
+  void* mine40 = QZPoolAlloc<40>();
+  QZPoolFree<40>(mine40);
+  QZPoolFree<16>(mine16);
+
+  struct Seen {
+    QZVirtualCache* cache16 = nullptr;
+    QZVirtualCache* cache40 = nullptr;
+    std::vector<const void*> cells;  // every object the thread made
+    bool lastInFirstOut = false;
+  };
+  std::vector<Seen> seen(kThreads);
+  std::latch allAlive(kThreads);  // the caches are compared while every thread still has its own
   std::vector<std::thread> threads;
-  for (int t = 0; t < 4; ++t)
-    threads.emplace_back([] {
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&allAlive, &s = seen[t]] {
+      s.cache16 = QZGetPoolCache<16>();
+      s.cache40 = QZGetPoolCache<40>();
       std::vector<std::unique_ptr<Small>> objects;
       for (int i = 0; i < 1000; ++i) objects.push_back(std::make_unique<Larger>());
       for (int i = 0; i < 1000; ++i) objects.push_back(std::make_unique<Small>());
+      for (const auto& o : objects) s.cells.push_back(o.get());
+      // A released cell is the next one its thread's cache hands out.
+      const void* last = objects.back().get();
+      objects.pop_back();
+      auto again = std::make_unique<Small>();
+      s.lastInFirstOut = again.get() == last;
+      allAlive.arrive_and_wait();
     });
   for (auto& th : threads) th.join();
+
+  std::set<const void*> everyCell;
+  std::set<QZVirtualCache*> caches = {QZGetPoolCache<16>(), QZGetPoolCache<40>()};
+  for (const Seen& s : seen) {
+    EXPECT_TRUE(s.lastInFirstOut);
+    caches.insert(s.cache16);
+    caches.insert(s.cache40);
+    everyCell.insert(s.cells.begin(), s.cells.end());
+  }
+  // Each thread had caches of its own, apart from this thread's ...
+  EXPECT_EQ(caches.size(), std::size_t{2 * (kThreads + 1)});
+  // ... so no cell served two objects alive at once ...
+  EXPECT_EQ(everyCell.size(), std::size_t{kThreads * 2000});
+  // ... and this thread's caches hand out the cells they would have before.
+  void* next16 = QZPoolAlloc<16>();
+  void* next40 = QZPoolAlloc<40>();
+  EXPECT_EQ(next16, mine16);
+  EXPECT_EQ(next40, mine40);
+  QZPoolFree<40>(next40);
+  QZPoolFree<16>(next16);
 }
 
 }  // namespace
