@@ -76,29 +76,17 @@ QZIterBase<const std::string>* QZParameter::GetLegalValues() const {
 
 std::string QZParameter::GetDefaultText(std::size_t index) const { return TextAt(defaultTexts_, index); }
 
-bool QZParameter::SetValueText(const std::string& text) {
+bool QZParameter::KeepText(const std::string& text, std::vector<std::string>& texts, bool replace) const {
   if (!CanConvert(text)) return false;
-  valueTexts_.assign(1, text);
+  if (replace) texts.clear();
+  texts.push_back(text);
   return true;
 }
 
-bool QZParameter::SetDefaultText(const std::string& text) {
-  if (!CanConvert(text)) return false;
-  defaultTexts_.assign(1, text);
-  return true;
-}
-
-bool QZParameter::AddValueText(const std::string& text) {
-  if (!CanConvert(text)) return false;
-  valueTexts_.push_back(text);
-  return true;
-}
-
-bool QZParameter::AddDefaultText(const std::string& text) {
-  if (!CanConvert(text)) return false;
-  defaultTexts_.push_back(text);
-  return true;
-}
+bool QZParameter::SetValueText(const std::string& text) { return KeepText(text, valueTexts_, true); }
+bool QZParameter::SetDefaultText(const std::string& text) { return KeepText(text, defaultTexts_, true); }
+bool QZParameter::AddValueText(const std::string& text) { return KeepText(text, valueTexts_, false); }
+bool QZParameter::AddDefaultText(const std::string& text) { return KeepText(text, defaultTexts_, false); }
 
 bool QZParameter::ClearValues() {
   valueTexts_.clear();
@@ -112,17 +100,8 @@ bool QZParameter::ClearDefaults() {
 
 bool QZParameter::SetValuesFromText(const std::string&) { return false; }
 
-bool QZParameter::AddLegalValue(const std::string& text) {
-  if (!CanConvert(text)) return false;
-  legalValues_.push_back(text);
-  return true;
-}
-
-bool QZParameter::AddIllegalValue(const std::string& text) {
-  if (!CanConvert(text)) return false;
-  illegalValues_.push_back(text);
-  return true;
-}
+bool QZParameter::AddLegalValue(const std::string& text) { return KeepText(text, legalValues_, false); }
+bool QZParameter::AddIllegalValue(const std::string& text) { return KeepText(text, illegalValues_, false); }
 
 bool QZParameter::AddLegalRange(const std::string& first, const std::string& second) {
   legalRanges_.emplace_back(first, second);
@@ -210,41 +189,32 @@ bool QZTypedParameter<T>::GetValueOrDefault(T& out, std::size_t index) const {
 }
 
 template <class T>
-void QZTypedParameter<T>::Append(T value, std::vector<std::string>& texts, std::deque<T>& typed) {
+bool QZTypedParameter<T>::Append(T value, std::vector<std::string>& texts, std::deque<T>& typed) {
   std::string text;
   ToText(text, value);
   typed.push_back(value);
   texts.push_back(std::move(text));
+  return true;
 }
 
 template <class T>
 bool QZTypedParameter<T>::AddValue(T value) {
-  if (!IsLegal(value)) return false;
-  Append(value, ValueTexts(), values_);
-  return true;
+  return IsLegal(value) && Append(value, ValueTexts(), values_);
 }
 
 template <class T>
 bool QZTypedParameter<T>::AddDefault(T value) {
-  if (!IsLegal(value)) return false;
-  Append(value, DefaultTexts(), defaults_);
-  return true;
+  return IsLegal(value) && Append(value, DefaultTexts(), defaults_);
 }
 
 template <class T>
 bool QZTypedParameter<T>::SetValue(T value) {
-  if (!IsLegal(value)) return false;
-  ClearValues();
-  Append(value, ValueTexts(), values_);
-  return true;
+  return IsLegal(value) && ClearValues() && Append(value, ValueTexts(), values_);
 }
 
 template <class T>
 bool QZTypedParameter<T>::SetDefault(T value) {
-  if (!IsLegal(value)) return false;
-  ClearDefaults();
-  Append(value, DefaultTexts(), defaults_);
-  return true;
+  return IsLegal(value) && ClearDefaults() && Append(value, DefaultTexts(), defaults_);
 }
 
 template <class T>

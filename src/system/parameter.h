@@ -111,6 +111,9 @@ class QZParameter {
   const std::vector<Range>& IllegalRanges() const { return illegalRanges_; }
 
  private:
+  // Appends the text to the list, or makes it the list's only entry, when it converts.
+  bool KeepText(const std::string& text, std::vector<std::string>& texts, bool replace) const;
+
   std::string name_;
   std::string help_;
   std::vector<std::string> valueTexts_;
@@ -164,8 +167,8 @@ class QZTypedParameter : public QZParameter {
 
  private:
   bool Convert(const std::vector<std::string>& texts, std::deque<T>& out) const;
-  // Appends the value and its text, without a check.
-  void Append(T value, std::vector<std::string>& texts, std::deque<T>& typed);
+  // Appends the value and its text, without a check; true.
+  bool Append(T value, std::vector<std::string>& texts, std::deque<T>& typed);
 
   std::deque<T> values_;
   std::deque<T> defaults_;
