@@ -5,6 +5,7 @@
 #include <string>
 
 #include "system/bit_vector.h"
+#include "system/string_convert.h"
 
 namespace QZSystem {
 
@@ -13,10 +14,8 @@ namespace {
 constexpr char kDigits[] = "0123456789ABCDEF";
 
 int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
+  const int value = QZDigitValue(c);
+  return value < 16 ? value : -1;
 }
 
 struct EndLetter {

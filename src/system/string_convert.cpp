@@ -29,13 +29,6 @@ void AppendDigits(std::uint64_t magnitude, int radix, bool negative, std::string
   out.assign(p, end);
 }
 
-int DigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
-  return 99;
-}
-
 // The shared integer parser: limit is the largest magnitude accepted for the
 // sign found.
 bool ParseInteger(const std::string& text, int radix, bool allowMinus, std::uint64_t positiveLimit,
@@ -55,7 +48,7 @@ bool ParseInteger(const std::string& text, int radix, bool allowMinus, std::uint
   const std::uint64_t limit = negative ? negativeLimit : positiveLimit;
   const std::size_t firstDigit = i;
   for (; i < n; ++i) {
-    const int d = DigitValue(text[i]);
+    const int d = QZDigitValue(text[i]);
     if (d >= radix) break;
     magnitude = magnitude * static_cast<std::uint64_t>(radix) + static_cast<std::uint64_t>(d);
     if (magnitude > limit) return false;
@@ -91,6 +84,13 @@ bool ConvertDouble(const std::string& text, double& out) {
 }
 
 }  // namespace
+
+int QZDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  return 99;
+}
 
 bool QZDoubleToString(double value, std::string& out, char conversion, unsigned precision) {
   switch (conversion) {

@@ -22,6 +22,10 @@ std::string QZToString(unsigned value, int radix);
 std::string QZToString(float value, char conversion, unsigned precision);
 std::string QZToString(double value, char conversion, unsigned precision);
 
+// The value of a digit in radixes up to 36: 0-9, then a-z or A-Z for 10 to 35; 99 for
+// any other byte. A byte is a digit of radix r when its value is below r.
+int QZDigitValue(char c);
+
 // Text to numbers and booleans, with exact acceptance rules. Each returns true on
 // success; on failure out is 0 (or false).
 //
