@@ -57,7 +57,7 @@ void RaiseMappedException() {
 void RaiseTranslatedException() {
   try {
     throw;
-  } catch (const swig::stop_iteration&) {
+  } catch (const swig::StopIteration&) {
     PyErr_SetNone(PyExc_StopIteration);
   } catch (const std::out_of_range& e) {
     RaiseText(PyExc_IndexError, e.what());

@@ -29,7 +29,7 @@ SwigPyIterator::SwigPyIterator(PyObject* seq) : seq_(seq) { Py_XINCREF(seq_); }
 
 SwigPyIterator::~SwigPyIterator() { Py_XDECREF(seq_); }
 
-SwigPyIterator* SwigPyIterator::decr(std::size_t) { throw stop_iteration(); }
+SwigPyIterator* SwigPyIterator::decr(std::size_t) { throw StopIteration(); }
 
 std::ptrdiff_t SwigPyIterator::distance(const SwigPyIterator&) const {
   throw std::invalid_argument("operation not supported");
@@ -61,14 +61,14 @@ std::ptrdiff_t ReversePosition::Step(std::ptrdiff_t pos, std::ptrdiff_t n) {
 }
 
 template <class Position>
-StringVec& SwigPyIterator_T<Position>::vector() const {
+StringVec& SwigPyIterator_T<Position>::Vector() const {
   if (!anchor_ || !anchor_->vec) throw std::invalid_argument("iterator used after its vector was destroyed");
   return *anchor_->vec;
 }
 
 template <class Position>
-PyObject* SwigPyIterator_T<Position>::element() const {
-  const StringVec& v = vector();
+PyObject* SwigPyIterator_T<Position>::Element() const {
+  const StringVec& v = Vector();
   const std::ptrdiff_t i = Position::ElementIndex(pos_);
   if (i < 0 || static_cast<std::size_t>(i) >= v.size()) throw std::out_of_range("iterator out of range");
   return QZPython::FromString(v[static_cast<std::size_t>(i)]);
@@ -113,11 +113,11 @@ SwigPyIterator* SwigPyIteratorOpen_T<Position>::copy() const {
 
 template <class Position>
 PyObject* SwigPyForwardIteratorClosed_T<Position>::value() const {
-  if (this->pos_ == end_) throw stop_iteration();
+  if (this->pos_ == end_) throw StopIteration();
   // A vector that shrank under the iterator ends the range early.
   const std::ptrdiff_t i = Position::ElementIndex(this->pos_);
-  if (i < 0 || static_cast<std::size_t>(i) >= this->vector().size()) throw stop_iteration();
-  return this->element();
+  if (i < 0 || static_cast<std::size_t>(i) >= this->Vector().size()) throw StopIteration();
+  return this->Element();
 }
 
 template <class Position>
@@ -125,7 +125,7 @@ SwigPyIterator* SwigPyForwardIteratorClosed_T<Position>::incr(std::size_t n) {
   const std::ptrdiff_t left = Position::Distance(this->pos_, end_);
   if (left < 0 || static_cast<std::size_t>(left) < n) {
     this->pos_ = end_;
-    throw stop_iteration();
+    throw StopIteration();
   }
   this->pos_ = Position::Step(this->pos_, static_cast<std::ptrdiff_t>(n));
   return this;
@@ -133,7 +133,7 @@ SwigPyIterator* SwigPyForwardIteratorClosed_T<Position>::incr(std::size_t n) {
 
 template <class Position>
 SwigPyIterator* SwigPyForwardIteratorClosed_T<Position>::copy() const {
-  return new SwigPyForwardIteratorClosed_T(this->anchor_, this->pos_, begin_, end_, this->sequence());
+  return new SwigPyForwardIteratorClosed_T(this->anchor_, this->pos_, begin_, end_, this->Sequence());
 }
 
 template <class Position>
@@ -141,7 +141,7 @@ SwigPyIterator* SwigPyIteratorClosed_T<Position>::decr(std::size_t n) {
   const std::ptrdiff_t back = Position::Distance(this->begin_, this->pos_);
   if (back < 0 || static_cast<std::size_t>(back) < n) {
     this->pos_ = this->begin_;
-    throw stop_iteration();
+    throw StopIteration();
   }
   this->pos_ = Position::Step(this->pos_, -static_cast<std::ptrdiff_t>(n));
   return this;
@@ -149,7 +149,7 @@ SwigPyIterator* SwigPyIteratorClosed_T<Position>::decr(std::size_t n) {
 
 template <class Position>
 SwigPyIterator* SwigPyIteratorClosed_T<Position>::copy() const {
-  return new SwigPyIteratorClosed_T(this->anchor_, this->pos_, this->begin_, this->end_, this->sequence());
+  return new SwigPyIteratorClosed_T(this->anchor_, this->pos_, this->begin_, this->end_, this->Sequence());
 }
 
 SwigPyIterator* make_begin(std::shared_ptr<VectorAnchor> anchor) {
@@ -181,8 +181,8 @@ SwigPyIterator* make_closed(std::shared_ptr<VectorAnchor> anchor, PyObject* seq)
 
 bool forward_position(const SwigPyIterator& it, const VectorAnchor* anchor, std::ptrdiff_t* pos) {
   const auto* f = dynamic_cast<const SwigPyIterator_T<ForwardPosition>*>(&it);
-  if (!f || f->anchor().get() != anchor) return false;
-  *pos = f->position();
+  if (!f || f->Anchor().get() != anchor) return false;
+  *pos = f->Offset();
   return true;
 }
 

@@ -13,7 +13,7 @@
 namespace swig {
 
 // Thrown where Python expects StopIteration.
-struct stop_iteration {};
+struct StopIteration {};
 
 class SwigPyIterator {
  public:
@@ -40,7 +40,7 @@ class SwigPyIterator {
  protected:
   // seq: the Python object of the sequence to keep alive, or null.
   explicit SwigPyIterator(PyObject* seq);
-  PyObject* sequence() const { return seq_; }
+  PyObject* Sequence() const { return seq_; }
 
  private:
   PyObject* seq_;
@@ -71,16 +71,16 @@ class SwigPyIterator_T : public SwigPyIterator {
   std::ptrdiff_t distance(const SwigPyIterator& other) const override;
   bool equal(const SwigPyIterator& other) const override;
 
-  const std::shared_ptr<VectorAnchor>& anchor() const { return anchor_; }
-  std::ptrdiff_t position() const { return pos_; }
+  const std::shared_ptr<VectorAnchor>& Anchor() const { return anchor_; }
+  std::ptrdiff_t Offset() const { return pos_; }
 
  protected:
   SwigPyIterator_T(std::shared_ptr<VectorAnchor> anchor, std::ptrdiff_t pos, PyObject* seq)
       : SwigPyIterator(seq), anchor_(std::move(anchor)), pos_(pos) {}
   // The live vector; throws when it was destroyed.
-  StringVec& vector() const;
+  StringVec& Vector() const;
   // The element at the position as str; throws std::out_of_range outside the vector.
-  PyObject* element() const;
+  PyObject* Element() const;
 
   std::shared_ptr<VectorAnchor> anchor_;
   std::ptrdiff_t pos_;
@@ -92,7 +92,7 @@ class SwigPyForwardIteratorOpen_T : public SwigPyIterator_T<Position> {
  public:
   SwigPyForwardIteratorOpen_T(std::shared_ptr<VectorAnchor> anchor, std::ptrdiff_t pos, PyObject* seq)
       : SwigPyIterator_T<Position>(std::move(anchor), pos, seq) {}
-  PyObject* value() const override { return this->element(); }
+  PyObject* value() const override { return this->Element(); }
   SwigPyIterator* incr(std::size_t n) override;
   SwigPyIterator* copy() const override;
 };
