@@ -128,56 +128,45 @@ TEST_F(ThreadLocalTest, ValuesStayUsableFromThreadLocalDestructors) {
   EXPECT_EQ(Tracked::made, Tracked::destroyed);
 }
 
-// For QZThreadValue, which keeps one value per type: a type of its own.
-struct PerThread {
-  static inline std::atomic<int> made{0};
-  static inline std::atomic<int> destroyed{0};
-  int value = 7;
-  PerThread() { ++made; }
-  ~PerThread() { ++destroyed; }
-};
-
-TEST(ThreadValueTest, EachThreadHasItsOwnValueUntilItEnds) {
-  const int made = PerThread::made;
-  const int destroyed = PerThread::destroyed;
+// QZThreadValue<Tracked> is used on spawned threads only, so every value it makes dies
+// within the test.
+TEST_F(ThreadLocalTest, ThreadValueIsOwnedByEachThreadUntilItEnds) {
   constexpr int kThreads = 8;
   std::atomic<int> fresh{0};
   std::vector<std::thread> threads;
   for (int i = 0; i < kThreads; ++i) {
     threads.emplace_back([&, i] {
-      PerThread& value = QZThreadValue<PerThread>::Get();
+      Tracked& value = QZThreadValue<Tracked>::Get();
       if (value.value == 7) ++fresh;
       value.value = i;
-      EXPECT_EQ(&QZThreadValue<PerThread>::Get(), &value);
-      EXPECT_EQ(QZThreadValue<PerThread>::Get().value, i);
+      EXPECT_EQ(&QZThreadValue<Tracked>::Get(), &value);
+      EXPECT_EQ(QZThreadValue<Tracked>::Get().value, i);
     });
   }
   for (auto& t : threads) t.join();
   EXPECT_EQ(fresh, kThreads);
-  EXPECT_EQ(PerThread::made - made, kThreads);
-  EXPECT_EQ(PerThread::destroyed - destroyed, kThreads);
+  EXPECT_EQ(Tracked::made, kThreads);
+  EXPECT_EQ(Tracked::destroyed, kThreads);
 }
 
 struct LateValueUser {
   int* seen = nullptr;
   ~LateValueUser() {
-    if (seen != nullptr) *seen = QZThreadValue<PerThread>::Get().value;
+    if (seen != nullptr) *seen = QZThreadValue<Tracked>::Get().value;
   }
 };
 
-TEST(ThreadValueTest, ValueStaysUsableFromThreadLocalDestructors) {
-  const int made = PerThread::made;
-  const int destroyed = PerThread::destroyed;
+TEST_F(ThreadLocalTest, ThreadValueStaysUsableFromThreadLocalDestructors) {
   int seen = 0;
   std::thread t([&] {
     static thread_local LateValueUser user;
     user.seen = &seen;
-    QZThreadValue<PerThread>::Get().value = 3;
+    QZThreadValue<Tracked>::Get().value = 3;
   });
   t.join();
   EXPECT_EQ(seen, 3);
-  EXPECT_EQ(PerThread::made - made, 1);
-  EXPECT_EQ(PerThread::destroyed - destroyed, 1);
+  EXPECT_EQ(Tracked::made, 1);
+  EXPECT_EQ(Tracked::destroyed, 1);
 }
 
 TEST(ThreadIdTest, IdsDifferBetweenThreadsAndStayPutWithinOne) {
