@@ -4,12 +4,16 @@
 //
 // Counters: attempts/s is matcher calls per second (one pattern on one molecule);
 // allocs/attempt counts heap allocations per call (global operator new; not counted in
-// sanitizer builds). SingleMatch allocates nothing once the matcher's buffers have grown;
-// Match allocates only for the matches it returns.
+// sanitizer builds). SingleMatch allocates nothing once the thread's search buffers have
+// grown; Match allocates only for the matches it returns. bytes/pattern is the heap a
+// compiled bundled pattern keeps.
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -24,11 +28,13 @@
 #include "chem/search/sub_search.h"
 #include "chem/smiles/parse_smiles.h"
 #include "desalt/bundled_patterns.h"
+#include "desalt/desalter.h"
 #include "system/error_handler.h"
 
 namespace {
 
 std::atomic<long long> g_allocations{0};
+std::atomic<long long> g_liveBytes{0};  // heap in use, as the allocator sizes the blocks
 
 }  // namespace
 
@@ -36,11 +42,17 @@ std::atomic<long long> g_allocations{0};
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) {
+    g_liveBytes.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+    return p;
+  }
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  if (p != nullptr) g_liveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 #endif
 
 namespace {
@@ -175,5 +187,20 @@ void BM_RecursiveSmarts(benchmark::State& state) {
   state.counters["attempts/s"] = benchmark::Counter(static_cast<double>(attempts), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RecursiveSmarts)->Unit(benchmark::kMillisecond);
+
+// The heap that the desalter's 148 bundled patterns keep once compiled, per pattern.
+void BM_BundledPatternBytes(benchmark::State& state) {
+  long long bytes = 0;
+  std::uint64_t patterns = 0;
+  for (auto _ : state) {
+    const long long before = g_liveBytes.load(std::memory_order_relaxed);
+    const QZDESALT::Desalter desalter = QZDESALT::Desalter::WithBundledPatterns(true);
+    bytes = g_liveBytes.load(std::memory_order_relaxed) - before;
+    patterns = desalter.PatternCount();
+  }
+  state.counters["patterns"] = static_cast<double>(patterns);
+  state.counters["bytes/pattern"] = static_cast<double>(bytes) / static_cast<double>(patterns > 0 ? patterns : 1);
+}
+BENCHMARK(BM_BundledPatternBytes)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -91,4 +91,33 @@ void BM_InitSmartsChain(benchmark::State& state) {
 }
 BENCHMARK(BM_InitSmartsChain)->RangeMultiplier(4)->Range(64, 4096)->Complexity();
 
+void InitText(benchmark::State& state, const std::string& text) {
+  for (auto _ : state) {
+    QZSubSearch matcher;
+    benchmark::DoNotOptimize(matcher.InitSmarts(text.c_str()));
+  }
+}
+
+// Long patterns, compiled whole: a plain chain of n atoms, and n atoms as six-rings with
+// a branch, joined in a chain (ring closures, branches and ring tests on every level).
+void BM_InitSmartsLongChain(benchmark::State& state) {
+  InitText(state, std::string(static_cast<std::size_t>(state.range(0)), 'C'));
+}
+BENCHMARK(BM_InitSmartsLongChain)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
+
+void BM_InitSmartsLongRingChain(benchmark::State& state) {
+  std::string text;
+  for (long atoms = 0; atoms < state.range(0); atoms += 7) text += "C1CC(N)CCC1";
+  InitText(state, text);
+}
+BENCHMARK(BM_InitSmartsLongRingChain)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
+
+// Many one-atom components: every component starts a new root.
+void BM_InitSmartsManyComponents(benchmark::State& state) {
+  std::string text = "C";
+  for (long atoms = 1; atoms < state.range(0); ++atoms) text += ".C";
+  InitText(state, text);
+}
+BENCHMARK(BM_InitSmartsManyComponents)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -1,11 +1,19 @@
 #!/bin/sh
-# Sets up, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs every test.
+# Sets up, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs every
+# test; then builds the library with ThreadSanitizer and runs the tests of the folders
+# whose code runs on several threads at once (system, platform, search, desalt).
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/setup-debian.sh
 BUILD=${QZ_TEST_BUILD_DIR:-build/test}
+TSAN_BUILD=${QZ_TSAN_BUILD_DIR:-build/tsan}
 JOBS=${QZ_JOBS:-$(nproc)}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE=ON \
       -DPython3_EXECUTABLE=/usr/bin/python3
 cmake --build "$BUILD" -j "$JOBS"
 ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS"
+
+cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE_THREAD=ON \
+      -DQZ_BUILD_PYTHON=OFF -DQZ_BUILD_BENCH=OFF
+cmake --build "$TSAN_BUILD" -j "$JOBS" --target system_tests platform_tests chem_search_tests desalt_tests
+ctest --test-dir "$TSAN_BUILD" --output-on-failure -j "$JOBS"

@@ -7,8 +7,8 @@
 // Pattern texts hold one pattern a line: a SMARTS token, then optionally blanks and a
 // name. Lines that are empty after trimming, or start with "#" or "//", are skipped.
 //
-// A desalter is built once and then only read, but its matchers keep work buffers:
-// one desalter is used by one thread at a time.
+// A desalter is built once and then only read: any number of threads may desalt with
+// one desalter at once.
 
 #include <cstdint>
 #include <iosfwd>

@@ -13,6 +13,53 @@
 
 namespace QZPlatform {
 
+// One value of type T per thread, for code that needs no value per object (that is
+// QZThreadLocal below). A thread's value is made on its first Get and destroyed when
+// the thread ends, by a pthread key destructor: those run after every thread_local
+// destructor of the thread, so code running there may still use the value. A Get after
+// the destruction makes a new value, which the key's next destructor round releases
+// again. The thread that calls exit does not destroy its value.
+//
+// A reference returned by Get belongs to the calling thread: never hand it on.
+template <class T>
+class QZThreadValue {
+ public:
+  QZThreadValue() = delete;
+
+  static T& Get() {
+    if (tlsValue != nullptr) [[likely]] return *tlsValue;
+    return Create();
+  }
+
+ private:
+  static T& Create() {
+    auto value = std::make_unique<T>();
+    if (int rc = pthread_setspecific(ExitKey(), value.get()); rc != 0)
+      throw std::system_error(rc, std::generic_category(), "pthread_setspecific");
+    tlsValue = value.release();
+    return *tlsValue;
+  }
+
+  static pthread_key_t ExitKey() {
+    static const pthread_key_t key = [] {
+      pthread_key_t k;
+      if (int rc = pthread_key_create(&k, &OnThreadExit); rc != 0)
+        throw std::system_error(rc, std::generic_category(), "pthread_key_create");
+      return k;
+    }();
+    return key;
+  }
+
+  static void OnThreadExit(void* pointer) {
+    std::unique_ptr<T> value(static_cast<T*>(pointer));
+    if (tlsValue == value.get()) tlsValue = nullptr;
+    // Destroying the value now runs its clean-up on this thread.
+  }
+
+  // Trivially destructible, so no thread_local destructor touches it.
+  static inline thread_local T* tlsValue = nullptr;
+};
+
 // A value of type T per thread inside an object that all threads share.
 //
 // Each thread keeps a private cache (one per T) from objects to its values, so
@@ -32,7 +79,7 @@ class QZThreadLocal {
 
   // The calling thread's value, default-constructed on the thread's first call.
   T& Get() {
-    ThreadCache& cache = ThisThreadCache();
+    CacheMap& cache = QZThreadValue<ThreadCache>::Get().entries;
     auto it = cache.find(map_);
     if (it != cache.end() && it->second->value) [[likely]]
       return *it->second->value;
@@ -61,9 +108,29 @@ class QZThreadLocal {
   };
 
   // Keys compare by ownership, so expired keys keep their place in the order.
-  using ThreadCache = std::map<std::weak_ptr<InterThreadMap>, HolderPtr, std::owner_less<>>;
+  using CacheMap = std::map<std::weak_ptr<InterThreadMap>, HolderPtr, std::owner_less<>>;
 
-  T& Create(ThreadCache& cache, typename ThreadCache::iterator it) {
+  // One thread's cache (a QZThreadValue, so it outlives the thread's thread_local
+  // objects). When the thread ends it leaves the registry of every object still alive,
+  // then releases the thread's values (outside every lock).
+  struct ThreadCache {
+    CacheMap entries;
+
+    ThreadCache() = default;
+    ThreadCache(const ThreadCache&) = delete;
+    ThreadCache& operator=(const ThreadCache&) = delete;
+    ~ThreadCache() {
+      const std::uint32_t id = QZCurrentThreadId();
+      for (auto& entry : entries) {
+        if (std::shared_ptr<InterThreadMap> map = entry.first.lock()) {
+          std::lock_guard<std::mutex> guard(map->lock);
+          map->entries.erase(id);
+        }
+      }
+    }
+  };
+
+  T& Create(CacheMap& cache, typename CacheMap::iterator it) {
     if (it == cache.end())
       it = cache.emplace(std::weak_ptr<InterThreadMap>(map_), std::make_shared<Holder>()).first;
     HolderPtr holder = it->second;
@@ -77,46 +144,6 @@ class QZThreadLocal {
       map_->entries.try_emplace(QZCurrentThreadId(), holder);
     }
     return *holder->value;
-  }
-
-  // The cache lives on the heap, reached through a trivially destructible
-  // thread-local pointer, and is released by a pthread key destructor. Those run
-  // after every thread_local destructor of the thread (and never for the thread
-  // that calls exit), so values stay usable from other objects' thread-exit and
-  // process-exit code. A Get after the release starts a new cache, which the
-  // key's next destructor round releases again.
-  static inline thread_local ThreadCache* tlsCache = nullptr;
-
-  static ThreadCache& ThisThreadCache() {
-    if (tlsCache != nullptr) [[likely]] return *tlsCache;
-    auto cache = std::make_unique<ThreadCache>();
-    if (int rc = pthread_setspecific(ExitKey(), cache.get()); rc != 0)
-      throw std::system_error(rc, std::generic_category(), "pthread_setspecific");
-    tlsCache = cache.release();
-    return *tlsCache;
-  }
-
-  static pthread_key_t ExitKey() {
-    static const pthread_key_t key = [] {
-      pthread_key_t k;
-      if (int rc = pthread_key_create(&k, &OnThreadExit); rc != 0)
-        throw std::system_error(rc, std::generic_category(), "pthread_key_create");
-      return k;
-    }();
-    return key;
-  }
-
-  static void OnThreadExit(void* pointer) {
-    std::unique_ptr<ThreadCache> cache(static_cast<ThreadCache*>(pointer));
-    if (tlsCache == cache.get()) tlsCache = nullptr;
-    const std::uint32_t id = QZCurrentThreadId();
-    for (auto& entry : *cache) {
-      if (std::shared_ptr<InterThreadMap> map = entry.first.lock()) {
-        std::lock_guard<std::mutex> guard(map->lock);
-        map->entries.erase(id);
-      }
-    }
-    // Destroying the cache now releases this thread's values (outside every lock).
   }
 
   std::shared_ptr<InterThreadMap> map_;

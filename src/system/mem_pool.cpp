@@ -1,12 +1,10 @@
 #include "system/mem_pool.h"
 
-#include <pthread.h>
-
 #include <atomic>
 #include <memory>
-#include <system_error>
 
 #include "platform/thread_id.h"
+#include "platform/thread_local.h"
 #include "system/error_handler.h"
 #include "system/pool_cache.h"
 
@@ -51,50 +49,34 @@ constexpr std::size_t SizeIndex(std::size_t n) {
   return n == 8 ? 0 : n == 16 ? 1 : n == 24 ? 2 : n == 32 ? 3 : n == 40 ? 4 : 5;
 }
 
-// Per-thread caches of modes 6 (row 0) and 10 (row 1), one per size. They are
-// released by a pthread key destructor, which runs after every thread_local
-// destructor of the thread, so pooled objects held by thread_local objects can
-// still be released.
-constexpr std::size_t kSizes = 6;
-thread_local QZVirtualCache* threadCaches[2][kSizes] = {};
-
 // The cache that serves QZMemPoolMode on this thread, per size: resolved on the
 // thread's first request so that allocation and release skip the mode switch.
 // Initial-exec TLS: the hot path reads it straight off the thread pointer instead
 // of calling __tls_get_addr (48 bytes fit the static TLS reserve even when the
 // library is loaded late, as under a Python interpreter).
+constexpr std::size_t kSizes = 6;
 __attribute__((tls_model("initial-exec"))) thread_local QZVirtualCache* currentCaches[kSizes] = {};
 
-void ReleaseThreadCaches(void* pointer) {
-  for (QZVirtualCache*& cache : currentCaches) cache = nullptr;
-  auto* caches = static_cast<QZVirtualCache*(*)[kSizes]>(pointer);
-  for (std::size_t row = 0; row < 2; ++row) {
-    for (QZVirtualCache*& cache : caches[row]) {
-      delete cache;
-      cache = nullptr;
-    }
-  }
-}
+// Per-thread caches of modes 6 (row 0) and 10 (row 1), one per size. A thread's caches
+// are a QZThreadValue, released after every thread_local destructor of the thread, so
+// pooled objects held by thread_local objects can still be released.
+struct ThreadCaches {
+  std::unique_ptr<QZVirtualCache> byRow[2][kSizes];
 
-pthread_key_t ThreadCachesKey() {
-  static const pthread_key_t key = [] {
-    pthread_key_t k;
-    if (int rc = pthread_key_create(&k, &ReleaseThreadCaches); rc != 0)
-      throw std::system_error(rc, std::generic_category(), "pthread_key_create");
-    return k;
-  }();
-  return key;
-}
+  ThreadCaches() = default;
+  ThreadCaches(const ThreadCaches&) = delete;
+  ThreadCaches& operator=(const ThreadCaches&) = delete;
+  ~ThreadCaches() {
+    for (QZVirtualCache*& cache : currentCaches) cache = nullptr;
+  }
+};
 
 template <class Cache, std::size_t N>
 QZVirtualCache* ThreadCache(std::size_t row) {
-  QZVirtualCache*& slot = threadCaches[row][SizeIndex(N)];
-  if (slot != nullptr) [[likely]] return slot;
-  auto cache = std::make_unique<Cache>();
-  if (int rc = pthread_setspecific(ThreadCachesKey(), threadCaches); rc != 0)
-    throw std::system_error(rc, std::generic_category(), "pthread_setspecific");
-  slot = cache.release();
-  return slot;
+  std::unique_ptr<QZVirtualCache>& slot = QZPlatform::QZThreadValue<ThreadCaches>::Get().byRow[row][SizeIndex(N)];
+  if (slot == nullptr) [[unlikely]]
+    slot = std::make_unique<Cache>();
+  return slot.get();
 }
 
 // The concrete type behind the current mode's caches, where one type serves

@@ -4,7 +4,6 @@
 // literally.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,9 +20,11 @@
 namespace QZDESALT {
 namespace {
 
+using Testing::BondPositions;
 using Testing::Captured;
 using Testing::Elements;
 using Testing::ReadSmiles;
+using Testing::RealSaltForms;
 
 // Every component copied out by predicate, matched against every pattern in order, and
 // merged into the result when no unique match covers all its heavy atoms.
@@ -61,39 +62,6 @@ std::vector<std::string> PlainRule(const Desalter& desalter, const QZChem::QZMol
       QZChem::QZAppendMolecule(result, *part);
   }
   return removed;
-}
-
-// Each bond as the positions of its end atoms in the molecule's atom order.
-std::vector<std::pair<unsigned, unsigned>> BondPositions(const QZChem::QZMolBase& mol) {
-  std::vector<unsigned> position(mol.GetMaxAtomIdx(), 0);
-  unsigned p = 0;
-  std::unique_ptr<QZChem::QZAtomIter> at(mol.GetAtoms());
-  for (; at->IsValid(); at->Next()) position[at->Target()->GetIdx()] = p++;
-  std::vector<std::pair<unsigned, unsigned>> out;
-  std::unique_ptr<QZChem::QZBondIter> bt(mol.GetBonds());
-  for (; bt->IsValid(); bt->Next())
-    out.emplace_back(position[bt->Target()->GetBeginIdx()], position[bt->Target()->GetEndIdx()]);
-  return out;
-}
-
-std::vector<std::string> RealSaltForms(std::size_t limit) {
-  std::vector<std::string> ions;
-  {
-    std::ifstream in(std::string(QZ_SOURCE_DIR) + "/bench/data/desalt_counterions.smi");
-    for (std::string line; std::getline(in, line);)
-      if (!line.empty() && line[0] != '#') ions.push_back(line);
-  }
-  std::vector<std::string> out;
-  std::ifstream in("/usr/share/RDKit/Data/NCI/first_5K.smi");
-  EXPECT_TRUE(in.is_open() && !ions.empty());
-  for (std::string line; out.size() < limit && std::getline(in, line);) {
-    const std::string parent = line.substr(0, line.find_first_of(" \t"));
-    if (parent.empty()) continue;
-    const std::size_t i = out.size();
-    // Every tenth stays as it is: a single component for the aggressive desalters.
-    out.push_back(i % 10 == 0 ? parent : parent + "." + ions[i % ions.size()] + (i % 3 == 0 ? ".O" : ""));
-  }
-  return out;
 }
 
 TEST(PlainRuleTest, DesalterAgreesWithTheRuleOnRealSaltForms) {

@@ -128,6 +128,47 @@ TEST_F(ThreadLocalTest, ValuesStayUsableFromThreadLocalDestructors) {
   EXPECT_EQ(Tracked::made, Tracked::destroyed);
 }
 
+// QZThreadValue<Tracked> is used on spawned threads only, so every value it makes dies
+// within the test.
+TEST_F(ThreadLocalTest, ThreadValueIsOwnedByEachThreadUntilItEnds) {
+  constexpr int kThreads = 8;
+  std::atomic<int> fresh{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      Tracked& value = QZThreadValue<Tracked>::Get();
+      if (value.value == 7) ++fresh;
+      value.value = i;
+      EXPECT_EQ(&QZThreadValue<Tracked>::Get(), &value);
+      EXPECT_EQ(QZThreadValue<Tracked>::Get().value, i);
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(fresh, kThreads);
+  EXPECT_EQ(Tracked::made, kThreads);
+  EXPECT_EQ(Tracked::destroyed, kThreads);
+}
+
+struct LateValueUser {
+  int* seen = nullptr;
+  ~LateValueUser() {
+    if (seen != nullptr) *seen = QZThreadValue<Tracked>::Get().value;
+  }
+};
+
+TEST_F(ThreadLocalTest, ThreadValueStaysUsableFromThreadLocalDestructors) {
+  int seen = 0;
+  std::thread t([&] {
+    static thread_local LateValueUser user;
+    user.seen = &seen;
+    QZThreadValue<Tracked>::Get().value = 3;
+  });
+  t.join();
+  EXPECT_EQ(seen, 3);
+  EXPECT_EQ(Tracked::made, 1);
+  EXPECT_EQ(Tracked::destroyed, 1);
+}
+
 TEST(ThreadIdTest, IdsDifferBetweenThreadsAndStayPutWithinOne) {
   const std::uint32_t mine = QZCurrentThreadId();
   EXPECT_NE(mine, 0u);

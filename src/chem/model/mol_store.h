@@ -1,8 +1,8 @@
 #pragma once
 // QZMolBaseImpl: the store of the editable molecules. It holds the atoms and bonds in
-// cells of two per-molecule pools (the first 32 of each inside the store itself), hands
-// out indices, keeps one single-precision coordinate triple per atom index, and
-// implements the two-phase deletion and the purge.
+// cells of two per-molecule pools, CellsPerBlock cells a block (the first block of each
+// inside the store itself), hands out indices, keeps one single-precision coordinate
+// triple per atom index, and implements the two-phase deletion and the purge.
 //
 // AtomT and BondT are the concrete atom and bond classes. They are built in place:
 //   AtomT(QZMolBase* parent, unsigned idx)            a new atom
@@ -63,7 +63,7 @@ constexpr std::size_t GrownCapacity(std::size_t n) {
 
 }  // namespace StoreDetail
 
-template <class AtomT, class BondT>
+template <class AtomT, class BondT, std::size_t CellsPerBlock = 32>
 class QZMolBaseImpl {
  public:
   static constexpr std::size_t kTitleLimit = 4091;
@@ -566,8 +566,8 @@ class QZMolBaseImpl {
   unsigned capacity_ = 0;
   std::vector<QZAtomBase*> atoms_;
   std::vector<QZBondBase*> bonds_;
-  QZCellPool<AtomT, 32> atomPool_;
-  QZCellPool<BondT, 32> bondPool_;
+  QZCellPool<AtomT, CellsPerBlock> atomPool_;
+  QZCellPool<BondT, CellsPerBlock> bondPool_;
 };
 
 }  // namespace QZChem

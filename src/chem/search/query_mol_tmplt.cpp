@@ -6,7 +6,7 @@ template class QZAtomRecordT<QZQAtomBase, QZAtomBaseImpl>;
 template class QZQAtomTmplt<QZAtomBaseImpl>;
 template class QZBondRecordT<QZQBondBase, QZBondBaseImpl>;
 template class QZQBondTmplt<QZBondBaseImpl>;
-template class QZMolBaseImpl<QZQueryAtom, QZQueryBond>;
+template class QZMolBaseImpl<QZQueryAtom, QZQueryBond, kQueryCellsPerBlock>;
 template class QZMolStoreOps<QZQMolBase, QZQueryStore>;
 template class QZQMolTmplt<QZQueryStore>;
 

@@ -1,14 +1,16 @@
 #pragma once
 // The query molecule of this system: the molecule store of the graph molecule built
 // over query atoms and query bonds. Everything but the expressions, the source links
-// and the copies behaves as in the graph molecule; a query of up to 32 atoms and 32
-// bonds keeps its cells inside the molecule.
+// and the copies behaves as in the graph molecule, except that the cells come in
+// blocks of 8: a query of up to 8 atoms and 8 bonds (most patterns) keeps its cells
+// inside the molecule, and a matcher, which holds its own copy of the query, stays small.
 //
 //   QZQAtomTmplt<QZAtomBaseImpl>  the query atom: the graph atom's record, an owned
 //                                 expression and the source atom
 //   QZQBondTmplt<QZBondBaseImpl>  the query bond: likewise with the source bond
 //   QZQueryMolecule               QZQMolTmplt over the store of those two
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -157,7 +159,8 @@ class QZQMolTmplt final : public QZMolStoreOps<QZQMolBase, Store> {
 
 using QZQueryAtom = QZQAtomTmplt<QZAtomBaseImpl>;
 using QZQueryBond = QZQBondTmplt<QZBondBaseImpl>;
-using QZQueryStore = QZMolBaseImpl<QZQueryAtom, QZQueryBond>;
+inline constexpr std::size_t kQueryCellsPerBlock = 8;
+using QZQueryStore = QZMolBaseImpl<QZQueryAtom, QZQueryBond, kQueryCellsPerBlock>;
 // The query molecule's class.
 using QZQueryMolecule = QZQMolTmplt<QZQueryStore>;
 
@@ -174,7 +177,7 @@ extern template class QZAtomRecordT<QZQAtomBase, QZAtomBaseImpl>;
 extern template class QZQAtomTmplt<QZAtomBaseImpl>;
 extern template class QZBondRecordT<QZQBondBase, QZBondBaseImpl>;
 extern template class QZQBondTmplt<QZBondBaseImpl>;
-extern template class QZMolBaseImpl<QZQueryAtom, QZQueryBond>;
+extern template class QZMolBaseImpl<QZQueryAtom, QZQueryBond, kQueryCellsPerBlock>;
 extern template class QZMolStoreOps<QZQMolBase, QZQueryStore>;
 extern template class QZQMolTmplt<QZQueryStore>;
 }  // namespace QZChem

@@ -18,9 +18,14 @@ std::uint64_t Mix(std::uint64_t x) noexcept {
 
 }  // namespace
 
-QZSearchRun::QZSearchRun(const QZSubSearchImpl& matcher, QZSearchScratch& scratch, const QZMolBase& target,
-                         Mode mode, Kept* kept)
-    : m_(matcher), s_(scratch), target_(target), mode_(mode), kept_(kept) {
+QZSearchRun::QZSearchRun(const QZSubSearchImpl& matcher, const QZMolBase& target, Mode mode, Kept* kept)
+    : m_(matcher), s_(lease_.Get()), target_(target), mode_(mode), kept_(kept) {
+  // Entries past the query's bounds stay null too: the maps only ever grow.
+  if (s_.atomMap.size() < m_.atomIdxBound_) {
+    s_.atomMap.resize(m_.atomIdxBound_, nullptr);
+    s_.atomMapIdx.resize(m_.atomIdxBound_, 0);
+  }
+  if (s_.bondMap.size() < m_.bondIdxBound_) s_.bondMap.resize(m_.bondIdxBound_, nullptr);
   const std::size_t bound = target.GetMaxAtomIdx();
   if (s_.used.size() < bound) s_.used.resize(bound, 0);
   if (s_.listed.size() < bound) {

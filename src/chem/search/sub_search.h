@@ -9,8 +9,12 @@
 //
 // Targets are only read. The matcher perceives nothing in them except their connected
 // components when the query has component groups; ring, aromatic, stereo, hybridisation
-// and hydrogen data are read as stored, so the caller prepares the target. Matching
-// reuses work buffers kept in the matcher: one matcher is used by one thread at a time.
+// and hydrogen data are read as stored, so the caller prepares the target.
+//
+// The const calls only read the matcher (their work buffers belong to the calling
+// thread), so any number of threads may match with one matcher at once. Changing it
+// (InitSmarts, SetMatchLimit) must not overlap any other call on it. What Match returns
+// comes from the calling thread's object pools: release it on that thread.
 
 #include <memory>
 

@@ -179,12 +179,6 @@ void QZSubSearchImpl::BuildSearchData() {
     stereoBondData_.push_back({bond, bond->GetIdx(), bond->GetBeginIdx(), bond->GetEndIdx(),
                                reference(begin, end), reference(end, begin)});
   }
-
-  // Between searches every map entry is null.
-  scratch_.atomMap.assign(atomIdxBound_, nullptr);
-  scratch_.atomMapIdx.assign(atomIdxBound_, 0);
-  scratch_.bondMap.assign(bondIdxBound_, nullptr);
-  scratch_.frames.resize(wholeSteps_.size() + rootedSteps_.size() + 1);
 }
 
 void QZSubSearchImpl::CopyFrom(const QZSubSearchImpl& other) {

@@ -11,36 +11,6 @@
 
 namespace QZChem {
 
-namespace {
-
-// Marks the matcher busy for one search and hands out its scratch; a search started
-// while another runs on the same matcher gets a scratch of its own.
-class ScratchLease {
- public:
-  ScratchLease(bool& busy, QZSearchScratch& own, std::uint32_t atomBound, std::uint32_t bondBound)
-      : busy_(busy), wasBusy_(busy), scratch_(wasBusy_ ? spare_ : own) {
-    if (wasBusy_) {
-      spare_.atomMap.assign(atomBound, nullptr);
-      spare_.atomMapIdx.assign(atomBound, 0);
-      spare_.bondMap.assign(bondBound, nullptr);
-    }
-    busy_ = true;
-  }
-  ScratchLease(const ScratchLease&) = delete;
-  ScratchLease& operator=(const ScratchLease&) = delete;
-  ~ScratchLease() { busy_ = wasBusy_; }
-
-  QZSearchScratch& Get() noexcept { return scratch_; }
-
- private:
-  bool& busy_;
-  bool wasBusy_;
-  QZSearchScratch spare_;
-  QZSearchScratch& scratch_;
-};
-
-}  // namespace
-
 QZSubSearchImpl::PrefilterCounter::PrefilterCounter(const QZSubSearchImpl& matcher)
     : remaining_(matcher.prefilterCount_) {
   if (remaining_ == 0) return;
@@ -58,8 +28,7 @@ QZSystem::QZIterBase<QZMatchBase>* QZSubSearchImpl::Match(const QZMolBase& targe
   if (!IsPrepared() || !target.HasAtoms()) return new QZSystem::QZEmptyIter<QZMatchBase>;
   QZSearchRun::Kept kept;
   {
-    ScratchLease lease(searching_, scratch_, atomIdxBound_, bondIdxBound_);
-    QZSearchRun run(*this, lease.Get(), target, unique ? QZSearchRun::Mode::Unique : QZSearchRun::Mode::All, &kept);
+    QZSearchRun run(*this, target, unique ? QZSearchRun::Mode::Unique : QZSearchRun::Mode::All, &kept);
     if (!run.PassesPrefilter() || QZSkipRingSubSearchForGrid(target, query_))
       return new QZSystem::QZEmptyIter<QZMatchBase>;
     WarnUnpreparedTarget(target, "QZSubSearch::Match()");
@@ -74,8 +43,7 @@ QZSystem::QZIterBase<QZMatchBase>* QZSubSearchImpl::Match(const QZMolBase& targe
 
 bool QZSubSearchImpl::SingleMatch(const QZMolBase& target) const {
   if (!IsPrepared() || !target.HasAtoms()) return false;
-  ScratchLease lease(searching_, scratch_, atomIdxBound_, bondIdxBound_);
-  QZSearchRun run(*this, lease.Get(), target, QZSearchRun::Mode::First, nullptr);
+  QZSearchRun run(*this, target, QZSearchRun::Mode::First, nullptr);
   if (!run.PassesPrefilter() || QZSkipRingSubSearchForGrid(target, query_)) return false;
   WarnUnpreparedTarget(target, "QZSubSearch::SingleMatch()");
   return run.Run(wholeSteps_, wholeElements_, 0);
@@ -88,8 +56,7 @@ bool QZSubSearchImpl::AtomMatch(const QZAtomBase& atom) const {
   if (liveAtoms_.size() == 1) return true;
   const QZMolBase* target = atom.GetParent();
   if (target == nullptr) return false;
-  ScratchLease lease(searching_, scratch_, atomIdxBound_, bondIdxBound_);
-  QZSearchRun run(*this, lease.Get(), *target, QZSearchRun::Mode::First, nullptr);
+  QZSearchRun run(*this, *target, QZSearchRun::Mode::First, nullptr);
   run.Place(root.first, const_cast<QZAtomBase*>(&atom));
   WarnUnpreparedTarget(*target, "QZSubSearch::AtomMatch()");
   return run.Run(rootedSteps_, rootedElements_, 1);

@@ -3,14 +3,15 @@
 // matcher). A depth-first backtracking over the steps of a plan, kept on an explicit
 // stack of choice points (one per step), so a large query never deepens the call stack.
 //
-// The run borrows the matcher's scratch; it leaves every map entry null and every used
-// mark 0 when it ends, however it ends.
+// The run borrows a scratch of the calling thread, so it only reads the matcher; it
+// leaves every map entry null and every used mark 0 when it ends, however it ends.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "chem/search/internal/search_scratch.h"
 #include "chem/search/internal/sub_search_impl.h"
 
 namespace QZChem {
@@ -21,8 +22,7 @@ class QZSearchRun {
   using Kept = std::vector<std::unique_ptr<QZMatchBase>>;
 
   // kept: where Match collects its matches (null for SingleMatch and AtomMatch).
-  QZSearchRun(const QZSubSearchImpl& matcher, QZSearchScratch& scratch, const QZMolBase& target, Mode mode,
-              Kept* kept);
+  QZSearchRun(const QZSubSearchImpl& matcher, const QZMolBase& target, Mode mode, Kept* kept);
   QZSearchRun(const QZSearchRun&) = delete;
   QZSearchRun& operator=(const QZSearchRun&) = delete;
   ~QZSearchRun();
@@ -66,6 +66,7 @@ class QZSearchRun {
   // coordinates, from the shortest ring path between its ends.
   unsigned RingRelation(QZBondBase& bond, const QZAtomBase* p, const QZAtomBase* q);
 
+  QZScratchLease lease_;  // first: given back after the destructor has cleaned up
   const QZSubSearchImpl& m_;
   QZSearchScratch& s_;
   const QZMolBase& target_;

@@ -1,8 +1,13 @@
 #pragma once
-// The work buffers of one matcher's searches. They keep their capacity between calls,
-// so a search over targets no larger than earlier ones allocates nothing of its own.
-// Between calls every map entry is null and every used mark is 0.
+// The work buffers of the searches. Each thread keeps its own, one set per search
+// running on it at once (a recursive SMARTS test searches inside a search), and lends
+// them to every matcher it runs: so matchers hold no mutable state and any number of
+// threads may search with one matcher. The buffers keep their capacity between calls,
+// so a search over targets and queries no larger than earlier ones on the thread
+// allocates nothing of its own; they are freed when the thread ends.
+// Between searches every map entry is null and every used mark is 0.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -60,6 +65,23 @@ struct QZSearchScratch {
 
   std::vector<QZAtomBase*> stereoList;     // neighbour lists of the stereo checks
   std::vector<QZAtomBase*> pathAtoms;      // ring path of the bond stereo check
+};
+
+// Lends the calling thread's next free scratch for the lifetime of the lease; leases
+// end on the thread that took them, in reverse order (they live on the stack).
+class QZScratchLease {
+ public:
+  QZScratchLease();
+  QZScratchLease(const QZScratchLease&) = delete;
+  QZScratchLease& operator=(const QZScratchLease&) = delete;
+  ~QZScratchLease();
+
+  QZSearchScratch& Get() const noexcept { return *scratch_; }
+  // The scratches the calling thread keeps: the deepest nesting of its searches so far.
+  static std::size_t ThreadScratchCount();
+
+ private:
+  QZSearchScratch* scratch_;
 };
 
 }  // namespace QZChem

@@ -39,11 +39,12 @@ struct QZSearchStep {
   QZSearchStep* next = nullptr;
 };
 
-// Hands out plan steps from blocks of 63. The first block lives inside the pool, so the
-// two plans of a small query need no allocation; further blocks are kept until Reset.
+// Hands out plan steps from blocks of 16. The first block lives inside the pool, so the
+// two plans of a query of up to about 8 atoms (most patterns) need no allocation, and
+// a matcher stays small; further blocks are kept until Reset.
 class QZStepPool {
  public:
-  static constexpr std::size_t kBlockSteps = 63;
+  static constexpr std::size_t kBlockSteps = 16;
 
   QZStepPool() noexcept { Rethread(); }
   // Steps point into the pool: it neither copies nor moves.

@@ -1,8 +1,9 @@
 #pragma once
 // QZSubSearchImpl: the state behind a QZSubSearch handle: the matcher's own query, its
 // two compiled plans, the constraints the plans cannot express (component groups,
-// reaction roles, atom and bond stereo), the element prefilter, and the work buffers of
-// the searches.
+// reaction roles, atom and bond stereo) and the element prefilter. Searches only read
+// it (their work buffers belong to the searching thread), so a prepared matcher may
+// search on any number of threads at once.
 //
 // Invariants of a prepared matcher: the query has atoms and every atom and bond an
 // expression; both plans exist and their steps borrow the query's expressions, so the
@@ -16,7 +17,6 @@
 #include "chem/model/match.h"
 #include "chem/search/query_mol_tmplt.h"
 #include "chem/search/sub_search.h"
-#include "chem/search/internal/search_scratch.h"
 #include "chem/search/internal/search_step.h"
 #include "system/iterator.h"
 
@@ -119,8 +119,6 @@ class QZSubSearchImpl {
   void BuildElementPrefilter();
   // What the searches read of the plans and the query, derived once per preparation.
   void BuildSearchData();
-  // A scratch sized for this query; the matcher's own unless a search is running.
-  QZSearchScratch& AcquireScratch(QZSearchScratch& spare) const;
 
   unsigned matchLimit_ = 1024;
   QZQueryMolecule query_;
@@ -153,9 +151,6 @@ class QZSubSearchImpl {
   std::vector<StereoBond> stereoBondData_;
   std::uint32_t atomIdxBound_ = 0;
   std::uint32_t bondIdxBound_ = 0;
-
-  mutable QZSearchScratch scratch_;
-  mutable bool searching_ = false;
 };
 
 // The state behind a matcher handle, for the matcher's own code and its tests.
