@@ -74,6 +74,7 @@ class QZSmilesParser {
 
   // The scanner (smiles_parser.cpp).
   bool Scan();
+  bool OrganicAtom(char first);
   void CreateAtom(unsigned atomicNum, bool aromatic, unsigned isotope, bool bracket);
   void AddBondType(QZBondBase* bond, unsigned type);
   bool BondSymbol(unsigned type);

@@ -8,17 +8,17 @@
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
 #include "chem/model/mol.h"
+#include "chem/model/stereo_kinds.h"
 #include "chem/smiles/smiles_parser.h"
-#include "system/tags.h"
 
 namespace QZChem {
 
 namespace {
 
-constexpr unsigned kAtomStereo = QZSystem::QZTagAtomStereo;  // 57
-constexpr unsigned kBondStereo = QZSystem::QZTagBondStereo;  // 64
-constexpr unsigned kCis = 3;
-constexpr unsigned kTrans = 4;
+constexpr unsigned kAtomStereo = StereoKind::Atom;
+constexpr unsigned kBondStereo = StereoKind::Bond;
+constexpr unsigned kCis = StereoValue::Cis;
+constexpr unsigned kTrans = StereoValue::Trans;
 
 // One substituent of a double-bond atom: the bond to it, the atom, and the direction
 // of the bond as seen from the double-bond atom outwards.
