@@ -336,9 +336,10 @@ class KekuleSearch {
 unsigned AllowedValence(unsigned element, int charge, unsigned v) {
   switch (charge) {
     case -1:
+      // B- takes its double bond like the carbon it is isoelectronic with.
       switch (element) {
-        case 5: case 13: case 31: case 49: case 81: return 0;  // B Al Ga In Tl
-        case 16: case 34: case 52: case 84: return 3;         // S Se Te Po
+        case 13: case 31: case 49: case 81: return 0;  // Al Ga In Tl
+        case 16: case 34: case 52: case 84: return 3;  // S Se Te Po
         default: break;
       }
       break;

@@ -724,12 +724,14 @@ void QZSmilesParser::ImplicitHydrogens() {
     if (info.aromatic) {
       switch (info.atomicNum) {
         case 6:
-          // An aromatic carbon counts its aromatic bonds as one and a half.
+          // An aromatic carbon counts its aromatic bonds as one and a half; with one
+          // aromatic and two single bonds (s 7 in three bonds) it is full.
           switch (s) {
             case 0: u = 1; break;
             case 2: case 3: u = 2; break;
             case 4: u = info.bonds == 1 ? 2 : 3; break;
             case 5: u = 3; break;
+            case 7: u = info.bonds == 3 ? 4 : 3; break;
             default: break;
           }
           break;
