@@ -619,7 +619,7 @@ bool QZSmilesParser::BracketAtom() {
       for (std::uint32_t i = 0; i < hydrogens; ++i) {
         QZAtomBase* hydrogen = mol_->NewAtom(1);
         if (role_ != 0) hydrogen->SetRxnRole(role_);
-        newAtoms_.push_back(NewAtom{hydrogen, 0, 0, 1, false, false});
+        newAtoms_.push_back(NewAtom{hydrogen, 0, 0, 1, false, false, true});
         AddBondType(mol_->NewBond(atom, hydrogen, 1), 1);
       }
     }

@@ -59,6 +59,7 @@ class QZSmilesParser {
     std::uint32_t atomicNum = 0;
     bool aromatic = false;
     bool implicitHydrogens = false;  // organic subset, "*", H, D, T (not bracket atoms)
+    bool stereoHydrogen = false;     // a hydrogen made an atom for a stereocentre's order
   };
 
   static constexpr int kAmpBondDirection = 99;  // direction record of a "&" closure bond
@@ -103,6 +104,7 @@ class QZSmilesParser {
   // Stereo assignment (smiles_stereo.cpp).
   void AssignAtomStereo();
   bool AssignCisTrans();
+  bool IsStereoHydrogen(const QZAtomBase* atom) const;
 
   const QZSmilesParseOptions* options_;
   const char* pos_ = nullptr;

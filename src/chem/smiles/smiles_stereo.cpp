@@ -42,8 +42,15 @@ void QZSmilesParser::AssignAtomStereo() {
   }
 }
 
+bool QZSmilesParser::IsStereoHydrogen(const QZAtomBase* atom) const {
+  if (atom == nullptr || atom->GetIdx() < firstNewAtom_) return false;
+  const unsigned slot = atom->GetIdx() - firstNewAtom_;
+  return slot < newAtoms_.size() && newAtoms_[slot].stereoHydrogen;
+}
+
 // False when some double-bond atom has two substituents marked on the same side; the
-// double bonds still get the stereo of their first marked substituents.
+// double bonds still get the stereo of their first marked substituents. The hydrogens
+// made atoms for a stereocentre count as the implicit hydrogens they were written as.
 bool QZSmilesParser::AssignCisTrans() {
   if (directions_.empty() && ampBonds_.empty()) return true;
   const unsigned bondBound = mol_->GetMaxBondIdx();
@@ -65,8 +72,9 @@ bool QZSmilesParser::AssignCisTrans() {
       for (; bonds->IsValid(); bonds->Next()) {
         QZBondBase* bond = bonds->Target();
         if (bond == doubleBond) continue;
-        if (counts[side] == 2) return;  // three substituents: no cis/trans
         QZAtomBase* nbr = bond->GetNbr(atom);
+        if (IsStereoHydrogen(nbr)) continue;  // as if implicit
+        if (counts[side] == 2) return;        // three substituents: no cis/trans
         int d = direction[bond->GetIdx()];
         if (nbr->GetIdx() < atom->GetIdx()) d = -d;
         if (firstPass) {
