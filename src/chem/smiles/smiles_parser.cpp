@@ -134,7 +134,7 @@ bool QZSmilesParser::Parse(QZMolBase& mol, const char* text) {
     else
       reason_ = "Strict mode without previous atom.";
   }
-  if (reason_ == nullptr && pendingType_ != 0) reason_ = "Bond without end atom.";
+  if (reason_ == nullptr && BondPending()) reason_ = "Bond without end atom.";
   if (reason_ == nullptr && !branches_.empty()) reason_ = "Unclosed branch.";
   if (reaction_ && reason_ == nullptr && role_ != 3) reason_ = "Incorrect reaction role.";
 
@@ -219,20 +219,20 @@ bool QZSmilesParser::Scan() {
         break;
 
       case '(':
-        if (pendingType_ != 0 || (strict && current_ == nullptr)) return false;
+        if (BondPending() || (strict && current_ == nullptr)) return false;
         branches_.push_back(current_);
         break;
       case ')':
-        if (pendingType_ != 0 || branches_.empty() || (strict && current_ == nullptr)) return false;
+        if (BondPending() || branches_.empty() || (strict && current_ == nullptr)) return false;
         current_ = branches_.back();
         branches_.pop_back();
         break;
       case '.':
-        if (pendingType_ != 0 || (strict && current_ == nullptr)) return false;
+        if (BondPending() || (strict && current_ == nullptr)) return false;
         current_ = nullptr;
         break;
       case '>':
-        if (pendingType_ != 0 || openRings_ != 0) return false;
+        if (BondPending() || openRings_ != 0) return false;
         current_ = nullptr;
         if (role_ == 0) {
           role_ = 2;
@@ -336,12 +336,13 @@ bool QZSmilesParser::RingClosure(unsigned number) {
   } else {
     QZBondBase* bond = slot;
     QZAtomBase* begin = bond->GetBeginAtom();
-    if (begin == current_ || begin->IsConnected(current_)) return false;
+    if (begin == current_) return Refuse("Ring closure to its own atom.");
+    if (begin->IsConnected(current_)) return Refuse("Ring closure duplicates a bond.");
     unsigned type = static_cast<unsigned>(bond->GetIntType());
     if (type == 0)
       type = pendingType_ != 0 ? pendingType_ : (begin->IsAromatic() && current_->IsAromatic() ? 5 : 1);
     else if (pendingType_ != 0 && pendingType_ != type)
-      return false;
+      return Refuse("Ring closure bond types differ.");
     bond->SetEndAtom(current_);
     AddBondType(bond, type);
     // A direction written at the closing digit reads from the other end.
@@ -646,7 +647,7 @@ void QZSmilesParser::CloseOpenRings() {
     rings_[number] = nullptr;
   }
   openRings_ = 0;
-  reason_ = "Unclosed ring.";
+  if (reason_ == nullptr) reason_ = "Unclosed ring.";
 }
 
 // The text from `begin` without surrounding white space becomes the title; an empty

@@ -78,6 +78,13 @@ class QZSmilesParser {
   bool OrganicAtom(char first);
   void CreateAtom(unsigned atomicNum, bool aromatic, unsigned isotope, bool bracket);
   void AddBondType(QZBondBase* bond, unsigned type);
+  // A bond symbol or direction read and not yet given its second atom.
+  bool BondPending() const { return pendingType_ != 0 || pendingDirection_ != 0; }
+  // Fails the scan with the reason.
+  bool Refuse(const char* reason) {
+    reason_ = reason;
+    return false;
+  }
   bool BondSymbol(unsigned type);
   bool Direction(int direction);
   bool RingClosure(unsigned number);

@@ -44,6 +44,8 @@ TEST(ParseSmilesTest, FailuresAtTheEndNameTheirReason) {
       {"CC>>", true, "Strict mode without previous atom."},
       {"C(C", false, "Unclosed branch."},
       {"C=", false, "Bond without end atom."},
+      {"Brc1ccccc1/", false, "Bond without end atom."},
+      {"CC\\ title", false, "Bond without end atom."},
       {"C1CC2C", false, "Unclosed ring."},
   };
   for (const auto& c : cases) {
@@ -51,6 +53,26 @@ TEST(ParseSmilesTest, FailuresAtTheEndNameTheirReason) {
     EXPECT_FALSE(p.ok) << c.text;
     EXPECT_NE(p.messages.find(std::string("Warning: ") + c.reason + "\n"), std::string::npos)
         << c.text << ": " << p.messages;
+  }
+}
+
+TEST(ParseSmilesTest, RingClosureFaultsSayWhatIsWrong) {
+  const struct {
+    const char* text;
+    const char* reason;
+    const char* caret;
+  } cases[] = {
+      {"C-1CCCC=1", "Ring closure bond types differ.", "        ^"},
+      {"C11", "Ring closure to its own atom.", "  ^"},
+      {"C1C1", "Ring closure duplicates a bond.", "   ^"},
+      {"C1CC1C=1C=CC-1", "Ring closure bond types differ.", "             ^"},
+  };
+  for (const auto& c : cases) {
+    const Parsed p = Parse(c.text);
+    EXPECT_FALSE(p.ok) << c.text;
+    EXPECT_EQ(p.messages, std::string("Warning: Problem parsing SMILES:\n") + "Warning: " + c.reason + "\n" +
+                              "Warning: " + c.text + "\n" + "Warning: " + c.caret + "\n\n")
+        << c.text;
   }
 }
 
@@ -408,6 +430,14 @@ TEST(ParseSmilesTest, BranchesDotsAndLenientForms) {
       {"((C))C", true, false, 2, 1},  {"C@C", false, false, 1, 0},   {"C|C", false, false, 1, 0},
       {"C~C", false, false, 1, 0},    {"C+C", false, false, 1, 0},   {"C]", false, false, 1, 0},
       {"-C", false, false, 0, 0},     {"/C", false, false, 0, 0},
+      // Forms the grammar accepts: an empty branch, a branch that opens with a ring bond
+      // or a dot, a hydrogen atom outside brackets, a leading or doubled dot.
+      {"CCC()CC", true, true, 5, 4},  {"C(1CCCC1)O", true, true, 6, 6}, {"CC(.C)C", true, true, 4, 2},
+      {"C#=C", true, false, 2, 1},    {"C/C=/C", true, false, 3, 2},    {"C[C@@]H(N)O", true, false, 5, 4},
+      {".CC", true, false, 2, 1},     {"C..C", true, false, 2, 0},
+      // A direction mark needs its bond: it may not wait across a branch, a dot or ">".
+      {"C/(C)C", false, false, 1, 0}, {"C(C/)C", false, false, 2, 1},   {"CNC(=S/)N", false, false, 4, 3},
+      {"C/.C", false, false, 1, 0},   {"C/>>C", false, false, 1, 0},    {"C\\\\(C)C", false, false, 1, 0},
   };
   for (const auto& c : cases) {
     const Parsed lenient = ParseWith(c.text, QZSmilesParseOptions{false, false, true, false});
