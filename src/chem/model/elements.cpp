@@ -160,6 +160,24 @@ constexpr SymbolIndex kSymbolIndex = [] {
   return index;
 }();
 
+constexpr unsigned SymbolIndexOf(char upper, char lower) {
+  return kSymbolIndex[static_cast<std::size_t>(upper - 'A')][lower == '\0' ? 0 : 1 + static_cast<std::size_t>(lower - 'a')];
+}
+
+// The organic subset of elements.h names the elements of the symbol table.
+constexpr bool OrganicSubsetMatchesTheTable() {
+  for (const char* symbol : {"B", "C", "N", "O", "P", "S", "F", "I", "Br", "Cl"}) {
+    const QZOrganicSymbol organic = QZOrganicSubsetSymbol(symbol[0], symbol[1]);
+    if (organic.atomicNum != SymbolIndexOf(symbol[0], symbol[1]) || organic.aromatic) return false;
+    const QZOrganicSymbol aromatic = QZOrganicSubsetSymbol(Lower(symbol[0]), '\0');
+    if (symbol[1] == '\0' && aromatic.length != 0 &&
+        (aromatic.atomicNum != organic.atomicNum || !aromatic.aromatic))
+      return false;
+  }
+  return true;
+}
+static_assert(OrganicSubsetMatchesTheTable());
+
 unsigned OneLetter(char c) {
   switch (Upper(c)) {
     case 'D': return 1;  // deuterium
@@ -248,27 +266,6 @@ unsigned QZReadElementSymbol(const char* text, unsigned* length) {
   const unsigned z = QZElementFromSymbolLetters(text[0], '\0');
   if (z != 0) len = 1;
   return z;
-}
-
-QZOrganicSymbol QZOrganicSubsetSymbol(char first, char second) {
-  QZOrganicSymbol symbol;
-  switch (first) {
-    case 'B':
-    case 'C':
-      symbol.length = (first == 'B' && second == 'r') || (first == 'C' && second == 'l') ? 2 : 1;
-      break;
-    case 'N': case 'O': case 'P': case 'S': case 'F': case 'I':
-      symbol.length = 1;
-      break;
-    case 'b': case 'c': case 'n': case 'o': case 'p': case 's':
-      symbol.length = 1;
-      symbol.aromatic = true;
-      break;
-    default:
-      return symbol;
-  }
-  symbol.atomicNum = QZElementFromSymbolLetters(Upper(first), symbol.length == 2 ? second : '\0');
-  return symbol;
 }
 
 }  // namespace QZChem

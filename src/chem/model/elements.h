@@ -49,8 +49,27 @@ struct QZOrganicSymbol {
   unsigned length = 0;  // 0: no organic-subset symbol starts with these letters
 };
 // The organic-subset symbol that starts with the two characters (the second may be the
-// text's terminator).
-QZOrganicSymbol QZOrganicSubsetSymbol(char first, char second);
+// text's terminator). Inline for the readers' inner loops; elements.cpp checks it against
+// the symbol table.
+constexpr QZOrganicSymbol QZOrganicSubsetSymbol(char first, char second) noexcept {
+  switch (first) {
+    case 'B': return second == 'r' ? QZOrganicSymbol{35, false, 2} : QZOrganicSymbol{5, false, 1};
+    case 'C': return second == 'l' ? QZOrganicSymbol{17, false, 2} : QZOrganicSymbol{6, false, 1};
+    case 'N': return {7, false, 1};
+    case 'O': return {8, false, 1};
+    case 'P': return {15, false, 1};
+    case 'S': return {16, false, 1};
+    case 'F': return {9, false, 1};
+    case 'I': return {53, false, 1};
+    case 'b': return {5, true, 1};
+    case 'c': return {6, true, 1};
+    case 'n': return {7, true, 1};
+    case 'o': return {8, true, 1};
+    case 'p': return {15, true, 1};
+    case 's': return {16, true, 1};
+    default: return {};
+  }
+}
 
 // The halogens: F, Cl, Br, I and At.
 constexpr bool QZIsHalogenElement(unsigned atomicNum) noexcept {
