@@ -4,19 +4,13 @@
 #include <mutex>
 
 #include "chem/model/bond.h"
+#include "chem/model/elements.h"
 #include "system/error_handler.h"
 #include "system/tags.h"
 
 namespace QZChem {
 
 namespace {
-
-// Elements that are not metals: 0-2, 5-10, 14-18, 33-36, 52-54, 85 and 86. Every other
-// number counts as a metal (germanium, antimony, polonium, everything above radon).
-bool IsNonMetal(unsigned n) {
-  return n <= 2 || (n >= 5 && n <= 10) || (n >= 14 && n <= 18) || (n >= 33 && n <= 36) ||
-         (n >= 52 && n <= 54) || n == 85 || n == 86;
-}
 
 void WarnOnce(std::once_flag& flag, const char* text) {
   std::call_once(flag, [text] { QZSystem::QZGlobalErrorHandler.Warning("%s", text); });
@@ -142,12 +136,8 @@ bool QZAtomBase::IsCarbon() const { return GetAtomicNum() == 6; }
 bool QZAtomBase::IsNitrogen() const { return GetAtomicNum() == 7; }
 bool QZAtomBase::IsOxygen() const { return GetAtomicNum() == 8; }
 
-bool QZAtomBase::IsHalogen() const {
-  const unsigned n = GetAtomicNum();
-  return n == 9 || n == 17 || n == 35 || n == 53 || n == 85;
-}
-
-bool QZAtomBase::IsMetal() const { return !IsNonMetal(GetAtomicNum()); }
+bool QZAtomBase::IsHalogen() const { return QZIsHalogenElement(GetAtomicNum()); }
+bool QZAtomBase::IsMetal() const { return QZIsMetalElement(GetAtomicNum()); }
 bool QZAtomBase::IsSulfur() const { return GetAtomicNum() == 16; }
 bool QZAtomBase::IsPhosphorus() const { return GetAtomicNum() == 15; }
 

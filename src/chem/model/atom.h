@@ -105,8 +105,8 @@ class QZAtomBase : public QZSystem::QZBase {
   virtual bool IsCarbon() const;
   virtual bool IsNitrogen() const;
   virtual bool IsOxygen() const;
+  // The element tests of elements.h: QZIsHalogenElement, QZIsMetalElement.
   virtual bool IsHalogen() const;
-  // Every element but 0, 1, 2, 5-10, 14-18, 33-36, 52-54, 85 and 86.
   virtual bool IsMetal() const;
   virtual bool IsSulfur() const;
   virtual bool IsPhosphorus() const;

@@ -1,6 +1,8 @@
 #include "chem/model/elements.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace QZChem {
 
@@ -136,40 +138,55 @@ constexpr ElementRow kElements[QZMaxAtomicNum + 1] = {
     {"Og", 294.0, 0u, 0.0},  // 118
 };
 
-constexpr char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-constexpr char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
+constexpr bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
+constexpr char Upper(char c) { return IsLower(c) ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char Lower(char c) { return IsUpper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Atomic numbers by symbol: row = the upper-case first letter, column 0 for a one-letter
+// symbol and 1 + (second letter - 'a') for a two-letter one.
+using SymbolIndex = std::array<std::array<std::uint8_t, 27>, 26>;
+
+constexpr SymbolIndex kSymbolIndex = [] {
+  SymbolIndex index{};
+  for (unsigned z = 1; z <= QZMaxAtomicNum; ++z) {
+    const char* symbol = kElements[z].symbol;
+    const std::size_t row = static_cast<std::size_t>(symbol[0] - 'A');
+    if (symbol[1] == '\0')
+      index[row][0] = static_cast<std::uint8_t>(z);
+    else
+      index[row][1 + static_cast<std::size_t>(symbol[1] - 'a')] = static_cast<std::uint8_t>(z);
+  }
+  return index;
+}();
+
+constexpr unsigned SymbolIndexOf(char upper, char lower) {
+  return kSymbolIndex[static_cast<std::size_t>(upper - 'A')][lower == '\0' ? 0 : 1 + static_cast<std::size_t>(lower - 'a')];
+}
+
+// The organic subset of elements.h names the elements of the symbol table.
+constexpr bool OrganicSubsetMatchesTheTable() {
+  for (const char* symbol : {"B", "C", "N", "O", "P", "S", "F", "I", "Br", "Cl"}) {
+    const QZOrganicSymbol organic = QZOrganicSubsetSymbol(symbol[0], symbol[1]);
+    if (organic.atomicNum != SymbolIndexOf(symbol[0], symbol[1]) || organic.aromatic) return false;
+    const QZOrganicSymbol aromatic = QZOrganicSubsetSymbol(Lower(symbol[0]), '\0');
+    if (symbol[1] == '\0' && aromatic.length != 0 &&
+        (aromatic.atomicNum != organic.atomicNum || !aromatic.aromatic))
+      return false;
+  }
+  return true;
+}
+static_assert(OrganicSubsetMatchesTheTable());
 
 unsigned OneLetter(char c) {
   switch (Upper(c)) {
-    case 'B': return 5;
-    case 'C': return 6;
     case 'D': return 1;  // deuterium
-    case 'F': return 9;
-    case 'H': return 1;
-    case 'I': return 53;
-    case 'K': return 19;
-    case 'N': return 7;
-    case 'O': return 8;
-    case 'P': return 15;
-    case 'S': return 16;
     case 'T': return 1;  // tritium
-    case 'U': return 92;
-    case 'V': return 23;
-    case 'W': return 74;
-    case 'Y': return 39;
-    default: return 0;
+    default: return QZElementFromSymbolLetters(Upper(c), '\0');
   }
 }
 
-unsigned TwoLetters(char first, char second) {
-  const char a = Upper(first);
-  const char b = Lower(second);
-  for (unsigned z = 1; z <= QZMaxAtomicNum; ++z) {
-    const char* s = kElements[z].symbol;
-    if (s[0] == a && s[1] == b && s[2] == '\0') return z;
-  }
-  return 0;
-}
+unsigned TwoLetters(char first, char second) { return QZElementFromSymbolLetters(Upper(first), Lower(second)); }
 
 // The digit a letter stands for in a systematic element symbol (nil, un, bi, tri, quad,
 // pent, hex, sept, oct, enn), or -1.
@@ -227,6 +244,28 @@ unsigned QZGetAtomicNumFromSymbol(const char* text) {
     case 3: return ThreeLetters(text);
     default: return 0;  // empty, or four letters and more
   }
+}
+
+unsigned QZElementFromSymbolLetters(char upper, char lower) {
+  if (!IsUpper(upper)) return 0;
+  const std::size_t row = static_cast<std::size_t>(upper - 'A');
+  if (lower == '\0') return kSymbolIndex[row][0];
+  if (!IsLower(lower)) return 0;
+  return kSymbolIndex[row][1 + static_cast<std::size_t>(lower - 'a')];
+}
+
+unsigned QZReadElementSymbol(const char* text, unsigned* length) {
+  unsigned dummy = 0;
+  unsigned& len = length != nullptr ? *length : dummy;
+  len = 0;
+  if (text == nullptr || !IsUpper(text[0])) return 0;
+  if (const unsigned z = QZElementFromSymbolLetters(text[0], text[1]); z != 0 && text[1] != '\0') {
+    len = 2;
+    return z;
+  }
+  const unsigned z = QZElementFromSymbolLetters(text[0], '\0');
+  if (z != 0) len = 1;
+  return z;
 }
 
 }  // namespace QZChem

@@ -11,6 +11,7 @@
 #include "chem/model/group_data.h"
 #include "chem/model/group_hooks.h"
 #include "chem/model/mol.h"
+#include "chem/model/stereo_kinds.h"
 #include "chem/model/style_data.h"
 #include "system/error_handler.h"
 #include "system/stack_array.h"
@@ -22,7 +23,7 @@ namespace {
 
 using QZSystem::QZStackArray;
 
-constexpr unsigned kEitherStereo = 65;
+constexpr unsigned kEitherStereo = StereoKind::Either;
 
 bool RefuseSameMolecule(const char* function) {
   QZSystem::QZGlobalErrorHandler.Warning("%s: source and destination are the same molecule", function);

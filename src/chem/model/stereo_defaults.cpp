@@ -1,10 +1,9 @@
 // The stereo operations of atoms and bonds, shared by every atom and bond class.
 //
-// Tetrahedral atom stereo (kind 57, values 2 and 3) and cis/trans bond stereo (kind 64,
-// values 3 cis and 4 trans) are stored under tags 57 and 64 relative to a reference
-// order of neighbours the element computes for itself; callers pass neighbours in any
-// order and give or receive values relative to theirs. Kind 65 asks for the element's
-// own kind.
+// Tetrahedral atom stereo and cis/trans bond stereo (stereo_kinds.h) are stored under
+// the tags of their kinds relative to a reference order of neighbours the element
+// computes for itself; callers pass neighbours in any order and give or receive values
+// relative to theirs. The kind Either asks for the element's own kind.
 //
 // Atom reference order: the neighbours in bond-list order, heavy atoms first, then
 // hydrogens. Bond reference neighbour of an end E (other end O): the first neighbour of
@@ -16,15 +15,14 @@
 
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
-#include "system/tags.h"
+#include "chem/model/stereo_kinds.h"
 
 namespace QZChem {
 
 namespace {
 
-constexpr unsigned kAtomKind = QZSystem::QZTagAtomStereo;  // 57
-constexpr unsigned kBondKind = QZSystem::QZTagBondStereo;  // 64
-constexpr unsigned kEitherKind = 65;
+constexpr unsigned kAtomKind = StereoKind::Atom;
+constexpr unsigned kBondKind = StereoKind::Bond;
 
 enum class Parity { Even, Odd, NoMatch };
 
@@ -37,7 +35,7 @@ bool ClearStereo(QZSystem::QZBase& element, unsigned kind, unsigned ownKind) {
 }
 
 bool HasStereo(const QZSystem::QZBase& element, unsigned kind, unsigned ownKind) {
-  const unsigned tag = kind == kEitherKind ? ownKind : kind;
+  const unsigned tag = kind == StereoKind::Either ? ownKind : kind;
   return element.HasData(tag) && element.GetData<int>(tag) != 0;
 }
 
@@ -95,8 +93,10 @@ Parity ParityOf(const std::vector<QZAtomBase*>& given, const ReferenceOrder& ref
   return inversions % 2 == 0 ? Parity::Even : Parity::Odd;
 }
 
-unsigned OtherHandedness(unsigned value) { return value == 3 ? 2 : 3; }
-unsigned OtherCisTrans(unsigned value) { return value == 3 ? 4 : 3; }
+unsigned OtherHandedness(unsigned value) {
+  return value == StereoValue::Anticlockwise ? StereoValue::Clockwise : StereoValue::Anticlockwise;
+}
+unsigned OtherCisTrans(unsigned value) { return value == StereoValue::Cis ? StereoValue::Trans : StereoValue::Cis; }
 
 // The reference neighbour of the end atom, or null.
 const QZAtomBase* ReferenceNeighbour(const QZAtomBase& end, const QZAtomBase* other) {
@@ -140,8 +140,8 @@ Relation BondRelation(const QZBondBase& bond, const std::vector<QZAtomBase*>& gi
 }  // namespace
 
 bool QZAtomBase::SetStereo(const std::vector<QZAtomBase*>& neighbours, unsigned kind, unsigned value) {
-  if (value == 0) return ClearStereo(*this, kind, kAtomKind);
-  if (kind != kAtomKind || (value != 2 && value != 3)) return false;
+  if (value == StereoValue::None) return ClearStereo(*this, kind, kAtomKind);
+  if (kind != kAtomKind || (value != StereoValue::Clockwise && value != StereoValue::Anticlockwise)) return false;
   if (neighbours.size() != 3 && neighbours.size() != 4) return false;
   const Parity parity = ParityOf(neighbours, BuildReference(*this));
   if (parity == Parity::NoMatch) return false;
@@ -167,8 +167,9 @@ unsigned QZAtomBase::GetStereo(const std::vector<QZAtomBase*>& neighbours, unsig
 bool QZAtomBase::HasStereoSpecified(unsigned kind) const { return HasStereo(*this, kind, kAtomKind); }
 
 bool QZBondBase::SetStereo(const std::vector<QZAtomBase*>& neighbours, unsigned kind, unsigned value) {
-  if (value == 0) return ClearStereo(*this, kind, kBondKind);
-  if (kind != kBondKind || (value != 3 && value != 4) || neighbours.size() != 2) return false;
+  if (value == StereoValue::None) return ClearStereo(*this, kind, kBondKind);
+  if (kind != kBondKind || (value != StereoValue::Cis && value != StereoValue::Trans) || neighbours.size() != 2)
+    return false;
   switch (BondRelation(*this, neighbours)) {
     case Relation::Same:
       return SetData<int>(kBondKind, static_cast<int>(value));

@@ -1,6 +1,8 @@
 #include "chem/perceive/aromatic_classes.h"
 
+#include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 
 #include "chem/model/atom.h"
@@ -10,14 +12,53 @@ namespace QZChem {
 
 namespace {
 
-// One row of 31 bytes per model (1 to 5), indexed by class.
-constexpr std::uint8_t kElectrons[5][kAromaticClassCount] = {
-    {3, 1, 1, 0, 1, 2, 1, 0, 1, 2, 1, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 1, 2, 1, 3, 2, 1, 3, 3, 2},
-    {3, 1, 1, 0, 1, 2, 1, 0, 1, 2, 1, 0, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 0, 2, 1, 3, 2, 1, 2, 1, 2},
-    {3, 1, 3, 3, 3, 3, 3, 3, 1, 3, 3, 3, 3, 1, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3},
-    {3, 1, 3, 3, 3, 3, 3, 3, 1, 2, 3, 3, 2, 1, 2, 3, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3},
-    {3, 1, 3, 3, 3, 3, 3, 3, 1, 3, 1, 3, 3, 1, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3},
+using namespace AromaticClass;
+
+// The electrons of the classes under one model; a class left out is excluded.
+using ElectronRow = std::array<std::uint8_t, kAromaticClassCount>;
+
+struct Contribution {
+  unsigned atomClass;
+  std::uint8_t electrons;
 };
+
+// The row with the contributions set on top of a base row (all excluded by default).
+constexpr ElectronRow Row(std::initializer_list<Contribution> contributions, ElectronRow base = [] {
+  ElectronRow excluded{};
+  excluded.fill(kAromaticExcluded);
+  return excluded;
+}()) {
+  for (const Contribution& c : contributions) base[c.atomClass] = c.electrons;
+  return base;
+}
+
+constexpr ElectronRow kDaylight = Row({
+    {CarbonRingDouble, 1}, {CarbonExoDoubleToCarbon, 1}, {CarbonExoDoubleToHetero, 0},
+    {CarbanionTwoBonds, 1}, {CarbanionThreeBonds, 2}, {CarbocationTwoBonds, 1}, {CarbocationThreeBonds, 0},
+    {NitrogenTwoBonds, 1}, {NitrogenThreeBonds, 2}, {NitrogenOxide, 1}, {NitrogenCationExoDoubleO, 1},
+    {NitrogenAnion, 2}, {NitrogenCation, 1},
+    {Oxygen, 2}, {OxygenCation, 1}, {Sulfur, 2}, {SulfurCation, 1}, {SulfurOxide, 2},
+    {PhosphorusTwoBonds, 1}, {PhosphorusThreeBonds, 2}, {PhosphorusOxide, 1}, {PhosphorusCationExoDoubleO, 1},
+    {PhosphorusAnion, 2}, {PhosphorusCation, 1},
+    {Selenium, 2}, {SeleniumCation, 1}, {Arsenic, 2},
+});
+
+// Daylight's, but an exocyclic N+=O or P+=O gives no electron, and tellurium counts.
+constexpr ElectronRow kKorvane = Row(
+    {{NitrogenCationExoDoubleO, 0}, {PhosphorusCationExoDoubleO, 0}, {Tellurium, 2}, {TelluriumCation, 1}},
+    kDaylight);
+
+constexpr ElectronRow kTripos = Row({{CarbonRingDouble, 1}, {NitrogenTwoBonds, 1}, {NitrogenCation, 1}});
+
+constexpr ElectronRow kMmff = Row({
+    {CarbonRingDouble, 1}, {NitrogenTwoBonds, 1}, {NitrogenThreeBonds, 2}, {NitrogenAnion, 2},
+    {NitrogenCation, 1}, {Oxygen, 2}, {Sulfur, 2},
+});
+
+constexpr ElectronRow kMdl = Row({{CarbonRingDouble, 1}, {NitrogenTwoBonds, 1}, {NitrogenOxide, 1}, {NitrogenCation, 1}});
+
+// Indexed by model - 1.
+constexpr const ElectronRow* kRows[] = {&kDaylight, &kKorvane, &kTripos, &kMmff, &kMdl};
 
 // What the class rules need to know about an atom's bonds.
 struct BondSummary {
@@ -47,76 +88,82 @@ BondSummary Summarise(const QZAtomBase& atom) {
   return s;
 }
 
-// Nitrogen and phosphorus share their rules; base is the class of the V3 D2 form.
+// Nitrogen and phosphorus share their rules; base is the class of the V3 D2 form, the
+// others follow it in the order of the nitrogen classes.
 unsigned PnictogenClass(int q, unsigned v, unsigned d, const BondSummary& s, unsigned base) {
+  constexpr unsigned kThreeBonds = NitrogenThreeBonds - NitrogenTwoBonds;
+  constexpr unsigned kOxide = NitrogenOxide - NitrogenTwoBonds;
+  constexpr unsigned kCationExoDoubleO = NitrogenCationExoDoubleO - NitrogenTwoBonds;
+  constexpr unsigned kAnion = NitrogenAnion - NitrogenTwoBonds;
+  constexpr unsigned kCation = NitrogenCation - NitrogenTwoBonds;
   if (q == 0) {
     if (v == 3 && d == 2) return base;
-    if (v == 3 && d == 3) return base + 1;
-    if (v == 5 && d == 3 && s.exoToOxygen) return base + 2;
-    return 0;
+    if (v == 3 && d == 3) return base + kThreeBonds;
+    if (v == 5 && d == 3 && s.exoToOxygen) return base + kOxide;
+    return None;
   }
-  if (q == 1 && d == 3 && v == 4) return s.exoDoubleToOxygen ? base + 3 : base + 5;
-  if (q == -1 && v == 2) return base + 4;
-  return 0;
+  if (q == 1 && d == 3 && v == 4) return base + (s.exoDoubleToOxygen ? kCationExoDoubleO : kCation);
+  if (q == -1 && v == 2) return base + kAnion;
+  return None;
 }
 
 // Selenium and tellurium: neutral divalent, or a cation of valence 3 and degree 2.
-unsigned ChalcogenClass(int q, unsigned v, unsigned d, unsigned neutral) {
+unsigned ChalcogenClass(int q, unsigned v, unsigned d, unsigned neutral, unsigned cation) {
   if (q == 0 && v == 2) return neutral;
-  if (q == 1 && v == 3 && d == 2) return neutral + 1;
-  return 0;
+  if (q == 1 && v == 3 && d == 2) return cation;
+  return None;
 }
 
 }  // namespace
 
 unsigned QZAromaticAtomClass(const QZAtomBase& atom) {
   const unsigned d = atom.GetDegree();
-  if (!atom.IsInRing() || d > 3) return 0;
+  if (!atom.IsInRing() || d > 3) return None;
   const int q = atom.GetFormalCharge();
   const unsigned v = atom.GetValence();
   switch (atom.GetAtomicNum()) {
     case 6: {
       if (q == 0) {
         const BondSummary s = Summarise(atom);
-        if (s.doubles != 1) return 0;
-        if (s.doubleInRing) return 1;
-        return s.doubleToCarbon ? 2 : 3;
+        if (s.doubles != 1) return None;
+        if (s.doubleInRing) return CarbonRingDouble;
+        return s.doubleToCarbon ? CarbonExoDoubleToCarbon : CarbonExoDoubleToHetero;
       }
-      if (v != 3 || (q != 1 && q != -1)) return 0;
-      if (d == 2) return q == -1 ? 4 : 6;
-      if (d == 3) return q == -1 ? 5 : 7;
-      return 0;
+      if (v != 3 || (q != 1 && q != -1)) return None;
+      if (d == 2) return q == -1 ? CarbanionTwoBonds : CarbocationTwoBonds;
+      if (d == 3) return q == -1 ? CarbanionThreeBonds : CarbocationThreeBonds;
+      return None;
     }
     case 7:
-      return PnictogenClass(q, v, d, Summarise(atom), 8);
+      return PnictogenClass(q, v, d, Summarise(atom), NitrogenTwoBonds);
     case 8:
-      if (q == 0 && v == 2) return 14;
-      if (q == 1 && v == 3 && d == 2) return 15;
-      return 0;
+      if (q == 0 && v == 2) return Oxygen;
+      if (q == 1 && v == 3 && d == 2) return OxygenCation;
+      return None;
     case 15:
-      return PnictogenClass(q, v, d, Summarise(atom), 19);
+      return PnictogenClass(q, v, d, Summarise(atom), PhosphorusTwoBonds);
     case 16:
       if (q == 0) {
-        if (v == 2) return 16;
-        if (d == 3 && v == 4 && Summarise(atom).exoDoubleToOxygen) return 18;
-        return 0;
+        if (v == 2) return Sulfur;
+        if (d == 3 && v == 4 && Summarise(atom).exoDoubleToOxygen) return SulfurOxide;
+        return None;
       }
-      if (q == 1 && v == 3 && d == 2) return 17;
-      return 0;
+      if (q == 1 && v == 3 && d == 2) return SulfurCation;
+      return None;
     case 33:
-      return q == 0 && v == 3 && d == 3 ? 30 : 0;
+      return q == 0 && v == 3 && d == 3 ? Arsenic : None;
     case 34:
-      return ChalcogenClass(q, v, d, 26);
+      return ChalcogenClass(q, v, d, Selenium, SeleniumCation);
     case 52:
-      return ChalcogenClass(q, v, d, 28);
+      return ChalcogenClass(q, v, d, Tellurium, TelluriumCation);
     default:
-      return 0;
+      return None;
   }
 }
 
 unsigned QZAromaticElectrons(unsigned model, unsigned atomClass) {
-  if (model < 1 || model > 5 || atomClass >= kAromaticClassCount) return kAromaticExcluded;
-  return kElectrons[model - 1][atomClass];
+  if (model < 1 || model > std::size(kRows) || atomClass >= kAromaticClassCount) return kAromaticExcluded;
+  return (*kRows[model - 1])[atomClass];
 }
 
 }  // namespace QZChem

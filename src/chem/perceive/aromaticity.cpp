@@ -456,14 +456,14 @@ void QZAssignAromaticFlags(QZMolBase& mol, unsigned model, bool overwrite, unsig
     return;
   }
   if (mol.IsPerceived(PerceivedFlag::Aromaticity) && StoredModel(mol) == model) return;
-  if (model == AromaticityModel::Undefined) {
-    SetAllFlags(mol, false);
-    mol.SetData<unsigned>(QZSystem::QZTagAromaticModel, 0u);
-    return;
-  }
+  // Model 0 is perceived like any other, so that later perception keeps it.
   mol.SetPerceived(PerceivedFlag::Aromaticity, true);
   mol.SetData<unsigned>(QZSystem::QZTagAromaticModel, model);
   mol.SetPerceived(PerceivedFlag::Chirality | PerceivedFlag::Hybridization, false);
+  if (model == AromaticityModel::Undefined) {
+    SetAllFlags(mol, false);
+    return;
+  }
   QZAssignRingFlags(mol);
 
   if (mol.GetMaxAtomIdx() == 0) return;

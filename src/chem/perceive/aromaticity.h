@@ -21,12 +21,13 @@ enum : unsigned {
 };
 }  // namespace AromaticityModel
 
-// Marks the aromatic ring atoms and bonds under the model. Does nothing while the
-// molecule's aromaticity is perceived under the same model. maxRingSize 0 means no
-// limit (large polycyclic molecules still get a limit of 50 or 30 atoms). With
-// overwrite false, flags already set stay set. With iterate, atoms of an aromatic ring
-// whose double bond lies outside every aromatic ring are excluded and the search
-// repeated. A model above 5 is reported at Error level and changes nothing.
+// Marks the aromatic ring atoms and bonds under the model (model 0 clears every flag)
+// and records the model as perceived. Does nothing while the molecule's aromaticity is
+// perceived under the same model. maxRingSize 0 means no limit (large polycyclic
+// molecules still get a limit of 50 or 30 atoms). With overwrite false, flags already
+// set stay set. With iterate, atoms of an aromatic ring whose double bond lies outside
+// every aromatic ring are excluded and the search repeated. A model above 5 is reported
+// at Error level and changes nothing.
 void QZAssignAromaticFlags(QZMolBase& mol, unsigned model = AromaticityModel::Korvane, bool overwrite = true,
                            unsigned maxRingSize = 0, bool iterate = false);
 

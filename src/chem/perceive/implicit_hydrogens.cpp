@@ -1,11 +1,14 @@
 #include "chem/perceive/implicit_hydrogens.h"
 
+#include <cstdint>
 #include <memory>
+#include <span>
 
 #include "chem/model/atom.h"
 #include "chem/model/atom_helpers.h"
 #include "chem/model/bond.h"
 #include "chem/model/mol.h"
+#include "chem/model/valence.h"
 
 namespace QZChem {
 
@@ -41,10 +44,10 @@ Neighbourhood Look(const QZAtomBase& atom) {
   return n;
 }
 
-unsigned Remaining(int full, unsigned used) {
-  const int rest = full - static_cast<int>(used);
-  return rest > 0 ? static_cast<unsigned>(rest) : 0;
-}
+unsigned Remaining(unsigned full, unsigned used) { return full > used ? full - used : 0; }
+
+// The lowest default valence of the element at the charge the model gives the atom.
+unsigned Lowest(unsigned atomicNum, int charge) { return QZDefaultValence(atomicNum, charge, 0); }
 
 }  // namespace
 
@@ -52,24 +55,26 @@ unsigned QZAtomDefaultImplicitHCount(const QZAtomBase& atom) {
   const Neighbourhood n = Look(atom);
   if (n.hasHydrogen) return 0;
   const unsigned a = atom.GetExplicitValence();
-  switch (atom.GetAtomicNum()) {
+  const unsigned z = atom.GetAtomicNum();
+  switch (z) {
     case 6: {
-      // An isocyanide carbon: its only bond is a triple bond to a nitrogen that has
-      // another neighbour.
+      // An isocyanide carbon (a carbanion): its only bond is a triple bond to a nitrogen
+      // that has another neighbour.
       const bool isocyanide = n.only != nullptr && n.onlyOrder == 3 && n.only->GetAtomicNum() == 7 &&
                               n.only->GetExplicitDegree() > 1;
-      return Remaining(isocyanide ? 3 : 4, a);
+      return Remaining(Lowest(z, isocyanide ? -1 : 0), a);
     }
     case 7: {
       const bool terminalDouble = n.only != nullptr && n.onlyOrder == 2;
       if (terminalDouble && n.only->GetAtomicNum() == 7 && n.only->GetExplicitValence() == 4)
-        return Remaining(2, a);  // terminal azide nitrogen
+        return Remaining(Lowest(z, -1), a);  // terminal azide nitrogen
       if (n.multiple) {
-        // The terminal =N of an amidine or guanidine.
+        // The terminal =N of an amidine or guanidine, protonated.
         const bool amidine = terminalDouble && n.only->GetAtomicNum() == 6 && n.only->GetExplicitDegree() > 2;
-        return Remaining(amidine ? 4 : 3, a);
+        return Remaining(Lowest(z, amidine ? 1 : 0), a);
       }
-      return Remaining(n.allHOrSaturatedC ? 4 : 3, a);
+      // An amine, protonated.
+      return Remaining(Lowest(z, n.allHOrSaturatedC ? 1 : 0), a);
     }
     case 8: {
       // The single-bonded oxygen of a carboxylic, sulfonic or phosphonic acid.
@@ -77,12 +82,15 @@ unsigned QZAtomDefaultImplicitHCount(const QZAtomBase& atom) {
         const QZAtomBase* first = QZAtomGetFirstNbr(atom);
         if (first != nullptr && QZAtomHasDoubleBondToOxygen(*first)) return 0;
       }
-      return Remaining(2, a);
+      return Remaining(Lowest(z, 0), a);
     }
-    case 15:
-      return Remaining(n.multiple ? 5 : 3, a);
+    case 15: {
+      // Pentavalent with a multiple bond, else trivalent.
+      const std::span<const std::uint8_t> valences = QZDefaultValences(z, 0);
+      return Remaining(n.multiple ? valences.back() : valences.front(), a);
+    }
     case 16: case 34: case 52:
-      return Remaining(2, a);
+      return Remaining(Lowest(z, 0), a);
     default:
       return 0;
   }

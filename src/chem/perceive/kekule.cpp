@@ -9,6 +9,7 @@
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
 #include "chem/model/mol.h"
+#include "chem/model/valence.h"
 #include "chem/perceive/graph_matching.h"
 #include "system/error_handler.h"
 #include "system/stack_array.h"
@@ -329,30 +330,29 @@ class KekuleSearch {
 };
 
 // The largest valence at which an atom may still take a double bond in an aromatic
-// system, by element and charge; 0 when it never takes one. v is the atom's valence
-// with aromatic bonds counted 1.
+// system, by element and charge; 0 when it never takes one. v is the atom's valence with
+// aromatic bonds counted 1. Its default valence, except where an aromatic system allows
+// a different one.
 unsigned AllowedValence(unsigned element, int charge, unsigned v) {
-  switch (element) {
-    case 6: case 14: case 32: case 50: case 82:  // C Si Ge Sn Pb
-      return charge == 0 ? 4 : (charge == 1 || charge == -1) ? 3 : 0;
-    case 7: case 15: case 51: case 83:  // N P Sb Bi
-      if (charge == -1) return 2;
-      if (charge == 0) return v > 3 ? 5 : 3;
-      if (charge == 1) return 4;
-      return 0;
-    case 33:  // As
-      return charge == -1 ? 2 : (charge == 0 || charge == 1) ? 3 : 0;
-    case 8:  // O
-      return charge == 0 ? 2 : charge == 1 ? 3 : 0;
-    case 16: case 34: case 52: case 84:  // S Se Te Po
-      if (charge == -1 || charge == 1) return 3;
-      if (charge == 0) return v <= 2 ? 2 : v <= 4 ? 4 : 6;
-      return 0;
-    case 5: case 13: case 31: case 49: case 81: case 53:  // B Al Ga In Tl I
-      return charge == 0 ? 3 : 0;
+  switch (charge) {
+    case -1:
+      // B- takes its double bond like the carbon it is isoelectronic with.
+      switch (element) {
+        case 13: case 31: case 49: case 81: return 0;  // Al Ga In Tl
+        case 16: case 34: case 52: case 84: return 3;  // S Se Te Po
+        default: break;
+      }
+      break;
+    case 0:
+      if (element == 33 || element == 53) return 3;  // As I
+      break;
+    case 1:
+      if (element == 33) return 3;  // As
+      break;
     default:
       return 0;
   }
+  return QZDefaultValence(element, charge, v);
 }
 
 // Atoms off the aromatic bonds, and aromatic atoms already at their allowed valence,

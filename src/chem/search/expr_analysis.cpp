@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "chem/model/elements.h"
 #include "chem/search/expressions.h"
 #include "chem/search/query_mol.h"
 #include "system/bit_vector.h"
@@ -91,7 +92,8 @@ bool IsElementNode(const QZExprBase* node) {
 
 bool IsRecursive(const QZExprBase* node) { return node != nullptr && node->GetKind() == QZExprKind::Recurs; }
 
-bool IsCountedHalogen(unsigned z) { return z == 9 || z == 17 || z == 35 || z == 53; }
+// The halogens the analysis counts: astatine is left out.
+bool IsCountedHalogen(unsigned z) { return QZIsHalogenElement(z) && z != 85; }
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "chem/model/atom.h"
+#include "chem/model/elements.h"
 #include "chem/search/expr_leaf.h"
 #include "system/bit_vector.h"
 
@@ -25,14 +26,6 @@ constexpr bool Equals(unsigned value, std::int32_t field) noexcept {
 constexpr bool AtLeast(unsigned value, std::int32_t minimum) noexcept {
   return minimum <= 0 || value >= static_cast<unsigned>(minimum);
 }
-
-// Every element but 0-2, 5-10, 14-18, 33-36, 52-54, 85 and 86.
-constexpr bool IsMetalNumber(unsigned n) noexcept {
-  return !(n <= 2 || (n >= 5 && n <= 10) || (n >= 14 && n <= 18) || (n >= 33 && n <= 36) ||
-           (n >= 52 && n <= 54) || n == 85 || n == 86);
-}
-
-constexpr bool IsHalogenNumber(unsigned n) noexcept { return n == 9 || n == 17 || n == 35 || n == 53 || n == 85; }
 
 }  // namespace ExprDetail
 
@@ -224,16 +217,16 @@ class QZHybExpr final : public QZAtomExprT<QZHybExpr, QZExprKind::Hyb> {
   std::int32_t hyb_;
 };
 
-// Any metal: every atomic number but 0-2, 5-10, 14-18, 33-36, 52-54, 85 and 86.
+// Any metal (QZIsMetalElement).
 class QZMetalExpr final : public QZAtomExprT<QZMetalExpr, QZExprKind::Metal> {
  public:
-  bool Matches(const QZAtomBase& atom) const { return ExprDetail::IsMetalNumber(atom.GetAtomicNum()); }
+  bool Matches(const QZAtomBase& atom) const { return QZIsMetalElement(atom.GetAtomicNum()); }
 };
 
-// Any halogen: F, Cl, Br, I and At.
+// Any halogen (QZIsHalogenElement).
 class QZHalogenExpr final : public QZAtomExprT<QZHalogenExpr, QZExprKind::Halogen> {
  public:
-  bool Matches(const QZAtomBase& atom) const { return ExprDetail::IsHalogenNumber(atom.GetAtomicNum()); }
+  bool Matches(const QZAtomBase& atom) const { return QZIsHalogenElement(atom.GetAtomicNum()); }
 };
 
 // Symmetry class of an atom. Asking it about a bond is a caller's mistake: it warns

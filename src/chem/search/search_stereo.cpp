@@ -1,6 +1,7 @@
 // The stereo checks of the matcher: stereo leaves decided from the current mapping.
 #include <algorithm>
 
+#include "chem/model/stereo_kinds.h"
 #include "chem/search/expr_logic.h"
 #include "chem/search/expr_shared.h"
 #include "chem/search/internal/search_geometry.h"
@@ -10,10 +11,10 @@ namespace QZChem {
 
 namespace {
 
-constexpr unsigned kAtomStereo = 57;
-constexpr unsigned kBondStereo = 64;
-constexpr unsigned kCis = 3;
-constexpr unsigned kTrans = 4;
+constexpr unsigned kAtomStereo = StereoKind::Atom;
+constexpr unsigned kBondStereo = StereoKind::Bond;
+constexpr unsigned kCis = StereoValue::Cis;
+constexpr unsigned kTrans = StereoValue::Trans;
 // A ring path between the ends of a double bond counts up to this many atoms.
 constexpr std::size_t kMaxRingPath = 7;
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "chem/model/perceived.h"
+#include "chem/model/stereo_kinds.h"
 #include "chem/perceive/hybridization.h"
 #include "chem/perceive/rings.h"
 #include "chem/search/internal/search_geometry.h"
@@ -13,8 +14,8 @@ namespace QZChem {
 
 namespace {
 
-constexpr unsigned kAtomStereo = 57;
-constexpr unsigned kBondStereo = 64;
+constexpr unsigned kAtomStereo = StereoKind::Atom;
+constexpr unsigned kBondStereo = StereoKind::Bond;
 
 // The first neighbour of end other than other that is not a hydrogen, or null.
 const QZAtomBase* Reference(const QZAtomBase* end, const QZAtomBase* other) {

@@ -1,7 +1,6 @@
 #include "chem/search/internal/smarts_lexer.h"
 
-#include <array>
-#include <cstring>
+#include <string_view>
 
 #include "chem/model/elements.h"
 
@@ -10,40 +9,11 @@ namespace QZChem {
 namespace {
 
 // The highest atomic number whose symbol the dialect reads (Rg).
-constexpr int kLastSmartsElement = 111;
+constexpr unsigned kLastSmartsElement = 111;
 
-// Atomic numbers by symbol: row = uppercase first letter, column 0 for a one-letter
-// symbol and 1 + (second letter - 'a') for a two-letter one.
-class SymbolTable {
- public:
-  SymbolTable() {
-    for (int z = 2; z <= kLastSmartsElement; ++z) {
-      const char* symbol = QZGetAtomicSymbol(static_cast<unsigned>(z));
-      const std::size_t length = std::strlen(symbol);
-      if (length == 1) {
-        table_[Row(symbol[0])][0] = static_cast<std::uint8_t>(z);
-      } else if (length == 2) {
-        table_[Row(symbol[0])][1 + (symbol[1] - 'a')] = static_cast<std::uint8_t>(z);
-      }
-    }
-  }
-
-  int OneLetter(char first) const { return IsUpper(first) ? table_[Row(first)][0] : 0; }
-  int TwoLetter(char first, char second) const {
-    return IsUpper(first) && IsLower(second) ? table_[Row(first)][1 + (second - 'a')] : 0;
-  }
-
- private:
-  static bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
-  static bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
-  static std::size_t Row(char upper) { return static_cast<std::size_t>(upper - 'A'); }
-
-  std::array<std::array<std::uint8_t, 27>, 26> table_{};
-};
-
-const SymbolTable& Symbols() {
-  static const SymbolTable table;
-  return table;
+// The dialect's elements from the symbol table: He to Rg.
+int DialectElement(unsigned atomicNum) {
+  return atomicNum >= 2 && atomicNum <= kLastSmartsElement ? static_cast<int>(atomicNum) : 0;
 }
 
 QZSmartsElement Make(int atomicNum, bool aromatic, unsigned length) {
@@ -54,24 +24,22 @@ QZSmartsElement Make(int atomicNum, bool aromatic, unsigned length) {
   return element;
 }
 
-// The aromatic symbols; the two-letter ones are tried first.
+// The aromatic symbols of the dialect, the two-letter ones first: the lower-case forms
+// of As, Se, Si, Te, C, N, O, P and S.
 QZSmartsElement PeekAromatic(const QZSmartsCursor& cursor, bool twoLetter) {
+  static constexpr std::string_view kTwoLetter[] = {"as", "se", "si", "te"};
+  static constexpr std::string_view kOneLetter = "cnops";
   const char first = cursor.Peek();
+  const char upper = static_cast<char>(first - 'a' + 'A');
   if (twoLetter) {
     const char second = cursor.Peek(1);
-    if (first == 'a' && second == 's') return Make(33, true, 2);
-    if (first == 's' && second == 'e') return Make(34, true, 2);
-    if (first == 's' && second == 'i') return Make(14, true, 2);
-    if (first == 't' && second == 'e') return Make(52, true, 2);
+    for (const std::string_view symbol : kTwoLetter)
+      if (symbol[0] == first && symbol[1] == second)
+        return Make(static_cast<int>(QZElementFromSymbolLetters(upper, second)), true, 2);
   }
-  switch (first) {
-    case 'c': return Make(6, true, 1);
-    case 'n': return Make(7, true, 1);
-    case 'o': return Make(8, true, 1);
-    case 'p': return Make(15, true, 1);
-    case 's': return Make(16, true, 1);
-    default: return {};
-  }
+  if (first != '\0' && kOneLetter.find(first) != std::string_view::npos)
+    return Make(static_cast<int>(QZElementFromSymbolLetters(upper, '\0')), true, 1);
+  return {};
 }
 
 }  // namespace
@@ -100,29 +68,20 @@ QZSmartsNumber QZReadSmartsNumber(QZSmartsCursor& cursor, std::int64_t max, std:
 }
 
 QZSmartsElement QZPeekBracketElement(const QZSmartsCursor& cursor) {
-  const SymbolTable& symbols = Symbols();
   const char first = cursor.Peek();
-  if (const int z = symbols.TwoLetter(first, cursor.Peek(1)); z != 0) return Make(z, false, 2);
-  if (first != 'H') {
-    if (const int z = symbols.OneLetter(first); z != 0) return Make(z, false, 1);
+  const char second = cursor.Peek(1);
+  if (second != '\0') {
+    if (const int z = DialectElement(QZElementFromSymbolLetters(first, second)); z != 0) return Make(z, false, 2);
   }
+  if (const int z = DialectElement(QZElementFromSymbolLetters(first, '\0')); z != 0) return Make(z, false, 1);
   return PeekAromatic(cursor, true);
 }
 
+// The organic subset without the aromatic boron, which the dialect does not have.
 QZSmartsElement QZPeekOrganicElement(const QZSmartsCursor& cursor) {
-  const char first = cursor.Peek();
-  const char second = cursor.Peek(1);
-  switch (first) {
-    case 'B': return second == 'r' ? Make(35, false, 2) : Make(5, false, 1);
-    case 'C': return second == 'l' ? Make(17, false, 2) : Make(6, false, 1);
-    case 'N': return Make(7, false, 1);
-    case 'O': return Make(8, false, 1);
-    case 'P': return Make(15, false, 1);
-    case 'S': return Make(16, false, 1);
-    case 'F': return Make(9, false, 1);
-    case 'I': return Make(53, false, 1);
-    default: return PeekAromatic(cursor, false);
-  }
+  const QZOrganicSymbol symbol = QZOrganicSubsetSymbol(cursor.Peek(), cursor.Peek(1));
+  if (symbol.length == 0 || (symbol.aromatic && symbol.atomicNum == 5)) return {};
+  return Make(static_cast<int>(symbol.atomicNum), symbol.aromatic, symbol.length);
 }
 
 bool QZSmartsSymbolIsAliphatic(int atomicNum) {

@@ -7,10 +7,11 @@
 
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
+#include "chem/model/elements.h"
 #include "chem/model/mol.h"
 #include "chem/model/perceived.h"
+#include "chem/model/valence.h"
 #include "chem/perceive/rings.h"
-#include "chem/smiles/element_token.h"
 #include "system/error_handler.h"
 
 namespace QZChem {
@@ -133,7 +134,7 @@ bool QZSmilesParser::Parse(QZMolBase& mol, const char* text) {
     else
       reason_ = "Strict mode without previous atom.";
   }
-  if (reason_ == nullptr && pendingType_ != 0) reason_ = "Bond without end atom.";
+  if (reason_ == nullptr && BondPending()) reason_ = "Bond without end atom.";
   if (reason_ == nullptr && !branches_.empty()) reason_ = "Unclosed branch.";
   if (reaction_ && reason_ == nullptr && role_ != 3) reason_ = "Incorrect reaction role.";
 
@@ -164,41 +165,9 @@ bool QZSmilesParser::Scan() {
       case '\t':
         return EndOfSmiles();
 
-      case 'B':
-        if (*pos_ == 'r' || (!strict && *pos_ == 'R')) {
-          ++pos_;
-          CreateAtom(35, false, 0, false);
-        } else {
-          CreateAtom(5, false, 0, false);
-        }
-        break;
-      case 'C':
-        if (*pos_ == 'l' || (!strict && *pos_ == 'L')) {
-          ++pos_;
-          CreateAtom(17, false, 0, false);
-        } else {
-          CreateAtom(6, false, 0, false);
-        }
-        break;
-      case 'N': CreateAtom(7, false, 0, false); break;
-      case 'O': CreateAtom(8, false, 0, false); break;
-      case 'P': CreateAtom(15, false, 0, false); break;
-      case 'S': CreateAtom(16, false, 0, false); break;
-      case 'F': CreateAtom(9, false, 0, false); break;
-      case 'I': CreateAtom(53, false, 0, false); break;
-      case 'c': CreateAtom(6, true, 0, false); break;
-      case 'n': CreateAtom(7, true, 0, false); break;
-      case 'o': CreateAtom(8, true, 0, false); break;
-      case 'p': CreateAtom(15, true, 0, false); break;
-      case 's': CreateAtom(16, true, 0, false); break;
-      case 'b':
-        if (strict) return false;
-        if (*pos_ == 'r' || *pos_ == 'R') {
-          ++pos_;
-          CreateAtom(35, false, 0, false);
-        } else {
-          CreateAtom(5, true, 0, false);
-        }
+      case 'B': case 'C': case 'N': case 'O': case 'P': case 'S': case 'F': case 'I':
+      case 'b': case 'c': case 'n': case 'o': case 'p': case 's':
+        if (!OrganicAtom(c)) return false;
         break;
       case '*': CreateAtom(0, false, 0, false); break;
       case 'H':
@@ -250,20 +219,20 @@ bool QZSmilesParser::Scan() {
         break;
 
       case '(':
-        if (pendingType_ != 0 || (strict && current_ == nullptr)) return false;
+        if (BondPending() || (strict && current_ == nullptr)) return false;
         branches_.push_back(current_);
         break;
       case ')':
-        if (pendingType_ != 0 || branches_.empty() || (strict && current_ == nullptr)) return false;
+        if (BondPending() || branches_.empty() || (strict && current_ == nullptr)) return false;
         current_ = branches_.back();
         branches_.pop_back();
         break;
       case '.':
-        if (pendingType_ != 0 || (strict && current_ == nullptr)) return false;
+        if (BondPending() || (strict && current_ == nullptr)) return false;
         current_ = nullptr;
         break;
       case '>':
-        if (pendingType_ != 0 || openRings_ != 0) return false;
+        if (BondPending() || openRings_ != 0) return false;
         current_ = nullptr;
         if (role_ == 0) {
           role_ = 2;
@@ -285,6 +254,24 @@ bool QZSmilesParser::Scan() {
         return false;
     }
   }
+}
+
+// An organic-subset atom whose first letter was consumed. Lenient forms: "BR" and "CL"
+// in capitals, the aromatic boron "b", and "br" or "bR" for bromine.
+bool QZSmilesParser::OrganicAtom(char first) {
+  const bool strict = options_->strict;
+  if (first == 'b' && strict) return false;
+  char second = *pos_;
+  if (!strict && ((first == 'B' && second == 'R') || (first == 'C' && second == 'L')))
+    second = static_cast<char>(second - 'A' + 'a');
+  if (first == 'b' && (second == 'r' || second == 'R')) {
+    first = 'B';
+    second = 'r';
+  }
+  const QZOrganicSymbol symbol = QZOrganicSubsetSymbol(first, second);
+  pos_ += symbol.length - 1;
+  CreateAtom(symbol.atomicNum, symbol.aromatic, 0, false);
+  return true;
 }
 
 void QZSmilesParser::CreateAtom(unsigned atomicNum, bool aromatic, unsigned isotope, bool bracket) {
@@ -349,12 +336,13 @@ bool QZSmilesParser::RingClosure(unsigned number) {
   } else {
     QZBondBase* bond = slot;
     QZAtomBase* begin = bond->GetBeginAtom();
-    if (begin == current_ || begin->IsConnected(current_)) return false;
+    if (begin == current_) return Refuse("Ring closure to its own atom.");
+    if (begin->IsConnected(current_)) return Refuse("Ring closure duplicates a bond.");
     unsigned type = static_cast<unsigned>(bond->GetIntType());
     if (type == 0)
       type = pendingType_ != 0 ? pendingType_ : (begin->IsAromatic() && current_->IsAromatic() ? 5 : 1);
     else if (pendingType_ != 0 && pendingType_ != type)
-      return false;
+      return Refuse("Ring closure bond types differ.");
     bond->SetEndAtom(current_);
     AddBondType(bond, type);
     // A direction written at the closing digit reads from the other end.
@@ -632,7 +620,7 @@ bool QZSmilesParser::BracketAtom() {
       for (std::uint32_t i = 0; i < hydrogens; ++i) {
         QZAtomBase* hydrogen = mol_->NewAtom(1);
         if (role_ != 0) hydrogen->SetRxnRole(role_);
-        newAtoms_.push_back(NewAtom{hydrogen, 0, 0, 1, false, false});
+        newAtoms_.push_back(NewAtom{hydrogen, 0, 0, 1, false, false, true});
         AddBondType(mol_->NewBond(atom, hydrogen, 1), 1);
       }
     }
@@ -659,7 +647,7 @@ void QZSmilesParser::CloseOpenRings() {
     rings_[number] = nullptr;
   }
   openRings_ = 0;
-  reason_ = "Unclosed ring.";
+  if (reason_ == nullptr) reason_ = "Unclosed ring.";
 }
 
 // The text from `begin` without surrounding white space becomes the title; an empty
@@ -725,59 +713,42 @@ void QZSmilesParser::AromaticRingBonds() {
 }
 
 // Implicit hydrogens of the atoms written outside brackets: enough to bring the atom
-// to the lowest normal valence of its element at or above its bonds.
+// to its lowest default valence at or above its bonds. Aromatic atoms keep room for
+// their share of the ring's double bonds.
 void QZSmilesParser::ImplicitHydrogens() {
   for (const NewAtom& info : newAtoms_) {
     if (!info.implicitHydrogens) continue;
     const unsigned s = info.valence2;
     if (s >= 12) continue;
-    const bool aromatic = info.aromatic;
     unsigned u = s / 2;
-    unsigned target = 0;
-    switch (info.atomicNum) {
-      case 5:
-        target = 3;
-        break;
-      case 6:
-        target = 4;
-        if (aromatic) {
-          // An aromatic carbon counts its aromatic bonds as one and a half and keeps
-          // room for its share of the ring's double bonds.
+    unsigned target = QZDefaultValence(info.atomicNum, 0, u);
+    if (info.aromatic) {
+      switch (info.atomicNum) {
+        case 6:
+          // An aromatic carbon counts its aromatic bonds as one and a half; with one
+          // aromatic and two single bonds (s 7 in three bonds) it is full.
           switch (s) {
             case 0: u = 1; break;
             case 2: case 3: u = 2; break;
             case 4: u = info.bonds == 1 ? 2 : 3; break;
             case 5: u = 3; break;
+            case 7: u = info.bonds == 3 ? 4 : 3; break;
             default: break;
           }
+          break;
+        case 7: case 15: case 33: {
+          // The lowest valence less the ring's double bond for at most one bond written
+          // (s 0, 2 or 3), the lowest for s 4, and no hydrogens beyond.
+          const unsigned lowest = QZDefaultValence(info.atomicNum, 0, 0);
+          target = s == 0 || s == 2 || s == 3 ? lowest - 1 : s == 4 ? lowest : 0;
+          break;
         }
-        break;
-      case 7:
-      case 15:
-      case 33:
-        if (!aromatic)
-          target = u <= 3 ? 3 : 5;
-        else if (s == 0 || s == 2 || s == 3)
-          target = 2;
-        else if (s == 4)
-          target = 3;
-        break;
-      case 8:
-        target = aromatic ? 0 : 2;
-        break;
-      case 16:
-      case 34:
-      case 52:
-        if (!aromatic) target = u <= 2 ? 2 : u <= 4 ? 4 : 6;
-        break;
-      case 9:
-      case 17:
-      case 35:
-      case 53:
-        target = 1;
-        break;
-      default:
-        break;
+        case 8: case 16: case 34: case 52:
+          target = 0;
+          break;
+        default:
+          break;
+      }
     }
     if (u < target) info.atom->SetImplicitHCount(target - u);
   }

@@ -59,6 +59,7 @@ class QZSmilesParser {
     std::uint32_t atomicNum = 0;
     bool aromatic = false;
     bool implicitHydrogens = false;  // organic subset, "*", H, D, T (not bracket atoms)
+    bool stereoHydrogen = false;     // a hydrogen made an atom for a stereocentre's order
   };
 
   static constexpr int kAmpBondDirection = 99;  // direction record of a "&" closure bond
@@ -74,8 +75,16 @@ class QZSmilesParser {
 
   // The scanner (smiles_parser.cpp).
   bool Scan();
+  bool OrganicAtom(char first);
   void CreateAtom(unsigned atomicNum, bool aromatic, unsigned isotope, bool bracket);
   void AddBondType(QZBondBase* bond, unsigned type);
+  // A bond symbol or direction read and not yet given its second atom.
+  bool BondPending() const { return pendingType_ != 0 || pendingDirection_ != 0; }
+  // Fails the scan with the reason.
+  bool Refuse(const char* reason) {
+    reason_ = reason;
+    return false;
+  }
   bool BondSymbol(unsigned type);
   bool Direction(int direction);
   bool RingClosure(unsigned number);
@@ -102,6 +111,7 @@ class QZSmilesParser {
   // Stereo assignment (smiles_stereo.cpp).
   void AssignAtomStereo();
   bool AssignCisTrans();
+  bool IsStereoHydrogen(const QZAtomBase* atom) const;
 
   const QZSmilesParseOptions* options_;
   const char* pos_ = nullptr;

@@ -8,17 +8,17 @@
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
 #include "chem/model/mol.h"
+#include "chem/model/stereo_kinds.h"
 #include "chem/smiles/smiles_parser.h"
-#include "system/tags.h"
 
 namespace QZChem {
 
 namespace {
 
-constexpr unsigned kAtomStereo = QZSystem::QZTagAtomStereo;  // 57
-constexpr unsigned kBondStereo = QZSystem::QZTagBondStereo;  // 64
-constexpr unsigned kCis = 3;
-constexpr unsigned kTrans = 4;
+constexpr unsigned kAtomStereo = StereoKind::Atom;
+constexpr unsigned kBondStereo = StereoKind::Bond;
+constexpr unsigned kCis = StereoValue::Cis;
+constexpr unsigned kTrans = StereoValue::Trans;
 
 // One substituent of a double-bond atom: the bond to it, the atom, and the direction
 // of the bond as seen from the double-bond atom outwards.
@@ -42,8 +42,15 @@ void QZSmilesParser::AssignAtomStereo() {
   }
 }
 
+bool QZSmilesParser::IsStereoHydrogen(const QZAtomBase* atom) const {
+  if (atom == nullptr || atom->GetIdx() < firstNewAtom_) return false;
+  const unsigned slot = atom->GetIdx() - firstNewAtom_;
+  return slot < newAtoms_.size() && newAtoms_[slot].stereoHydrogen;
+}
+
 // False when some double-bond atom has two substituents marked on the same side; the
-// double bonds still get the stereo of their first marked substituents.
+// double bonds still get the stereo of their first marked substituents. The hydrogens
+// made atoms for a stereocentre count as the implicit hydrogens they were written as.
 bool QZSmilesParser::AssignCisTrans() {
   if (directions_.empty() && ampBonds_.empty()) return true;
   const unsigned bondBound = mol_->GetMaxBondIdx();
@@ -65,8 +72,9 @@ bool QZSmilesParser::AssignCisTrans() {
       for (; bonds->IsValid(); bonds->Next()) {
         QZBondBase* bond = bonds->Target();
         if (bond == doubleBond) continue;
-        if (counts[side] == 2) return;  // three substituents: no cis/trans
         QZAtomBase* nbr = bond->GetNbr(atom);
+        if (IsStereoHydrogen(nbr)) continue;  // as if implicit
+        if (counts[side] == 2) return;        // three substituents: no cis/trans
         int d = direction[bond->GetIdx()];
         if (nbr->GetIdx() < atom->GetIdx()) d = -d;
         if (firstPass) {

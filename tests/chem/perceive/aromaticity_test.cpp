@@ -212,7 +212,7 @@ TEST(AromaticityTests, StateAndEarlyReturn) {
   EXPECT_TRUE(mol->IsPerceived(PerceivedFlag::Aromaticity));
   QZAssignAromaticFlags(*mol, 2);
   EXPECT_EQ(AtomFlags(*mol), "1111111111");
-  // Model 0 clears the flags without touching the perceived flag.
+  // Model 0 clears the flags; aromaticity stays perceived.
   QZAssignAromaticFlags(*mol, 0);
   EXPECT_EQ(AtomFlags(*mol), "0000000000");
   EXPECT_EQ(BondFlags(*mol), std::string(11, '0'));

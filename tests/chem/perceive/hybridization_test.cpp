@@ -108,5 +108,22 @@ TEST(HybridizationTests, AssignPerceivesAromaticityOnce) {
   EXPECT_EQ(Atoms(*other)[2]->GetHyb(), 2u);  // not aromatic here, but between two C=C
 }
 
+TEST(HybridizationTests, NoAromaticityModelStaysInForce) {
+  // Asked before hybridisation, and after it (which makes it perceive again).
+  for (const bool hybridizedFirst : {false, true}) {
+    auto mol = Mol("C1=CC=CC=C1");
+    if (hybridizedFirst) QZAssignHybridization(*mol);
+    QZAssignAromaticFlags(*mol, 0);
+    EXPECT_TRUE(mol->IsPerceived(PerceivedFlag::Aromaticity));
+    EXPECT_FALSE(mol->IsPerceived(PerceivedFlag::Hybridization));
+    EXPECT_TRUE(QZAssignHybridization(*mol));
+    EXPECT_EQ(mol->GetData<unsigned>(QZSystem::QZTagAromaticModel), 0u);
+    for (const QZAtomBase* atom : Atoms(*mol)) {
+      EXPECT_FALSE(atom->IsAromatic());
+      EXPECT_EQ(atom->GetHyb(), 2u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace QZChem

@@ -72,6 +72,9 @@ TEST(KekulizeTests, RingsWithHeteroAtoms) {
       {"c1cc2cccc3cccc(c1)c23", false},  // phenalenyl: thirteen carbons
       {"n1cccc1", false},            // pyrrole without its hydrogen
       {"c1cccc1", false},            // five aromatic CH
+      {"C[b-]1ccccc1", true},        // boratabenzene: B- takes a double bond like carbon
+      {"c1cc[n+](-[b-]2ccc3ccccc3c2)cc1", true},
+      {"Cb1ccccc1", false},          // neutral boron with three bonds takes none
   };
   for (const Case& c : cases) {
     auto mol = Mol(c.smiles);

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "chem/model/formula.h"
 #include "chem/model/perceived.h"
 #include "chem/model/predicates.h"
 #include "smiles_test_util.h"
@@ -43,6 +44,8 @@ TEST(ParseSmilesTest, FailuresAtTheEndNameTheirReason) {
       {"CC>>", true, "Strict mode without previous atom."},
       {"C(C", false, "Unclosed branch."},
       {"C=", false, "Bond without end atom."},
+      {"Brc1ccccc1/", false, "Bond without end atom."},
+      {"CC\\ title", false, "Bond without end atom."},
       {"C1CC2C", false, "Unclosed ring."},
   };
   for (const auto& c : cases) {
@@ -50,6 +53,26 @@ TEST(ParseSmilesTest, FailuresAtTheEndNameTheirReason) {
     EXPECT_FALSE(p.ok) << c.text;
     EXPECT_NE(p.messages.find(std::string("Warning: ") + c.reason + "\n"), std::string::npos)
         << c.text << ": " << p.messages;
+  }
+}
+
+TEST(ParseSmilesTest, RingClosureFaultsSayWhatIsWrong) {
+  const struct {
+    const char* text;
+    const char* reason;
+    const char* caret;
+  } cases[] = {
+      {"C-1CCCC=1", "Ring closure bond types differ.", "        ^"},
+      {"C11", "Ring closure to its own atom.", "  ^"},
+      {"C1C1", "Ring closure duplicates a bond.", "   ^"},
+      {"C1CC1C=1C=CC-1", "Ring closure bond types differ.", "             ^"},
+  };
+  for (const auto& c : cases) {
+    const Parsed p = Parse(c.text);
+    EXPECT_FALSE(p.ok) << c.text;
+    EXPECT_EQ(p.messages, std::string("Warning: Problem parsing SMILES:\n") + "Warning: " + c.reason + "\n" +
+                              "Warning: " + c.text + "\n" + "Warning: " + c.caret + "\n\n")
+        << c.text;
   }
 }
 
@@ -407,6 +430,14 @@ TEST(ParseSmilesTest, BranchesDotsAndLenientForms) {
       {"((C))C", true, false, 2, 1},  {"C@C", false, false, 1, 0},   {"C|C", false, false, 1, 0},
       {"C~C", false, false, 1, 0},    {"C+C", false, false, 1, 0},   {"C]", false, false, 1, 0},
       {"-C", false, false, 0, 0},     {"/C", false, false, 0, 0},
+      // Forms the grammar accepts: an empty branch, a branch that opens with a ring bond
+      // or a dot, a hydrogen atom outside brackets, a leading or doubled dot.
+      {"CCC()CC", true, true, 5, 4},  {"C(1CCCC1)O", true, true, 6, 6}, {"CC(.C)C", true, true, 4, 2},
+      {"C#=C", true, false, 2, 1},    {"C/C=/C", true, false, 3, 2},    {"C[C@@]H(N)O", true, false, 5, 4},
+      {".CC", true, false, 2, 1},     {"C..C", true, false, 2, 0},
+      // A direction mark needs its bond: it may not wait across a branch, a dot or ">".
+      {"C/(C)C", false, false, 1, 0}, {"C(C/)C", false, false, 2, 1},   {"CNC(=S/)N", false, false, 4, 3},
+      {"C/.C", false, false, 1, 0},   {"C/>>C", false, false, 1, 0},    {"C\\\\(C)C", false, false, 1, 0},
   };
   for (const auto& c : cases) {
     const Parsed lenient = ParseWith(c.text, QZSmilesParseOptions{false, false, true, false});
@@ -459,12 +490,66 @@ TEST(ParseSmilesTest, AromaticAtomHydrogensFollowTheirBonds) {
   } cases[] = {
       {"c", 0, 3},    {"cC", 0, 2},   {"c=C", 0, 2},  {"cc", 0, 2},  {"c(C)C", 0, 1}, {"c(C)c", 0, 1},
       {"c(=C)c", 0, 1}, {"n", 0, 2},  {"nC", 0, 1},   {"nc", 0, 1},  {"n(C)C", 0, 1}, {"n(c)c", 0, 0},
-      {"o", 0, 0},    {"s", 0, 0},    {"b(c)c", 0, 0}, {"p(c)c", 0, 0},
+      {"o", 0, 0},    {"s", 0, 0},    {"b(c)c", 0, 0}, {"p(c)c", 0, 0}, {"c(C)(C)c", 0, 0},
+      {"c(=C)c", 0, 1},
   };
   for (const auto& c : cases) {
     const Parsed p = ParseWith(c.text, QZSmilesParseOptions{true, false, true, false});
     ASSERT_TRUE(p.ok) << c.text;
     EXPECT_EQ(p.Atoms().at(c.atom)->GetImplicitHCount(), c.hydrogens) << c.text;
+  }
+}
+
+// An explicit "-" between aromatic atoms is a single bond: the aromatic carbon at either
+// end has one aromatic and two single bonds and no hydrogen.
+TEST(ParseSmilesTest, SingleBondsBetweenAromaticAtoms) {
+  const struct {
+    const char* text;
+    unsigned heavy;
+    unsigned hydrogens;
+  } cases[] = {
+      {"c1ccc(C)-c(C)c1", 8, 10}, {"c1ccc(C)-cc1", 7, 8},   {"CCC1cccccc1N", 10, 13},
+      {"c1ccccc1-c1ccccc1", 12, 10}, {"Cc1ccccc1", 7, 8},
+  };
+  for (const auto& c : cases) {
+    const Parsed p = Parse(c.text);
+    ASSERT_TRUE(p.ok) << c.text << p.messages;
+    unsigned heavy = 0;
+    unsigned hydrogens = 0;
+    for (const QZAtomBase* atom : p.Atoms()) {
+      heavy += atom->GetAtomicNum() > 1 ? 1 : 0;
+      hydrogens += atom->GetImplicitHCount();
+    }
+    EXPECT_EQ(heavy, c.heavy) << c.text;
+    EXPECT_EQ(hydrogens, c.hydrogens) << c.text;
+  }
+}
+
+// B- is isoelectronic with carbon: aromatic, it takes a ring double bond and reads like
+// its Kekule form.
+TEST(ParseSmilesTest, NegativeAromaticBoron) {
+  const struct {
+    const char* aromatic;
+    const char* kekule;
+  } cases[] = {
+      {"C[b-]1ccccc1", "C[B-]1=CC=CC=C1"},
+      {"c1cc[n+](-[b-]2ccc3ccccc3c2)cc1.[Na+]", "C1=CC=[N+](C=C1)[B-]1=CC2=CC=CC=C2C=C1.[Na+]"},
+  };
+  for (const auto& c : cases) {
+    const Parsed aromatic = Parse(c.aromatic);
+    ASSERT_TRUE(aromatic.ok) << c.aromatic << aromatic.messages;
+    const Parsed kekule = Parse(c.kekule);
+    ASSERT_TRUE(kekule.ok) << c.kekule << kekule.messages;
+    std::string aromaticFormula;
+    std::string kekuleFormula;
+    QZGetMolecularFormula(aromaticFormula, *aromatic.mol, false);
+    QZGetMolecularFormula(kekuleFormula, *kekule.mol, false);
+    EXPECT_EQ(aromaticFormula, kekuleFormula) << c.aromatic;
+    const QZAtomBase* boron = nullptr;
+    for (const QZAtomBase* atom : aromatic.Atoms())
+      if (atom->GetAtomicNum() == 5) boron = atom;
+    ASSERT_NE(boron, nullptr);
+    EXPECT_EQ(boron->GetValence(), 4u) << c.aromatic;
   }
 }
 

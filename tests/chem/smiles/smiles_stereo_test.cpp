@@ -98,6 +98,29 @@ TEST(SmilesStereoTest, CisTransFromBondDirections) {
   }
 }
 
+TEST(SmilesStereoTest, AStereoHydrogenIsNoSubstituentOfADoubleBond) {
+  // The hydrogen of "[P@@H]" becomes an atom for the centre's neighbour order; at the
+  // double bond it counts no more than the implicit hydrogen of "[PH]".
+  const struct {
+    const char* text;
+    unsigned first, second;  // reference atoms
+    unsigned value;
+  } cases[] = {
+      {"CN/[PH](/O)=N\\C", 1, 5, kCis},     {"CN/[P@@H](/O)=N\\C", 1, 6, kCis},
+      {"CN/[P@H](/O)=N/C", 1, 6, kTrans},     {"F/[C@H](Cl)=C/F", 0, 5, kTrans},
+      {"F/C=[C@@H]/F", 0, 4, kTrans},         {"F/C=[C@H]\\F", 0, 4, kCis},
+  };
+  for (const auto& c : cases) {
+    const Parsed p = Parse(c.text);
+    ASSERT_TRUE(p.ok) << c.text << p.messages;
+    EXPECT_EQ(CisTrans(p, c.first, c.second), c.value) << c.text;
+  }
+  // A hydrogen written as an atom is a substituent like any other.
+  const Parsed written = Parse("F/C([H])(Cl)=C/F");
+  ASSERT_TRUE(written.ok);
+  for (QZBondBase* bond : written.Bonds()) EXPECT_FALSE(bond->HasStereoSpecified(kBondStereo));
+}
+
 TEST(SmilesStereoTest, BothDoubleBondsOfADieneGetStereo) {
   const Parsed p = Parse("C/C=C/C=C\\C");
   ASSERT_TRUE(p.ok);
