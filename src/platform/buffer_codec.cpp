@@ -2,6 +2,8 @@
 
 #include <zstd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -17,6 +19,11 @@ constexpr int ZstdLevel = 7;
 // Decoded "gz" bytes are read straight into the output in steps of this size.
 constexpr std::size_t GzReadStep = 65536;
 
+// Input says how large its output will be (the zstd frame header, the gzip
+// trailer), but it may lie: the claim sizes the output at once only as far as
+// input of its length could plausibly expand.
+constexpr std::size_t PlausibleRatio = 32;
+
 enum class Method { Unknown, Gz, Zstd };
 
 Method methodOf(const char* name) {
@@ -26,28 +33,21 @@ Method methodOf(const char* name) {
   return Method::Unknown;
 }
 
-// The calling thread's zstd compression context and its output buffer.
-struct ZstdCompressor {
-  ZSTD_CStream* stream = ZSTD_createCStream();
-  std::size_t outSize = ZSTD_CStreamOutSize();
+// A zstd stream of one kind and its output buffer: one of each kind per thread.
+template <class Stream, Stream* (*Create)(), std::size_t (*Free)(Stream*), std::size_t (*OutSize)()>
+struct ZstdContext {
+  Stream* stream = Create();
+  std::size_t outSize = OutSize();
   std::unique_ptr<char[]> out{new char[outSize]};
 
-  ZstdCompressor() = default;
-  ZstdCompressor(const ZstdCompressor&) = delete;
-  ZstdCompressor& operator=(const ZstdCompressor&) = delete;
-  ~ZstdCompressor() { ZSTD_freeCStream(stream); }
+  ZstdContext() = default;
+  ZstdContext(const ZstdContext&) = delete;
+  ZstdContext& operator=(const ZstdContext&) = delete;
+  ~ZstdContext() { Free(stream); }
 };
 
-struct ZstdDecompressor {
-  ZSTD_DStream* stream = ZSTD_createDStream();
-  std::size_t outSize = ZSTD_DStreamOutSize();
-  std::unique_ptr<char[]> out{new char[outSize]};
-
-  ZstdDecompressor() = default;
-  ZstdDecompressor(const ZstdDecompressor&) = delete;
-  ZstdDecompressor& operator=(const ZstdDecompressor&) = delete;
-  ~ZstdDecompressor() { ZSTD_freeDStream(stream); }
-};
+using ZstdCompressor = ZstdContext<ZSTD_CStream, ZSTD_createCStream, ZSTD_freeCStream, ZSTD_CStreamOutSize>;
+using ZstdDecompressor = ZstdContext<ZSTD_DStream, ZSTD_createDStream, ZSTD_freeDStream, ZSTD_DStreamOutSize>;
 
 template <class Context>
 Context& threadContext() {
@@ -89,11 +89,33 @@ bool compressZstd(std::string& out, const void* data, std::size_t length) {
   return true;
 }
 
+// `slack`: what the decoder may ask for beyond the final size.
+void reserveClaimed(std::string& out, uint64_t claimed, std::size_t length, std::size_t maxOutput,
+                    std::size_t slack) {
+  const uint64_t plausible = std::min<uint64_t>(static_cast<uint64_t>(length) * PlausibleRatio, maxOutput);
+  if (claimed > 0) out.reserve(out.size() + static_cast<std::size_t>(std::min(claimed, plausible)) + slack);
+}
+
+// The length of the last gzip member, from its trailer.
+uint64_t claimedGzSize(const unsigned char* bytes, std::size_t length) {
+  if (length < 18 || bytes[0] != 0x1F || bytes[1] != 0x8B) return 0;
+  const unsigned char* size = bytes + length - 4;
+  return static_cast<uint64_t>(size[0]) | static_cast<uint64_t>(size[1]) << 8 |
+         static_cast<uint64_t>(size[2]) << 16 | static_cast<uint64_t>(size[3]) << 24;
+}
+
+uint64_t claimedZstdSize(const void* data, std::size_t length) {
+  const unsigned long long size = ZSTD_getFrameContentSize(data, length);
+  return size == ZSTD_CONTENTSIZE_UNKNOWN || size == ZSTD_CONTENTSIZE_ERROR ? 0 : size;
+}
+
 // Appends to out (the caller restores it on false).
 bool decompressGz(std::string& out, const void* data, std::size_t length, std::size_t maxOutput) {
   auto bytes = std::make_unique<qzisstream>();
   if (!bytes->open(data, length, false)) return true;
   auto gz = std::make_unique<qzigzstream>(bytes.get(), false);
+  reserveClaimed(out, claimedGzSize(static_cast<const unsigned char*>(data), length), length, maxOutput,
+                 GzReadStep);
   std::size_t produced = 0;
   for (;;) {
     // One byte beyond the limit is enough to know it was passed.
@@ -115,6 +137,7 @@ bool decompressZstd(std::string& out, const void* data, std::size_t length, std:
   if (context.stream == nullptr) return false;
   // A fresh frame: an earlier call may have stopped inside one.
   if (ZSTD_isError(ZSTD_initDStream(context.stream))) return false;
+  reserveClaimed(out, claimedZstdSize(data, length), length, maxOutput, 0);
   ZSTD_inBuffer in{data, length, 0};
   std::size_t produced = 0;
   for (;;) {

@@ -2,38 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/test_bytes.h"
+
 using namespace QZPlatform;
+using QZTest::randomBytes;
+using QZTest::sampleText;
+using QZTest::sameBytes;
 
 namespace {
-
-std::string randomBytes(std::size_t n, unsigned seed = 12345) {
-  std::mt19937 random(seed);
-  std::string s(n, '\0');
-  for (char& c : s) c = static_cast<char>(random());
-  return s;
-}
-
-// About a megabyte that compresses like a real text file.
-std::string sampleText(std::size_t n = 1 << 20) {
-  std::string s;
-  for (unsigned i = 0; s.size() < n; ++i)
-    s += "c1ccc2c(c1)cc(N" + std::to_string(i * 2654435761u % 100003) + ")cc2 compound\n";
-  s.resize(n);
-  return s;
-}
-
-testing::AssertionResult sameBytes(const std::string& got, const std::string& want) {
-  if (got == want) return testing::AssertionSuccess();
-  const auto mismatch = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
-  return testing::AssertionFailure() << "got " << got.size() << " bytes, want " << want.size()
-                                     << ", first difference at " << (mismatch.first - got.begin());
-}
 
 std::string compress(const std::string& data, const char* method) {
   std::string out;
@@ -60,7 +40,7 @@ TEST(BufferCodec, EmptyGzBufferIsHeaderEndBlockAndZeroTrailer) {
 }
 
 TEST(BufferCodec, RoundTripsAndAppends) {
-  const std::string text = sampleText();
+  const std::string text = sampleText(1 << 20);
   const std::string noise = randomBytes(300000);
   for (const char* method : Methods) {
     SCOPED_TRACE(method);
@@ -111,8 +91,10 @@ TEST(BufferCodec, DamagedInputFailsAndKeepsOut) {
     for (std::size_t keep : {std::size_t{2}, std::size_t{5}, std::size_t{12}, packed.size() / 2,
                              packed.size() - 9, packed.size() - 1})
       damaged.push_back(packed.substr(0, keep));
+    // A changed byte: the gzip CRC finds it anywhere; our zstd frames carry no
+    // checksum, so only a change that breaks the frame's structure shows.
     std::string flipped = packed;
-    flipped[packed.size() / 2] ^= 0x20;
+    flipped[std::string(method) == "gz" ? packed.size() / 2 : 0] ^= 0x20;
     damaged.push_back(flipped);
     damaged.push_back(packed + "trailing");
     testing::internal::CaptureStderr();

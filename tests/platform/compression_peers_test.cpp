@@ -7,15 +7,16 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "platform/buffer_codec.h"
 #include "platform/file_stream.h"
 #include "platform/gzip_stream.h"
 #include "platform/temp_dir.h"
+#include "platform/test_bytes.h"
 
 using namespace QZPlatform;
+using QZTest::sameBytes;
 
 namespace {
 
@@ -28,16 +29,6 @@ bool haveTools() {
 
 int run(const std::string& command) { return std::system(command.c_str()); }
 
-// Real text and bytes deflate cannot shrink, about 400 KB.
-std::string sampleData() {
-  std::string text;
-  for (unsigned i = 0; text.size() < 250000; ++i)
-    text += "OC(=O)CCc1ccc(O)cc1 NSC" + std::to_string(i * 40503u % 65521u) + "\n";
-  std::mt19937 random(7);
-  std::string noise(150000, '\0');
-  for (char& c : noise) c = static_cast<char>(random());
-  return text + noise;
-}
 
 // What our gzip reader makes of a file.
 std::string gunzipFile(const std::string& path, bool* failed = nullptr) {
@@ -54,7 +45,8 @@ class CompressionPeers : public ::testing::Test {
 protected:
   void SetUp() override {
     if (!haveTools()) GTEST_FAIL() << "gzip, zstd or /usr/bin/python3 missing: run scripts/setup-debian.sh";
-    data = sampleData();
+    // Text and bytes deflate cannot shrink.
+    data = QZTest::sampleText(250000) + QZTest::randomBytes(150000, 7);
     plain = dir.write("data.txt", data);
   }
 
@@ -66,7 +58,7 @@ protected:
     std::string line = command;
     line.replace(line.find("{in}"), 4, in);
     ASSERT_EQ(run(line + " > " + out), 0) << line;
-    EXPECT_TRUE(QZTest::TempDir::read(out) == data) << line;
+    EXPECT_TRUE(sameBytes(QZTest::TempDir::read(out), data)) << line;
   }
 
   QZTest::TempDir dir;
@@ -137,10 +129,10 @@ TEST_F(CompressionPeers, WeReadWhatPeersWrite) {
     const std::string packed = QZTest::TempDir::read(packedPath);
     std::string out;
     EXPECT_TRUE(QZDecompressBuffer(out, packed.data(), packed.size(), c.method));
-    EXPECT_TRUE(out == c.expected) << out.size() << " bytes, want " << c.expected.size();
+    EXPECT_TRUE(sameBytes(out, c.expected));
     if (std::string(c.method) == "gz") {
       bool failed = true;
-      EXPECT_TRUE(gunzipFile(packedPath, &failed) == c.expected);
+      EXPECT_TRUE(sameBytes(gunzipFile(packedPath, &failed), c.expected));
       EXPECT_FALSE(failed);
     }
   }
@@ -163,12 +155,12 @@ TEST_F(CompressionPeers, RealFilesReadAsGzipReadsThem) {
     const std::string want = QZTest::TempDir::read(expected);
     ASSERT_GT(want.size(), 1000000u);
     bool failed = true;
-    EXPECT_TRUE(gunzipFile(path, &failed) == want);
+    EXPECT_TRUE(sameBytes(gunzipFile(path, &failed), want));
     EXPECT_FALSE(failed);
     const std::string packed = QZTest::TempDir::read(path);
     std::string out;
     EXPECT_TRUE(QZDecompressBuffer(out, packed.data(), packed.size(), "gz"));
-    EXPECT_TRUE(out == want);
+    EXPECT_TRUE(sameBytes(out, want));
   }
 }
 

@@ -6,20 +6,22 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
-#include <random>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "platform/buffer_codec.h"
 #include "platform/file_stream.h"
 #include "platform/io_error.h"
 #include "platform/memory_stream.h"
 #include "platform/temp_dir.h"
+#include "platform/test_bytes.h"
 
 using namespace QZPlatform;
+using QZTest::isPrefix;
+using QZTest::randomBytes;
+using QZTest::sampleText;
+using QZTest::sameBytes;
 
 namespace {
 
@@ -29,35 +31,6 @@ std::string gzipOf(const std::string& data) {
   std::string out;
   EXPECT_TRUE(QZCompressBuffer(out, data.data(), data.size(), "gz"));
   return out;
-}
-
-// Text that compresses like a real file, with a little noise in every line.
-std::string sampleText(std::size_t n) {
-  std::string s;
-  for (unsigned i = 0; s.size() < n; ++i)
-    s += "CC(=O)Oc1ccccc1C(=O)O aspirin " + std::to_string(i * 2654435761u % 100003) + "\n";
-  s.resize(n);
-  return s;
-}
-
-// Bytes that deflate cannot shrink.
-std::string randomBytes(std::size_t n) {
-  std::mt19937 random(12345);
-  std::string s(n, '\0');
-  for (char& c : s) c = static_cast<char>(random());
-  return s;
-}
-
-// Equal bytes, or where they part (large strings are not printed).
-testing::AssertionResult sameBytes(const std::string& got, const std::string& want) {
-  if (got == want) return testing::AssertionSuccess();
-  const auto mismatch = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
-  return testing::AssertionFailure() << "got " << got.size() << " bytes, want " << want.size()
-                                     << ", first difference at " << (mismatch.first - got.begin());
-}
-
-bool isPrefix(const std::string& part, const std::string& whole) {
-  return part.size() <= whole.size() && whole.compare(0, part.size(), part) == 0;
 }
 
 struct Decoded {
