@@ -5,14 +5,9 @@
 #   scripts/bench_smiles.sh [build-dir]      (default: build/release of the checkout)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build/release}
-case $build in /*) ;; *) build=$(pwd)/$build ;; esac
-if [ ! -x "$build/bin/smiles_bench" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQZ_BUILD_PYTHON=OFF >/dev/null
-  cmake --build "$build" --target smiles_bench
-fi
+bench=$("$root/scripts/bench_binary.sh" smiles_bench "${1:-}")
 echo "== qzchem: items_per_second = molecules per second (median of 3)"
-"$build/bin/smiles_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null |
+"$bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null |
   grep -E '^Benchmark|_median'
 echo
 echo "== RDKit"

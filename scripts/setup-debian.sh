@@ -5,7 +5,7 @@
 set -eu
 
 PACKAGES="cmake ninja-build g++ googletest libgtest-dev libgmock-dev libbenchmark-dev \
-zlib1g-dev libzstd-dev rapidjson-dev python3 python3-dev python3-pytest rdkit-data"
+zlib1g-dev libzstd-dev zstd rapidjson-dev python3 python3-dev python3-pytest rdkit-data"
 
 if [ "${1:-}" = "--bench" ]; then
     PACKAGES="$PACKAGES python3-rdkit"
