@@ -23,11 +23,10 @@ namespace {
 using Testing::Atoms;
 using Testing::BuildMCMol;
 using Testing::BuildMol;
+using Testing::Confs;
 using Testing::Drain;
 
 constexpr double kPi = std::numbers::pi;
-
-std::vector<QZConfBase*> Confs(const QZMCMolBase& mol) { return Drain(mol.GetConfs()); }
 
 unsigned Capacity(const QZConfBase& conf) { return static_cast<const QZConfTmplt<float>&>(conf).GetCoordCapacity(); }
 

@@ -24,9 +24,8 @@ namespace {
 using Testing::Atoms;
 using Testing::BuildMCMol;
 using Testing::BuildMol;
+using Testing::Confs;
 using Testing::Drain;
-
-std::vector<QZConfBase*> Confs(const QZMCMolBase& mol) { return Drain(mol.GetConfs()); }
 
 std::vector<unsigned> Indices(const QZMCMolBase& mol) {
   std::vector<unsigned> out;

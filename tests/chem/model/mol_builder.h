@@ -66,4 +66,7 @@ std::vector<T*> Drain(QZSystem::QZIterBase<T>* iter) {
   return out;
 }
 
+// The live conformers of a multi-conformer molecule in order.
+inline std::vector<QZConfBase*> Confs(const QZMCMolBase& mol) { return Drain(mol.GetConfs()); }
+
 }  // namespace QZChem::Testing
