@@ -81,7 +81,7 @@ TEST(MCMolTest, ANewMoleculeOfEachKindHasOneEmptyActiveConformerOfItsPrecision) 
 
 TEST(MCMolTest, UnknownKindsWarnAndGiveTheFloatKind) {
   const auto source = BuildMol({6, 8}, {{0, 1}});
-  for (unsigned kind : {0u, 5u, 6u, 4294967295u}) {
+  for (unsigned kind : {0u, 5u, 6u, 9u, 4294967295u}) {
     QZSystem::QZErrorCapture capture;
     std::unique_ptr<QZMCMolBase> empty(QZNewMCMol(kind));
     std::unique_ptr<QZMCMolBase> copy(QZNewMCMolCopy(*source, kind));
@@ -351,10 +351,17 @@ TEST(MCMolTest, ACopySkipsMarkedConformersAndKeepsTheActiveOne) {
     const auto groups = Drain(copied[1]->GetGroups());
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(Drain(groups[0]->GetAtoms()), (std::vector<QZAtomBase*>{copyAtoms[1], copyAtoms[3]}));
-    // The handle's copy is a multi-conformer copy of the same precision.
+    // The handle's copy is a multi-conformer copy of the same precision, also as a
+    // generic-data value.
     QZMol again(copy);
     EXPECT_EQ(again->NumConfs(), 2u);
     EXPECT_EQ(again->GetTypeId(), copy->GetTypeId());
+    QZGraphMolecule owner;
+    owner.SetData<QZMol>("conformers", again);
+    std::unique_ptr<QZMolBase> ownerCopy(owner.CreateMolCopy());
+    const QZMol& held = ownerCopy->GetData<QZMol>("conformers");
+    EXPECT_NE(held.Get(), again.Get());
+    EXPECT_EQ(held->NumConfs(), 2u);
   }
   // The graph handle holds a graph molecule with the active conformer's coordinates.
   QZGraphMol graph(*source);
