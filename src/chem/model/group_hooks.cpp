@@ -9,16 +9,24 @@
 #include "chem/model/group_data.h"
 #include "chem/model/mol.h"
 #include "chem/model/tag_data.h"
+#include "system/predicate.h"
 
 namespace QZChem {
 
 namespace {
 
+// The molecule that holds the source's atoms: the source itself, or the molecule of a
+// conformer.
+const QZMolBase* AtomOwner(const QZMolBase& source) {
+  const QZAtomBase* atom = source.GetAtom(QZSystem::QZIsTrue<QZAtomBase>());
+  return atom != nullptr ? atom->GetParent() : &source;
+}
+
 // The map entry of a member of the source, or null; members of another molecule (or
 // beyond the source's indices) have no entry in maps indexed by the source's indices.
 template <class Elem>
-Elem* Mapped(const Elem* member, const QZMolBase& source, Elem* const* map, unsigned count) {
-  if (member->GetParent() != &source) return nullptr;
+Elem* Mapped(const Elem* member, const QZMolBase* owner, Elem* const* map, unsigned count) {
+  if (member->GetParent() != owner) return nullptr;
   const unsigned idx = member->GetIdx();
   return idx < count ? map[idx] : nullptr;
 }
@@ -51,6 +59,7 @@ bool QZCopyGroups(QZMolBase& destination, const QZMolBase& source, QZAtomBase* c
 
   const unsigned maxAtom = source.GetMaxAtomIdx();
   const unsigned maxBond = source.GetMaxBondIdx();
+  const QZMolBase* owner = AtomOwner(source);
   QZGroupVector copies;
   std::unique_ptr<QZGroupIter> groups(source.GetGroups());
   for (; groups->IsValid(); groups->Next()) {
@@ -60,13 +69,13 @@ bool QZCopyGroups(QZMolBase& destination, const QZMolBase& source, QZAtomBase* c
     {
       std::unique_ptr<QZAtomIter> members(group->GetAtoms());
       for (; members->IsValid(); members->Next())
-        if (QZAtomBase* image = Mapped(members->Target(), source, atomMap, maxAtom)) atoms.push_back(image);
+        if (QZAtomBase* image = Mapped(members->Target(), owner, atomMap, maxAtom)) atoms.push_back(image);
     }
     {
       std::unique_ptr<QZBondIter> members(group->GetBonds());
       for (; members->IsValid(); members->Next()) {
         const QZBondBase* bond = members->Target();
-        QZBondBase* image = Mapped(bond, source, bondMap, maxBond);
+        QZBondBase* image = Mapped(bond, owner, bondMap, maxBond);
         const unsigned begin = bond->GetBeginIdx();
         const unsigned end = bond->GetEndIdx();
         if (image != nullptr && begin < maxAtom && end < maxAtom && atomMap[begin] != nullptr &&

@@ -5,17 +5,13 @@
 
 namespace QZChem {
 
-namespace {
-
-unsigned ChiralFlagTag() {
+unsigned QZGetMDLChiralFlagTag() {
   static const unsigned tag = QZSystem::QZGetTagId("MDLParity");
   return tag;
 }
 
-}  // namespace
+bool QZMDLHasChiralFlag(const QZMolBase& mol) { return mol.HasData(QZGetMDLChiralFlagTag()); }
 
-bool QZMDLHasChiralFlag(const QZMolBase& mol) { return mol.HasData(ChiralFlagTag()); }
-
-bool QZMDLSetChiralFlag(QZMolBase& mol, bool chiral) { return mol.SetData<bool>(ChiralFlagTag(), chiral); }
+bool QZMDLSetChiralFlag(QZMolBase& mol, bool chiral) { return mol.SetData<bool>(QZGetMDLChiralFlagTag(), chiral); }
 
 }  // namespace QZChem

@@ -7,6 +7,9 @@ namespace QZChem {
 
 class QZMolBase;
 
+// The tag id of "MDLParity" (looked up once).
+unsigned QZGetMDLChiralFlagTag();
+
 // True when the molecule carries the flag, whatever its value.
 bool QZMDLHasChiralFlag(const QZMolBase& mol);
 // Stores the flag with the value.

@@ -10,6 +10,7 @@
 namespace QZChem {
 
 class QZMolBase;
+class QZMCMolBase;
 
 // A new empty molecule of the kind.
 QZMolBase* QZNewMol(unsigned kind);
@@ -17,6 +18,17 @@ QZMolBase* QZNewMol(unsigned kind);
 // generic data, atoms, bonds, coordinates, groups, title, energy, dimension and
 // perceived flags.
 QZMolBase* QZNewMolCopy(const QZMolBase& source, unsigned kind);
+
+// Multi-conformer kinds by coordinate precision: 1 float, 2 double, 3 long double, 4 half
+// float; 5, the database multi-conformer molecule, comes with that molecule. Every other
+// number is reported as the warning "nonexistent QZMCMolBase type requested" and gives
+// kind 1.
+// A new molecule of the kind with no atoms and one empty conformer, which is active.
+QZMCMolBase* QZNewMCMol(unsigned kind);
+// A copy of the source in the kind's precision: of a multi-conformer molecule every live
+// conformer, of any other molecule its graph with one conformer holding its
+// coordinates, generic data and groups.
+QZMCMolBase* QZNewMCMolCopy(const QZMolBase& source, unsigned kind);
 
 // Query molecules come from chem/search/query_factory.h.
 

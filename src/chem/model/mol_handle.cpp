@@ -8,4 +8,8 @@ QZGraphMol::QZGraphMol(unsigned kind) : QZMolHandleT<QZMolBase>(QZNewMol(kind)) 
 
 QZGraphMol::QZGraphMol(const QZMolBase& source) : QZMolHandleT<QZMolBase>(source.CreateMolCopy()) {}
 
+QZMol::QZMol(unsigned kind) : QZMolHandleT<QZMCMolBase>(QZNewMCMol(kind)) {}
+
+QZMol::QZMol(const QZMolBase& source, unsigned kind) : QZMolHandleT<QZMCMolBase>(QZNewMCMolCopy(source, kind)) {}
+
 }  // namespace QZChem

@@ -2,6 +2,7 @@
 // Owning molecule handles with value semantics: a handle always holds exactly one
 // molecule, copies it when copied and deletes it when destroyed.
 
+#include "chem/model/mc_mol.h"
 #include "chem/model/mol.h"
 #include "system/type_id.h"
 
@@ -53,6 +54,16 @@ class QZGraphMol : public QZMolHandleT<QZMolBase> {
   explicit QZGraphMol(const QZMolBase& source);
 };
 
+// The owning handle of a multi-conformer molecule.
+class QZMol : public QZMolHandleT<QZMCMolBase> {
+ public:
+  // A new molecule of the kind with one empty conformer (see QZNewMCMol).
+  explicit QZMol(unsigned kind = 1);
+  // A copy of the source in the kind's precision (see QZNewMCMolCopy).
+  QZMol(const QZMolBase& source, unsigned kind);
+};
+
 }  // namespace QZChem
 
 QZ_TYPE_NAME(QZChem::QZGraphMol, "class QZChem::QZGraphMol");
+QZ_TYPE_NAME(QZChem::QZMol, "class QZChem::QZMol");

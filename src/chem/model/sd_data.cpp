@@ -1,5 +1,8 @@
 #include "chem/model/sd_data.h"
 
+#include <memory>
+
+#include "chem/model/mc_mol.h"
 #include "system/tags.h"
 
 namespace QZChem {
@@ -23,6 +26,14 @@ bool QZSetSDDataText(QZSystem::QZBase& mol, const std::string& tag, const std::s
 }
 
 bool QZDeleteSDData(QZSystem::QZBase& mol) { return mol.DeleteData(QZGetSDDataTag()); }
+
+bool QZDeleteSDData(QZMCMolBase& mol) {
+  bool all = QZDeleteSDData(static_cast<QZSystem::QZBase&>(mol));
+  std::unique_ptr<QZConfIter> confs(mol.GetConfs());
+  for (; confs->IsValid(); confs->Next())
+    if (!QZDeleteSDData(static_cast<QZSystem::QZBase&>(*confs->Target()))) all = false;
+  return all;
+}
 
 bool QZCopySDData(QZSystem::QZBase& destination, const QZSystem::QZBase& source) {
   if (&destination == &source) return false;

@@ -13,6 +13,8 @@
 
 namespace QZChem {
 
+class QZMCMolBase;
+
 // The container tags, interned once per process.
 unsigned QZGetSDDataTag();
 unsigned QZGetPDBDataTag();
@@ -23,6 +25,9 @@ bool QZAddSDData(QZSystem::QZBase& mol, const std::string& tag, const std::strin
 bool QZSetSDDataText(QZSystem::QZBase& mol, const std::string& tag, const std::string& value);
 // Removes every SD container and pair; true when there was any.
 bool QZDeleteSDData(QZSystem::QZBase& mol);
+// The same on a multi-conformer molecule and on every one of its conformers; true when
+// each of them had SD data.
+bool QZDeleteSDData(QZMCMolBase& mol);
 // Appends copies of the source's pairs to the destination's; false (and nothing done)
 // when both are one object.
 bool QZCopySDData(QZSystem::QZBase& destination, const QZSystem::QZBase& source);

@@ -5,19 +5,16 @@
 #include <set>
 #include <vector>
 
-#include "chem/model/mol_style.h"
+#include "chem/model/conformer.h"
+#include "chem/model/mc_mol.h"
 #include "chem/model/mol.h"
+#include "chem/model/mol_style.h"
 #include "system/tags.h"
 #include "system/type_id.h"
 
 namespace QZChem {
 
 namespace {
-
-// The conformer interface's type id, by the type-name rule, so that conformers are told
-// apart before their class is built. Multi-conformer molecules (whose conformers also
-// carry style indices) come with that class as well.
-constexpr std::uint64_t kConfBaseTypeId = QZSystem::QZFnv1a64("class QZChem::QZConfBase");
 
 std::vector<QZAtomBase*> AtomsOf(const QZMolBase& mol) {
   std::vector<QZAtomBase*> atoms;
@@ -58,11 +55,15 @@ bool QZSetStyleAtomID(QZSystem::QZBase& object, unsigned id) {
 void QZDeleteStyleList(QZSystem::QZBase& object) { object.DeleteData(QZGetStyleListTag()); }
 
 void QZClearStyles(QZSystem::QZBase& object) {
-  if (object.IsOfType(kConfBaseTypeId)) {
+  if (object.IsOfType(QZSystem::QZTypeId<QZConfBase>)) {
     object.DeleteData(QZGetStyleAtomIDTag());
     return;
   }
   QZDeleteStyleList(object);
+  if (object.IsOfType(QZSystem::QZTypeId<QZMCMolBase>)) {
+    std::unique_ptr<QZConfIter> confs(static_cast<const QZMCMolBase&>(object).GetConfs());
+    for (; confs->IsValid(); confs->Next()) confs->Target()->DeleteData(QZGetStyleAtomIDTag());
+  }
   if (!object.IsOfType(QZSystem::QZTypeId<QZMolBase>)) return;
   const QZMolBase& mol = static_cast<const QZMolBase&>(object);
   std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());

@@ -27,8 +27,9 @@ unsigned QZGetStyleAtomID(const QZSystem::QZBase& object);
 bool QZSetStyleAtomID(QZSystem::QZBase& object, unsigned id);
 // Deletes every "QZStyleList2" item; atoms and conformers keep their indices.
 void QZDeleteStyleList(QZSystem::QZBase& object);
-// Returns a molecule to having no style data: its list and its atoms' indices go. On a
-// conformer, only the conformer's own index goes.
+// Returns a molecule to having no style data: its list and its atoms' indices go, and on
+// a multi-conformer molecule its conformers' indices too. On a conformer, only the
+// conformer's own index goes.
 void QZClearStyles(QZSystem::QZBase& object);
 
 // The index of the list entry that displays the style, measured against the molecule's

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "chem/model/graph_mol.h"
+#include "chem/model/mc_mol.h"
+#include "chem/model/mol_factory.h"
 
 namespace QZChem::Testing {
 
@@ -16,13 +18,27 @@ struct BondDef {
   unsigned order = 1;
 };
 
+// Adds atoms with the given atomic numbers and the given bonds (by position in the list).
+inline void AddGraph(QZMolBase& mol, std::initializer_list<unsigned> elements, std::initializer_list<BondDef> bonds) {
+  std::vector<QZAtomBase*> atoms;
+  for (unsigned n : elements) atoms.push_back(mol.NewAtom(n));
+  for (const BondDef& b : bonds) mol.NewBond(atoms.at(b.begin), atoms.at(b.end), b.order);
+}
+
 // Atoms with the given atomic numbers (indices 0, 1, ...) and the given bonds.
 inline std::unique_ptr<QZGraphMolecule> BuildMol(std::initializer_list<unsigned> elements,
                                                  std::initializer_list<BondDef> bonds) {
   auto mol = std::make_unique<QZGraphMolecule>();
-  std::vector<QZAtomBase*> atoms;
-  for (unsigned n : elements) atoms.push_back(mol->NewAtom(n));
-  for (const BondDef& b : bonds) mol->NewBond(atoms.at(b.begin), atoms.at(b.end), b.order);
+  AddGraph(*mol, elements, bonds);
+  return mol;
+}
+
+// The same as a multi-conformer molecule of the kind (QZNewMCMol), with its one empty
+// conformer.
+inline std::unique_ptr<QZMCMolBase> BuildMCMol(unsigned kind, std::initializer_list<unsigned> elements,
+                                               std::initializer_list<BondDef> bonds) {
+  std::unique_ptr<QZMCMolBase> mol(QZNewMCMol(kind));
+  AddGraph(*mol, elements, bonds);
   return mol;
 }
 
@@ -49,5 +65,8 @@ std::vector<T*> Drain(QZSystem::QZIterBase<T>* iter) {
   for (; owned->IsValid(); owned->Next()) out.push_back(owned->Target());
   return out;
 }
+
+// The live conformers of a multi-conformer molecule in order.
+inline std::vector<QZConfBase*> Confs(const QZMCMolBase& mol) { return Drain(mol.GetConfs()); }
 
 }  // namespace QZChem::Testing
