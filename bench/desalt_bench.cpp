@@ -225,6 +225,26 @@ void BM_DesaltManyComponentsAsSpecified(benchmark::State& state) {
 }
 BENCHMARK(BM_DesaltManyComponentsAsSpecified)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// A drug with `range(0)` ions, sodium and chloride in turn: every ion is a component
+// copied out of the large input on its own, so the time per ion shows whether each copy
+// costs in proportion to the ion or to the whole input.
+void BM_DesaltManyIons(benchmark::State& state) {
+  const Desalter desalter = Desalter::WithBundledPatterns(false);
+  std::string smiles = "CN1CCN(CC1)c1cc2n(cc(C(=O)O)c(=O)c2cc1F)C1CC1";
+  for (std::int64_t i = 0; i < state.range(0); ++i) smiles += i % 2 == 0 ? ".[Na+]" : ".[Cl-]";
+  const auto mols = ReadAll({smiles});
+  if (mols.empty()) {
+    state.SkipWithError("cannot build the input");
+    return;
+  }
+  for (auto _ : state) {
+    const QZDESALT::DesaltResult r = desalter.Desalt(**mols.front());
+    benchmark::DoNotOptimize(r.removed.size());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DesaltManyIons)->Arg(10000)->Arg(40000)->Arg(160000)->Unit(benchmark::kMillisecond);
+
 void BM_BuildBundledDesalter(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(Desalter::WithBundledPatterns(true).PatternCount());
 }

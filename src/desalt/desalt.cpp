@@ -1,6 +1,6 @@
 // The desalting routine: split the input into components, drop those that one pattern
 // covers completely, and keep the rest.
-#include <cstdint>
+#include <cstddef>
 #include <memory>
 #include <span>
 #include <vector>
@@ -12,7 +12,6 @@
 #include "chem/model/mol_merge.h"
 #include "chem/perceive/components.h"
 #include "desalt/desalter.h"
-#include "system/vector_iterators.h"
 
 namespace QZDESALT {
 
@@ -29,17 +28,17 @@ class ComponentIndex {
  public:
   ComponentIndex(const QZMolBase& mol, const std::vector<int>& parts, unsigned count)
       : atomStart_(count + 2, 0), bondStart_(count + 2, 0) {
-    std::vector<QZAtomBase*> atoms;
+    std::vector<const QZAtomBase*> atoms;
     std::unique_ptr<QZChem::QZAtomIter> at(mol.GetAtoms());
     for (; at->IsValid(); at->Next()) atoms.push_back(at->Target());
-    std::vector<QZBondBase*> bonds;
+    std::vector<const QZBondBase*> bonds;
     std::unique_ptr<QZChem::QZBondIter> bt(mol.GetBonds());
     for (; bt->IsValid(); bt->Next()) bonds.push_back(bt->Target());
 
     atoms_.resize(atoms.size());
     Distribute(atoms, atomStart_, atoms_, [&](const QZAtomBase* a) { return PartOf(parts, a); });
-    std::vector<QZBondBase*> joined;  // bonds with both ends in one component
-    for (QZBondBase* b : bonds) {
+    std::vector<const QZBondBase*> joined;  // bonds with both ends in one component
+    for (const QZBondBase* b : bonds) {
       const unsigned p = PartOf(parts, b->GetBeginAtom());
       if (p != 0 && p == PartOf(parts, b->GetEndAtom())) joined.push_back(b);
     }
@@ -47,8 +46,8 @@ class ComponentIndex {
     Distribute(joined, bondStart_, bonds_, [&](const QZBondBase* b) { return PartOf(parts, b->GetBeginAtom()); });
   }
 
-  std::span<QZAtomBase* const> Atoms(unsigned part) const { return Slice(atoms_, atomStart_, part); }
-  std::span<QZBondBase* const> Bonds(unsigned part) const { return Slice(bonds_, bondStart_, part); }
+  std::span<const QZAtomBase* const> Atoms(unsigned part) const { return Slice(atoms_, atomStart_, part); }
+  std::span<const QZBondBase* const> Bonds(unsigned part) const { return Slice(bonds_, bondStart_, part); }
 
  private:
   static unsigned PartOf(const std::vector<int>& parts, const QZAtomBase* atom) {
@@ -60,15 +59,15 @@ class ComponentIndex {
   // A counting sort by part number; elements of part 0 (none) are left out. start[p]
   // becomes the offset of part p, start[p + 1] its end.
   template <class T, class PartFn>
-  static void Distribute(const std::vector<T*>& from, std::vector<std::size_t>& start, std::vector<T*>& to,
-                         PartFn partOf) {
+  static void Distribute(const std::vector<const T*>& from, std::vector<std::size_t>& start,
+                         std::vector<const T*>& to, PartFn partOf) {
     const std::size_t last = start.size() - 1;
     for (const T* x : from)
       if (const unsigned p = partOf(x); p != 0 && p < last) ++start[p + 1];
     for (std::size_t p = 1; p <= last; ++p) start[p] += start[p - 1];
     std::vector<std::size_t> next(start.begin(), start.end() - 1);
     std::size_t placed = 0;
-    for (T* x : from)
+    for (const T* x : from)
       if (const unsigned p = partOf(x); p != 0 && p < last) {
         to[next[p]++] = x;
         ++placed;
@@ -77,29 +76,17 @@ class ComponentIndex {
   }
 
   template <class T>
-  static std::span<T* const> Slice(const std::vector<T*>& all, const std::vector<std::size_t>& start,
-                                   unsigned part) {
+  static std::span<const T* const> Slice(const std::vector<const T*>& all, const std::vector<std::size_t>& start,
+                                         unsigned part) {
     if (part == 0 || part + 1 >= start.size()) return {};
-    return std::span<T* const>(all.data() + start[part], start[part + 1] - start[part]);
+    return std::span<const T* const>(all.data() + start[part], start[part + 1] - start[part]);
   }
 
-  std::vector<QZAtomBase*> atoms_;
+  std::vector<const QZAtomBase*> atoms_;
   std::vector<std::size_t> atomStart_;
-  std::vector<QZBondBase*> bonds_;
+  std::vector<const QZBondBase*> bonds_;
   std::vector<std::size_t> bondStart_;
 };
-
-// Replaces the destination's content by the source's header (title, generic data,
-// dimension) and the listed atoms and bonds, in the order listed.
-void CopyListed(QZMolBase& destination, const QZMolBase& source, std::span<QZAtomBase* const> atoms,
-                std::span<QZBondBase* const> bonds) {
-  auto atomIter = std::make_unique<QZSystem::QZPtrArrayIter<QZAtomBase>>(
-      atoms.data(), static_cast<std::uint32_t>(atoms.size()));
-  auto bondIter = std::make_unique<QZSystem::QZPtrArrayIter<QZBondBase>>(
-      bonds.data(), static_cast<std::uint32_t>(bonds.size()));
-  QZChem::QZCopyMoleculeSubset(destination, source, atomIter.release(), bondIter.release(), false, false,
-                               nullptr, nullptr, nullptr);
-}
 
 // Whether one unique match of the pattern lands on all `heavy` heavy atoms of the part.
 bool Covers(const DesaltPattern& pattern, const PatternScreen& screen, const QZMolBase& part, unsigned heavy) {
@@ -132,13 +119,14 @@ DesaltResult Desalter::Desalt(const QZMolBase& input) const {
     QZChem::QZAppendMolecule(out, input);
   } else {
     const ComponentIndex index(input, parts, count);
-    std::vector<QZAtomBase*> keptAtoms;
-    std::vector<QZBondBase*> keptBonds;
+    QZChem::QZSubsetCopier copier(input);
+    std::vector<const QZAtomBase*> keptAtoms;
+    std::vector<const QZBondBase*> keptBonds;
     ComponentProfile profile;
     QZChem::QZGraphMol part;
     for (unsigned i = 1; i <= count; ++i) {
-      const std::span<QZAtomBase* const> atoms = index.Atoms(i);
-      const std::span<QZBondBase* const> bonds = index.Bonds(i);
+      const std::span<const QZAtomBase* const> atoms = index.Atoms(i);
+      const std::span<const QZBondBase* const> bonds = index.Bonds(i);
       profile.Reset();
       for (const QZAtomBase* atom : atoms) profile.Add(atom->GetAtomicNum());
 
@@ -147,7 +135,7 @@ DesaltResult Desalter::Desalt(const QZMolBase& input) const {
       for (std::size_t k = 0; k < patterns_.size() && remover == nullptr; ++k) {
         if (!screens_[k].MayCover(profile)) continue;
         if (!copied) {
-          CopyListed(*part, input, atoms, bonds);
+          copier.Copy(*part, atoms, bonds);
           copied = true;
         }
         if (Covers(patterns_[k], screens_[k], *part, profile.heavy)) remover = &patterns_[k];
@@ -161,7 +149,7 @@ DesaltResult Desalter::Desalt(const QZMolBase& input) const {
     }
     // The kept components in one copy, so that the input's own data (SD data, comments,
     // groups) reaches the result once, whatever the number of components kept.
-    CopyListed(out, input, keptAtoms, keptBonds);
+    copier.Copy(out, keptAtoms, keptBonds);
   }
   out.SetTitle(input.GetTitle());
   return result;

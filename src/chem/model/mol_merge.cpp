@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,12 @@ void SetBondEnds(const QZAtomBase* const* atoms, std::size_t atomCount, QZAtomBa
         copy->SetEndAtom(image);
     }
   }
+}
+
+// Whether the element is one of the source's, within the index range of its maps.
+template <class Elem>
+bool BelongsTo(const Elem& element, const QZMolBase& source, unsigned bound) {
+  return element.GetIdx() < bound && element.GetParent() == &source;
 }
 
 // The elements of an iterator (owned by the caller) that `keep` accepts, in its order,
@@ -173,37 +180,40 @@ bool QZAppendMolecule(QZMolBase& destination, const QZMolBase& source, QZAtomBas
 
 namespace {
 
-// The subset copy proper, over the chosen source atoms and bonds in their order.
+// The subset copy proper, over the chosen source atoms and bonds in their order. The
+// maps (the caller's, or scratch arrays of the source's index ranges) are cleared once,
+// here; after a copy without cut-bond treatment, Forget clears the entries it set, so
+// that further copies from the same source cost in proportion to their own elements.
 class SubsetCopy {
  public:
-  SubsetCopy(QZMolBase& destination, const QZMolBase& source, bool adjustHydrogens, bool makeRAtoms,
-             QZAtomBase** atomMap, QZBondBase** bondMap)
-      : dst_(destination),
-        src_(source),
+  SubsetCopy(const QZMolBase& source, QZAtomBase** atomMap, QZBondBase** bondMap)
+      : src_(source),
         n_(source.GetMaxAtomIdx()),
         m_(source.GetMaxBondIdx()),
-        adjustHydrogens_(adjustHydrogens),
-        makeRAtoms_(makeRAtoms),
         atomScratch_(atomMap != nullptr ? 0 : n_),
         bondScratch_(bondMap != nullptr ? 0 : m_),
-        amap_(atomMap != nullptr ? atomMap : atomScratch_.data()),
-        bmap_(bondMap != nullptr ? bondMap : bondScratch_.data()) {}
+        amap_(ClearedMap(atomMap, atomScratch_, n_)),
+        bmap_(ClearedMap(bondMap, bondScratch_, m_)) {}
 
-  void Run(const QZAtomBase* const* atoms, std::size_t atomCount, const QZBondBase* const* bonds,
-           std::size_t bondCount, unsigned* reverseMap) {
-    dst_.Clear();
-    static_cast<QZSystem::QZBase&>(dst_) = src_;
-    dst_.SetTitle(src_.GetTitle());
-    if (dst_.IsRxn() != src_.IsRxn()) dst_.SetRxn(src_.IsRxn());
-    dst_.SetDimension(src_.GetDimension());
+  // The listed elements must belong to the source, within its index ranges.
+  void Run(QZMolBase& destination, const QZAtomBase* const* atoms, std::size_t atomCount,
+           const QZBondBase* const* bonds, std::size_t bondCount, bool adjustHydrogens, bool makeRAtoms,
+           unsigned* reverseMap) {
+    dst_ = &destination;
+    adjustHydrogens_ = adjustHydrogens;
+    makeRAtoms_ = makeRAtoms;
+    QZMolBase& dst = destination;
+    dst.Clear();
+    static_cast<QZSystem::QZBase&>(dst) = src_;
+    dst.SetTitle(src_.GetTitle());
+    if (dst.IsRxn() != src_.IsRxn()) dst.SetRxn(src_.IsRxn());
+    dst.SetDimension(src_.GetDimension());
 
-    std::fill(amap_, amap_ + n_, nullptr);
-    for (std::size_t i = 0; i < atomCount; ++i) amap_[atoms[i]->GetIdx()] = dst_.NewAtom(*atoms[i]);
-    std::fill(bmap_, bmap_ + m_, nullptr);
+    for (std::size_t i = 0; i < atomCount; ++i) amap_[atoms[i]->GetIdx()] = dst.NewAtom(*atoms[i]);
     for (std::size_t i = 0; i < bondCount; ++i) {
       const QZBondBase* bond = bonds[i];
       if (AtomImage(bond->GetBeginAtom()) == nullptr || AtomImage(bond->GetEndAtom()) == nullptr) continue;
-      QZBondBase* copy = dst_.NewBond(nullptr, nullptr, 0);
+      QZBondBase* copy = dst.NewBond(nullptr, nullptr, 0);
       bmap_[bond->GetIdx()] = copy;
       copy->CopyFrom(*bond);
     }
@@ -215,27 +225,38 @@ class SubsetCopy {
     if (reverseMap != nullptr)
       for (unsigned i = 0; i < n_; ++i)
         if (amap_[i] != nullptr) reverseMap[amap_[i]->GetIdx()] = i;
-    dst_.ClearPerceived();
+    dst.ClearPerceived();
     CopyGroups();
   }
+
+  // Clears the map entries of the listed elements, all that a run without cut-bond
+  // treatment over them set.
+  void Forget(const QZAtomBase* const* atoms, std::size_t atomCount, const QZBondBase* const* bonds,
+              std::size_t bondCount) {
+    for (std::size_t i = 0; i < atomCount; ++i) amap_[atoms[i]->GetIdx()] = nullptr;
+    for (std::size_t i = 0; i < bondCount; ++i) bmap_[bonds[i]->GetIdx()] = nullptr;
+  }
+
+  unsigned AtomBound() const { return n_; }
+  unsigned BondBound() const { return m_; }
 
  private:
   QZAtomBase* AtomImage(const QZAtomBase* atom) const { return ImageOf(amap_, n_, atom); }
   QZBondBase* BondImage(const QZBondBase* bond) const { return ImageOf(bmap_, m_, bond); }
 
-  // Coordinates move in one array each way, by source index to destination index.
+  // Coordinates go to the destination in one array, by destination index. They are read
+  // atom by atom from the source, which gives the same values as its whole array without
+  // a pass over every index of a large source for a small subset.
   void MoveCoords(const QZAtomBase* const* atoms, std::size_t atomCount) {
-    const unsigned count = dst_.GetMaxAtomIdx();
+    const unsigned count = dst_->GetMaxAtomIdx();
     if (count == 0) return;
-    QZStackArray<float> from(std::size_t{3} * n_);
-    ReadCoords(src_, from.data(), n_);
     QZStackArray<float> to(std::size_t{3} * count);
     std::fill(to.data(), to.data() + std::size_t{3} * count, 0.0f);
     for (std::size_t i = 0; i < atomCount; ++i) {
-      const unsigned idx = atoms[i]->GetIdx();
-      std::memcpy(&to[std::size_t{3} * amap_[idx]->GetIdx()], &from[std::size_t{3} * idx], 3 * sizeof(float));
+      float* xyz = &to[std::size_t{3} * amap_[atoms[i]->GetIdx()]->GetIdx()];
+      if (!src_.GetCoords(atoms[i], xyz)) std::fill(xyz, xyz + 3, 0.0f);
     }
-    dst_.SetCoords(to.data());
+    dst_->SetCoords(to.data());
   }
 
   // Each live source bond that was not copied but has a copied end is cut; runs of the
@@ -266,11 +287,11 @@ class SubsetCopy {
       p->SetImplicitHCount(p->GetImplicitHCount() + bond.GetOrder());
       return true;
     }
-    QZAtomBase* r = dst_.NewAtom(0u);
+    QZAtomBase* r = dst_->NewAtom(0u);
     r->SetMapIdx(number);
     const QZAtomBase* other = bond.GetNbr(a);
     if (other != nullptr && other->GetIdx() < n_ && amap_[other->GetIdx()] == nullptr) amap_[other->GetIdx()] = r;
-    bmap_[bond.GetIdx()] = dst_.NewBond(p, r, bond.GetOrder());
+    bmap_[bond.GetIdx()] = dst_->NewBond(p, r, bond.GetOrder());
     return true;
   }
 
@@ -331,7 +352,7 @@ class SubsetCopy {
   // the bonds that lead to them.
   void CopyGroups() {
     if (!makeRAtoms_) {
-      QZCopyGroups(dst_, src_, amap_, bmap_);
+      QZCopyGroups(*dst_, src_, amap_, bmap_);
       return;
     }
     QZStackArray<QZAtomBase*> atoms(n_);
@@ -357,15 +378,15 @@ class SubsetCopy {
         if (toR) bonds[bond->GetIdx()] = nullptr;
       }
     }
-    QZCopyGroups(dst_, src_, atoms.data(), bonds.data());
+    QZCopyGroups(*dst_, src_, atoms.data(), bonds.data());
   }
 
-  QZMolBase& dst_;
   const QZMolBase& src_;
   const unsigned n_;
   const unsigned m_;
-  const bool adjustHydrogens_;
-  const bool makeRAtoms_;
+  QZMolBase* dst_ = nullptr;
+  bool adjustHydrogens_ = false;
+  bool makeRAtoms_ = false;
   QZStackArray<QZAtomBase*> atomScratch_;
   QZStackArray<QZBondBase*> bondScratch_;
   QZAtomBase** const amap_;
@@ -407,8 +428,8 @@ bool QZCopyMoleculeSubset(QZMolBase& destination, const QZMolBase& source, const
       return b.GetIdx() < m && isAccepted(b.GetBeginAtom()) && isAccepted(b.GetEndAtom());
     });
   }
-  SubsetCopy copy(destination, source, adjustHydrogens, makeRAtoms, atomMap, bondMap);
-  copy.Run(atoms.data(), atomCount, bonds.data(), bondCount, reverseMap);
+  SubsetCopy copy(source, atomMap, bondMap);
+  copy.Run(destination, atoms.data(), atomCount, bonds.data(), bondCount, adjustHydrogens, makeRAtoms, reverseMap);
   return true;
 }
 
@@ -433,14 +454,51 @@ bool QZCopyMoleculeSubset(QZMolBase& destination, const QZMolBase& source, QZAto
   std::size_t atomCount = 0;
   std::size_t bondCount = 0;
   if (atomIter != nullptr)
-    atomCount = Collect(*atomIter, atomList,
-                        [&](const QZAtomBase& a) { return a.GetIdx() < n && a.GetParent() == &source; });
+    atomCount = Collect(*atomIter, atomList, [&](const QZAtomBase& a) { return BelongsTo(a, source, n); });
   if (bondIter != nullptr)
-    bondCount = Collect(*bondIter, bondList,
-                        [&](const QZBondBase& b) { return b.GetIdx() < m && b.GetParent() == &source; });
-  SubsetCopy copy(destination, source, adjustHydrogens, makeRAtoms, atomMap, bondMap);
-  copy.Run(atomList.data(), atomCount, bondList.data(), bondCount, reverseMap);
+    bondCount = Collect(*bondIter, bondList, [&](const QZBondBase& b) { return BelongsTo(b, source, m); });
+  SubsetCopy copy(source, atomMap, bondMap);
+  copy.Run(destination, atomList.data(), atomCount, bondList.data(), bondCount, adjustHydrogens, makeRAtoms,
+           reverseMap);
   return true;
+}
+
+class QZSubsetCopier::Impl {
+ public:
+  explicit Impl(const QZMolBase& source) : source_(source), copy_(source, nullptr, nullptr) {}
+
+  bool Copy(QZMolBase& destination, std::span<const QZAtomBase* const> atoms,
+            std::span<const QZBondBase* const> bonds) {
+    if (&destination == &source_) return RefuseSameMolecule("QZCopyMoleculeSubset");
+    QZStackArray<const QZAtomBase*> atomList(atoms.size());
+    QZStackArray<const QZBondBase*> bondList(bonds.size());
+    const std::size_t atomCount = Select(atoms, atomList, copy_.AtomBound());
+    const std::size_t bondCount = Select(bonds, bondList, copy_.BondBound());
+    copy_.Run(destination, atomList.data(), atomCount, bondList.data(), bondCount, false, false, nullptr);
+    copy_.Forget(atomList.data(), atomCount, bondList.data(), bondCount);
+    return true;
+  }
+
+ private:
+  template <class T>
+  std::size_t Select(std::span<const T* const> from, QZStackArray<const T*>& to, unsigned bound) const {
+    std::size_t count = 0;
+    for (const T* element : from)
+      if (element != nullptr && BelongsTo(*element, source_, bound)) to[count++] = element;
+    return count;
+  }
+
+  const QZMolBase& source_;
+  SubsetCopy copy_;
+};
+
+QZSubsetCopier::QZSubsetCopier(const QZMolBase& source) : impl_(std::make_unique<Impl>(source)) {}
+
+QZSubsetCopier::~QZSubsetCopier() = default;
+
+bool QZSubsetCopier::Copy(QZMolBase& destination, std::span<const QZAtomBase* const> atoms,
+                          std::span<const QZBondBase* const> bonds) {
+  return impl_->Copy(destination, atoms, bonds);
 }
 
 }  // namespace QZChem

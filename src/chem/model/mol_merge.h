@@ -14,6 +14,9 @@
 // functions report a warning, change nothing and answer false. Otherwise they answer
 // true.
 
+#include <memory>
+#include <span>
+
 #include "chem/model/atom.h"
 
 namespace QZChem {
@@ -50,5 +53,29 @@ bool QZCopyMoleculeSubset(QZMolBase& destination, const QZMolBase& source, const
 bool QZCopyMoleculeSubset(QZMolBase& destination, const QZMolBase& source, QZAtomIter* atoms, QZBondIter* bonds,
                           bool adjustHydrogens, bool makeRAtoms, QZAtomBase** atomMap, QZBondBase** bondMap,
                           unsigned* reverseMap);
+
+// Copies subsets of one source in turn, each as the iterator form of QZCopyMoleculeSubset
+// copies it without maps and without treatment of cut bonds. The work arrays sized to the
+// source are made once, so that each copy costs in proportion to the atoms and bonds it
+// copies: the desalter copies every component of an input out this way. The source must
+// outlive the copier and keep its atoms and bonds while it is used.
+class QZSubsetCopier {
+ public:
+  explicit QZSubsetCopier(const QZMolBase& source);
+  ~QZSubsetCopier();
+  QZSubsetCopier(const QZSubsetCopier&) = delete;
+  QZSubsetCopier& operator=(const QZSubsetCopier&) = delete;
+
+  // Replaces the destination's content by the source's header and the listed atoms and
+  // bonds, in the order listed (a bond is copied when both its ends are). Null elements,
+  // elements of other molecules and elements beyond the source's index ranges are passed
+  // over. The source itself as destination is refused as by QZCopyMoleculeSubset.
+  bool Copy(QZMolBase& destination, std::span<const QZAtomBase* const> atoms,
+            std::span<const QZBondBase* const> bonds);
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace QZChem

@@ -453,6 +453,87 @@ TEST(CopyMoleculeSubsetTest, SameMoleculeIsRefused) {
   EXPECT_EQ(mol->NumAtoms(), 2u);
 }
 
+// ---- Subset copier ----
+
+// Atoms (element, coordinates, neighbours by position) and bonds (ends by position, order).
+std::string Describe(const QZMolBase& mol) {
+  std::string out;
+  const auto atoms = Atoms(mol);
+  const auto position = [&](const QZAtomBase* a) {
+    for (std::size_t i = 0; i < atoms.size(); ++i)
+      if (atoms[i] == a) return std::to_string(i);
+    return std::string("?");
+  };
+  for (const QZAtomBase* a : atoms) {
+    float xyz[3];
+    mol.GetCoords(a, xyz);
+    out += std::to_string(a->GetAtomicNum()) + "@" + std::to_string(xyz[0]) + "(";
+    for (const QZAtomBase* n : Nbrs(*a)) out += position(n) + " ";
+    out += ") ";
+  }
+  for (const QZBondBase* b : Bonds(mol))
+    out += position(b->GetBeginAtom()) + "-" + position(b->GetEndAtom()) + ":" + std::to_string(b->GetOrder()) + " ";
+  return out + mol.GetTitle();
+}
+
+// One copier serves several subsets in turn; each copy is what the iterator form makes
+// of the same lists, whatever the copies before it left behind.
+TEST(SubsetCopierTest, SuccessiveCopiesMatchTheIteratorForm) {
+  // Chain C0-N1-O2-S3, a separate F4, and P5 bonded to N1.
+  auto source = BuildMol({6, 7, 8, 16, 9, 15}, {{0, 1}, {1, 2, 2}, {2, 3}, {1, 5}});
+  source->SetTitle("source");
+  const auto a = Atoms(*source);
+  const auto b = Bonds(*source);
+  for (unsigned i = 0; i < a.size(); ++i) {
+    const float xyz[3] = {float(i + 1), 0, 0};
+    source->SetCoords(a[i], xyz);
+  }
+  struct Case {
+    std::vector<QZAtomBase*> atoms;
+    std::vector<QZBondBase*> bonds;
+  };
+  const Case cases[] = {
+      {{a[0], a[1], a[5]}, {b[0], b[3]}},
+      // Bond 0-1 is listed but C0 is not copied this time: it must not come back.
+      {{a[1], a[2]}, {b[0], b[1], b[3]}},
+      {{a[2], a[1], a[3]}, {b[2], b[1]}},  // atoms in another order
+      {{a[4]}, {}},
+      {{}, {b[0]}},
+      {{a[0], a[1], a[2], a[3], a[4], a[5]}, {b[0], b[1], b[2], b[3]}},
+  };
+  QZSubsetCopier copier(*source);
+  auto copied = BuildMol({}, {});
+  auto expected = BuildMol({}, {});
+  for (const Case& c : cases) {
+    QZCopyMoleculeSubset(
+        *expected, *source, new QZSystem::QZPtrArrayIter<QZAtomBase>(c.atoms.data(), unsigned(c.atoms.size())),
+        new QZSystem::QZPtrArrayIter<QZBondBase>(c.bonds.data(), unsigned(c.bonds.size())), false, false, nullptr,
+        nullptr, nullptr);
+    EXPECT_TRUE(copier.Copy(*copied, c.atoms, c.bonds));
+    EXPECT_EQ(Describe(*copied), Describe(*expected));
+  }
+  EXPECT_EQ(Describe(*copied), Describe(*source));
+}
+
+TEST(SubsetCopierTest, ForeignNullAndOutOfRangeElementsArePassedOver) {
+  auto source = BuildMol({6, 8, 7}, {{0, 1}, {1, 2}});
+  auto other = BuildMol({16, 16}, {{0, 1}});
+  auto a = Atoms(*source);
+  a[2]->SetIdx(1u << 26);  // an index set by hand beyond the source's range
+  const std::vector<const QZAtomBase*> atoms{a[0], nullptr, Atoms(*other)[0], a[1], a[2]};
+  const std::vector<const QZBondBase*> bonds{Bonds(*other)[0], nullptr, Bonds(*source)[0], Bonds(*source)[1]};
+  QZSubsetCopier copier(*source);
+  auto destination = BuildMol({}, {});
+  EXPECT_TRUE(copier.Copy(*destination, atoms, bonds));
+  EXPECT_EQ(Elements(*destination), (std::vector<unsigned>{6, 8}));
+  EXPECT_EQ(destination->NumBonds(), 1u);
+
+  CaptureStderr();
+  EXPECT_FALSE(copier.Copy(*source, atoms, bonds));
+  EXPECT_EQ(GetCapturedStderr(), "Warning: QZCopyMoleculeSubset: source and destination are the same molecule\n");
+  EXPECT_EQ(source->NumAtoms(), 3u);
+}
+
 // The desalter's use: each component copied out by part number and merged back.
 TEST(CopyMoleculeSubsetTest, ComponentsCopiedOutAndMergedBack) {
   // Na+ . acetate (interleaved) . Cl-
