@@ -169,10 +169,17 @@ PyObject* Desalter_DesaltInto(PyObject*, PyObject* args) {
   if (!d) return ArgError(ArgStatus::TypeError, fn, 1, kDesalterConstT);
   const QZChem::QZMolBase* in = input.Get();
   if (!in) return nullptr;
+  const QZChem::QZMolBase* target = output.Get();
+  if (!target) return nullptr;
+  const bool inPlace = target == in;
   return WithErrorMapping([&]() -> PyObject* {
     // The whole result exists before the output is touched, so a failure leaves the
     // output as it was, and input and output may be the same molecule.
-    QZDESALT::DesaltResult result = d->Desalt(*in);
+    QZDESALT::DesaltResult result =
+        d->Desalt(*in, inPlace ? QZDESALT::WholeInput::Skip : QZDESALT::WholeInput::Copy);
+    // Desalted into itself without a change, the molecule is left untouched (no names:
+    // the empty tuple runs no Python code, so the molecule is still there).
+    if (inPlace && result.whole) return NamesTuple(result.removed);
     PyRef names = PyRef::Steal(NamesTuple(result.removed));
     if (!names) return nullptr;
     QZChem::QZMolBase* out = output.Get();  // building the tuple may have run Python code

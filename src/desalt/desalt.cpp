@@ -29,27 +29,48 @@ class ComponentIndex {
   ComponentIndex(const QZMolBase& mol, const std::vector<int>& parts, unsigned count)
       : atomStart_(count + 2, 0), bondStart_(count + 2, 0) {
     std::vector<const QZAtomBase*> atoms;
+    atoms.reserve(mol.NumAtoms());
     std::unique_ptr<QZChem::QZAtomIter> at(mol.GetAtoms());
     for (; at->IsValid(); at->Next()) atoms.push_back(at->Target());
     std::vector<const QZBondBase*> bonds;
+    bonds.reserve(mol.NumBonds());
     std::unique_ptr<QZChem::QZBondIter> bt(mol.GetBonds());
     for (; bt->IsValid(); bt->Next()) bonds.push_back(bt->Target());
 
+    const auto atomPart = [&](const QZAtomBase* a) { return PartOf(parts, a); };
     atoms_.resize(atoms.size());
-    Distribute(atoms, atomStart_, atoms_, [&](const QZAtomBase* a) { return PartOf(parts, a); });
+    Distribute(atoms, atomStart_, atoms_, atomPart);
     std::vector<const QZBondBase*> joined;  // bonds with both ends in one component
+    joined.reserve(bonds.size());
     for (const QZBondBase* b : bonds) {
       const unsigned p = PartOf(parts, b->GetBeginAtom());
       if (p != 0 && p == PartOf(parts, b->GetEndAtom())) joined.push_back(b);
     }
+    const auto bondPart = [&](const QZBondBase* b) { return PartOf(parts, b->GetBeginAtom()); };
     bonds_.resize(joined.size());
-    Distribute(joined, bondStart_, bonds_, [&](const QZBondBase* b) { return PartOf(parts, b->GetBeginAtom()); });
+    Distribute(joined, bondStart_, bonds_, bondPart);
+    inOrder_ = joined.size() == bonds.size() && Grouped(atoms, atomPart) && Grouped(joined, bondPart);
   }
 
   std::span<const QZAtomBase* const> Atoms(unsigned part) const { return Slice(atoms_, atomStart_, part); }
   std::span<const QZBondBase* const> Bonds(unsigned part) const { return Slice(bonds_, bondStart_, part); }
+  // Whether every live atom and bond belongs to a component and the grouping keeps the
+  // molecule's order: all components together are the molecule as it is.
+  bool InMoleculeOrder() const { return inOrder_; }
 
  private:
+  // Whether every element has a part and the parts never decrease along the list.
+  template <class T, class PartFn>
+  static bool Grouped(const std::vector<const T*>& list, PartFn partOf) {
+    unsigned previous = 1;
+    for (const T* x : list) {
+      const unsigned p = partOf(x);
+      if (p < previous) return false;
+      previous = p;
+    }
+    return true;
+  }
+
   static unsigned PartOf(const std::vector<int>& parts, const QZAtomBase* atom) {
     if (atom == nullptr || atom->GetIdx() >= parts.size()) return 0;
     const int p = parts[atom->GetIdx()];
@@ -86,6 +107,7 @@ class ComponentIndex {
   std::vector<std::size_t> atomStart_;
   std::vector<const QZBondBase*> bonds_;
   std::vector<std::size_t> bondStart_;
+  bool inOrder_ = false;
 };
 
 // Whether one unique match of the pattern lands on all `heavy` heavy atoms of the part.
@@ -108,7 +130,7 @@ bool Covers(const DesaltPattern& pattern, const PatternScreen& screen, const QZM
 
 }  // namespace
 
-DesaltResult Desalter::Desalt(const QZMolBase& input) const {
+DesaltResult Desalter::Desalt(const QZMolBase& input, WholeInput whole) const {
   DesaltResult result;
   QZMolBase& out = *result.molecule;
   const unsigned bound = input.GetMaxAtomIdx();
@@ -116,6 +138,8 @@ DesaltResult Desalter::Desalt(const QZMolBase& input) const {
   const unsigned count = bound == 0 ? 0 : QZChem::QZDetermineComponents(input, parts.data());
 
   if (count <= 1 && !aggressive_) {
+    result.whole = true;
+    if (whole == WholeInput::Skip) return result;
     QZChem::QZAppendMolecule(out, input);
   } else {
     const ComponentIndex index(input, parts, count);
@@ -147,6 +171,8 @@ DesaltResult Desalter::Desalt(const QZMolBase& input) const {
         keptBonds.insert(keptBonds.end(), bonds.begin(), bonds.end());
       }
     }
+    result.whole = result.removed.empty() && index.InMoleculeOrder();
+    if (result.whole && whole == WholeInput::Skip) return result;
     // The kept components in one copy, so that the input's own data (SD data, comments,
     // groups) reaches the result once, whatever the number of components kept.
     copier.Copy(out, keptAtoms, keptBonds);

@@ -41,10 +41,17 @@ using PatternList = std::vector<DesaltPattern>;
 
 // What one desalting gives: the kept components as one molecule, titled like the input,
 // and the name of the pattern that removed each removed component, in component order.
+// `whole` tells that the result is the input as it stands: nothing was removed and the
+// kept atoms and bonds are all of the input's, in its order.
 struct DesaltResult {
   QZChem::QZGraphMol molecule;
   std::vector<std::string> removed;
+  bool whole = false;
 };
+
+// What Desalt makes of an input that it leaves whole: a copy as the result molecule, or
+// nothing (the molecule stays empty; a caller that keeps the input has the result).
+enum class WholeInput { Copy, Skip };
 
 class Desalter {
  public:
@@ -70,7 +77,7 @@ class Desalter {
   const PatternList& Patterns() const { return patterns_; }
 
   // The input without the components that a pattern covers. The input is only read.
-  DesaltResult Desalt(const QZChem::QZMolBase& input) const;
+  DesaltResult Desalt(const QZChem::QZMolBase& input, WholeInput whole = WholeInput::Copy) const;
 
   // The pattern-text grammar. LoadPatternFile throws PatternFileError when the file
   // cannot be opened or fails while being read; both throw InvalidPatternError

@@ -161,6 +161,40 @@ TEST(DesaltTest, KeptComponentsAreRegroupedInComponentOrder) {
   EXPECT_TRUE(first->IsConnected(it->Target()));
 }
 
+// A result that is the input as it stands is reported as whole; asked to skip such a
+// copy, the desalter leaves the result molecule empty and removes nothing else.
+TEST(DesaltTest, WholeInputsAreReportedAndTheirCopyMayBeSkipped) {
+  const Desalter aggressive = Desalter::WithBundledPatterns(false, true);
+  const struct {
+    const char* smiles;
+    const Desalter& desalter;
+    bool whole;
+  } cases[] = {
+      {"c1ccncc1 one", Salts(), true},              // one component: never desalted
+      {"c1ccncc1 one", aggressive, false},          // ... unless aggressive
+      {"CC(=O)Nc1ccc(O)cc1 drug", aggressive, true},  // aggressive, nothing covered
+      {"OCCCCC.CCCCCC two", Salts(), true},          // nothing removed, order kept
+      {"C1.O.C1CCCC interleaved", Salts(), false},  // nothing removed, but regrouped
+      {"CCO.[Na+] salt", Salts(), false},
+      {"", Salts(), true},
+  };
+  for (const auto& c : cases) {
+    const QZChem::QZGraphMol mol = ReadSmiles(c.smiles);
+    const DesaltResult copied = c.desalter.Desalt(*mol);
+    const DesaltResult skipped = c.desalter.Desalt(*mol, WholeInput::Skip);
+    EXPECT_EQ(copied.whole, c.whole) << c.smiles;
+    EXPECT_EQ(skipped.whole, c.whole) << c.smiles;
+    EXPECT_EQ(skipped.removed, copied.removed) << c.smiles;
+    if (c.whole) {
+      EXPECT_EQ(Elements(*copied.molecule), Elements(*mol)) << c.smiles;
+      EXPECT_EQ(skipped.molecule->NumAtoms(), 0u) << c.smiles;
+    } else {
+      EXPECT_EQ(Elements(*skipped.molecule), Elements(*copied.molecule)) << c.smiles;
+      EXPECT_STREQ(skipped.molecule->GetTitle(), mol->GetTitle()) << c.smiles;
+    }
+  }
+}
+
 TEST(DesaltTest, InputIsUnchangedAndRunsRepeat) {
   QZChem::QZGraphMol mol = ReadSmiles("OC(=O)/C=C/C(=O)O.C[C@H](N)Cc1ccccc1.O named");
   const unsigned atoms = mol->NumAtoms();

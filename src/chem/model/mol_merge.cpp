@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chem/model/bond.h"
+#include "chem/model/graph_mol.h"
 #include "chem/model/group_data.h"
 #include "chem/model/group_hooks.h"
 #include "chem/model/mol.h"
@@ -92,11 +93,77 @@ std::size_t Collect(QZSystem::QZIterBase<T>& iter, QZStackArray<const T*>& out, 
   return count;
 }
 
+// The merge's header: energies add up, titles join with the separator, and the answer
+// is the set of perceived flags that both molecules report (the destination's energy
+// flag is set by the sum, so it stays exactly when the source's is). The destination's
+// flags are then cleared.
+unsigned MergeHeader(QZMolBase& destination, const QZMolBase& source, const char* separator) {
+  destination.SetEnergy(destination.GetEnergy() + source.GetEnergy());
+  if (separator != nullptr && (*destination.GetTitle() != '\0' || *source.GetTitle() != '\0')) {
+    std::string title = destination.GetTitle();
+    title += separator;
+    title += source.GetTitle();
+    destination.SetTitle(title);
+  }
+  unsigned kept = 0;
+  for (unsigned bit = 0; bit < 32; ++bit) {
+    const unsigned flag = 1u << bit;
+    if (destination.IsPerceived(flag) && source.IsPerceived(flag)) kept |= flag;
+  }
+  destination.ClearPerceived();
+  return kept;
+}
+
+// Whether every live atom and bond of the molecule has an index below its bound.
+bool IndicesWithinBounds(const QZMolBase& mol) {
+  const unsigned n = mol.GetMaxAtomIdx();
+  std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
+  for (; atoms->IsValid(); atoms->Next())
+    if (atoms->Target()->GetIdx() >= n) return false;
+  const unsigned m = mol.GetMaxBondIdx();
+  std::unique_ptr<QZBondIter> bonds(mol.GetBonds());
+  for (; bonds->IsValid(); bonds->Next())
+    if (bonds->Target()->GetIdx() >= m) return false;
+  return true;
+}
+
+// A graph molecule that holds nothing (no atoms or bonds, deleted ones included, no
+// title, no generic data) receives the merge by its store's copy: the same atoms,
+// bonds, coordinates, maps and data, with the store's lists reserved and coordinates
+// written in one array. That holds while the source has no groups or styles (the merge
+// rebuilds those rather than copying them) and no element beyond its index ranges (the
+// merge leaves those out). False, with nothing changed, when it does not apply.
+bool MergeIntoEmptyGraph(QZMolBase& destination, const QZMolBase& source, const char* separator,
+                         QZAtomBase** atomMap, QZBondBase** bondMap) {
+  if (destination.GetTypeId() != QZGraphMolecule::TypeId() || destination.GetMaxAtomIdx() != 0 ||
+      destination.GetMaxBondIdx() != 0 || *destination.GetTitle() != '\0')
+    return false;
+  {
+    std::unique_ptr<QZSystem::QZIterBase<QZSystem::QZBaseData>> items(destination.GetDataIter());
+    if (items->IsValid()) return false;
+  }
+  if (source.HasData(QZGetGroupTag()) || source.HasData(QZGetStyleListTag()) || !IndicesWithinBounds(source))
+    return false;
+
+  const unsigned dimension = destination.GetDimension();
+  const unsigned kept = MergeHeader(destination, source, separator);
+  const std::string title = destination.GetTitle();
+  const double energy = destination.GetEnergy();
+  static_cast<QZGraphMolecule&>(destination).GetStore().Copy(source, true, false, atomMap, bondMap);
+  destination.SetTitle(title);
+  destination.SetEnergy(energy);
+  destination.ClearPerceived();
+  if (kept != 0) destination.SetPerceived(kept, true);
+  destination.SetDimension(dimension != 0 ? dimension : source.GetDimension());
+  return true;
+}
+
 }  // namespace
 
 bool QZAppendMoleculeSep(QZMolBase& destination, const QZMolBase& source, const char* separator,
                          QZAtomBase** atomMap, QZBondBase** bondMap) {
   if (&destination == &source) return RefuseSameMolecule("QZAppendMolecule");
+  if (MergeIntoEmptyGraph(destination, source, separator, atomMap, bondMap)) return true;
   const unsigned n = source.GetMaxAtomIdx();
   const unsigned m = source.GetMaxBondIdx();
   QZStackArray<QZAtomBase*> atomScratch(atomMap != nullptr ? 0 : n);
@@ -116,22 +183,7 @@ bool QZAppendMoleculeSep(QZMolBase& destination, const QZMolBase& source, const 
     }
   }
 
-  destination.SetEnergy(destination.GetEnergy() + source.GetEnergy());
-  if (separator != nullptr && (*destination.GetTitle() != '\0' || *source.GetTitle() != '\0')) {
-    std::string title = destination.GetTitle();
-    title += separator;
-    title += source.GetTitle();
-    destination.SetTitle(title);
-  }
-
-  // Only what both molecules had perceived stays perceived (the destination's energy
-  // flag is set by now, so it stays exactly when the source's is).
-  unsigned kept = 0;
-  for (unsigned bit = 0; bit < 32; ++bit) {
-    const unsigned flag = 1u << bit;
-    if (destination.IsPerceived(flag) && source.IsPerceived(flag)) kept |= flag;
-  }
-  destination.ClearPerceived();
+  const unsigned kept = MergeHeader(destination, source, separator);
 
   QZStackArray<const QZAtomBase*> atoms(n);
   QZStackArray<const QZBondBase*> bonds(m);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "chem/model/mol_store_ops.h"
 #include "chem/model/mol_style.h"
 #include "chem/model/group.h"
 #include "chem/model/group_data.h"
@@ -63,6 +64,28 @@ class AcceptNone final : public QZAtomPred {
 };
 
 // ---- Merge ----
+
+// Atoms (element, coordinates, neighbours by position) and bonds (ends by position, order).
+std::string Describe(const QZMolBase& mol) {
+  std::string out;
+  const auto atoms = Atoms(mol);
+  const auto position = [&](const QZAtomBase* a) {
+    for (std::size_t i = 0; i < atoms.size(); ++i)
+      if (atoms[i] == a) return std::to_string(i);
+    return std::string("?");
+  };
+  for (const QZAtomBase* a : atoms) {
+    float xyz[3];
+    mol.GetCoords(a, xyz);
+    out += std::to_string(a->GetAtomicNum()) + "@" + std::to_string(xyz[0]) + "(";
+    for (const QZAtomBase* n : Nbrs(*a)) out += position(n) + " ";
+    out += ") ";
+  }
+  for (const QZBondBase* b : Bonds(mol))
+    out += position(b->GetBeginAtom()) + "-" + position(b->GetEndAtom()) + ":" + std::to_string(b->GetOrder()) + " ";
+  return out + mol.GetTitle();
+}
+
 
 TEST(AppendMoleculeTest, TitlesJoinWithTheSeparator) {
   const struct {
@@ -216,6 +239,77 @@ TEST(AppendMoleculeTest, GroupsAreAppendedWithRemappedMembers) {
   // The source keeps its own groups, untouched.
   EXPECT_EQ(Groups(*source).size(), 2u);
   EXPECT_EQ(Members(*Groups(*source)[0]), (std::vector<QZAtomBase*>{s[0], s[2]}));
+}
+
+// A molecule kind of its own over the graph store: merges into it take the general way.
+class OtherKindMol final : public QZMolStoreOps<QZMolBase, QZGraphStore> {
+ public:
+  std::uint64_t GetTypeId() const override { return 7; }
+  bool IsOfType(std::uint64_t) const override { return false; }
+  QZMolBase* CreateMolCopy() const override { return nullptr; }
+};
+
+// Header, data, atoms with their data and coordinates, bonds, and the maps by position.
+std::string DescribeMerge(const QZMolBase& mol, const std::vector<QZAtomBase*>& atomMap,
+                          const std::vector<QZBondBase*>& bondMap) {
+  std::string out = Describe(mol) + " E" + std::to_string(mol.GetEnergy()) + " D" +
+                    std::to_string(mol.GetDimension()) + " P";
+  for (unsigned bit = 0; bit < 32; ++bit)
+    if (mol.IsPerceived(1u << bit)) out += std::to_string(bit) + ",";
+  const auto items = [&](const QZSystem::QZBase& object) {
+    for (const QZSystem::QZBaseData* item : Testing::Drain(object.GetDataIter())) out += " " + std::to_string(item->GetTag());
+  };
+  items(mol);
+  const auto atoms = Atoms(mol);
+  for (const QZAtomBase* a : atoms) {
+    out += " |" + std::to_string(a->GetIdx()) + ":" + std::to_string(a->GetFormalCharge());
+    items(*a);
+  }
+  for (const QZAtomBase* a : atomMap) out += a == nullptr ? " -" : " a" + std::to_string(a->GetIdx());
+  for (const QZBondBase* b : bondMap) out += b == nullptr ? " -" : " b" + std::to_string(b->GetIdx());
+  return out;
+}
+
+// An empty graph molecule is filled by its store's copy; what it receives is what any
+// empty molecule receives by the merge, header rules included.
+TEST(AppendMoleculeTest, AnEmptyGraphMoleculeReceivesWhatAnyEmptyMoleculeDoes) {
+  auto source = BuildMol({6, 7, 8, 9, 17}, {{0, 1}, {1, 2, 2}, {2, 3}, {3, 0}, {3, 4}});
+  auto s = Atoms(*source);
+  for (unsigned i = 0; i < s.size(); ++i) {
+    const float xyz[3] = {float(i), 1.5f, -float(i)};
+    source->SetCoords(s[i], xyz);
+  }
+  s[2]->SetFormalCharge(-1);
+  s[2]->SetData<int>("note", 4);
+  source->SetData<int>("score", 12);
+  source->SetDimension(3);
+  source->SetEnergy(1.5);
+  source->DeleteAtom(s[4]);  // a gap in the maps; the deletion clears the flags, set again
+  source->SetPerceived(PerceivedFlag::Rings | PerceivedFlag::Chirality | PerceivedFlag::Energy, true);
+
+  for (const bool titled : {false, true})
+    for (const char* separator : {"_", static_cast<const char*>(nullptr)})
+      for (const bool maps : {false, true})
+        for (const bool header : {false, true}) {
+          source->SetTitle(titled ? "acid" : "");
+          QZGraphMolecule graph;
+          OtherKindMol other;
+          if (header)
+            for (QZMolBase* destination : {static_cast<QZMolBase*>(&graph), static_cast<QZMolBase*>(&other)}) {
+              destination->SetEnergy(2.0);
+              destination->SetDimension(2);
+              destination->SetPerceived(PerceivedFlag::Rings | PerceivedFlag::Aromaticity, true);
+            }
+          std::vector<QZAtomBase*> graphAtoms(5, s[0]), otherAtoms(5, s[0]);
+          std::vector<QZBondBase*> graphBonds(5, nullptr), otherBonds(5, nullptr);
+          EXPECT_TRUE(QZAppendMoleculeSep(graph, *source, separator, maps ? graphAtoms.data() : nullptr,
+                                          maps ? graphBonds.data() : nullptr));
+          EXPECT_TRUE(QZAppendMoleculeSep(other, *source, separator, maps ? otherAtoms.data() : nullptr,
+                                          maps ? otherBonds.data() : nullptr));
+          if (!maps) graphAtoms = otherAtoms = {}, graphBonds = otherBonds = {};
+          EXPECT_EQ(DescribeMerge(graph, graphAtoms, graphBonds), DescribeMerge(other, otherAtoms, otherBonds))
+              << titled << " " << (separator != nullptr) << " " << maps << " " << header;
+        }
 }
 
 TEST(AppendMoleculeTest, SameMoleculeIsRefused) {
@@ -454,27 +548,6 @@ TEST(CopyMoleculeSubsetTest, SameMoleculeIsRefused) {
 }
 
 // ---- Subset copier ----
-
-// Atoms (element, coordinates, neighbours by position) and bonds (ends by position, order).
-std::string Describe(const QZMolBase& mol) {
-  std::string out;
-  const auto atoms = Atoms(mol);
-  const auto position = [&](const QZAtomBase* a) {
-    for (std::size_t i = 0; i < atoms.size(); ++i)
-      if (atoms[i] == a) return std::to_string(i);
-    return std::string("?");
-  };
-  for (const QZAtomBase* a : atoms) {
-    float xyz[3];
-    mol.GetCoords(a, xyz);
-    out += std::to_string(a->GetAtomicNum()) + "@" + std::to_string(xyz[0]) + "(";
-    for (const QZAtomBase* n : Nbrs(*a)) out += position(n) + " ";
-    out += ") ";
-  }
-  for (const QZBondBase* b : Bonds(mol))
-    out += position(b->GetBeginAtom()) + "-" + position(b->GetEndAtom()) + ":" + std::to_string(b->GetOrder()) + " ";
-  return out + mol.GetTitle();
-}
 
 // One copier serves several subsets in turn; each copy is what the iterator form makes
 // of the same lists, whatever the copies before it left behind.
