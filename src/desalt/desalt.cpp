@@ -1,5 +1,6 @@
 // The desalting routine: split the input into components, drop those that one pattern
 // covers completely, and keep the rest.
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -12,6 +13,7 @@
 #include "chem/model/mol_merge.h"
 #include "chem/perceive/components.h"
 #include "desalt/desalter.h"
+#include "system/stack_array.h"
 
 namespace QZDESALT {
 
@@ -26,30 +28,27 @@ namespace {
 // whole molecule again.
 class ComponentIndex {
  public:
-  ComponentIndex(const QZMolBase& mol, const std::vector<int>& parts, unsigned count)
-      : atomStart_(count + 2, 0), bondStart_(count + 2, 0) {
-    std::vector<const QZAtomBase*> atoms;
-    atoms.reserve(mol.NumAtoms());
+  ComponentIndex(const QZMolBase& mol, const std::vector<int>& parts, unsigned count) {
+    const auto partOf = [&parts](unsigned idx) -> unsigned {
+      return idx < parts.size() && parts[idx] > 0 ? static_cast<unsigned>(parts[idx]) : 0;
+    };
+    QZSystem::QZStackArray<Tagged<QZAtomBase>> atoms(mol.NumAtoms());
+    std::size_t atomCount = 0;
     std::unique_ptr<QZChem::QZAtomIter> at(mol.GetAtoms());
-    for (; at->IsValid(); at->Next()) atoms.push_back(at->Target());
-    std::vector<const QZBondBase*> bonds;
-    bonds.reserve(mol.NumBonds());
+    for (; at->IsValid() && atomCount < atoms.size(); at->Next())
+      atoms[atomCount++] = {at->Target(), partOf(at->Target()->GetIdx())};
+    // A bond belongs to the component of its ends when they share one.
+    QZSystem::QZStackArray<Tagged<QZBondBase>> bonds(mol.NumBonds());
+    std::size_t bondCount = 0;
     std::unique_ptr<QZChem::QZBondIter> bt(mol.GetBonds());
-    for (; bt->IsValid(); bt->Next()) bonds.push_back(bt->Target());
-
-    const auto atomPart = [&](const QZAtomBase* a) { return PartOf(parts, a); };
-    atoms_.resize(atoms.size());
-    Distribute(atoms, atomStart_, atoms_, atomPart);
-    std::vector<const QZBondBase*> joined;  // bonds with both ends in one component
-    joined.reserve(bonds.size());
-    for (const QZBondBase* b : bonds) {
-      const unsigned p = PartOf(parts, b->GetBeginAtom());
-      if (p != 0 && p == PartOf(parts, b->GetEndAtom())) joined.push_back(b);
+    for (; bt->IsValid() && bondCount < bonds.size(); bt->Next()) {
+      const QZBondBase* b = bt->Target();
+      const unsigned p = partOf(b->GetBeginIdx());
+      bonds[bondCount++] = {b, p == partOf(b->GetEndIdx()) ? p : 0};
     }
-    const auto bondPart = [&](const QZBondBase* b) { return PartOf(parts, b->GetBeginAtom()); };
-    bonds_.resize(joined.size());
-    Distribute(joined, bondStart_, bonds_, bondPart);
-    inOrder_ = joined.size() == bonds.size() && Grouped(atoms, atomPart) && Grouped(joined, bondPart);
+    const bool atomsInOrder = Group<QZAtomBase>({atoms.data(), atomCount}, count, atoms_, atomStart_);
+    const bool bondsInOrder = Group<QZBondBase>({bonds.data(), bondCount}, count, bonds_, bondStart_);
+    inOrder_ = atomsInOrder && bondsInOrder;
   }
 
   std::span<const QZAtomBase* const> Atoms(unsigned part) const { return Slice(atoms_, atomStart_, part); }
@@ -59,41 +58,38 @@ class ComponentIndex {
   bool InMoleculeOrder() const { return inOrder_; }
 
  private:
-  // Whether every element has a part and the parts never decrease along the list.
-  template <class T, class PartFn>
-  static bool Grouped(const std::vector<const T*>& list, PartFn partOf) {
-    unsigned previous = 1;
-    for (const T* x : list) {
-      const unsigned p = partOf(x);
-      if (p < previous) return false;
-      previous = p;
-    }
-    return true;
-  }
-
-  static unsigned PartOf(const std::vector<int>& parts, const QZAtomBase* atom) {
-    if (atom == nullptr || atom->GetIdx() >= parts.size()) return 0;
-    const int p = parts[atom->GetIdx()];
-    return p > 0 ? static_cast<unsigned>(p) : 0;
-  }
+  // An element with its part number (0: none).
+  template <class T>
+  struct Tagged {
+    const T* element;
+    unsigned part;
+  };
 
   // A counting sort by part number; elements of part 0 (none) are left out. start[p]
-  // becomes the offset of part p, start[p + 1] its end.
-  template <class T, class PartFn>
-  static void Distribute(const std::vector<const T*>& from, std::vector<std::size_t>& start,
-                         std::vector<const T*>& to, PartFn partOf) {
-    const std::size_t last = start.size() - 1;
-    for (const T* x : from)
-      if (const unsigned p = partOf(x); p != 0 && p < last) ++start[p + 1];
-    for (std::size_t p = 1; p <= last; ++p) start[p] += start[p - 1];
-    std::vector<std::size_t> next(start.begin(), start.end() - 1);
-    std::size_t placed = 0;
-    for (const T* x : from)
-      if (const unsigned p = partOf(x); p != 0 && p < last) {
-        to[next[p]++] = x;
-        ++placed;
+  // becomes the offset of part p, start[p + 1] its end. True when every element has a
+  // part and the parts never decrease along the list (the grouping keeps its order).
+  template <class T>
+  static bool Group(std::span<const Tagged<T>> from, unsigned count, std::vector<const T*>& to,
+                    std::vector<std::size_t>& start) {
+    start.assign(std::size_t{count} + 2, 0);
+    bool inOrder = true;
+    unsigned previous = 1;
+    for (const Tagged<T>& x : from) {
+      if (x.part == 0 || x.part > count) {
+        inOrder = false;
+        continue;
       }
-    to.resize(placed);
+      inOrder = inOrder && x.part >= previous;
+      previous = x.part;
+      ++start[x.part + 1];
+    }
+    for (std::size_t p = 1; p < start.size(); ++p) start[p] += start[p - 1];
+    to.resize(start.back());
+    QZSystem::QZStackArray<std::size_t> next(start.size() - 1);
+    std::copy(start.begin(), start.end() - 1, next.data());
+    for (const Tagged<T>& x : from)
+      if (x.part != 0 && x.part <= count) to[next[x.part]++] = x.element;
+    return inOrder;
   }
 
   template <class T>
@@ -146,6 +142,8 @@ DesaltResult Desalter::Desalt(const QZMolBase& input, WholeInput whole) const {
     QZChem::QZSubsetCopier copier(input);
     std::vector<const QZAtomBase*> keptAtoms;
     std::vector<const QZBondBase*> keptBonds;
+    keptAtoms.reserve(input.NumAtoms());
+    keptBonds.reserve(input.NumBonds());
     ComponentProfile profile;
     QZChem::QZGraphMol part;
     for (unsigned i = 1; i <= count; ++i) {

@@ -1,6 +1,7 @@
 #include "desalt/pattern_screen.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -30,8 +31,7 @@ unsigned Slot(unsigned atomicNum) { return std::min(atomicNum, kScreenElements);
 }  // namespace
 
 void ComponentProfile::Reset() {
-  for (unsigned z = 0; z <= kScreenElements; ++z)
-    if (present.test(z)) counts[z] = 0;
+  std::fill(std::begin(counts), std::end(counts), 0u);
   atoms = 0;
   heavy = 0;
   present.reset();

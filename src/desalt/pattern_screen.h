@@ -31,7 +31,7 @@ inline constexpr unsigned kScreenElements = 128;
 struct ComponentProfile {
   using ElementSet = std::bitset<kScreenElements + 1>;
 
-  // Clears the counts of the elements seen so far (the profile is reused).
+  // Clears every count (the profile is reused).
   void Reset();
   // Counts one atom of the component.
   void Add(unsigned atomicNum);
