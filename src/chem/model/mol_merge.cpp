@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "chem/model/atom_nbrs.h"
 #include "chem/model/bond.h"
 #include "chem/model/graph_mol.h"
 #include "chem/model/group_data.h"
@@ -62,10 +63,9 @@ void SetBondEnds(const QZAtomBase* const* atoms, std::size_t atomCount, QZAtomBa
     const QZAtomBase* atom = atoms[i];
     QZAtomBase* image = ImageOf(atomMap, maxAtomIdx, atom);
     if (image == nullptr) continue;
-    std::unique_ptr<QZBondIter> bonds(atom->GetBonds());
-    for (; bonds->IsValid(); bonds->Next()) {
-      const QZBondBase* bond = bonds->Target();
-      QZBondBase* copy = ImageOf(bondMap, maxBondIdx, bond);
+    for (const QZNbrLink& link : QZAtomNbrs(*atom)) {
+      const QZBondBase* bond = link.bond;
+      QZBondBase* copy = link.bondIdx < maxBondIdx ? bondMap[link.bondIdx] : nullptr;
       if (copy == nullptr) continue;
       if (copy->GetBeginAtom() == nullptr && bond->GetBeginAtom() == atom)
         copy->SetBeginAtom(image);

@@ -67,6 +67,9 @@ template <class AtomT, class BondT>
 class QZMolBaseImpl {
  public:
   static constexpr std::size_t kTitleLimit = 4091;
+  // Cells inside the store, and the room its element lists start with: a molecule of
+  // that size takes one allocation for each list.
+  static constexpr std::size_t kFirstBlock = 32;
 
   explicit QZMolBaseImpl(QZMolBase* owner) noexcept : owner_(owner) {}
   ~QZMolBaseImpl() { DestroyElements(); }
@@ -214,6 +217,7 @@ class QZMolBaseImpl {
   QZBondBase* NewBond(QZAtomBase* begin, QZAtomBase* end, unsigned order) {
     void* cell = bondPool_.Take();
     try {
+      if (bonds_.capacity() == 0) bonds_.reserve(kFirstBlock);
       bonds_.push_back(nullptr);
     } catch (...) {
       bondPool_.Give(cell);
@@ -434,6 +438,7 @@ class QZMolBaseImpl {
     void* cell = atomPool_.Take();
     AtomT* atom = nullptr;
     try {
+      if (atoms_.capacity() == 0) atoms_.reserve(kFirstBlock);
       atoms_.push_back(nullptr);
       try {
         atom = construct(cell);
@@ -568,8 +573,8 @@ class QZMolBaseImpl {
   unsigned capacity_ = 0;
   std::vector<QZAtomBase*> atoms_;
   std::vector<QZBondBase*> bonds_;
-  QZCellPool<AtomT, 32> atomPool_;
-  QZCellPool<BondT, 32> bondPool_;
+  QZCellPool<AtomT, kFirstBlock> atomPool_;
+  QZCellPool<BondT, kFirstBlock> bondPool_;
 };
 
 }  // namespace QZChem

@@ -89,6 +89,8 @@ class AromaticRingSearch {
         electrons_[idx] = static_cast<std::uint8_t>(QZAromaticElectrons(model, QZAromaticAtomClass(*atom)));
     }
     ringBonds_.reserve(mol.NumBonds());
+    pathAtoms_.reserve(kMediumRingLimit + 1);
+    pathBonds_.reserve(kMediumRingLimit + 1);
     std::unique_ptr<QZBondIter> bonds(mol.GetBonds());
     for (; bonds->IsValid(); bonds->Next()) {
       const QZBondBase* bond = bonds->Target();
@@ -191,6 +193,7 @@ class AromaticRingSearch {
       std::size_t next;
     };
     std::vector<Frame> stack;
+    stack.reserve(atoms_.size());
     for (const unsigned root : atoms_) {
       if (RingLinks(root).empty() || state_[root] != kUnvisited) continue;
       state_[root] = kVisited;

@@ -24,6 +24,7 @@ unsigned DetermineComponents(const QZMolBase& mol, Number* parts) {
     unsigned idx;
   };
   std::vector<Entry> stack;
+  stack.reserve(bound);
   std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
   for (; atoms->IsValid(); atoms->Next()) {
     const QZAtomBase* start = atoms->Target();
