@@ -2,6 +2,7 @@
 // covers completely, and keep the rest.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
@@ -154,13 +155,16 @@ DesaltResult Desalter::Desalt(const QZMolBase& input, WholeInput whole) const {
 
       const DesaltPattern* remover = nullptr;
       bool copied = false;
-      for (std::size_t k = 0; k < patterns_.size() && remover == nullptr; ++k) {
+      for (const std::uint32_t k : screens_.Candidates(profile.heavy)) {
         if (!screens_[k].MayCover(profile)) continue;
         if (!copied) {
           copier.Copy(*part, atoms, bonds);
           copied = true;
         }
-        if (Covers(patterns_[k], screens_[k], *part, profile.heavy)) remover = &patterns_[k];
+        if (Covers(patterns_[k], screens_[k], *part, profile.heavy)) {
+          remover = &patterns_[k];
+          break;
+        }
       }
       if (remover != nullptr) {
         result.removed.push_back(remover->name);

@@ -94,7 +94,7 @@ class Desalter {
   PatternList patterns_;
   bool aggressive_ = false;
   // One screen per pattern, derived from its query.
-  std::vector<PatternScreen> screens_;
+  ScreenSet screens_;
 };
 
 }  // namespace QZDESALT
