@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 #include <span>
 #include <vector>
 
@@ -127,60 +130,114 @@ bool Covers(const DesaltPattern& pattern, const PatternScreen& screen, const QZM
 
 }  // namespace
 
-DesaltResult Desalter::Desalt(const QZMolBase& input, WholeInput whole) const {
-  DesaltResult result;
-  QZMolBase& out = *result.molecule;
-  const unsigned bound = input.GetMaxAtomIdx();
-  std::vector<int> parts(bound, 0);
-  const unsigned count = bound == 0 ? 0 : QZChem::QZDetermineComponents(input, parts.data());
-
-  if (count <= 1 && !aggressive_) {
-    result.whole = true;
-    if (whole == WholeInput::Skip) return result;
-    QZChem::QZAppendMolecule(out, input);
-  } else {
-    const ComponentIndex index(input, parts, count);
-    QZChem::QZSubsetCopier copier(input);
-    std::vector<const QZAtomBase*> keptAtoms;
-    std::vector<const QZBondBase*> keptBonds;
-    keptAtoms.reserve(input.NumAtoms());
-    keptBonds.reserve(input.NumBonds());
+// One desalting: the input's components numbered, each one kept or removed, and the
+// kept atoms and bonds listed.
+class Desalter::Run {
+ public:
+  Run(const Desalter& desalter, const QZMolBase& input) : input_(input) {
+    const unsigned bound = input.GetMaxAtomIdx();
+    std::vector<int> parts(bound, 0);
+    const unsigned count = bound == 0 ? 0 : QZChem::QZDetermineComponents(input, parts.data());
+    // The single-component shortcut: no pattern is tried, everything is kept.
+    if (count <= 1 && !desalter.aggressive_) {
+      whole_ = true;
+      return;
+    }
+    index_.emplace(input, parts, count);
+    copier_.emplace(input);
+    keptAtoms_.reserve(input.NumAtoms());
+    keptBonds_.reserve(input.NumBonds());
     ComponentProfile profile;
     QZChem::QZGraphMol part;
     for (unsigned i = 1; i <= count; ++i) {
-      const std::span<const QZAtomBase* const> atoms = index.Atoms(i);
-      const std::span<const QZBondBase* const> bonds = index.Bonds(i);
+      const std::span<const QZAtomBase* const> atoms = index_->Atoms(i);
+      const std::span<const QZBondBase* const> bonds = index_->Bonds(i);
       profile.Reset();
       for (const QZAtomBase* atom : atoms) profile.Add(atom->GetAtomicNum());
 
       const DesaltPattern* remover = nullptr;
       bool copied = false;
-      for (const std::uint32_t k : screens_.Candidates(profile.heavy)) {
-        if (!screens_[k].MayCover(profile)) continue;
+      for (const std::uint32_t k : desalter.screens_.Candidates(profile.heavy)) {
+        const PatternScreen& screen = desalter.screens_[k];
+        if (!screen.MayCover(profile)) continue;
         if (!copied) {
-          copier.Copy(*part, atoms, bonds);
+          copier_->Copy(*part, atoms, bonds);
           copied = true;
         }
-        if (Covers(patterns_[k], screens_[k], *part, profile.heavy)) {
-          remover = &patterns_[k];
+        if (Covers(desalter.patterns_[k], screen, *part, profile.heavy)) {
+          remover = &desalter.patterns_[k];
           break;
         }
       }
       if (remover != nullptr) {
-        result.removed.push_back(remover->name);
+        removed_.push_back(remover->name);
       } else {
-        keptAtoms.insert(keptAtoms.end(), atoms.begin(), atoms.end());
-        keptBonds.insert(keptBonds.end(), bonds.begin(), bonds.end());
+        keptAtoms_.insert(keptAtoms_.end(), atoms.begin(), atoms.end());
+        keptBonds_.insert(keptBonds_.end(), bonds.begin(), bonds.end());
       }
     }
-    result.whole = result.removed.empty() && index.InMoleculeOrder();
-    if (result.whole && whole == WholeInput::Skip) return result;
-    // The kept components in one copy, so that the input's own data (SD data, comments,
-    // groups) reaches the result once, whatever the number of components kept.
-    copier.Copy(out, keptAtoms, keptBonds);
+    whole_ = removed_.empty() && index_->InMoleculeOrder();
   }
-  out.SetTitle(input.GetTitle());
+
+  // Whether the result is the input as it stands: nothing removed, nothing regrouped.
+  bool Whole() const { return whole_; }
+  std::vector<std::string> TakeRemoved() { return std::move(removed_); }
+  std::span<const QZAtomBase* const> KeptAtoms() const { return keptAtoms_; }
+  std::span<const QZBondBase* const> KeptBonds() const { return keptBonds_; }
+
+  // Makes out the result molecule, titled like the input.
+  void CopyKept(QZMolBase& out) {
+    if (!index_)
+      QZChem::QZAppendMolecule(out, input_);
+    else
+      // The kept components in one copy, so that the input's own data (SD data,
+      // comments, groups) reaches the result once, whatever the number kept.
+      copier_->Copy(out, keptAtoms_, keptBonds_);
+    out.SetTitle(input_.GetTitle());
+  }
+
+ private:
+  const QZMolBase& input_;
+  bool whole_ = false;
+  std::optional<ComponentIndex> index_;  // none for the single-component shortcut
+  std::optional<QZChem::QZSubsetCopier> copier_;
+  std::vector<const QZAtomBase*> keptAtoms_;
+  std::vector<const QZBondBase*> keptBonds_;
+  std::vector<std::string> removed_;
+};
+
+DesaltResult Desalter::Desalt(const QZMolBase& input) const {
+  Run run(*this, input);
+  DesaltResult result;
+  run.CopyKept(*result.molecule);
+  result.removed = run.TakeRemoved();
   return result;
+}
+
+std::vector<std::string> Desalter::DesaltInPlace(QZMolBase& mol) const {
+  Run run(*this, mol);
+  if (run.Whole()) return run.TakeRemoved();
+  try {
+    if (QZChem::QZKeepMoleculeSubset(mol, run.KeptAtoms(), run.KeptBonds())) return run.TakeRemoved();
+  } catch (...) {
+    mol.Clear();
+    throw;
+  }
+  QZChem::QZGraphMol result;
+  run.CopyKept(*result);
+  ReplaceWithResult(mol, *result);
+  return run.TakeRemoved();
+}
+
+void ReplaceWithResult(QZMolBase& output, const QZMolBase& desalted) {
+  output.Clear();
+  try {
+    QZChem::QZAppendMolecule(output, desalted);
+    output.SetTitle(desalted.GetTitle());
+  } catch (...) {
+    output.Clear();
+    throw;
+  }
 }
 
 }  // namespace QZDESALT

@@ -41,17 +41,15 @@ using PatternList = std::vector<DesaltPattern>;
 
 // What one desalting gives: the kept components as one molecule, titled like the input,
 // and the name of the pattern that removed each removed component, in component order.
-// `whole` tells that the result is the input as it stands: nothing was removed and the
-// kept atoms and bonds are all of the input's, in its order.
 struct DesaltResult {
   QZChem::QZGraphMol molecule;
   std::vector<std::string> removed;
-  bool whole = false;
 };
 
-// What Desalt makes of an input that it leaves whole: a copy as the result molecule, or
-// nothing (the molecule stays empty; a caller that keeps the input has the result).
-enum class WholeInput { Copy, Skip };
+// Replaces what the output holds by the desalted molecule, titled like it (the output's
+// previous atoms, data and title go). Should the copy fail (memory), the output is left
+// empty rather than half filled.
+void ReplaceWithResult(QZChem::QZMolBase& output, const QZChem::QZMolBase& desalted);
 
 class Desalter {
  public:
@@ -77,7 +75,14 @@ class Desalter {
   const PatternList& Patterns() const { return patterns_; }
 
   // The input without the components that a pattern covers. The input is only read.
-  DesaltResult Desalt(const QZChem::QZMolBase& input, WholeInput whole = WholeInput::Copy) const;
+  DesaltResult Desalt(const QZChem::QZMolBase& input) const;
+  // Desalts the molecule into itself: it becomes Desalt's result (ReplaceWithResult)
+  // and the removed names are answered. A molecule that nothing is removed from, and
+  // whose components need no regrouping, is left untouched; one whose result is itself
+  // less the removed components, in its own order, loses them in place
+  // (QZKeepMoleculeSubset) instead of being copied twice. A failure after the molecule
+  // was touched leaves it empty.
+  std::vector<std::string> DesaltInPlace(QZChem::QZMolBase& mol) const;
 
   // The pattern-text grammar. LoadPatternFile throws PatternFileError when the file
   // cannot be opened or fails while being read; both throw InvalidPatternError

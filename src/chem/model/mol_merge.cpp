@@ -232,6 +232,66 @@ bool QZAppendMolecule(QZMolBase& destination, const QZMolBase& source, QZAtomBas
 
 namespace {
 
+// Atom and bond stereo re-expressed on the neighbours that have an image (a subset
+// copy's copied neighbours, R atoms included); imageOf gives the image of a source atom
+// or null. The copied value is dropped first: it refers to the source's neighbours, so
+// it must not survive a failed restatement.
+template <class ImageOf>
+class StereoRestater {
+ public:
+  explicit StereoRestater(ImageOf imageOf) : imageOf_(imageOf) {}
+
+  // A centre left with fewer than three neighbours with an image loses its stereo.
+  void Atom(const QZAtomBase& atom, QZAtomBase& image) {
+    if (!atom.HasStereoSpecified(kEitherStereo)) return;
+    nbrs_.clear();
+    images_.clear();
+    std::unique_ptr<QZAtomIter> it(atom.GetAtoms());
+    for (; it->IsValid(); it->Next()) {
+      if (QZAtomBase* nbrImage = imageOf_(it->Target())) {
+        nbrs_.push_back(it->Target());
+        images_.push_back(nbrImage);
+      }
+    }
+    const unsigned value = nbrs_.size() >= 3 ? atom.GetStereo(nbrs_, QZSystem::QZTagAtomStereo) : 0;
+    image.DeleteData(QZSystem::QZTagAtomStereo);
+    if (value != 0) image.SetStereo(images_, QZSystem::QZTagAtomStereo, value);
+  }
+
+  // A double bond keeps its stereo while each end has a neighbour with an image.
+  void Bond(const QZBondBase& bond, QZBondBase& image) {
+    if (!bond.HasStereoSpecified(kEitherStereo)) return;
+    QZAtomBase* begin = bond.GetBeginAtom();
+    QZAtomBase* end = bond.GetEndAtom();
+    QZAtomBase* beginNbr = FirstWithImage(begin, end);
+    QZAtomBase* endNbr = FirstWithImage(end, begin);
+    unsigned value = 0;
+    if (beginNbr != nullptr && endNbr != nullptr) {
+      nbrs_.assign({beginNbr, endNbr});
+      value = bond.GetStereo(nbrs_, QZSystem::QZTagBondStereo);
+    }
+    image.DeleteData(QZSystem::QZTagBondStereo);
+    if (value != 0) {
+      images_.assign({imageOf_(beginNbr), imageOf_(endNbr)});
+      image.SetStereo(images_, QZSystem::QZTagBondStereo, value);
+    }
+  }
+
+ private:
+  // The first neighbour of `atom`, other than `other`, that has an image.
+  QZAtomBase* FirstWithImage(const QZAtomBase* atom, const QZAtomBase* other) const {
+    if (atom == nullptr) return nullptr;
+    std::unique_ptr<QZAtomIter> it(atom->GetAtoms());
+    for (; it->IsValid(); it->Next())
+      if (it->Target() != other && imageOf_(it->Target()) != nullptr) return it->Target();
+    return nullptr;
+  }
+
+  ImageOf imageOf_;
+  std::vector<QZAtomBase*> nbrs_;
+  std::vector<QZAtomBase*> images_;
+};
+
 // The subset copy proper, over the chosen source atoms and bonds in their order. The
 // maps (the caller's, or scratch arrays of the source's index ranges) are cleared once,
 // here; after a copy without cut-bond treatment, Forget clears the entries it set, so
@@ -272,8 +332,11 @@ class SubsetCopy {
     SetBondEnds(atoms, atomCount, amap_, n_, bmap_, m_);
     MoveCoords(atoms, atomCount);
     if (adjustHydrogens_ || makeRAtoms_) CapCutBonds();
-    for (std::size_t i = 0; i < atomCount; ++i) RestateAtomStereo(*atoms[i]);
-    for (std::size_t i = 0; i < bondCount; ++i) RestateBondStereo(*bonds[i]);
+    StereoRestater restate([this](const QZAtomBase* atom) { return AtomImage(atom); });
+    for (std::size_t i = 0; i < atomCount; ++i)
+      if (QZAtomBase* image = AtomImage(atoms[i])) restate.Atom(*atoms[i], *image);
+    for (std::size_t i = 0; i < bondCount; ++i)
+      if (QZBondBase* image = BondImage(bonds[i])) restate.Bond(*bonds[i], *image);
     if (reverseMap != nullptr)
       for (unsigned i = 0; i < n_; ++i)
         if (amap_[i] != nullptr) reverseMap[amap_[i]->GetIdx()] = i;
@@ -347,54 +410,6 @@ class SubsetCopy {
     return true;
   }
 
-  // Atom stereo is re-expressed on the copied neighbours (R atoms included); a centre
-  // left with fewer than three of them loses it. The copied value is dropped first: it
-  // refers to the source atom's neighbours, so it must not survive a failed restatement.
-  void RestateAtomStereo(const QZAtomBase& atom) {
-    QZAtomBase* image = AtomImage(&atom);
-    if (image == nullptr || !atom.HasStereoSpecified(kEitherStereo)) return;
-    nbrs_.clear();
-    images_.clear();
-    std::unique_ptr<QZAtomIter> it(atom.GetAtoms());
-    for (; it->IsValid(); it->Next()) {
-      if (QZAtomBase* nbrImage = AtomImage(it->Target())) {
-        nbrs_.push_back(it->Target());
-        images_.push_back(nbrImage);
-      }
-    }
-    const unsigned value = nbrs_.size() >= 3 ? atom.GetStereo(nbrs_, QZSystem::QZTagAtomStereo) : 0;
-    image->DeleteData(QZSystem::QZTagAtomStereo);
-    if (value != 0) image->SetStereo(images_, QZSystem::QZTagAtomStereo, value);
-  }
-
-  void RestateBondStereo(const QZBondBase& bond) {
-    QZBondBase* image = BondImage(&bond);
-    if (image == nullptr || !bond.HasStereoSpecified(kEitherStereo)) return;
-    QZAtomBase* begin = bond.GetBeginAtom();
-    QZAtomBase* end = bond.GetEndAtom();
-    QZAtomBase* beginNbr = FirstCopiedNbr(begin, end);
-    QZAtomBase* endNbr = FirstCopiedNbr(end, begin);
-    unsigned value = 0;
-    if (beginNbr != nullptr && endNbr != nullptr) {
-      nbrs_.assign({beginNbr, endNbr});
-      value = bond.GetStereo(nbrs_, QZSystem::QZTagBondStereo);
-    }
-    image->DeleteData(QZSystem::QZTagBondStereo);
-    if (value != 0) {
-      images_.assign({AtomImage(beginNbr), AtomImage(endNbr)});
-      image->SetStereo(images_, QZSystem::QZTagBondStereo, value);
-    }
-  }
-
-  // The first neighbour of `atom`, other than `other`, that has an image.
-  QZAtomBase* FirstCopiedNbr(const QZAtomBase* atom, const QZAtomBase* other) const {
-    if (atom == nullptr) return nullptr;
-    std::unique_ptr<QZAtomIter> it(atom->GetAtoms());
-    for (; it->IsValid(); it->Next())
-      if (it->Target() != other && AtomImage(it->Target()) != nullptr) return it->Target();
-    return nullptr;
-  }
-
   static bool IsRAtom(const QZAtomBase* atom) {
     return atom != nullptr && atom->GetAtomicNum() == 0 && atom->GetMapIdx() != 0;
   }
@@ -443,8 +458,6 @@ class SubsetCopy {
   QZStackArray<QZBondBase*> bondScratch_;
   QZAtomBase** const amap_;
   QZBondBase** const bmap_;
-  std::vector<QZAtomBase*> nbrs_;
-  std::vector<QZAtomBase*> images_;
 };
 
 }  // namespace
@@ -512,6 +525,79 @@ bool QZCopyMoleculeSubset(QZMolBase& destination, const QZMolBase& source, QZAto
   SubsetCopy copy(source, atomMap, bondMap);
   copy.Run(destination, atomList.data(), atomCount, bondList.data(), bondCount, adjustHydrogens, makeRAtoms,
            reverseMap);
+  return true;
+}
+
+bool QZKeepMoleculeSubset(QZMolBase& mol, std::span<const QZAtomBase* const> atoms,
+                          std::span<const QZBondBase* const> bonds) {
+  if (mol.GetTypeId() != QZGraphMolecule::TypeId() || mol.HasData(QZGetGroupTag()) ||
+      mol.HasData(QZGetStyleListTag()))
+    return false;
+  // Each live atom once, the listed ones in list order; the others are dropped.
+  enum : unsigned char { kUnseen, kKept, kDropped };
+  const unsigned n = mol.GetMaxAtomIdx();
+  QZStackArray<unsigned char> mark(n);
+  std::fill(mark.data(), mark.data() + n, kUnseen);
+  QZStackArray<QZAtomBase*> droppedAtoms(mol.NumAtoms());
+  std::size_t dropped = 0;
+  std::size_t next = 0;
+  {
+    std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
+    for (; it->IsValid(); it->Next()) {
+      QZAtomBase* atom = it->Target();
+      const unsigned idx = atom->GetIdx();
+      if (idx >= n || mark[idx] != kUnseen || dropped == droppedAtoms.size()) return false;
+      const bool listed = next < atoms.size() && atoms[next] == atom;
+      mark[idx] = listed ? kKept : kDropped;
+      if (listed)
+        ++next;
+      else
+        droppedAtoms[dropped++] = atom;
+    }
+  }
+  if (next != atoms.size()) return false;
+  // The listed bonds in list order are those between kept atoms; no bond joins a kept
+  // atom to a dropped one (the copy would cut it).
+  const auto isKept = [&](const QZAtomBase* atom) {
+    return atom != nullptr && atom->GetIdx() < n && mark[atom->GetIdx()] == kKept;
+  };
+  QZStackArray<QZBondBase*> droppedBonds(mol.NumBonds());
+  std::size_t droppedBondCount = 0;
+  next = 0;
+  {
+    std::unique_ptr<QZBondIter> it(mol.GetBonds());
+    for (; it->IsValid(); it->Next()) {
+      QZBondBase* bond = it->Target();
+      const bool beginKept = isKept(bond->GetBeginAtom());
+      const bool endKept = isKept(bond->GetEndAtom());
+      const bool listed = next < bonds.size() && bonds[next] == bond;
+      if (listed ? !(beginKept && endKept) : (beginKept || endKept)) return false;
+      if (listed) {
+        ++next;
+      } else {
+        if (droppedBondCount == droppedBonds.size()) return false;
+        droppedBonds[droppedBondCount++] = bond;
+      }
+    }
+  }
+  if (next != bonds.size()) return false;
+
+  // What the copy does to its atoms and bonds, done to the kept ones themselves.
+  StereoRestater restate([](const QZAtomBase* atom) { return const_cast<QZAtomBase*>(atom); });
+  for (const QZAtomBase* atom : atoms) {
+    QZAtomBase& kept = *const_cast<QZAtomBase*>(atom);
+    kept.DeleteData(QZSystem::QZTagDeleted);
+    restate.Atom(kept, kept);
+  }
+  for (const QZBondBase* bond : bonds) restate.Bond(*bond, *const_cast<QZBondBase*>(bond));
+  for (std::size_t i = 0; i < dropped; ++i) mol.DeleteAtom(droppedAtoms[i]);
+  for (std::size_t i = 0; i < droppedBondCount; ++i) mol.DeleteBond(droppedBonds[i]);
+  mol.PurgeDeleted();
+  // The copy's header: the title as SetTitle keeps it, no energy, nothing perceived.
+  const std::string title = mol.GetTitle();
+  mol.SetTitle(title);
+  mol.SetEnergy(0.0);
+  mol.ClearPerceived();
   return true;
 }
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chem/model/mol_store_ops.h"
@@ -262,8 +264,13 @@ std::string DescribeMerge(const QZMolBase& mol, const std::vector<QZAtomBase*>& 
   items(mol);
   const auto atoms = Atoms(mol);
   for (const QZAtomBase* a : atoms) {
-    out += " |" + std::to_string(a->GetIdx()) + ":" + std::to_string(a->GetFormalCharge());
+    out += " |" + std::to_string(a->GetIdx()) + ":" + std::to_string(a->GetFormalCharge()) + "@" +
+           std::to_string(a->GetData<int>(QZSystem::QZTagAtomStereo));
     items(*a);
+  }
+  for (const QZBondBase* b : Bonds(mol)) {
+    out += " |b" + std::to_string(b->GetIdx()) + "@" + std::to_string(b->GetData<int>(QZSystem::QZTagBondStereo));
+    items(*b);
   }
   for (const QZAtomBase* a : atomMap) out += a == nullptr ? " -" : " a" + std::to_string(a->GetIdx());
   for (const QZBondBase* b : bondMap) out += b == nullptr ? " -" : " b" + std::to_string(b->GetIdx());
@@ -545,6 +552,99 @@ TEST(CopyMoleculeSubsetTest, SameMoleculeIsRefused) {
             "Warning: QZCopyMoleculeSubset: source and destination are the same molecule\n"
             "Warning: QZCopyMoleculeSubset: source and destination are the same molecule\n");
   EXPECT_EQ(mol->NumAtoms(), 2u);
+}
+
+// ---- Subset kept in place ----
+
+// Stereo atoms and bonds, data, coordinates and a header, over four components.
+std::unique_ptr<QZGraphMolecule> MixedComponents() {
+  // Component 1: C0 with F1 Cl2 Br3 P5; P5 also bonded to I4 O7 O8 O9 O10.
+  // Component 2: Na6. Component 3: F11-C12=C13-Cl14 (cis). Component 4: Cl15.
+  auto mol = BuildMol({6, 9, 17, 35, 53, 15, 11, 8, 8, 8, 8, 9, 6, 6, 17, 17},
+                      {{0, 1}, {0, 2}, {0, 3}, {0, 5}, {5, 4}, {5, 7}, {5, 8}, {5, 9}, {5, 10}, {11, 12},
+                       {12, 13, 2}, {13, 14}});
+  auto a = Atoms(*mol);
+  EXPECT_TRUE(a[0]->SetStereo({a[1], a[2], a[3]}, kTetra, 2));
+  a[5]->SetData<int>(QZSystem::QZTagAtomStereo, 3);  // five neighbours: no reading
+  a[2]->SetData<int>("note", 4);
+  a[0]->SetData<int>("note", 5);  // after the stereo item
+  EXPECT_TRUE(Bonds(*mol)[10]->SetStereo({a[11], a[14]}, kCisTrans, 3));
+  a[6]->SetFormalCharge(1);
+  a[15]->SetFormalCharge(-1);
+  for (unsigned i = 0; i < a.size(); ++i) {
+    const float xyz[3] = {float(i), 2.0f * i, 0.5f};
+    mol->SetCoords(a[i], xyz);
+  }
+  mol->SetTitle("mixed");
+  mol->SetData<int>("score", 12);
+  mol->SetDimension(3);
+  mol->SetEnergy(2.5);
+  mol->SetPerceived(PerceivedFlag::Rings | PerceivedFlag::Aromaticity, true);
+  return mol;
+}
+
+// The atoms and bonds of the listed components, in molecule order.
+std::pair<std::vector<QZAtomBase*>, std::vector<QZBondBase*>> ComponentsOf(const QZMolBase& mol,
+                                                                           std::vector<int> keep) {
+  std::vector<int> parts(mol.GetMaxAtomIdx());
+  QZDetermineComponents(mol, parts.data());
+  const auto listed = [&](const QZAtomBase* a) {
+    return std::find(keep.begin(), keep.end(), parts[a->GetIdx()]) != keep.end();
+  };
+  std::pair<std::vector<QZAtomBase*>, std::vector<QZBondBase*>> out;
+  for (QZAtomBase* a : Atoms(mol))
+    if (listed(a)) out.first.push_back(a);
+  for (QZBondBase* b : Bonds(mol))
+    if (listed(b->GetBeginAtom())) out.second.push_back(b);
+  return out;
+}
+
+// In place, the molecule becomes what the subset copy makes of it: atoms, bonds,
+// coordinates, data (item order included), stereo re-expressed or dropped, header.
+TEST(KeepMoleculeSubsetTest, InPlaceIsWhatTheCopyMakes) {
+  const std::vector<std::vector<int>> cases = {{1, 3}, {1}, {3, 4}, {2}, {}, {1, 2, 3, 4}};
+  for (const std::vector<int>& keep : cases) {
+    const auto source = MixedComponents();
+    auto [atoms, bonds] = ComponentsOf(*source, keep);
+    QZGraphMolecule expected;
+    QZCopyMoleculeSubset(expected, *source,
+                         new QZSystem::QZPtrArrayIter<QZAtomBase>(atoms.data(), unsigned(atoms.size())),
+                         new QZSystem::QZPtrArrayIter<QZBondBase>(bonds.data(), unsigned(bonds.size())), false,
+                         false, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(QZKeepMoleculeSubset(*source, std::vector<const QZAtomBase*>(atoms.begin(), atoms.end()),
+                                     std::vector<const QZBondBase*>(bonds.begin(), bonds.end())));
+    EXPECT_EQ(DescribeMerge(*source, {}, {}), DescribeMerge(expected, {}, {})) << keep.size();
+    EXPECT_EQ(Atoms(*source), atoms);  // the same atoms, kept where they were
+  }
+}
+
+// Where the copy would not keep the molecule's order or would cut a bond, nothing is done.
+TEST(KeepMoleculeSubsetTest, RefusesWhatTheCopyWouldReorderOrCut) {
+  const auto mol = MixedComponents();
+  const std::string before = DescribeMerge(*mol, {}, {});
+  auto [atoms, bonds] = ComponentsOf(*mol, {1, 3});
+  const auto keep = [&](std::vector<QZAtomBase*> a, std::vector<QZBondBase*> b) {
+    return QZKeepMoleculeSubset(*mol, std::vector<const QZAtomBase*>(a.begin(), a.end()),
+                                std::vector<const QZBondBase*>(b.begin(), b.end()));
+  };
+  std::vector<QZAtomBase*> swapped = atoms;
+  std::swap(swapped[0], swapped[1]);
+  EXPECT_FALSE(keep(swapped, bonds));  // atoms out of order
+  std::vector<QZBondBase*> reversed(bonds.rbegin(), bonds.rend());
+  EXPECT_FALSE(keep(atoms, reversed));  // bonds out of order
+  std::vector<QZAtomBase*> noFluorine(atoms);
+  noFluorine.erase(noFluorine.begin() + 1);
+  EXPECT_FALSE(keep(noFluorine, bonds));  // F1 left out: bond 0-1 would be cut
+  std::vector<QZBondBase*> missing(bonds.begin() + 1, bonds.end());
+  EXPECT_FALSE(keep(atoms, missing));  // a bond between kept atoms left out
+  EXPECT_EQ(DescribeMerge(*mol, {}, {}), before);
+
+  mol->NewGroup(1, std::vector<QZAtomBase*>{atoms[0]});
+  EXPECT_FALSE(keep(atoms, bonds));  // the copy rebuilds groups
+  OtherKindMol other;
+  other.NewAtom(6u);
+  EXPECT_FALSE(QZKeepMoleculeSubset(other, {}, {}));
+  EXPECT_EQ(other.NumAtoms(), 1u);
 }
 
 // ---- Subset copier ----
