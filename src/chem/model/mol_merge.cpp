@@ -530,54 +530,50 @@ bool QZCopyMoleculeSubset(QZMolBase& destination, const QZMolBase& source, QZAto
 
 bool QZKeepMoleculeSubset(QZMolBase& mol, std::span<const QZAtomBase* const> atoms,
                           std::span<const QZBondBase* const> bonds) {
+  // A graph molecule without marked elements (its counts are its index bounds).
   if (mol.GetTypeId() != QZGraphMolecule::TypeId() || mol.HasData(QZGetGroupTag()) ||
-      mol.HasData(QZGetStyleListTag()))
+      mol.HasData(QZGetStyleListTag()) || mol.NumAtoms() != mol.GetMaxAtomIdx() ||
+      mol.NumBonds() != mol.GetMaxBondIdx())
     return false;
-  // Each live atom once, the listed ones in list order; the others are dropped.
+  // Each atom once, the listed ones in list order; the others are dropped.
   enum : unsigned char { kUnseen, kKept, kDropped };
   const unsigned n = mol.GetMaxAtomIdx();
-  QZStackArray<unsigned char> mark(n);
-  std::fill(mark.data(), mark.data() + n, kUnseen);
-  QZStackArray<QZAtomBase*> droppedAtoms(mol.NumAtoms());
-  std::size_t dropped = 0;
+  QZStackArray<unsigned char> atomMark(n);
+  std::fill(atomMark.data(), atomMark.data() + n, kUnseen);
   std::size_t next = 0;
   {
     std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
     for (; it->IsValid(); it->Next()) {
-      QZAtomBase* atom = it->Target();
+      const QZAtomBase* atom = it->Target();
       const unsigned idx = atom->GetIdx();
-      if (idx >= n || mark[idx] != kUnseen || dropped == droppedAtoms.size()) return false;
+      if (idx >= n || atomMark[idx] != kUnseen) return false;
       const bool listed = next < atoms.size() && atoms[next] == atom;
-      mark[idx] = listed ? kKept : kDropped;
-      if (listed)
-        ++next;
-      else
-        droppedAtoms[dropped++] = atom;
+      atomMark[idx] = listed ? kKept : kDropped;
+      if (listed) ++next;
     }
   }
   if (next != atoms.size()) return false;
-  // The listed bonds in list order are those between kept atoms; no bond joins a kept
-  // atom to a dropped one (the copy would cut it).
+  // The listed bonds, in list order, are the bonds between kept atoms; no bond joins a
+  // kept atom to a dropped one (the copy would cut it).
   const auto isKept = [&](const QZAtomBase* atom) {
-    return atom != nullptr && atom->GetIdx() < n && mark[atom->GetIdx()] == kKept;
+    return atom != nullptr && atom->GetIdx() < n && atomMark[atom->GetIdx()] == kKept;
   };
-  QZStackArray<QZBondBase*> droppedBonds(mol.NumBonds());
-  std::size_t droppedBondCount = 0;
+  const unsigned m = mol.GetMaxBondIdx();
+  QZStackArray<unsigned char> bondMark(m);
+  std::fill(bondMark.data(), bondMark.data() + m, kUnseen);
   next = 0;
   {
     std::unique_ptr<QZBondIter> it(mol.GetBonds());
     for (; it->IsValid(); it->Next()) {
-      QZBondBase* bond = it->Target();
+      const QZBondBase* bond = it->Target();
+      const unsigned idx = bond->GetIdx();
+      if (idx >= m || bondMark[idx] != kUnseen) return false;
       const bool beginKept = isKept(bond->GetBeginAtom());
       const bool endKept = isKept(bond->GetEndAtom());
       const bool listed = next < bonds.size() && bonds[next] == bond;
       if (listed ? !(beginKept && endKept) : (beginKept || endKept)) return false;
-      if (listed) {
-        ++next;
-      } else {
-        if (droppedBondCount == droppedBonds.size()) return false;
-        droppedBonds[droppedBondCount++] = bond;
-      }
+      bondMark[idx] = listed ? kKept : kDropped;
+      if (listed) ++next;
     }
   }
   if (next != bonds.size()) return false;
@@ -590,9 +586,11 @@ bool QZKeepMoleculeSubset(QZMolBase& mol, std::span<const QZAtomBase* const> ato
     restate.Atom(kept, kept);
   }
   for (const QZBondBase* bond : bonds) restate.Bond(*bond, *const_cast<QZBondBase*>(bond));
-  for (std::size_t i = 0; i < dropped; ++i) mol.DeleteAtom(droppedAtoms[i]);
-  for (std::size_t i = 0; i < droppedBondCount; ++i) mol.DeleteBond(droppedBonds[i]);
-  mol.PurgeDeleted();
+  // The dropped atoms and bonds refer to nothing kept: they go at once, without the
+  // deletion marks a purge would read.
+  static_cast<QZGraphMolecule&>(mol).GetStore().Drop(
+      [&](const QZAtomBase& atom) { return atomMark[atom.GetIdx()] == kDropped; },
+      [&](const QZBondBase& bond) { return bondMark[bond.GetIdx()] == kDropped; });
   // The copy's header: the title as SetTitle keeps it, no energy, nothing perceived.
   const std::string title = mol.GetTitle();
   mol.SetTitle(title);

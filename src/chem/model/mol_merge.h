@@ -56,13 +56,13 @@ bool QZCopyMoleculeSubset(QZMolBase& destination, const QZMolBase& source, QZAto
 
 // Makes the molecule, in place, what the iterator form of QZCopyMoleculeSubset copies
 // out of it for the listed atoms and bonds without maps or cut-bond treatment, where
-// that copy keeps the molecule's order: a graph molecule without groups or display
-// styles, whose listed atoms and bonds stand in its own order and are all its bonds
-// that touch a listed atom. The other atoms and bonds are deleted and purged, the stereo
-// of the kept ones is re-expressed on their neighbours as the copy does, the energy and
-// the perceived flags are cleared, and the title is kept as SetTitle keeps it. False,
-// with nothing changed, when the molecule does not meet that condition; an allocation
-// failure may leave it part way.
+// that copy keeps the molecule's order: a graph molecule without groups, display styles
+// or atoms and bonds marked deleted, whose listed atoms and bonds stand in its own order
+// and are all its bonds that touch a listed atom. The other atoms and bonds go, the
+// stereo of the kept ones is re-expressed on their neighbours as the copy does, the
+// kept ones are renumbered from 0, the energy and the perceived flags are cleared, and
+// the title is kept as SetTitle keeps it. False, with nothing changed, when the molecule
+// does not meet that condition; an allocation failure may leave it part way.
 bool QZKeepMoleculeSubset(QZMolBase& mol, std::span<const QZAtomBase* const> atoms,
                           std::span<const QZBondBase* const> bonds);
 

@@ -260,9 +260,35 @@ class QZMolBaseImpl {
       for (QZAtomBase* atom : atoms_)
         if (deletedAtoms_ == 0 || !atom->IsDeleted()) atom->PurgeDeletedBonds();
     }
-    if (deletedAtoms_ != 0 || !IndicesInOrder(atoms_)) PurgeAtoms();
-    if (deletedBonds_ != 0 || !IndicesInOrder(bonds_)) PurgeBonds();
+    if (deletedAtoms_ != 0 || !IndicesInOrder(atoms_)) {
+      QZSystem::QZStackArray<unsigned char> dropped(atoms_.size());
+      const std::size_t live = Pick(atoms_, deletedAtoms_, dropped);
+      PurgeAtoms(dropped.data(), live);
+    }
+    if (deletedBonds_ != 0 || !IndicesInOrder(bonds_)) {
+      QZSystem::QZStackArray<unsigned char> dropped(bonds_.size());
+      Pick(bonds_, deletedBonds_, dropped);
+      PurgeBonds(dropped.data());
+    }
     return true;
+  }
+
+  // Destroys at once, without marking them, the atoms and bonds that the tests pick (all
+  // asked before anything changes), and renumbers the others as PurgeDeleted does, their
+  // coordinates following them. For a store without marked elements whose remaining
+  // atoms list no picked bond; groups and perceived flags are left as they are.
+  template <class DropAtom, class DropBond>
+  void Drop(DropAtom dropAtom, DropBond dropBond) {
+    QZSystem::QZStackArray<unsigned char> atoms(atoms_.size());
+    QZSystem::QZStackArray<unsigned char> bonds(bonds_.size());
+    std::size_t live = 0;
+    for (std::size_t pos = 0; pos < atoms_.size(); ++pos) {
+      atoms[pos] = dropAtom(*atoms_[pos]) ? 1 : 0;
+      if (atoms[pos] == 0) ++live;
+    }
+    for (std::size_t pos = 0; pos < bonds_.size(); ++pos) bonds[pos] = dropBond(*bonds_[pos]) ? 1 : 0;
+    PurgeAtoms(atoms.data(), live);
+    PurgeBonds(bonds.data());
   }
 
   // Puts the listed atoms first, in list order, the others after them in their order.
@@ -471,33 +497,39 @@ class QZMolBaseImpl {
     return true;
   }
 
-  void PurgeAtoms() {
-    const std::size_t live = atoms_.size() - deletedAtoms_;
-    if (coords_ != nullptr) {
-      // Each live atom takes the triple that GetCoords gives it, zeros when its index
-      // (set by hand) lies beyond the stored ones.
-      std::unique_ptr<float[]> old = std::move(coords_);
-      const unsigned oldCapacity = capacity_;
-      capacity_ = 0;
-      if (live != 0) {
-        ReplaceCoords(live);
-        std::size_t g = 0;
-        for (QZAtomBase* atom : atoms_) {
-          if (deletedAtoms_ != 0 && atom->IsDeleted()) continue;
-          const unsigned idx = atom->GetIdx();
-          if (idx < oldCapacity) std::memcpy(&coords_[3 * g], &old[std::size_t{3} * idx], 3 * sizeof(float));
-          ++g;
-        }
-      }
+  // Sets dropped[pos] for each marked element (tested only while some are marked) and
+  // answers how many remain.
+  template <class Elem>
+  static std::size_t Pick(const std::vector<Elem*>& elements, unsigned deleted,
+                          QZSystem::QZStackArray<unsigned char>& dropped) {
+    std::size_t live = 0;
+    for (std::size_t pos = 0; pos < elements.size(); ++pos) {
+      dropped[pos] = deleted != 0 && elements[pos]->IsDeleted() ? 1 : 0;
+      if (dropped[pos] == 0) ++live;
     }
+    return live;
+  }
+
+  // Destroys the atoms at the dropped positions and renumbers the `live` others from 0
+  // in list order. Each takes the coordinate triple that GetCoords gives it, zeros when
+  // its index (set by hand) lies beyond the stored ones.
+  void PurgeAtoms(const unsigned char* dropped, std::size_t live) {
+    std::unique_ptr<float[]> old = std::move(coords_);
+    const unsigned oldCapacity = capacity_;
+    capacity_ = 0;
+    if (old != nullptr && live != 0) ReplaceCoords(live);
     unsigned count = 0;
-    for (QZAtomBase* atom : atoms_) {
-      if (deletedAtoms_ != 0 && atom->IsDeleted()) {
+    for (std::size_t pos = 0; pos < atoms_.size(); ++pos) {
+      QZAtomBase* atom = atoms_[pos];
+      if (dropped[pos] != 0) {
         AtomT* cell = static_cast<AtomT*>(atom);
         cell->~AtomT();
         atomPool_.Give(cell);
         continue;
       }
+      const unsigned idx = atom->GetIdx();
+      if (coords_ != nullptr && idx < oldCapacity)
+        std::memcpy(&coords_[std::size_t{3} * count], &old[std::size_t{3} * idx], 3 * sizeof(float));
       atom->SetIdx(count);
       atoms_[count++] = atom;
     }
@@ -506,10 +538,11 @@ class QZMolBaseImpl {
     deletedAtoms_ = 0;
   }
 
-  void PurgeBonds() {
+  void PurgeBonds(const unsigned char* dropped) {
     unsigned count = 0;
-    for (QZBondBase* bond : bonds_) {
-      if (deletedBonds_ != 0 && bond->IsDeleted()) {
+    for (std::size_t pos = 0; pos < bonds_.size(); ++pos) {
+      QZBondBase* bond = bonds_[pos];
+      if (dropped[pos] != 0) {
         BondT* cell = static_cast<BondT*>(bond);
         cell->~BondT();
         bondPool_.Give(cell);

@@ -639,6 +639,12 @@ TEST(KeepMoleculeSubsetTest, RefusesWhatTheCopyWouldReorderOrCut) {
   EXPECT_FALSE(keep(atoms, missing));  // a bond between kept atoms left out
   EXPECT_EQ(DescribeMerge(*mol, {}, {}), before);
 
+  const auto marked = MixedComponents();
+  marked->DeleteAtom(Atoms(*marked)[6]);  // marked, not purged
+  auto [markedAtoms, markedBonds] = ComponentsOf(*marked, {1, 3});
+  EXPECT_FALSE(QZKeepMoleculeSubset(*marked, std::vector<const QZAtomBase*>(markedAtoms.begin(), markedAtoms.end()),
+                                    std::vector<const QZBondBase*>(markedBonds.begin(), markedBonds.end())));
+
   mol->NewGroup(1, std::vector<QZAtomBase*>{atoms[0]});
   EXPECT_FALSE(keep(atoms, bonds));  // the copy rebuilds groups
   OtherKindMol other;

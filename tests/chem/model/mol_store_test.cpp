@@ -210,6 +210,44 @@ TEST(MolStoreDeleteTests, PurgeRenumbersAtomsWhoseIndexLiesBeyondTheStore) {
   }
 }
 
+// A deleted atom whose mark was taken off by hand is live again: the purge keeps it, and
+// the coordinate array it builds holds every atom that stays.
+TEST(MolStoreDeleteTests, PurgeSizesTheCoordinatesByTheAtomsThatStay) {
+  auto mol = BuildMol({6, 7, 8}, {{0, 1}, {1, 2}});
+  auto atoms = Atoms(*mol);
+  for (unsigned i = 0; i < 3; ++i) {
+    const float xyz[3] = {float(i + 1), 0, 0};
+    mol->SetCoords(atoms[i], xyz);
+  }
+  mol->DeleteAtom(atoms[1]);
+  atoms[1]->DeleteData(QZSystem::QZTagDeleted);
+  EXPECT_TRUE(mol->PurgeDeleted());
+  EXPECT_EQ(Atoms(*mol), atoms);
+  EXPECT_EQ(mol->GetStore().GetCoordCapacity(), 3u);
+  for (unsigned i = 0; i < 3; ++i) EXPECT_EQ(CoordsOf(*mol, atoms[i]), (std::array<float, 3>{float(i + 1), 0, 0}));
+}
+
+// Drop takes picked atoms and bonds out at once, without marks, and renumbers the rest.
+TEST(MolStoreDeleteTests, DropRemovesPickedElementsAndRenumbers) {
+  auto mol = BuildMol({6, 11, 7, 17, 8}, {{0, 2}, {2, 4}, {1, 3}});
+  auto atoms = Atoms(*mol);
+  auto bonds = Bonds(*mol);
+  for (unsigned i = 0; i < 5; ++i) {
+    const float xyz[3] = {float(i), 1, 2};
+    mol->SetCoords(atoms[i], xyz);
+  }
+  mol->GetStore().Drop([&](const QZAtomBase& a) { return a.GetAtomicNum() == 11 || a.GetAtomicNum() == 17; },
+                       [&](const QZBondBase& b) { return &b == bonds[2]; });
+  EXPECT_EQ(Atoms(*mol), (std::vector<QZAtomBase*>{atoms[0], atoms[2], atoms[4]}));
+  EXPECT_EQ(Bonds(*mol), (std::vector<QZBondBase*>{bonds[0], bonds[1]}));
+  for (unsigned i = 0; i < 3; ++i) EXPECT_EQ(Atoms(*mol)[i]->GetIdx(), i);
+  EXPECT_EQ(bonds[1]->GetIdx(), 1u);
+  EXPECT_EQ(mol->GetMaxAtomIdx(), 3u);
+  EXPECT_EQ(mol->GetMaxBondIdx(), 2u);
+  EXPECT_EQ(CoordsOf(*mol, atoms[4]), (std::array<float, 3>{4, 1, 2}));
+  EXPECT_EQ(Testing::Drain(atoms[2]->GetBonds()), (std::vector<QZBondBase*>{bonds[0], bonds[1]}));
+}
+
 TEST(MolStoreOrderTests, OrderAtomsUsesFirstValidOccurrences) {
   auto mol = BuildMol({6, 7, 8, 9}, {});
   auto other = BuildMol({6}, {});
