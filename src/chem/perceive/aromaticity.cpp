@@ -94,9 +94,12 @@ class AromaticRingSearch {
     std::unique_ptr<QZBondIter> bonds(mol.GetBonds());
     for (; bonds->IsValid(); bonds->Next()) {
       const QZBondBase* bond = bonds->Target();
-      if (bond->GetIdx() < bondBound_ && bond->IsInRing() && bond->GetBeginAtom() != nullptr &&
-          bond->GetEndAtom() != nullptr && bond->GetBeginIdx() < atomBound_ && bond->GetEndIdx() < atomBound_)
-        ringBonds_.push_back({bond->GetIdx(), bond->GetBeginIdx(), bond->GetEndIdx()});
+      const unsigned idx = bond->GetIdx();
+      if (idx >= bondBound_ || !bond->IsInRing()) continue;
+      // A missing end has an invalid index, beyond the bound.
+      const unsigned begin = bond->GetBeginIdx();
+      const unsigned end = bond->GetEndIdx();
+      if (begin < atomBound_ && end < atomBound_) ringBonds_.push_back({idx, begin, end});
     }
   }
 

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "chem/model/atom.h"
@@ -37,9 +36,8 @@ struct RingFrame {
 };
 
 void PushRingFrame(std::vector<RingFrame>& frames, QZAtomBase* atom, unsigned idx, QZBondBase* treeBond) {
-  QZAtomNbrs nbrs(*atom);
-  const QZAtomNbrs::iterator first = nbrs.begin();
-  frames.push_back(RingFrame{atom, idx, treeBond, std::move(nbrs), first, 0});
+  RingFrame& frame = frames.emplace_back(atom, idx, treeBond, QZAtomNbrs(*atom), QZAtomNbrs::iterator(), 0u);
+  frame.next = frame.nbrs.begin();
 }
 
 void SearchRingsFrom(QZAtomBase* root, unsigned rootIdx, unsigned bound, unsigned* depth,
