@@ -24,6 +24,7 @@
 #include "chem/model/match.h"
 #include "chem/model/mol_handle.h"
 #include "chem/model/mol_merge.h"
+#include "chem/model/perceived.h"
 #include "chem/model/predicates.h"
 #include "chem/perceive/aromaticity.h"
 #include "chem/perceive/components.h"
@@ -188,6 +189,64 @@ void BM_DesaltAsSpecified(benchmark::State& state) {
   Report(state, mols.size(), removed);
 }
 BENCHMARK(BM_DesaltAsSpecified)->ArgName("solvents")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Desalting each salt form into itself, as DesaltInto(mol, mol) does from Python: a
+// fresh copy of the molecule (the same cost in every build) is desalted in place.
+std::vector<std::string> DesaltIntoItself(const Desalter& desalter, QZMolBase& mol) {
+  return desalter.DesaltInPlace(mol);
+}
+
+void BM_DesaltIntoItself(benchmark::State& state) {
+  const Desalter desalter = Desalter::WithBundledPatterns(state.range(0) != 0);
+  const auto& mols = SaltForms();
+  if (mols.empty()) {
+    state.SkipWithError("no input molecules (rdkit-data missing?)");
+    return;
+  }
+  std::size_t removed = 0;
+  for (auto _ : state) {
+    removed = 0;
+    for (const auto& mol : mols) {
+      QZGraphMol copy(**mol);
+      removed += DesaltIntoItself(desalter, *copy).size();
+      benchmark::DoNotOptimize(copy->NumAtoms());
+    }
+  }
+  Report(state, mols.size(), removed);
+}
+BENCHMARK(BM_DesaltIntoItself)->ArgName("solvents")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The perception steps of the pipeline on the salt forms, each run again on every
+// molecule after its perceived flag is reset: 0 components, 1 ring flags, 2 aromaticity.
+void BM_PerceiveSaltForms(benchmark::State& state) {
+  const auto& mols = SaltForms();
+  if (mols.empty()) {
+    state.SkipWithError("no input molecules (rdkit-data missing?)");
+    return;
+  }
+  std::vector<int> parts;
+  for (auto _ : state) {
+    for (const auto& mol : mols) {
+      QZMolBase& m = **mol;
+      switch (state.range(0)) {
+        case 0:
+          parts.assign(m.GetMaxAtomIdx(), 0);
+          benchmark::DoNotOptimize(QZDetermineComponents(m, parts.data()));
+          break;
+        case 1:
+          m.SetPerceived(PerceivedFlag::Rings, false);
+          QZAssignRingFlags(m);
+          break;
+        default:
+          m.SetPerceived(PerceivedFlag::Aromaticity, false);
+          QZAssignAromaticFlags(m, AromaticityModel::Korvane);
+          break;
+      }
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * mols.size()));
+}
+BENCHMARK(BM_PerceiveSaltForms)->ArgName("step")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // One large input of many small components: a drug in a box of waters and ions.
 std::unique_ptr<QZGraphMol> Box(int waters) {
