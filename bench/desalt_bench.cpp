@@ -153,7 +153,10 @@ void Report(benchmark::State& state, std::size_t molecules, std::size_t removed)
   state.counters["removed/mol"] = molecules == 0 ? 0.0 : static_cast<double>(removed) / static_cast<double>(molecules);
 }
 
-void BM_Desalt(benchmark::State& state) {
+// Runs desalt(desalter, molecule), which answers the number of components removed, on
+// every salt form per iteration, with the bundled patterns (and solvents for range 1).
+template <class Desalt>
+void DesaltSaltForms(benchmark::State& state, Desalt desalt) {
   const Desalter desalter = Desalter::WithBundledPatterns(state.range(0) != 0);
   const auto& mols = SaltForms();
   if (mols.empty()) {
@@ -163,13 +166,17 @@ void BM_Desalt(benchmark::State& state) {
   std::size_t removed = 0;
   for (auto _ : state) {
     removed = 0;
-    for (const auto& mol : mols) {
-      const QZDESALT::DesaltResult r = desalter.Desalt(**mol);
-      removed += r.removed.size();
-      benchmark::DoNotOptimize(r.molecule->NumAtoms());
-    }
+    for (const auto& mol : mols) removed += desalt(desalter, **mol);
   }
   Report(state, mols.size(), removed);
+}
+
+void BM_Desalt(benchmark::State& state) {
+  DesaltSaltForms(state, [](const Desalter& desalter, const QZMolBase& mol) {
+    const QZDESALT::DesaltResult r = desalter.Desalt(mol);
+    benchmark::DoNotOptimize(r.molecule->NumAtoms());
+    return r.removed.size();
+  });
 }
 BENCHMARK(BM_Desalt)->ArgName("solvents")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -197,22 +204,12 @@ std::vector<std::string> DesaltIntoItself(const Desalter& desalter, QZMolBase& m
 }
 
 void BM_DesaltIntoItself(benchmark::State& state) {
-  const Desalter desalter = Desalter::WithBundledPatterns(state.range(0) != 0);
-  const auto& mols = SaltForms();
-  if (mols.empty()) {
-    state.SkipWithError("no input molecules (rdkit-data missing?)");
-    return;
-  }
-  std::size_t removed = 0;
-  for (auto _ : state) {
-    removed = 0;
-    for (const auto& mol : mols) {
-      QZGraphMol copy(**mol);
-      removed += DesaltIntoItself(desalter, *copy).size();
-      benchmark::DoNotOptimize(copy->NumAtoms());
-    }
-  }
-  Report(state, mols.size(), removed);
+  DesaltSaltForms(state, [](const Desalter& desalter, const QZMolBase& mol) {
+    QZGraphMol copy(mol);
+    const std::size_t removed = DesaltIntoItself(desalter, *copy).size();
+    benchmark::DoNotOptimize(copy->NumAtoms());
+    return removed;
+  });
 }
 BENCHMARK(BM_DesaltIntoItself)->ArgName("solvents")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
