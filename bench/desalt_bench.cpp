@@ -24,6 +24,7 @@
 #include "chem/model/match.h"
 #include "chem/model/mol_handle.h"
 #include "chem/model/mol_merge.h"
+#include "chem/model/perceived.h"
 #include "chem/model/predicates.h"
 #include "chem/perceive/components.h"
 #include "chem/perceive/counting.h"
@@ -146,7 +147,10 @@ void Report(benchmark::State& state, std::size_t molecules, std::size_t removed)
   state.counters["removed/mol"] = molecules == 0 ? 0.0 : static_cast<double>(removed) / static_cast<double>(molecules);
 }
 
-void BM_Desalt(benchmark::State& state) {
+// Runs desalt(desalter, molecule), which answers the number of components removed, on
+// every salt form per iteration, with the bundled patterns (and solvents for range 1).
+template <class Desalt>
+void DesaltSaltForms(benchmark::State& state, Desalt desalt) {
   const Desalter desalter = Desalter::WithBundledPatterns(state.range(0) != 0);
   const auto& mols = SaltForms();
   if (mols.empty()) {
@@ -156,13 +160,17 @@ void BM_Desalt(benchmark::State& state) {
   std::size_t removed = 0;
   for (auto _ : state) {
     removed = 0;
-    for (const auto& mol : mols) {
-      const QZDESALT::DesaltResult r = desalter.Desalt(**mol);
-      removed += r.removed.size();
-      benchmark::DoNotOptimize(r.molecule->NumAtoms());
-    }
+    for (const auto& mol : mols) removed += desalt(desalter, **mol);
   }
   Report(state, mols.size(), removed);
+}
+
+void BM_Desalt(benchmark::State& state) {
+  DesaltSaltForms(state, [](const Desalter& desalter, const QZMolBase& mol) {
+    const QZDESALT::DesaltResult r = desalter.Desalt(mol);
+    benchmark::DoNotOptimize(r.molecule->NumAtoms());
+    return r.removed.size();
+  });
 }
 BENCHMARK(BM_Desalt)->ArgName("solvents")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -182,6 +190,54 @@ void BM_DesaltAsSpecified(benchmark::State& state) {
   Report(state, mols.size(), removed);
 }
 BENCHMARK(BM_DesaltAsSpecified)->ArgName("solvents")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Desalting each salt form into itself, as DesaltInto(mol, mol) does from Python: a
+// fresh copy of the molecule (the same cost in every build) is desalted in place.
+std::vector<std::string> DesaltIntoItself(const Desalter& desalter, QZMolBase& mol) {
+  return desalter.DesaltInPlace(mol);
+}
+
+void BM_DesaltIntoItself(benchmark::State& state) {
+  DesaltSaltForms(state, [](const Desalter& desalter, const QZMolBase& mol) {
+    QZGraphMol copy(mol);
+    const std::size_t removed = DesaltIntoItself(desalter, *copy).size();
+    benchmark::DoNotOptimize(copy->NumAtoms());
+    return removed;
+  });
+}
+BENCHMARK(BM_DesaltIntoItself)->ArgName("solvents")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The perception steps of the pipeline on the salt forms, each run again on every
+// molecule after its perceived flag is reset: 0 components, 1 ring flags, 2 aromaticity.
+void BM_PerceiveSaltForms(benchmark::State& state) {
+  const auto& mols = SaltForms();
+  if (mols.empty()) {
+    state.SkipWithError("no input molecules (rdkit-data missing?)");
+    return;
+  }
+  std::vector<int> parts;
+  for (auto _ : state) {
+    for (const auto& mol : mols) {
+      QZMolBase& m = **mol;
+      switch (state.range(0)) {
+        case 0:
+          parts.assign(m.GetMaxAtomIdx(), 0);
+          benchmark::DoNotOptimize(QZDetermineComponents(m, parts.data()));
+          break;
+        case 1:
+          m.SetPerceived(PerceivedFlag::Rings, false);
+          QZAssignRingFlags(m);
+          break;
+        default:
+          m.SetPerceived(PerceivedFlag::Aromaticity, false);
+          QZAssignAromaticFlags(m, AromaticityModel::Korvane);
+          break;
+      }
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * mols.size()));
+}
+BENCHMARK(BM_PerceiveSaltForms)->ArgName("step")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // One large input of many small components: a drug in a box of waters and ions.
 std::unique_ptr<QZGraphMol> Box(int waters) {
@@ -218,6 +274,26 @@ void BM_DesaltManyComponentsAsSpecified(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DesaltManyComponentsAsSpecified)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// A drug with `range(0)` ions, sodium and chloride in turn: every ion is a component
+// copied out of the large input on its own, so the time per ion shows whether each copy
+// costs in proportion to the ion or to the whole input.
+void BM_DesaltManyIons(benchmark::State& state) {
+  const Desalter desalter = Desalter::WithBundledPatterns(false);
+  std::string smiles = "CN1CCN(CC1)c1cc2n(cc(C(=O)O)c(=O)c2cc1F)C1CC1";
+  for (std::int64_t i = 0; i < state.range(0); ++i) smiles += i % 2 == 0 ? ".[Na+]" : ".[Cl-]";
+  const auto mols = ReadAll({smiles});
+  if (mols.empty()) {
+    state.SkipWithError("cannot build the input");
+    return;
+  }
+  for (auto _ : state) {
+    const QZDESALT::DesaltResult r = desalter.Desalt(**mols.front());
+    benchmark::DoNotOptimize(r.removed.size());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DesaltManyIons)->Arg(10000)->Arg(40000)->Arg(160000)->Unit(benchmark::kMillisecond);
 
 void BM_BuildBundledDesalter(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(Desalter::WithBundledPatterns(true).PatternCount());

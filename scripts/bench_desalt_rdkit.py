@@ -12,10 +12,21 @@ loop over the desalter's 148 bundled SMARTS (salts and solvents; RDKit removes a
 fragment when one pattern match covers all of its atoms), with ring information
 restored between deletions since the bundled SMARTS test ring membership. With --bench PATH it also runs the C++ benchmark binary
 (desalt_bench of an optimised build) and prints both rates side by side.
+
+With --pipeline DIR (repeatable) it times whole pipelines from SMILES instead, on 20,000
+salt forms built the same way from the parents of those sets and of rdkit-data's WEHI
+set: RDKit's Chem.MolFromSmiles + SaltRemover().StripMol against QZGraphMol(smiles) +
+Desalter.WithBundledPatterns().DesaltInto(mol, mol) of the build whose Python folder is
+DIR (build/<dir>/python of a release build), each DIR in a process of its own. The
+desalting results (formula and removed names of every molecule) of all DIRs must be
+identical; the first DIR is the reference.
+
+    /usr/bin/python3 scripts/bench_desalt_rdkit.py --pipeline build/release/python
 """
 
 import argparse
 import json
+import os
 import re
 import subprocess
 import sys
@@ -31,6 +42,9 @@ PARENT_FILES = [
     "/usr/share/RDKit/Contrib/FreeWilson/data/CHEMBL2321810.smi",
     "/usr/share/RDKit/Contrib/fraggle/data/ChEMBL_11265_actives.smi",
 ]
+# More parents for the pipeline set: SMILES in quotes, first field of a CSV.
+PIPELINE_EXTRA_FILES = ["/usr/share/RDKit/Data/Pains/test_data/wehi_mols.csv"]
+PIPELINE_COUNT = 20000
 
 
 def smiles_lines(path):
@@ -38,24 +52,35 @@ def smiles_lines(path):
     for line in Path(path).read_text(encoding="utf-8", errors="replace").split("\n"):
         if not line or line.startswith("#"):
             continue
-        smiles = re.split(r"[ \t,]", line, maxsplit=1)[0]
+        if line.startswith('"'):
+            smiles = line[1:line.find('"', 1)] if line.find('"', 1) > 0 else ""
+        else:
+            smiles = re.split(r"[ \t,]", line, maxsplit=1)[0]
         if smiles and smiles not in ("smiles", "SMILES"):
             out.append(smiles)
     return out
 
 
+def salt_form(parent, i, ions):
+    """The i-th salt form: the parent, the (i mod n)-th ion, and every third a water."""
+    smiles = parent + "." + ions[i % len(ions)]
+    if i % 3 == 0:
+        smiles += ".O"
+    return smiles
+
+
 def salt_form_smiles():
     ions = smiles_lines(ROOT / "bench" / "data" / "desalt_counterions.smi")
-    out = []
-    i = 0
-    for path in PARENT_FILES:
-        for parent in smiles_lines(path):
-            smiles = parent + "." + ions[i % len(ions)]
-            if i % 3 == 0:
-                smiles += ".O"
-            out.append(smiles)
-            i += 1
-    return out
+    parents = [p for path in PARENT_FILES for p in smiles_lines(path)]
+    return [salt_form(parent, i, ions) for i, parent in enumerate(parents)]
+
+
+def pipeline_smiles():
+    """PIPELINE_COUNT salt forms; the parents are taken in turn, so that the ones used
+    again come with other ions."""
+    ions = smiles_lines(ROOT / "bench" / "data" / "desalt_counterions.smi")
+    parents = [p for path in PARENT_FILES + PIPELINE_EXTRA_FILES for p in smiles_lines(path)]
+    return [salt_form(parents[i % len(parents)], i, ions) for i in range(PIPELINE_COUNT)]
 
 
 def bundled_smarts():
@@ -110,12 +135,95 @@ def run_cpp(binary):
     return rates
 
 
+def best_time(run, repeats):
+    best = None
+    for _ in range(repeats):
+        start = time.perf_counter()
+        run()
+        elapsed = time.perf_counter() - start
+        best = elapsed if best is None else min(best, elapsed)
+    return best
+
+
+def run_our_pipeline(repeats):
+    """In a process whose path holds one build's Python folder: reads SMILES lines from
+    standard input, prints the best time and the result of every molecule as JSON."""
+    from korvane.qzchem import QZGraphMol
+    from qzdesalt import Desalter
+
+    smiles = sys.stdin.read().split("\n")
+    desalter = Desalter.WithBundledPatterns()
+
+    def pipeline():
+        for text in smiles:
+            try:
+                mol = QZGraphMol(text)
+            except ValueError:
+                continue
+            desalter.DesaltInto(mol, mol)
+
+    seconds = best_time(pipeline, repeats)
+    results = []
+    for text in smiles:
+        try:
+            mol = QZGraphMol(text)
+        except ValueError:
+            results.append(None)
+            continue
+        removed = desalter.DesaltInto(mol, mol)
+        results.append([mol.GetMolecularFormula(), mol.NumAtoms(), mol.NumBonds(), list(removed)])
+    json.dump({"seconds": seconds, "results": results}, sys.stdout)
+    return 0
+
+
+def pipelines(dirs, repeats):
+    smiles = pipeline_smiles()
+    remover = SaltRemover()
+
+    def rdkit():
+        for text in smiles:
+            mol = Chem.MolFromSmiles(text)
+            if mol is not None:
+                remover.StripMol(mol)
+
+    rdkit_rate = len(smiles) / best_time(rdkit, repeats)
+    print(f"{'RDKit MolFromSmiles + SaltRemover().StripMol':56s} {rdkit_rate:10,.0f} molecules/s")
+    reference = None
+    for folder in dirs:
+        env = dict(os.environ, PYTHONPATH=str(Path(folder).resolve()))
+        out = subprocess.run([sys.executable, __file__, "--run-pipeline", "--repeats", str(repeats)],
+                             input="\n".join(smiles), env=env, check=True, capture_output=True, text=True).stdout
+        run = json.loads(out)
+        rate = len(smiles) / run["seconds"]
+        print(f"{'QZGraphMol + DesaltInto, ' + folder:56s} {rate:10,.0f} molecules/s  {rate / rdkit_rate:5.1f} x RDKit")
+        if reference is None:
+            reference = run["results"]
+            continue
+        differing = [i for i, (a, b) in enumerate(zip(reference, run["results"])) if a != b]
+        if len(reference) != len(run["results"]) or differing:
+            first = differing[0] if differing else min(len(reference), len(run["results"]))
+            print(f"desalting results differ from {dirs[0]}: {len(differing)} molecules, first {smiles[first]}")
+            return 1
+    kept = sum(1 for r in reference if r is not None)
+    removed = sum(len(r[3]) for r in reference if r is not None)
+    print(f"{len(smiles)} SMILES, {kept} read, {removed} components removed", end="")
+    print(", the same results from every build" if len(dirs) > 1 else "")
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--bench", metavar="DESALT_BENCH", help="also run this desalt_bench binary")
+    parser.add_argument("--pipeline", metavar="DIR", action="append",
+                        help="time the pipeline from SMILES with the Python folder of this build (repeatable)")
+    parser.add_argument("--run-pipeline", action="store_true", help=argparse.SUPPRESS)
     parser.add_argument("--repeats", type=int, default=3)
     args = parser.parse_args()
     RDLogger.DisableLog("rdApp.*")
+    if args.run_pipeline:
+        return run_our_pipeline(args.repeats)
+    if args.pipeline:
+        return pipelines(args.pipeline, args.repeats)
 
     mols = [m for m in (Chem.MolFromSmiles(s) for s in salt_form_smiles()) if m is not None]
     default = SaltRemover()

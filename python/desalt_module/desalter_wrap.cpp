@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "chem/model/mol_merge.h"
 #include "desalt/desalter.h"
 #include "desalt_module/error_mapping.h"
 #include "desalt_module/mol_arg.h"
@@ -135,19 +134,6 @@ PyObject* NamesTuple(const std::vector<std::string>& names) {
   return tuple.release();
 }
 
-// Replaces what output holds by the desalted molecule, titled like it. Should the copy
-// fail (memory), the output is left empty rather than half filled.
-void ReplaceContent(QZChem::QZMolBase& output, const QZChem::QZMolBase& desalted) {
-  output.Clear();
-  try {
-    QZChem::QZAppendMolecule(output, desalted);
-    output.SetTitle(desalted.GetTitle());
-  } catch (...) {
-    output.Clear();
-    throw;
-  }
-}
-
 PyObject* Desalter_DesaltInto(PyObject*, PyObject* args) {
   constexpr const char* fn = "Desalter_DesaltInto";
   PyObject* argv[3];
@@ -162,15 +148,20 @@ PyObject* Desalter_DesaltInto(PyObject*, PyObject* args) {
   if (!d) return ArgError(ArgStatus::TypeError, fn, 1, kDesalterConstT);
   const QZChem::QZMolBase* in = input.Get();
   if (!in) return nullptr;
+  QZChem::QZMolBase* target = output.Get();
+  if (!target) return nullptr;
   return WithErrorMapping([&]() -> PyObject* {
+    // A molecule desalted into itself is desalted in place before the names are built
+    // (no Python code runs in between).
+    if (target == in) return NamesTuple(d->DesaltInPlace(*target));
     // The whole result exists before the output is touched, so a failure leaves the
-    // output as it was, and input and output may be the same molecule.
+    // output as it was.
     QZDESALT::DesaltResult result = d->Desalt(*in);
     PyRef names = PyRef::Steal(NamesTuple(result.removed));
     if (!names) return nullptr;
     QZChem::QZMolBase* out = output.Get();  // building the tuple may have run Python code
     if (!out) return nullptr;
-    ReplaceContent(*out, *result.molecule);
+    QZDESALT::ReplaceWithResult(*out, *result.molecule);
     return names.release();
   });
 }

@@ -1,7 +1,12 @@
 // The desalting routine: split the input into components, drop those that one pattern
 // covers completely, and keep the rest.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 #include <span>
 #include <vector>
 
@@ -12,7 +17,7 @@
 #include "chem/model/mol_merge.h"
 #include "chem/perceive/components.h"
 #include "desalt/desalter.h"
-#include "system/vector_iterators.h"
+#include "system/stack_array.h"
 
 namespace QZDESALT {
 
@@ -27,79 +32,83 @@ namespace {
 // whole molecule again.
 class ComponentIndex {
  public:
-  ComponentIndex(const QZMolBase& mol, const std::vector<int>& parts, unsigned count)
-      : atomStart_(count + 2, 0), bondStart_(count + 2, 0) {
-    std::vector<QZAtomBase*> atoms;
+  ComponentIndex(const QZMolBase& mol, const std::vector<int>& parts, unsigned count) {
+    const auto partOf = [&parts](unsigned idx) -> unsigned {
+      return idx < parts.size() && parts[idx] > 0 ? static_cast<unsigned>(parts[idx]) : 0;
+    };
+    QZSystem::QZStackArray<Tagged<QZAtomBase>> atoms(mol.NumAtoms());
+    std::size_t atomCount = 0;
     std::unique_ptr<QZChem::QZAtomIter> at(mol.GetAtoms());
-    for (; at->IsValid(); at->Next()) atoms.push_back(at->Target());
-    std::vector<QZBondBase*> bonds;
+    for (; at->IsValid() && atomCount < atoms.size(); at->Next())
+      atoms[atomCount++] = {at->Target(), partOf(at->Target()->GetIdx())};
+    // A bond belongs to the component of its ends when they share one.
+    QZSystem::QZStackArray<Tagged<QZBondBase>> bonds(mol.NumBonds());
+    std::size_t bondCount = 0;
     std::unique_ptr<QZChem::QZBondIter> bt(mol.GetBonds());
-    for (; bt->IsValid(); bt->Next()) bonds.push_back(bt->Target());
-
-    atoms_.resize(atoms.size());
-    Distribute(atoms, atomStart_, atoms_, [&](const QZAtomBase* a) { return PartOf(parts, a); });
-    std::vector<QZBondBase*> joined;  // bonds with both ends in one component
-    for (QZBondBase* b : bonds) {
-      const unsigned p = PartOf(parts, b->GetBeginAtom());
-      if (p != 0 && p == PartOf(parts, b->GetEndAtom())) joined.push_back(b);
+    for (; bt->IsValid() && bondCount < bonds.size(); bt->Next()) {
+      const QZBondBase* b = bt->Target();
+      const unsigned p = partOf(b->GetBeginIdx());
+      bonds[bondCount++] = {b, p == partOf(b->GetEndIdx()) ? p : 0};
     }
-    bonds_.resize(joined.size());
-    Distribute(joined, bondStart_, bonds_, [&](const QZBondBase* b) { return PartOf(parts, b->GetBeginAtom()); });
+    const bool atomsInOrder = Group<QZAtomBase>({atoms.data(), atomCount}, count, atoms_, atomStart_);
+    const bool bondsInOrder = Group<QZBondBase>({bonds.data(), bondCount}, count, bonds_, bondStart_);
+    inOrder_ = atomsInOrder && bondsInOrder;
   }
 
-  std::span<QZAtomBase* const> Atoms(unsigned part) const { return Slice(atoms_, atomStart_, part); }
-  std::span<QZBondBase* const> Bonds(unsigned part) const { return Slice(bonds_, bondStart_, part); }
+  std::span<const QZAtomBase* const> Atoms(unsigned part) const { return Slice(atoms_, atomStart_, part); }
+  std::span<const QZBondBase* const> Bonds(unsigned part) const { return Slice(bonds_, bondStart_, part); }
+  // Whether every live atom and bond belongs to a component and the grouping keeps the
+  // molecule's order: all components together are the molecule as it is.
+  bool InMoleculeOrder() const { return inOrder_; }
 
  private:
-  static unsigned PartOf(const std::vector<int>& parts, const QZAtomBase* atom) {
-    if (atom == nullptr || atom->GetIdx() >= parts.size()) return 0;
-    const int p = parts[atom->GetIdx()];
-    return p > 0 ? static_cast<unsigned>(p) : 0;
-  }
+  // An element with its part number (0: none).
+  template <class T>
+  struct Tagged {
+    const T* element;
+    unsigned part;
+  };
 
   // A counting sort by part number; elements of part 0 (none) are left out. start[p]
-  // becomes the offset of part p, start[p + 1] its end.
-  template <class T, class PartFn>
-  static void Distribute(const std::vector<T*>& from, std::vector<std::size_t>& start, std::vector<T*>& to,
-                         PartFn partOf) {
-    const std::size_t last = start.size() - 1;
-    for (const T* x : from)
-      if (const unsigned p = partOf(x); p != 0 && p < last) ++start[p + 1];
-    for (std::size_t p = 1; p <= last; ++p) start[p] += start[p - 1];
-    std::vector<std::size_t> next(start.begin(), start.end() - 1);
-    std::size_t placed = 0;
-    for (T* x : from)
-      if (const unsigned p = partOf(x); p != 0 && p < last) {
-        to[next[p]++] = x;
-        ++placed;
+  // becomes the offset of part p, start[p + 1] its end. True when every element has a
+  // part and the parts never decrease along the list (the grouping keeps its order).
+  template <class T>
+  static bool Group(std::span<const Tagged<T>> from, unsigned count, std::vector<const T*>& to,
+                    std::vector<std::size_t>& start) {
+    start.assign(std::size_t{count} + 2, 0);
+    bool inOrder = true;
+    unsigned previous = 1;
+    for (const Tagged<T>& x : from) {
+      if (x.part == 0 || x.part > count) {
+        inOrder = false;
+        continue;
       }
-    to.resize(placed);
+      inOrder = inOrder && x.part >= previous;
+      previous = x.part;
+      ++start[x.part + 1];
+    }
+    for (std::size_t p = 1; p < start.size(); ++p) start[p] += start[p - 1];
+    to.resize(start.back());
+    QZSystem::QZStackArray<std::size_t> next(start.size() - 1);
+    std::copy(start.begin(), start.end() - 1, next.data());
+    for (const Tagged<T>& x : from)
+      if (x.part != 0 && x.part <= count) to[next[x.part]++] = x.element;
+    return inOrder;
   }
 
   template <class T>
-  static std::span<T* const> Slice(const std::vector<T*>& all, const std::vector<std::size_t>& start,
-                                   unsigned part) {
+  static std::span<const T* const> Slice(const std::vector<const T*>& all, const std::vector<std::size_t>& start,
+                                         unsigned part) {
     if (part == 0 || part + 1 >= start.size()) return {};
-    return std::span<T* const>(all.data() + start[part], start[part + 1] - start[part]);
+    return std::span<const T* const>(all.data() + start[part], start[part + 1] - start[part]);
   }
 
-  std::vector<QZAtomBase*> atoms_;
+  std::vector<const QZAtomBase*> atoms_;
   std::vector<std::size_t> atomStart_;
-  std::vector<QZBondBase*> bonds_;
+  std::vector<const QZBondBase*> bonds_;
   std::vector<std::size_t> bondStart_;
+  bool inOrder_ = false;
 };
-
-// Replaces the destination's content by the source's header (title, generic data,
-// dimension) and the listed atoms and bonds, in the order listed.
-void CopyListed(QZMolBase& destination, const QZMolBase& source, std::span<QZAtomBase* const> atoms,
-                std::span<QZBondBase* const> bonds) {
-  auto atomIter = std::make_unique<QZSystem::QZPtrArrayIter<QZAtomBase>>(
-      atoms.data(), static_cast<std::uint32_t>(atoms.size()));
-  auto bondIter = std::make_unique<QZSystem::QZPtrArrayIter<QZBondBase>>(
-      bonds.data(), static_cast<std::uint32_t>(bonds.size()));
-  QZChem::QZCopyMoleculeSubset(destination, source, atomIter.release(), bondIter.release(), false, false,
-                               nullptr, nullptr, nullptr);
-}
 
 // Whether one unique match of the pattern lands on all `heavy` heavy atoms of the part.
 bool Covers(const DesaltPattern& pattern, const PatternScreen& screen, const QZMolBase& part, unsigned heavy) {
@@ -121,50 +130,114 @@ bool Covers(const DesaltPattern& pattern, const PatternScreen& screen, const QZM
 
 }  // namespace
 
-DesaltResult Desalter::Desalt(const QZMolBase& input) const {
-  DesaltResult result;
-  QZMolBase& out = *result.molecule;
-  const unsigned bound = input.GetMaxAtomIdx();
-  std::vector<int> parts(bound, 0);
-  const unsigned count = bound == 0 ? 0 : QZChem::QZDetermineComponents(input, parts.data());
-
-  if (count <= 1 && !aggressive_) {
-    QZChem::QZAppendMolecule(out, input);
-  } else {
-    const ComponentIndex index(input, parts, count);
-    std::vector<QZAtomBase*> keptAtoms;
-    std::vector<QZBondBase*> keptBonds;
+// One desalting: the input's components numbered, each one kept or removed, and the
+// kept atoms and bonds listed.
+class Desalter::Run {
+ public:
+  Run(const Desalter& desalter, const QZMolBase& input) : input_(input) {
+    const unsigned bound = input.GetMaxAtomIdx();
+    std::vector<int> parts(bound, 0);
+    const unsigned count = bound == 0 ? 0 : QZChem::QZDetermineComponents(input, parts.data());
+    // The single-component shortcut: no pattern is tried, everything is kept.
+    if (count <= 1 && !desalter.aggressive_) {
+      whole_ = true;
+      return;
+    }
+    index_.emplace(input, parts, count);
+    copier_.emplace(input);
+    keptAtoms_.reserve(input.NumAtoms());
+    keptBonds_.reserve(input.NumBonds());
     ComponentProfile profile;
     QZChem::QZGraphMol part;
     for (unsigned i = 1; i <= count; ++i) {
-      const std::span<QZAtomBase* const> atoms = index.Atoms(i);
-      const std::span<QZBondBase* const> bonds = index.Bonds(i);
+      const std::span<const QZAtomBase* const> atoms = index_->Atoms(i);
+      const std::span<const QZBondBase* const> bonds = index_->Bonds(i);
       profile.Reset();
       for (const QZAtomBase* atom : atoms) profile.Add(atom->GetAtomicNum());
 
       const DesaltPattern* remover = nullptr;
       bool copied = false;
-      for (std::size_t k = 0; k < patterns_.size() && remover == nullptr; ++k) {
-        if (!screens_[k].MayCover(profile)) continue;
+      for (const std::uint32_t k : desalter.screens_.Candidates(profile.heavy)) {
+        const PatternScreen& screen = desalter.screens_[k];
+        if (!screen.MayCover(profile)) continue;
         if (!copied) {
-          CopyListed(*part, input, atoms, bonds);
+          copier_->Copy(*part, atoms, bonds);
           copied = true;
         }
-        if (Covers(patterns_[k], screens_[k], *part, profile.heavy)) remover = &patterns_[k];
+        if (Covers(desalter.patterns_[k], screen, *part, profile.heavy)) {
+          remover = &desalter.patterns_[k];
+          break;
+        }
       }
       if (remover != nullptr) {
-        result.removed.push_back(remover->name);
+        removed_.push_back(remover->name);
       } else {
-        keptAtoms.insert(keptAtoms.end(), atoms.begin(), atoms.end());
-        keptBonds.insert(keptBonds.end(), bonds.begin(), bonds.end());
+        keptAtoms_.insert(keptAtoms_.end(), atoms.begin(), atoms.end());
+        keptBonds_.insert(keptBonds_.end(), bonds.begin(), bonds.end());
       }
     }
-    // The kept components in one copy, so that the input's own data (SD data, comments,
-    // groups) reaches the result once, whatever the number of components kept.
-    CopyListed(out, input, keptAtoms, keptBonds);
+    whole_ = removed_.empty() && index_->InMoleculeOrder();
   }
-  out.SetTitle(input.GetTitle());
+
+  // Whether the result is the input as it stands: nothing removed, nothing regrouped.
+  bool Whole() const { return whole_; }
+  std::vector<std::string> TakeRemoved() { return std::move(removed_); }
+  std::span<const QZAtomBase* const> KeptAtoms() const { return keptAtoms_; }
+  std::span<const QZBondBase* const> KeptBonds() const { return keptBonds_; }
+
+  // Makes out the result molecule, titled like the input.
+  void CopyKept(QZMolBase& out) {
+    if (!index_)
+      QZChem::QZAppendMolecule(out, input_);
+    else
+      // The kept components in one copy, so that the input's own data (SD data,
+      // comments, groups) reaches the result once, whatever the number kept.
+      copier_->Copy(out, keptAtoms_, keptBonds_);
+    out.SetTitle(input_.GetTitle());
+  }
+
+ private:
+  const QZMolBase& input_;
+  bool whole_ = false;
+  std::optional<ComponentIndex> index_;  // none for the single-component shortcut
+  std::optional<QZChem::QZSubsetCopier> copier_;
+  std::vector<const QZAtomBase*> keptAtoms_;
+  std::vector<const QZBondBase*> keptBonds_;
+  std::vector<std::string> removed_;
+};
+
+DesaltResult Desalter::Desalt(const QZMolBase& input) const {
+  Run run(*this, input);
+  DesaltResult result;
+  run.CopyKept(*result.molecule);
+  result.removed = run.TakeRemoved();
   return result;
+}
+
+std::vector<std::string> Desalter::DesaltInPlace(QZMolBase& mol) const {
+  Run run(*this, mol);
+  if (run.Whole()) return run.TakeRemoved();
+  try {
+    if (QZChem::QZKeepMoleculeSubset(mol, run.KeptAtoms(), run.KeptBonds())) return run.TakeRemoved();
+  } catch (...) {
+    mol.Clear();
+    throw;
+  }
+  QZChem::QZGraphMol result;
+  run.CopyKept(*result);
+  ReplaceWithResult(mol, *result);
+  return run.TakeRemoved();
+}
+
+void ReplaceWithResult(QZMolBase& output, const QZMolBase& desalted) {
+  output.Clear();
+  try {
+    QZChem::QZAppendMolecule(output, desalted);
+    output.SetTitle(desalted.GetTitle());
+  } catch (...) {
+    output.Clear();
+    throw;
+  }
 }
 
 }  // namespace QZDESALT

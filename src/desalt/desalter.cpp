@@ -10,11 +10,11 @@ namespace QZDESALT {
 
 namespace {
 
-std::vector<PatternScreen> ScreensOf(const PatternList& patterns) {
+ScreenSet ScreensOf(const PatternList& patterns) {
   std::vector<PatternScreen> screens;
   screens.reserve(patterns.size());
   for (const DesaltPattern& pattern : patterns) screens.emplace_back(pattern.matcher->GetQueryMol());
-  return screens;
+  return ScreenSet(std::move(screens));
 }
 
 void Append(PatternList& to, PatternList&& from) {

@@ -46,6 +46,11 @@ struct DesaltResult {
   std::vector<std::string> removed;
 };
 
+// Replaces what the output holds by the desalted molecule, titled like it (the output's
+// previous atoms, data and title go). Should the copy fail (memory), the output is left
+// empty rather than half filled.
+void ReplaceWithResult(QZChem::QZMolBase& output, const QZChem::QZMolBase& desalted);
+
 class Desalter {
  public:
   // Loads the salt file and, when solvent_path is not empty, appends the patterns of the
@@ -75,6 +80,13 @@ class Desalter {
   // the patterns expect. Flags never perceived match no aromatic pattern atom, so a
   // tosylate written in Kekulé form and read without perception is kept.
   DesaltResult Desalt(const QZChem::QZMolBase& input) const;
+  // Desalts the molecule into itself: it becomes Desalt's result (ReplaceWithResult)
+  // and the removed names are answered. A molecule that nothing is removed from, and
+  // whose components need no regrouping, is left untouched; one whose result is itself
+  // less the removed components, in its own order, loses them in place
+  // (QZKeepMoleculeSubset) instead of being copied twice. A failure after the molecule
+  // was touched leaves it empty.
+  std::vector<std::string> DesaltInPlace(QZChem::QZMolBase& mol) const;
 
   // The pattern-text grammar. LoadPatternFile throws PatternFileError when the file
   // cannot be opened or fails while being read; both throw InvalidPatternError
@@ -91,7 +103,7 @@ class Desalter {
   PatternList patterns_;
   bool aggressive_ = false;
   // One screen per pattern, derived from its query.
-  std::vector<PatternScreen> screens_;
+  ScreenSet screens_;
 };
 
 }  // namespace QZDESALT

@@ -1,7 +1,9 @@
 #include "desalt/pattern_screen.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "chem/search/expr_analysis.h"
@@ -30,8 +32,7 @@ unsigned Slot(unsigned atomicNum) { return std::min(atomicNum, kScreenElements);
 }  // namespace
 
 void ComponentProfile::Reset() {
-  for (unsigned z = 0; z <= kScreenElements; ++z)
-    if (present.test(z)) counts[z] = 0;
+  std::fill(std::begin(counts), std::end(counts), 0u);
   atoms = 0;
   heavy = 0;
   present.reset();
@@ -89,6 +90,20 @@ bool PatternScreen::MayCover(const ComponentProfile& component) const {
   for (const auto& [element, count] : required_)
     if (component.counts[element] < count) return false;
   return acceptsAnyElement_ || (component.heavyElements & ~accepted_).none();
+}
+
+ScreenSet::ScreenSet(std::vector<PatternScreen> screens) : screens_(std::move(screens)) {
+  unsigned most = 0;
+  for (const PatternScreen& screen : screens_) most = std::max(most, screen.MaxHeavy());
+  byHeavy_.resize(std::size_t{most} + 1);
+  // A component without heavy atoms is never covered: count 0 lists no pattern.
+  for (std::uint32_t k = 0; k < screens_.size(); ++k)
+    for (unsigned c = std::max(1u, screens_[k].MinHeavy()); c <= screens_[k].MaxHeavy(); ++c) byHeavy_[c].push_back(k);
+}
+
+std::span<const std::uint32_t> ScreenSet::Candidates(unsigned heavy) const {
+  if (heavy >= byHeavy_.size()) return {};
+  return byHeavy_[heavy];
 }
 
 }  // namespace QZDESALT

@@ -14,7 +14,9 @@
 // screen never turns away a pattern that could have removed the component.
 
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -31,7 +33,7 @@ inline constexpr unsigned kScreenElements = 128;
 struct ComponentProfile {
   using ElementSet = std::bitset<kScreenElements + 1>;
 
-  // Clears the counts of the elements seen so far (the profile is reused).
+  // Clears every count (the profile is reused).
   void Reset();
   // Counts one atom of the component.
   void Add(unsigned atomicNum);
@@ -64,6 +66,25 @@ class PatternScreen {
   std::vector<std::pair<unsigned, unsigned>> required_;  // (element, count)
   ComponentProfile::ElementSet accepted_;                // heavy elements some atom accepts
   bool acceptsAnyElement_ = false;
+};
+
+// The screens of a pattern list, indexed by the heavy-atom count they accept: the
+// loop over the patterns for a component visits only those whose heavy-atom bounds
+// take the component's count, still in list order.
+class ScreenSet {
+ public:
+  ScreenSet() = default;
+  explicit ScreenSet(std::vector<PatternScreen> screens);
+
+  std::size_t size() const { return screens_.size(); }
+  const PatternScreen& operator[](std::size_t k) const { return screens_[k]; }
+  // The positions, in increasing order, of the patterns that may cover a component of
+  // `heavy` heavy atoms; every other screen turns such a component away.
+  std::span<const std::uint32_t> Candidates(unsigned heavy) const;
+
+ private:
+  std::vector<PatternScreen> screens_;
+  std::vector<std::vector<std::uint32_t>> byHeavy_;  // by heavy-atom count; none beyond
 };
 
 }  // namespace QZDESALT

@@ -172,6 +172,70 @@ TEST(DesaltTest, KeptComponentsAreRegroupedInComponentOrder) {
   EXPECT_TRUE(first->IsConnected(it->Target()));
 }
 
+// Desalted into itself, a molecule that nothing is removed from and whose components
+// need no regrouping stays as it was: its atoms, flags and energy are untouched.
+TEST(DesaltTest, InPlaceLeavesAWholeMoleculeUntouched) {
+  const Desalter aggressive = Desalter::WithBundledPatterns(false, true);
+  const struct {
+    const char* smiles;
+    const Desalter& desalter;
+    bool untouched;
+  } cases[] = {
+      {"c1ccncc1 one", Salts(), true},                   // one component: never desalted
+      {"c1ccncc1 one", aggressive, false},               // ... unless aggressive
+      {"CC(=O)Nc1ccc(O)cc1 drug", aggressive, true},     // aggressive, nothing covered
+      {"OCCCCC.CCCCCC two", Salts(), true},              // nothing removed, order kept
+      {"C1.O.C1CCCC interleaved", Salts(), false},       // nothing removed, but regrouped
+      {"CCO.[Na+] salt", Salts(), false},
+      {"", Salts(), true},
+  };
+  for (const auto& c : cases) {
+    QZChem::QZGraphMol mol = ReadSmiles(c.smiles);
+    mol->SetEnergy(1.5);
+    const std::vector<QZChem::QZAtomBase*> atoms = Testing::Atoms(*mol);
+    const DesaltResult copied = c.desalter.Desalt(*mol);
+    EXPECT_EQ(c.desalter.DesaltInPlace(*mol), copied.removed) << c.smiles;
+    EXPECT_EQ(Testing::Atoms(*mol) == atoms && mol->GetEnergy() == 1.5 &&
+                  mol->IsPerceived(QZChem::PerceivedFlag::Aromaticity),
+              c.untouched)
+        << c.smiles;
+    EXPECT_EQ(Elements(*mol), Elements(*copied.molecule)) << c.smiles;
+  }
+}
+
+// Desalting in place gives what replacing the molecule by Desalt's result gives, to the
+// last data item, whether it deletes the removed components in place or copies.
+TEST(DesaltTest, InPlaceIsDesaltIntoItself) {
+  std::vector<std::string> smiles = Testing::RealSaltForms(400);
+  for (const char* extra : {"C1.[Na+].C1CCN interleaved", "[Na+].OC(=O)/C=C/C(=O)[O-].C[C@H](N)Cc1ccccc1.O",
+                            "F[C@](Cl)(Br)C(=O)[O-].[K+]", "[Cl-].[NH4+].[Cl-]", "CCO.[Na+] salt"})
+    smiles.push_back(extra);
+  ASSERT_GT(smiles.size(), 300u);
+  for (const bool solvents : {false, true}) {
+    const Desalter& d = solvents ? SaltsAndSolvents() : Salts();
+    for (std::size_t i = 0; i < smiles.size(); ++i) {
+      QZChem::QZGraphMol mol = ReadSmiles(smiles[i]);
+      if (i % 3 == 0) {  // coordinates, energy and data on some
+        std::vector<QZChem::QZAtomBase*> atoms = Testing::Atoms(*mol);
+        for (std::size_t k = 0; k < atoms.size(); ++k) {
+          const float xyz[3] = {float(k), 1.0f, -float(k)};
+          mol->SetCoords(atoms[k], xyz);
+        }
+        mol->SetEnergy(3.0);
+        mol->SetData<int>("score", int(i));
+      }
+      QZChem::QZGraphMol expected;
+      const DesaltResult result = d.Desalt(*mol);
+      ReplaceWithResult(*expected, *result.molecule);
+      const std::string before = Testing::Describe(*mol);
+      const std::vector<std::string> removed = d.DesaltInPlace(*mol);
+      EXPECT_EQ(removed, result.removed) << smiles[i];
+      if (removed.empty() && Testing::Describe(*mol) == before) continue;  // left untouched
+      EXPECT_EQ(Testing::Describe(*mol), Testing::Describe(*expected)) << smiles[i];
+    }
+  }
+}
+
 TEST(DesaltTest, InputIsUnchangedAndRunsRepeat) {
   QZChem::QZGraphMol mol = ReadSmiles("OC(=O)/C=C/C(=O)O.C[C@H](N)Cc1ccccc1.O named");
   const unsigned atoms = mol->NumAtoms();

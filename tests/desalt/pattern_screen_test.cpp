@@ -3,7 +3,10 @@
 // real molecules).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <span>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -124,6 +127,32 @@ TEST(PatternScreenTest, TurnsAwayWhatCannotCover) {
       EXPECT_TRUE(c.mayCover) << c.smarts << " on " << c.smiles;
     }
   }
+}
+
+// The index by heavy-atom count lists, in order, every pattern whose screen may pass a
+// component of that count.
+TEST(PatternScreenTest, SetListsEveryPatternThatMayPassACount) {
+  const char* const smarts[] = {"CC(=O)O", "[O,N]", "*~*", "[#1]O[#1]", "[!#1]", "[#1]", "[$(CO)]O", "C1CCCCC1"};
+  std::vector<PatternScreen> screens;
+  for (const char* s : smarts) screens.push_back(ScreenOf(s));
+  const ScreenSet set(screens);
+  ASSERT_EQ(set.size(), screens.size());
+  for (const char* smiles : {"O", "[Na+].[Cl-]", "CC(=O)[O-]", "C1CCCCC1", "CCCCCCCC", "[H][H]", "[H]O[H]"}) {
+    const ComponentProfile profile = ProfileOf(*ReadSmiles(smiles));
+    std::vector<std::uint32_t> passing;
+    for (std::uint32_t k = 0; k < screens.size(); ++k)
+      if (screens[k].MayCover(profile)) passing.push_back(k);
+    const std::span<const std::uint32_t> candidates = set.Candidates(profile.heavy);
+    EXPECT_TRUE(std::is_sorted(candidates.begin(), candidates.end())) << smiles;
+    EXPECT_TRUE(std::includes(candidates.begin(), candidates.end(), passing.begin(), passing.end())) << smiles;
+    for (const std::uint32_t k : candidates) {
+      EXPECT_GE(profile.heavy, screens[k].MinHeavy()) << smiles;
+      EXPECT_LE(profile.heavy, screens[k].MaxHeavy()) << smiles;
+    }
+  }
+  EXPECT_TRUE(set.Candidates(0).empty());
+  EXPECT_TRUE(set.Candidates(7).empty());  // more heavy atoms than any pattern has
+  EXPECT_EQ(set.Candidates(6).size(), 1u);
 }
 
 TEST(PatternScreenTest, NeverTurnsAwayACoveringPatternOnRealComponents) {

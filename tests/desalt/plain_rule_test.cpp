@@ -65,7 +65,7 @@ std::vector<std::string> PlainRule(const Desalter& desalter, const QZChem::QZMol
 }
 
 TEST(PlainRuleTest, DesalterAgreesWithTheRuleOnRealSaltForms) {
-  const std::vector<std::string> smiles = RealSaltForms(800);
+  const std::vector<std::string> smiles = Testing::RealSaltForms(800);
   ASSERT_EQ(smiles.size(), 800u);
   const Desalter desalters[] = {Desalter::WithBundledPatterns(false), Desalter::WithBundledPatterns(true, true)};
   unsigned removed = 0;

@@ -509,6 +509,11 @@ def test_in_place(salts):
     # Again: one component left, nothing more to remove.
     assert salts.DesaltInto(m, m) == ()
     assert (formula(m), m.GetTitle()) == ("C9H7O4-", "aspirin sodium")
+    # Nothing removed, but the components were interleaved: they come out regrouped.
+    m = qzchem.QZGraphMol("C1.O.C1CCCC interleaved")
+    assert salts.DesaltInto(m, m) == ()
+    assert [m.GetAtomicNum(i) for i in range(m.NumAtoms())] == [6, 6, 6, 6, 6, 6, 8]
+    assert (m.NumBonds(), m.GetTitle()) == (5, "interleaved")
 
 
 def test_single_component_and_aggressive():

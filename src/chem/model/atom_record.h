@@ -62,19 +62,14 @@ class QZAtomRecordT : public Interface {
   // is emptied (bonds that still name this atom are no longer listed by it).
   bool CopyFrom(const QZAtomBase& source) override {
     Data() = source;
-    Record& r = rec_;
-    r.mapIdx = source.GetMapIdx();
-    r.symmetryClass = source.GetSymmetryClass();
-    r.atomicNum = source.GetAtomicNum();
-    r.implicitHCount = static_cast<std::uint8_t>(source.GetImplicitHCount());
-    r.hybridisation = static_cast<std::uint8_t>(source.GetHyb());
-    r.formalCharge = static_cast<std::int16_t>(source.GetFormalCharge());
-    r.aromatic = source.IsAromatic();
-    r.inRing = source.IsInRing();
-    r.isotope = source.GetIsotope();
-    r.bonds.clear();
-    r.deletedBonds = 0;
-    if (source.GetTypeId() != this->GetTypeId()) CopyForeignProperties(source);
+    const bool sameClass = source.GetTypeId() == this->GetTypeId();
+    if (sameClass)
+      CopyProperties(static_cast<const QZAtomRecordT&>(source).rec_);
+    else
+      CopyProperties(source);
+    rec_.bonds.clear();
+    rec_.deletedBonds = 0;
+    if (!sameClass) CopyForeignProperties(source);
     return true;
   }
 
@@ -295,20 +290,19 @@ class QZAtomRecordT : public Interface {
   // A copy of the source's generic data and properties, with an empty bond list. The
   // final class completes it with CopyForeignProperties when the source is of another
   // class (its own type identity is not known before then).
-  QZAtomRecordT(const QZAtomBase& source, QZMolBase* parent) {
+  QZAtomRecordT(const QZAtomBase& source, QZMolBase* parent) : QZAtomRecordT(source, parent, nullptr) {}
+  // The same; a final class that knows the source to be of its own class passes the
+  // source's record, which is read directly.
+  QZAtomRecordT(const QZAtomBase& source, QZMolBase* parent, const Record* sameClass) {
     Data() = source;
-    Record& r = rec_;
-    r.parent = parent;
-    r.index = source.GetIdx();
-    r.mapIdx = source.GetMapIdx();
-    r.symmetryClass = source.GetSymmetryClass();
-    r.atomicNum = source.GetAtomicNum();
-    r.isotope = source.GetIsotope();
-    r.formalCharge = static_cast<std::int16_t>(source.GetFormalCharge());
-    r.implicitHCount = static_cast<std::uint8_t>(source.GetImplicitHCount());
-    r.hybridisation = static_cast<std::uint8_t>(source.GetHyb());
-    r.aromatic = source.IsAromatic();
-    r.inRing = source.IsInRing();
+    if (sameClass != nullptr) {
+      CopyProperties(*sameClass);
+      rec_.index = sameClass->index;
+    } else {
+      CopyProperties(source);
+      rec_.index = source.GetIdx();
+    }
+    rec_.parent = parent;
   }
 
   QZAtomRecordT(const QZAtomRecordT&) = delete;
@@ -329,6 +323,35 @@ class QZAtomRecordT : public Interface {
   const QZSystem::QZBase& Data() const { return *this; }
 
   Record rec_;
+
+ private:
+  // The properties an atom copies (not its index, parent or bonds), through the atom
+  // interface or, from an atom of the same class, from its record: the final classes
+  // keep them in the record and answer them from it.
+  void CopyProperties(const QZAtomBase& source) {
+    Record& r = rec_;
+    r.mapIdx = source.GetMapIdx();
+    r.symmetryClass = source.GetSymmetryClass();
+    r.atomicNum = source.GetAtomicNum();
+    r.isotope = source.GetIsotope();
+    r.formalCharge = static_cast<std::int16_t>(source.GetFormalCharge());
+    r.implicitHCount = static_cast<std::uint8_t>(source.GetImplicitHCount());
+    r.hybridisation = static_cast<std::uint8_t>(source.GetHyb());
+    r.aromatic = source.IsAromatic();
+    r.inRing = source.IsInRing();
+  }
+  void CopyProperties(const Record& source) {
+    Record& r = rec_;
+    r.mapIdx = source.mapIdx;
+    r.symmetryClass = source.symmetryClass;
+    r.atomicNum = source.atomicNum;
+    r.isotope = source.isotope;
+    r.formalCharge = source.formalCharge;
+    r.implicitHCount = source.implicitHCount;
+    r.hybridisation = source.hybridisation;
+    r.aromatic = source.aromatic;
+    r.inRing = source.inRing;
+  }
 
  private:
   // Calls visit(bond) for each listed bond that is live (the mark is tested only while

@@ -19,15 +19,19 @@ class QZAtomTmplt final : public QZAtomRecordT<QZAtomBase, Record> {
   QZAtomTmplt(QZMolBase* parent, unsigned idx) : Base(parent, idx) {}
   // A copy of the source (generic data, properties and index) with the given parent and
   // an empty bond list.
-  QZAtomTmplt(const QZAtomBase& source, QZMolBase* parent) : Base(source, parent) {
-    if (source.GetTypeId() != TypeId()) this->CopyForeignProperties(source);
-  }
+  QZAtomTmplt(const QZAtomBase& source, QZMolBase* parent) : QZAtomTmplt(source, parent, source.GetTypeId() == TypeId()) {}
 
   static constexpr std::uint64_t TypeId() { return QZSystem::QZTypeId<QZAtomTmplt>; }
 
   std::uint64_t GetTypeId() const override { return TypeId(); }
   bool IsOfType(std::uint64_t id) const override { return id == TypeId() || QZAtomBase::IsOfType(id); }
   QZAtomTmplt* CreateCopy() const override { return new QZAtomTmplt(*this, this->GetParent()); }
+
+ private:
+  QZAtomTmplt(const QZAtomBase& source, QZMolBase* parent, bool sameClass)
+      : Base(source, parent, sameClass ? &static_cast<const QZAtomTmplt&>(source).GetRecord() : nullptr) {
+    if (!sameClass) this->CopyForeignProperties(source);
+  }
 };
 
 }  // namespace QZChem

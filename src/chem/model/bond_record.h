@@ -37,11 +37,20 @@ class QZBondRecordT : public Interface {
   // stay.
   bool CopyFrom(const QZBondBase& source) override {
     Data() = source;
+    if (source.GetTypeId() == this->GetTypeId()) {
+      // A bond of the same class answers these from its record.
+      const Record& from = static_cast<const QZBondRecordT&>(source).rec_;
+      rec_.intType = from.intType;
+      rec_.order = from.order;
+      rec_.aromatic = from.aromatic;
+      rec_.inRing = from.inRing;
+      return true;
+    }
     rec_.intType = source.GetIntType();
     rec_.order = source.GetOrder();
     rec_.aromatic = source.IsAromatic();
     rec_.inRing = source.IsInRing();
-    if (source.GetTypeId() != this->GetTypeId()) CopyForeignProperties(source);
+    CopyForeignProperties(source);
     return true;
   }
 

@@ -4,10 +4,13 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "chem/model/atom_nbrs.h"
 #include "chem/model/bond.h"
+#include "chem/model/graph_mol.h"
 #include "chem/model/group_data.h"
 #include "chem/model/group_hooks.h"
 #include "chem/model/mol.h"
@@ -61,10 +64,9 @@ void SetBondEnds(const QZAtomBase* const* atoms, std::size_t atomCount, QZAtomBa
     const QZAtomBase* atom = atoms[i];
     QZAtomBase* image = ImageOf(atomMap, maxAtomIdx, atom);
     if (image == nullptr) continue;
-    std::unique_ptr<QZBondIter> bonds(atom->GetBonds());
-    for (; bonds->IsValid(); bonds->Next()) {
-      const QZBondBase* bond = bonds->Target();
-      QZBondBase* copy = ImageOf(bondMap, maxBondIdx, bond);
+    for (const QZNbrLink& link : QZAtomNbrs(*atom)) {
+      const QZBondBase* bond = link.bond;
+      QZBondBase* copy = link.bondIdx < maxBondIdx ? bondMap[link.bondIdx] : nullptr;
       if (copy == nullptr) continue;
       if (copy->GetBeginAtom() == nullptr && bond->GetBeginAtom() == atom)
         copy->SetBeginAtom(image);
@@ -72,6 +74,12 @@ void SetBondEnds(const QZAtomBase* const* atoms, std::size_t atomCount, QZAtomBa
         copy->SetEndAtom(image);
     }
   }
+}
+
+// Whether the element is one of the source's, within the index range of its maps.
+template <class Elem>
+bool BelongsTo(const Elem& element, const QZMolBase& source, unsigned bound) {
+  return element.GetIdx() < bound && element.GetParent() == &source;
 }
 
 // The elements of an iterator (owned by the caller) that `keep` accepts, in its order,
@@ -86,11 +94,77 @@ std::size_t Collect(QZSystem::QZIterBase<T>& iter, QZStackArray<const T*>& out, 
   return count;
 }
 
+// The merge's header: energies add up, titles join with the separator, and the answer
+// is the set of perceived flags that both molecules report (the destination's energy
+// flag is set by the sum, so it stays exactly when the source's is). The destination's
+// flags are then cleared.
+unsigned MergeHeader(QZMolBase& destination, const QZMolBase& source, const char* separator) {
+  destination.SetEnergy(destination.GetEnergy() + source.GetEnergy());
+  if (separator != nullptr && (*destination.GetTitle() != '\0' || *source.GetTitle() != '\0')) {
+    std::string title = destination.GetTitle();
+    title += separator;
+    title += source.GetTitle();
+    destination.SetTitle(title);
+  }
+  unsigned kept = 0;
+  for (unsigned bit = 0; bit < 32; ++bit) {
+    const unsigned flag = 1u << bit;
+    if (destination.IsPerceived(flag) && source.IsPerceived(flag)) kept |= flag;
+  }
+  destination.ClearPerceived();
+  return kept;
+}
+
+// Whether every live atom and bond of the molecule has an index below its bound.
+bool IndicesWithinBounds(const QZMolBase& mol) {
+  const unsigned n = mol.GetMaxAtomIdx();
+  std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
+  for (; atoms->IsValid(); atoms->Next())
+    if (atoms->Target()->GetIdx() >= n) return false;
+  const unsigned m = mol.GetMaxBondIdx();
+  std::unique_ptr<QZBondIter> bonds(mol.GetBonds());
+  for (; bonds->IsValid(); bonds->Next())
+    if (bonds->Target()->GetIdx() >= m) return false;
+  return true;
+}
+
+// A graph molecule that holds nothing (no atoms or bonds, deleted ones included, no
+// title, no generic data) receives the merge by its store's copy: the same atoms,
+// bonds, coordinates, maps and data, with the store's lists reserved and coordinates
+// written in one array. That holds while the source has no groups or styles (the merge
+// rebuilds those rather than copying them) and no element beyond its index ranges (the
+// merge leaves those out). False, with nothing changed, when it does not apply.
+bool MergeIntoEmptyGraph(QZMolBase& destination, const QZMolBase& source, const char* separator,
+                         QZAtomBase** atomMap, QZBondBase** bondMap) {
+  if (destination.GetTypeId() != QZGraphMolecule::TypeId() || destination.GetMaxAtomIdx() != 0 ||
+      destination.GetMaxBondIdx() != 0 || *destination.GetTitle() != '\0')
+    return false;
+  {
+    std::unique_ptr<QZSystem::QZIterBase<QZSystem::QZBaseData>> items(destination.GetDataIter());
+    if (items->IsValid()) return false;
+  }
+  if (source.HasData(QZGetGroupTag()) || source.HasData(QZGetStyleListTag()) || !IndicesWithinBounds(source))
+    return false;
+
+  const unsigned dimension = destination.GetDimension();
+  const unsigned kept = MergeHeader(destination, source, separator);
+  const std::string title = destination.GetTitle();
+  const double energy = destination.GetEnergy();
+  static_cast<QZGraphMolecule&>(destination).GetStore().Copy(source, true, false, atomMap, bondMap);
+  destination.SetTitle(title);
+  destination.SetEnergy(energy);
+  destination.ClearPerceived();
+  if (kept != 0) destination.SetPerceived(kept, true);
+  destination.SetDimension(dimension != 0 ? dimension : source.GetDimension());
+  return true;
+}
+
 }  // namespace
 
 bool QZAppendMoleculeSep(QZMolBase& destination, const QZMolBase& source, const char* separator,
                          QZAtomBase** atomMap, QZBondBase** bondMap) {
   if (&destination == &source) return RefuseSameMolecule("QZAppendMolecule");
+  if (MergeIntoEmptyGraph(destination, source, separator, atomMap, bondMap)) return true;
   const unsigned n = source.GetMaxAtomIdx();
   const unsigned m = source.GetMaxBondIdx();
   QZStackArray<QZAtomBase*> atomScratch(atomMap != nullptr ? 0 : n);
@@ -110,22 +184,7 @@ bool QZAppendMoleculeSep(QZMolBase& destination, const QZMolBase& source, const 
     }
   }
 
-  destination.SetEnergy(destination.GetEnergy() + source.GetEnergy());
-  if (separator != nullptr && (*destination.GetTitle() != '\0' || *source.GetTitle() != '\0')) {
-    std::string title = destination.GetTitle();
-    title += separator;
-    title += source.GetTitle();
-    destination.SetTitle(title);
-  }
-
-  // Only what both molecules had perceived stays perceived (the destination's energy
-  // flag is set by now, so it stays exactly when the source's is).
-  unsigned kept = 0;
-  for (unsigned bit = 0; bit < 32; ++bit) {
-    const unsigned flag = 1u << bit;
-    if (destination.IsPerceived(flag) && source.IsPerceived(flag)) kept |= flag;
-  }
-  destination.ClearPerceived();
+  const unsigned kept = MergeHeader(destination, source, separator);
 
   QZStackArray<const QZAtomBase*> atoms(n);
   QZStackArray<const QZBondBase*> bonds(m);
@@ -174,69 +233,146 @@ bool QZAppendMolecule(QZMolBase& destination, const QZMolBase& source, QZAtomBas
 
 namespace {
 
-// The subset copy proper, over the chosen source atoms and bonds in their order.
+// Atom and bond stereo re-expressed on the neighbours that have an image (a subset
+// copy's copied neighbours, R atoms included); imageOf gives the image of a source atom
+// or null. The copied value is dropped first: it refers to the source's neighbours, so
+// it must not survive a failed restatement.
+template <class ImageOf>
+class StereoRestater {
+ public:
+  explicit StereoRestater(ImageOf imageOf) : imageOf_(imageOf) {}
+
+  // A centre left with fewer than three neighbours with an image loses its stereo.
+  void Atom(const QZAtomBase& atom, QZAtomBase& image) {
+    if (!atom.HasStereoSpecified(kEitherStereo)) return;
+    nbrs_.clear();
+    images_.clear();
+    std::unique_ptr<QZAtomIter> it(atom.GetAtoms());
+    for (; it->IsValid(); it->Next()) {
+      if (QZAtomBase* nbrImage = imageOf_(it->Target())) {
+        nbrs_.push_back(it->Target());
+        images_.push_back(nbrImage);
+      }
+    }
+    const unsigned value = nbrs_.size() >= 3 ? atom.GetStereo(nbrs_, QZSystem::QZTagAtomStereo) : 0;
+    image.DeleteData(QZSystem::QZTagAtomStereo);
+    if (value != 0) image.SetStereo(images_, QZSystem::QZTagAtomStereo, value);
+  }
+
+  // A double bond keeps its stereo while each end has a neighbour with an image.
+  void Bond(const QZBondBase& bond, QZBondBase& image) {
+    if (!bond.HasStereoSpecified(kEitherStereo)) return;
+    QZAtomBase* begin = bond.GetBeginAtom();
+    QZAtomBase* end = bond.GetEndAtom();
+    QZAtomBase* beginNbr = FirstWithImage(begin, end);
+    QZAtomBase* endNbr = FirstWithImage(end, begin);
+    unsigned value = 0;
+    if (beginNbr != nullptr && endNbr != nullptr) {
+      nbrs_.assign({beginNbr, endNbr});
+      value = bond.GetStereo(nbrs_, QZSystem::QZTagBondStereo);
+    }
+    image.DeleteData(QZSystem::QZTagBondStereo);
+    if (value != 0) {
+      images_.assign({imageOf_(beginNbr), imageOf_(endNbr)});
+      image.SetStereo(images_, QZSystem::QZTagBondStereo, value);
+    }
+  }
+
+ private:
+  // The first neighbour of `atom`, other than `other`, that has an image.
+  QZAtomBase* FirstWithImage(const QZAtomBase* atom, const QZAtomBase* other) const {
+    if (atom == nullptr) return nullptr;
+    std::unique_ptr<QZAtomIter> it(atom->GetAtoms());
+    for (; it->IsValid(); it->Next())
+      if (it->Target() != other && imageOf_(it->Target()) != nullptr) return it->Target();
+    return nullptr;
+  }
+
+  ImageOf imageOf_;
+  std::vector<QZAtomBase*> nbrs_;
+  std::vector<QZAtomBase*> images_;
+};
+
+// The subset copy proper, over the chosen source atoms and bonds in their order. The
+// maps (the caller's, or scratch arrays of the source's index ranges) are cleared once,
+// here; after a copy without cut-bond treatment, Forget clears the entries it set, so
+// that further copies from the same source cost in proportion to their own elements.
 class SubsetCopy {
  public:
-  SubsetCopy(QZMolBase& destination, const QZMolBase& source, bool adjustHydrogens, bool makeRAtoms,
-             QZAtomBase** atomMap, QZBondBase** bondMap)
-      : dst_(destination),
-        src_(source),
+  SubsetCopy(const QZMolBase& source, QZAtomBase** atomMap, QZBondBase** bondMap)
+      : src_(source),
         n_(source.GetMaxAtomIdx()),
         m_(source.GetMaxBondIdx()),
-        adjustHydrogens_(adjustHydrogens),
-        makeRAtoms_(makeRAtoms),
         atomScratch_(atomMap != nullptr ? 0 : n_),
         bondScratch_(bondMap != nullptr ? 0 : m_),
-        amap_(atomMap != nullptr ? atomMap : atomScratch_.data()),
-        bmap_(bondMap != nullptr ? bondMap : bondScratch_.data()) {}
+        amap_(ClearedMap(atomMap, atomScratch_, n_)),
+        bmap_(ClearedMap(bondMap, bondScratch_, m_)) {}
 
-  void Run(const QZAtomBase* const* atoms, std::size_t atomCount, const QZBondBase* const* bonds,
-           std::size_t bondCount, unsigned* reverseMap) {
-    dst_.Clear();
-    static_cast<QZSystem::QZBase&>(dst_) = src_;
-    dst_.SetTitle(src_.GetTitle());
-    if (dst_.IsRxn() != src_.IsRxn()) dst_.SetRxn(src_.IsRxn());
-    dst_.SetDimension(src_.GetDimension());
+  // The listed elements must belong to the source, within its index ranges.
+  void Run(QZMolBase& destination, const QZAtomBase* const* atoms, std::size_t atomCount,
+           const QZBondBase* const* bonds, std::size_t bondCount, bool adjustHydrogens, bool makeRAtoms,
+           unsigned* reverseMap) {
+    dst_ = &destination;
+    adjustHydrogens_ = adjustHydrogens;
+    makeRAtoms_ = makeRAtoms;
+    QZMolBase& dst = destination;
+    dst.Clear();
+    static_cast<QZSystem::QZBase&>(dst) = src_;
+    dst.SetTitle(src_.GetTitle());
+    if (dst.IsRxn() != src_.IsRxn()) dst.SetRxn(src_.IsRxn());
+    dst.SetDimension(src_.GetDimension());
 
-    std::fill(amap_, amap_ + n_, nullptr);
-    for (std::size_t i = 0; i < atomCount; ++i) amap_[atoms[i]->GetIdx()] = dst_.NewAtom(*atoms[i]);
-    std::fill(bmap_, bmap_ + m_, nullptr);
+    for (std::size_t i = 0; i < atomCount; ++i) amap_[atoms[i]->GetIdx()] = dst.NewAtom(*atoms[i]);
     for (std::size_t i = 0; i < bondCount; ++i) {
       const QZBondBase* bond = bonds[i];
       if (AtomImage(bond->GetBeginAtom()) == nullptr || AtomImage(bond->GetEndAtom()) == nullptr) continue;
-      QZBondBase* copy = dst_.NewBond(nullptr, nullptr, 0);
+      QZBondBase* copy = dst.NewBond(nullptr, nullptr, 0);
       bmap_[bond->GetIdx()] = copy;
       copy->CopyFrom(*bond);
     }
     SetBondEnds(atoms, atomCount, amap_, n_, bmap_, m_);
     MoveCoords(atoms, atomCount);
     if (adjustHydrogens_ || makeRAtoms_) CapCutBonds();
-    for (std::size_t i = 0; i < atomCount; ++i) RestateAtomStereo(*atoms[i]);
-    for (std::size_t i = 0; i < bondCount; ++i) RestateBondStereo(*bonds[i]);
+    StereoRestater restate([this](const QZAtomBase* atom) { return AtomImage(atom); });
+    for (std::size_t i = 0; i < atomCount; ++i)
+      if (QZAtomBase* image = AtomImage(atoms[i])) restate.Atom(*atoms[i], *image);
+    for (std::size_t i = 0; i < bondCount; ++i)
+      if (QZBondBase* image = BondImage(bonds[i])) restate.Bond(*bonds[i], *image);
     if (reverseMap != nullptr)
       for (unsigned i = 0; i < n_; ++i)
         if (amap_[i] != nullptr) reverseMap[amap_[i]->GetIdx()] = i;
-    dst_.ClearPerceived();
+    dst.ClearPerceived();
     CopyGroups();
   }
+
+  // Clears the map entries of the listed elements, all that a run without cut-bond
+  // treatment over them set.
+  void Forget(const QZAtomBase* const* atoms, std::size_t atomCount, const QZBondBase* const* bonds,
+              std::size_t bondCount) {
+    for (std::size_t i = 0; i < atomCount; ++i) amap_[atoms[i]->GetIdx()] = nullptr;
+    for (std::size_t i = 0; i < bondCount; ++i) bmap_[bonds[i]->GetIdx()] = nullptr;
+  }
+
+  unsigned AtomBound() const { return n_; }
+  unsigned BondBound() const { return m_; }
 
  private:
   QZAtomBase* AtomImage(const QZAtomBase* atom) const { return ImageOf(amap_, n_, atom); }
   QZBondBase* BondImage(const QZBondBase* bond) const { return ImageOf(bmap_, m_, bond); }
 
-  // Coordinates move in one array each way, by source index to destination index.
+  // Coordinates go to the destination in one array, by destination index. They are read
+  // atom by atom from the source, which gives the same values as its whole array without
+  // a pass over every index of a large source for a small subset.
   void MoveCoords(const QZAtomBase* const* atoms, std::size_t atomCount) {
-    const unsigned count = dst_.GetMaxAtomIdx();
+    const unsigned count = dst_->GetMaxAtomIdx();
     if (count == 0) return;
-    QZStackArray<float> from(std::size_t{3} * n_);
-    ReadCoords(src_, from.data(), n_);
     QZStackArray<float> to(std::size_t{3} * count);
     std::fill(to.data(), to.data() + std::size_t{3} * count, 0.0f);
     for (std::size_t i = 0; i < atomCount; ++i) {
-      const unsigned idx = atoms[i]->GetIdx();
-      std::memcpy(&to[std::size_t{3} * amap_[idx]->GetIdx()], &from[std::size_t{3} * idx], 3 * sizeof(float));
+      float* xyz = &to[std::size_t{3} * amap_[atoms[i]->GetIdx()]->GetIdx()];
+      if (!src_.GetCoords(atoms[i], xyz)) std::fill(xyz, xyz + 3, 0.0f);
     }
-    dst_.SetCoords(to.data());
+    dst_->SetCoords(to.data());
   }
 
   // Each live source bond that was not copied but has a copied end is cut; runs of the
@@ -267,60 +403,12 @@ class SubsetCopy {
       p->SetImplicitHCount(p->GetImplicitHCount() + bond.GetOrder());
       return true;
     }
-    QZAtomBase* r = dst_.NewAtom(0u);
+    QZAtomBase* r = dst_->NewAtom(0u);
     r->SetMapIdx(number);
     const QZAtomBase* other = bond.GetNbr(a);
     if (other != nullptr && other->GetIdx() < n_ && amap_[other->GetIdx()] == nullptr) amap_[other->GetIdx()] = r;
-    bmap_[bond.GetIdx()] = dst_.NewBond(p, r, bond.GetOrder());
+    bmap_[bond.GetIdx()] = dst_->NewBond(p, r, bond.GetOrder());
     return true;
-  }
-
-  // Atom stereo is re-expressed on the copied neighbours (R atoms included); a centre
-  // left with fewer than three of them loses it. The copied value is dropped first: it
-  // refers to the source atom's neighbours, so it must not survive a failed restatement.
-  void RestateAtomStereo(const QZAtomBase& atom) {
-    QZAtomBase* image = AtomImage(&atom);
-    if (image == nullptr || !atom.HasStereoSpecified(kEitherStereo)) return;
-    nbrs_.clear();
-    images_.clear();
-    std::unique_ptr<QZAtomIter> it(atom.GetAtoms());
-    for (; it->IsValid(); it->Next()) {
-      if (QZAtomBase* nbrImage = AtomImage(it->Target())) {
-        nbrs_.push_back(it->Target());
-        images_.push_back(nbrImage);
-      }
-    }
-    const unsigned value = nbrs_.size() >= 3 ? atom.GetStereo(nbrs_, QZSystem::QZTagAtomStereo) : 0;
-    image->DeleteData(QZSystem::QZTagAtomStereo);
-    if (value != 0) image->SetStereo(images_, QZSystem::QZTagAtomStereo, value);
-  }
-
-  void RestateBondStereo(const QZBondBase& bond) {
-    QZBondBase* image = BondImage(&bond);
-    if (image == nullptr || !bond.HasStereoSpecified(kEitherStereo)) return;
-    QZAtomBase* begin = bond.GetBeginAtom();
-    QZAtomBase* end = bond.GetEndAtom();
-    QZAtomBase* beginNbr = FirstCopiedNbr(begin, end);
-    QZAtomBase* endNbr = FirstCopiedNbr(end, begin);
-    unsigned value = 0;
-    if (beginNbr != nullptr && endNbr != nullptr) {
-      nbrs_.assign({beginNbr, endNbr});
-      value = bond.GetStereo(nbrs_, QZSystem::QZTagBondStereo);
-    }
-    image->DeleteData(QZSystem::QZTagBondStereo);
-    if (value != 0) {
-      images_.assign({AtomImage(beginNbr), AtomImage(endNbr)});
-      image->SetStereo(images_, QZSystem::QZTagBondStereo, value);
-    }
-  }
-
-  // The first neighbour of `atom`, other than `other`, that has an image.
-  QZAtomBase* FirstCopiedNbr(const QZAtomBase* atom, const QZAtomBase* other) const {
-    if (atom == nullptr) return nullptr;
-    std::unique_ptr<QZAtomIter> it(atom->GetAtoms());
-    for (; it->IsValid(); it->Next())
-      if (it->Target() != other && AtomImage(it->Target()) != nullptr) return it->Target();
-    return nullptr;
   }
 
   static bool IsRAtom(const QZAtomBase* atom) {
@@ -332,7 +420,7 @@ class SubsetCopy {
   // the bonds that lead to them.
   void CopyGroups() {
     if (!makeRAtoms_) {
-      QZCopyGroups(dst_, src_, amap_, bmap_);
+      QZCopyGroups(*dst_, src_, amap_, bmap_);
       return;
     }
     QZStackArray<QZAtomBase*> atoms(n_);
@@ -358,21 +446,19 @@ class SubsetCopy {
         if (toR) bonds[bond->GetIdx()] = nullptr;
       }
     }
-    QZCopyGroups(dst_, src_, atoms.data(), bonds.data());
+    QZCopyGroups(*dst_, src_, atoms.data(), bonds.data());
   }
 
-  QZMolBase& dst_;
   const QZMolBase& src_;
   const unsigned n_;
   const unsigned m_;
-  const bool adjustHydrogens_;
-  const bool makeRAtoms_;
+  QZMolBase* dst_ = nullptr;
+  bool adjustHydrogens_ = false;
+  bool makeRAtoms_ = false;
   QZStackArray<QZAtomBase*> atomScratch_;
   QZStackArray<QZBondBase*> bondScratch_;
   QZAtomBase** const amap_;
   QZBondBase** const bmap_;
-  std::vector<QZAtomBase*> nbrs_;
-  std::vector<QZAtomBase*> images_;
 };
 
 }  // namespace
@@ -408,8 +494,8 @@ bool QZCopyMoleculeSubset(QZMolBase& destination, const QZMolBase& source, const
       return b.GetIdx() < m && isAccepted(b.GetBeginAtom()) && isAccepted(b.GetEndAtom());
     });
   }
-  SubsetCopy copy(destination, source, adjustHydrogens, makeRAtoms, atomMap, bondMap);
-  copy.Run(atoms.data(), atomCount, bonds.data(), bondCount, reverseMap);
+  SubsetCopy copy(source, atomMap, bondMap);
+  copy.Run(destination, atoms.data(), atomCount, bonds.data(), bondCount, adjustHydrogens, makeRAtoms, reverseMap);
   return true;
 }
 
@@ -434,14 +520,122 @@ bool QZCopyMoleculeSubset(QZMolBase& destination, const QZMolBase& source, QZAto
   std::size_t atomCount = 0;
   std::size_t bondCount = 0;
   if (atomIter != nullptr)
-    atomCount = Collect(*atomIter, atomList,
-                        [&](const QZAtomBase& a) { return a.GetIdx() < n && a.GetParent() == &source; });
+    atomCount = Collect(*atomIter, atomList, [&](const QZAtomBase& a) { return BelongsTo(a, source, n); });
   if (bondIter != nullptr)
-    bondCount = Collect(*bondIter, bondList,
-                        [&](const QZBondBase& b) { return b.GetIdx() < m && b.GetParent() == &source; });
-  SubsetCopy copy(destination, source, adjustHydrogens, makeRAtoms, atomMap, bondMap);
-  copy.Run(atomList.data(), atomCount, bondList.data(), bondCount, reverseMap);
+    bondCount = Collect(*bondIter, bondList, [&](const QZBondBase& b) { return BelongsTo(b, source, m); });
+  SubsetCopy copy(source, atomMap, bondMap);
+  copy.Run(destination, atomList.data(), atomCount, bondList.data(), bondCount, adjustHydrogens, makeRAtoms,
+           reverseMap);
   return true;
+}
+
+bool QZKeepMoleculeSubset(QZMolBase& mol, std::span<const QZAtomBase* const> atoms,
+                          std::span<const QZBondBase* const> bonds) {
+  // A graph molecule without marked elements (its counts are its index bounds).
+  if (mol.GetTypeId() != QZGraphMolecule::TypeId() || mol.HasData(QZGetGroupTag()) ||
+      mol.HasData(QZGetStyleListTag()) || mol.NumAtoms() != mol.GetMaxAtomIdx() ||
+      mol.NumBonds() != mol.GetMaxBondIdx())
+    return false;
+  // Each atom once, the listed ones in list order; the others are dropped.
+  enum : unsigned char { kUnseen, kKept, kDropped };
+  const unsigned n = mol.GetMaxAtomIdx();
+  QZStackArray<unsigned char> atomMark(n);
+  std::fill(atomMark.data(), atomMark.data() + n, kUnseen);
+  std::size_t next = 0;
+  {
+    std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
+    for (; it->IsValid(); it->Next()) {
+      const QZAtomBase* atom = it->Target();
+      const unsigned idx = atom->GetIdx();
+      if (idx >= n || atomMark[idx] != kUnseen) return false;
+      const bool listed = next < atoms.size() && atoms[next] == atom;
+      atomMark[idx] = listed ? kKept : kDropped;
+      if (listed) ++next;
+    }
+  }
+  if (next != atoms.size()) return false;
+  // The listed bonds, in list order, are the bonds between kept atoms; no bond joins a
+  // kept atom to a dropped one (the copy would cut it).
+  const auto isKept = [&](const QZAtomBase* atom) {
+    return atom != nullptr && atom->GetIdx() < n && atomMark[atom->GetIdx()] == kKept;
+  };
+  const unsigned m = mol.GetMaxBondIdx();
+  QZStackArray<unsigned char> bondMark(m);
+  std::fill(bondMark.data(), bondMark.data() + m, kUnseen);
+  next = 0;
+  {
+    std::unique_ptr<QZBondIter> it(mol.GetBonds());
+    for (; it->IsValid(); it->Next()) {
+      const QZBondBase* bond = it->Target();
+      const unsigned idx = bond->GetIdx();
+      if (idx >= m || bondMark[idx] != kUnseen) return false;
+      const bool beginKept = isKept(bond->GetBeginAtom());
+      const bool endKept = isKept(bond->GetEndAtom());
+      const bool listed = next < bonds.size() && bonds[next] == bond;
+      if (listed ? !(beginKept && endKept) : (beginKept || endKept)) return false;
+      bondMark[idx] = listed ? kKept : kDropped;
+      if (listed) ++next;
+    }
+  }
+  if (next != bonds.size()) return false;
+
+  // What the copy does to its atoms and bonds, done to the kept ones themselves.
+  StereoRestater restate([](const QZAtomBase* atom) { return const_cast<QZAtomBase*>(atom); });
+  for (const QZAtomBase* atom : atoms) {
+    QZAtomBase& kept = *const_cast<QZAtomBase*>(atom);
+    kept.DeleteData(QZSystem::QZTagDeleted);
+    restate.Atom(kept, kept);
+  }
+  for (const QZBondBase* bond : bonds) restate.Bond(*bond, *const_cast<QZBondBase*>(bond));
+  // The dropped atoms and bonds refer to nothing kept: they go at once, without the
+  // deletion marks a purge would read.
+  static_cast<QZGraphMolecule&>(mol).GetStore().Drop(
+      [&](const QZAtomBase& atom) { return atomMark[atom.GetIdx()] == kDropped; },
+      [&](const QZBondBase& bond) { return bondMark[bond.GetIdx()] == kDropped; });
+  // The copy's header: the title as SetTitle keeps it, no energy, nothing perceived.
+  const std::string title = mol.GetTitle();
+  mol.SetTitle(title);
+  mol.SetEnergy(0.0);
+  mol.ClearPerceived();
+  return true;
+}
+
+class QZSubsetCopier::Impl {
+ public:
+  explicit Impl(const QZMolBase& source) : source_(source), copy_(source, nullptr, nullptr) {}
+
+  bool Copy(QZMolBase& destination, std::span<const QZAtomBase* const> atoms,
+            std::span<const QZBondBase* const> bonds) {
+    if (&destination == &source_) return RefuseSameMolecule("QZCopyMoleculeSubset");
+    QZStackArray<const QZAtomBase*> atomList(atoms.size());
+    QZStackArray<const QZBondBase*> bondList(bonds.size());
+    const std::size_t atomCount = Select(atoms, atomList, copy_.AtomBound());
+    const std::size_t bondCount = Select(bonds, bondList, copy_.BondBound());
+    copy_.Run(destination, atomList.data(), atomCount, bondList.data(), bondCount, false, false, nullptr);
+    copy_.Forget(atomList.data(), atomCount, bondList.data(), bondCount);
+    return true;
+  }
+
+ private:
+  template <class T>
+  std::size_t Select(std::span<const T* const> from, QZStackArray<const T*>& to, unsigned bound) const {
+    std::size_t count = 0;
+    for (const T* element : from)
+      if (element != nullptr && BelongsTo(*element, source_, bound)) to[count++] = element;
+    return count;
+  }
+
+  const QZMolBase& source_;
+  SubsetCopy copy_;
+};
+
+QZSubsetCopier::QZSubsetCopier(const QZMolBase& source) : impl_(std::make_unique<Impl>(source)) {}
+
+QZSubsetCopier::~QZSubsetCopier() = default;
+
+bool QZSubsetCopier::Copy(QZMolBase& destination, std::span<const QZAtomBase* const> atoms,
+                          std::span<const QZBondBase* const> bonds) {
+  return impl_->Copy(destination, atoms, bonds);
 }
 
 }  // namespace QZChem

@@ -14,6 +14,9 @@
 // functions report a warning, change nothing and answer false. Otherwise they answer
 // true.
 
+#include <memory>
+#include <span>
+
 #include "chem/model/atom.h"
 
 namespace QZChem {
@@ -50,5 +53,41 @@ bool QZCopyMoleculeSubset(QZMolBase& destination, const QZMolBase& source, const
 bool QZCopyMoleculeSubset(QZMolBase& destination, const QZMolBase& source, QZAtomIter* atoms, QZBondIter* bonds,
                           bool adjustHydrogens, bool makeRAtoms, QZAtomBase** atomMap, QZBondBase** bondMap,
                           unsigned* reverseMap);
+
+// Makes the molecule, in place, what the iterator form of QZCopyMoleculeSubset copies
+// out of it for the listed atoms and bonds without maps or cut-bond treatment, where
+// that copy keeps the molecule's order: a graph molecule without groups, display styles
+// or atoms and bonds marked deleted, whose listed atoms and bonds stand in its own order
+// and are all its bonds that touch a listed atom. The other atoms and bonds go, the
+// stereo of the kept ones is re-expressed on their neighbours as the copy does, the
+// kept ones are renumbered from 0, the energy and the perceived flags are cleared, and
+// the title is kept as SetTitle keeps it. False, with nothing changed, when the molecule
+// does not meet that condition; an allocation failure may leave it part way.
+bool QZKeepMoleculeSubset(QZMolBase& mol, std::span<const QZAtomBase* const> atoms,
+                          std::span<const QZBondBase* const> bonds);
+
+// Copies subsets of one source in turn, each as the iterator form of QZCopyMoleculeSubset
+// copies it without maps and without treatment of cut bonds. The work arrays sized to the
+// source are made once, so that each copy costs in proportion to the atoms and bonds it
+// copies: the desalter copies every component of an input out this way. The source must
+// outlive the copier and keep its atoms and bonds while it is used.
+class QZSubsetCopier {
+ public:
+  explicit QZSubsetCopier(const QZMolBase& source);
+  ~QZSubsetCopier();
+  QZSubsetCopier(const QZSubsetCopier&) = delete;
+  QZSubsetCopier& operator=(const QZSubsetCopier&) = delete;
+
+  // Replaces the destination's content by the source's header and the listed atoms and
+  // bonds, in the order listed (a bond is copied when both its ends are). Null elements,
+  // elements of other molecules and elements beyond the source's index ranges are passed
+  // over. The source itself as destination is refused as by QZCopyMoleculeSubset.
+  bool Copy(QZMolBase& destination, std::span<const QZAtomBase* const> atoms,
+            std::span<const QZBondBase* const> bonds);
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace QZChem

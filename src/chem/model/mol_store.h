@@ -67,6 +67,9 @@ template <class AtomT, class BondT, std::size_t CellsPerBlock = 32>
 class QZMolBaseImpl {
  public:
   static constexpr std::size_t kTitleLimit = 4091;
+  // Cells inside the store, and the room its element lists start with: a molecule of
+  // that size takes one allocation for each list.
+  static constexpr std::size_t kFirstBlock = CellsPerBlock;
 
   explicit QZMolBaseImpl(QZMolBase* owner) noexcept : owner_(owner) {}
   ~QZMolBaseImpl() { DestroyElements(); }
@@ -214,6 +217,7 @@ class QZMolBaseImpl {
   QZBondBase* NewBond(QZAtomBase* begin, QZAtomBase* end, unsigned order) {
     void* cell = bondPool_.Take();
     try {
+      if (bonds_.capacity() == 0) bonds_.reserve(kFirstBlock);
       bonds_.push_back(nullptr);
     } catch (...) {
       bondPool_.Give(cell);
@@ -256,9 +260,35 @@ class QZMolBaseImpl {
       for (QZAtomBase* atom : atoms_)
         if (deletedAtoms_ == 0 || !atom->IsDeleted()) atom->PurgeDeletedBonds();
     }
-    if (deletedAtoms_ != 0 || !IndicesInOrder(atoms_)) PurgeAtoms();
-    if (deletedBonds_ != 0 || !IndicesInOrder(bonds_)) PurgeBonds();
+    if (deletedAtoms_ != 0 || !IndicesInOrder(atoms_)) {
+      QZSystem::QZStackArray<unsigned char> dropped(atoms_.size());
+      const std::size_t live = Pick(atoms_, deletedAtoms_, dropped);
+      PurgeAtoms(dropped.data(), live);
+    }
+    if (deletedBonds_ != 0 || !IndicesInOrder(bonds_)) {
+      QZSystem::QZStackArray<unsigned char> dropped(bonds_.size());
+      Pick(bonds_, deletedBonds_, dropped);
+      PurgeBonds(dropped.data());
+    }
     return true;
+  }
+
+  // Destroys at once, without marking them, the atoms and bonds that the tests pick (all
+  // asked before anything changes), and renumbers the others as PurgeDeleted does, their
+  // coordinates following them. For a store without marked elements whose remaining
+  // atoms list no picked bond; groups and perceived flags are left as they are.
+  template <class DropAtom, class DropBond>
+  void Drop(DropAtom dropAtom, DropBond dropBond) {
+    QZSystem::QZStackArray<unsigned char> atoms(atoms_.size());
+    QZSystem::QZStackArray<unsigned char> bonds(bonds_.size());
+    std::size_t live = 0;
+    for (std::size_t pos = 0; pos < atoms_.size(); ++pos) {
+      atoms[pos] = dropAtom(*atoms_[pos]) ? 1 : 0;
+      if (atoms[pos] == 0) ++live;
+    }
+    for (std::size_t pos = 0; pos < bonds_.size(); ++pos) bonds[pos] = dropBond(*bonds_[pos]) ? 1 : 0;
+    PurgeAtoms(atoms.data(), live);
+    PurgeBonds(bonds.data());
   }
 
   // Puts the listed atoms first, in list order, the others after them in their order.
@@ -434,6 +464,7 @@ class QZMolBaseImpl {
     void* cell = atomPool_.Take();
     AtomT* atom = nullptr;
     try {
+      if (atoms_.capacity() == 0) atoms_.reserve(kFirstBlock);
       atoms_.push_back(nullptr);
       try {
         atom = construct(cell);
@@ -466,31 +497,39 @@ class QZMolBaseImpl {
     return true;
   }
 
-  void PurgeAtoms() {
-    const std::size_t live = atoms_.size() - deletedAtoms_;
-    if (coords_ != nullptr) {
-      QZSystem::QZStackArray<float> old(std::size_t{3} * nextAtomIdx_);
-      GetCoords(old.data());
-      coords_.reset();
-      capacity_ = 0;
-      if (live != 0) {
-        ReplaceCoords(live);
-        std::size_t g = 0;
-        for (QZAtomBase* atom : atoms_) {
-          if (deletedAtoms_ != 0 && atom->IsDeleted()) continue;
-          std::memcpy(&coords_[3 * g], &old[std::size_t{3} * atom->GetIdx()], 3 * sizeof(float));
-          ++g;
-        }
-      }
+  // Sets dropped[pos] for each marked element (tested only while some are marked) and
+  // answers how many remain.
+  template <class Elem>
+  static std::size_t Pick(const std::vector<Elem*>& elements, unsigned deleted,
+                          QZSystem::QZStackArray<unsigned char>& dropped) {
+    std::size_t live = 0;
+    for (std::size_t pos = 0; pos < elements.size(); ++pos) {
+      dropped[pos] = deleted != 0 && elements[pos]->IsDeleted() ? 1 : 0;
+      if (dropped[pos] == 0) ++live;
     }
+    return live;
+  }
+
+  // Destroys the atoms at the dropped positions and renumbers the `live` others from 0
+  // in list order. Each takes the coordinate triple that GetCoords gives it, zeros when
+  // its index (set by hand) lies beyond the stored ones.
+  void PurgeAtoms(const unsigned char* dropped, std::size_t live) {
+    std::unique_ptr<float[]> old = std::move(coords_);
+    const unsigned oldCapacity = capacity_;
+    capacity_ = 0;
+    if (old != nullptr && live != 0) ReplaceCoords(live);
     unsigned count = 0;
-    for (QZAtomBase* atom : atoms_) {
-      if (deletedAtoms_ != 0 && atom->IsDeleted()) {
+    for (std::size_t pos = 0; pos < atoms_.size(); ++pos) {
+      QZAtomBase* atom = atoms_[pos];
+      if (dropped[pos] != 0) {
         AtomT* cell = static_cast<AtomT*>(atom);
         cell->~AtomT();
         atomPool_.Give(cell);
         continue;
       }
+      const unsigned idx = atom->GetIdx();
+      if (coords_ != nullptr && idx < oldCapacity)
+        std::memcpy(&coords_[std::size_t{3} * count], &old[std::size_t{3} * idx], 3 * sizeof(float));
       atom->SetIdx(count);
       atoms_[count++] = atom;
     }
@@ -499,10 +538,11 @@ class QZMolBaseImpl {
     deletedAtoms_ = 0;
   }
 
-  void PurgeBonds() {
+  void PurgeBonds(const unsigned char* dropped) {
     unsigned count = 0;
-    for (QZBondBase* bond : bonds_) {
-      if (deletedBonds_ != 0 && bond->IsDeleted()) {
+    for (std::size_t pos = 0; pos < bonds_.size(); ++pos) {
+      QZBondBase* bond = bonds_[pos];
+      if (dropped[pos] != 0) {
         BondT* cell = static_cast<BondT*>(bond);
         cell->~BondT();
         bondPool_.Give(cell);
@@ -566,8 +606,8 @@ class QZMolBaseImpl {
   unsigned capacity_ = 0;
   std::vector<QZAtomBase*> atoms_;
   std::vector<QZBondBase*> bonds_;
-  QZCellPool<AtomT, CellsPerBlock> atomPool_;
-  QZCellPool<BondT, CellsPerBlock> bondPool_;
+  QZCellPool<AtomT, kFirstBlock> atomPool_;
+  QZCellPool<BondT, kFirstBlock> bondPool_;
 };
 
 }  // namespace QZChem

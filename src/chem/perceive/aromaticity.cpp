@@ -4,10 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
 #include "chem/model/atom.h"
+#include "chem/model/atom_nbrs.h"
 #include "chem/model/bond.h"
 #include "chem/model/mol.h"
 #include "chem/model/perceived.h"
@@ -59,33 +61,45 @@ struct Link {
 // One perception run: the molecule's ring graph by index, and the work arrays.
 class AromaticRingSearch {
  public:
-  AromaticRingSearch(QZMolBase& mol, unsigned model)
+  // Only ring atoms are classified (an atom without ring bonds closes no ring), and the
+  // double bonds of each atom are listed only for the iteration, which alone reads them.
+  AromaticRingSearch(QZMolBase& mol, unsigned model, bool iterate)
       : mol_(mol), atomBound_(mol.GetMaxAtomIdx()), bondBound_(mol.GetMaxBondIdx()),
         electrons_(atomBound_, kAromaticExcluded), state_(atomBound_, kUnvisited), atomMark_(atomBound_, 0),
-        bondMark_(bondBound_, 0), ringLinks_(atomBound_), allLinks_(atomBound_), bondOrder_(bondBound_, 0) {
+        bondMark_(bondBound_, 0), ringLinks_(atomBound_) {
+    if (iterate) doubleBonds_.resize(atomBound_);
+    atoms_.reserve(mol.NumAtoms());
+    links_.reserve(std::size_t{2} * mol.NumBonds());
     std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
     for (; atoms->IsValid(); atoms->Next()) {
-      QZAtomBase* atom = atoms->Target();
+      const QZAtomBase* atom = atoms->Target();
       const unsigned idx = atom->GetIdx();
       if (idx >= atomBound_) continue;
       atoms_.push_back(idx);
-      electrons_[idx] = static_cast<std::uint8_t>(QZAromaticElectrons(model, QZAromaticAtomClass(*atom)));
-      std::unique_ptr<QZBondIter> bonds(atom->GetBonds());
-      for (; bonds->IsValid(); bonds->Next()) {
-        const QZBondBase* bond = bonds->Target();
-        const QZAtomBase* nbr = bond->GetNbr(atom);
-        if (bond->GetIdx() >= bondBound_ || nbr == nullptr || nbr->GetIdx() >= atomBound_) continue;
-        bondOrder_[bond->GetIdx()] = bond->GetOrder();
-        allLinks_[idx].push_back({bond->GetIdx(), nbr->GetIdx()});
-        if (bond->IsInRing()) ringLinks_[idx].push_back({bond->GetIdx(), nbr->GetIdx()});
+      const std::size_t firstLink = links_.size();
+      const std::size_t firstDouble = doubles_.size();
+      for (const QZNbrLink& link : QZAtomNbrs(*atom)) {
+        if (link.bondIdx >= bondBound_ || link.nbr == nullptr || link.nbrIdx >= atomBound_) continue;
+        if (link.bond->IsInRing()) links_.push_back({link.bondIdx, link.nbrIdx});
+        if (iterate && link.bond->GetOrder() == 2) doubles_.push_back(link.bondIdx);
       }
+      ringLinks_[idx] = {firstLink, links_.size()};
+      if (iterate) doubleBonds_[idx] = {firstDouble, doubles_.size()};
+      if (links_.size() != firstLink)
+        electrons_[idx] = static_cast<std::uint8_t>(QZAromaticElectrons(model, QZAromaticAtomClass(*atom)));
     }
+    ringBonds_.reserve(mol.NumBonds());
+    pathAtoms_.reserve(kMediumRingLimit + 1);
+    pathBonds_.reserve(kMediumRingLimit + 1);
     std::unique_ptr<QZBondIter> bonds(mol.GetBonds());
     for (; bonds->IsValid(); bonds->Next()) {
       const QZBondBase* bond = bonds->Target();
-      if (bond->GetIdx() < bondBound_ && bond->IsInRing() && bond->GetBeginAtom() != nullptr &&
-          bond->GetEndAtom() != nullptr && bond->GetBeginIdx() < atomBound_ && bond->GetEndIdx() < atomBound_)
-        ringBonds_.push_back({bond->GetIdx(), bond->GetBeginIdx(), bond->GetEndIdx()});
+      const unsigned idx = bond->GetIdx();
+      if (idx >= bondBound_ || !bond->IsInRing()) continue;
+      // A missing end has an invalid index, beyond the bound.
+      const unsigned begin = bond->GetBeginIdx();
+      const unsigned end = bond->GetEndIdx();
+      if (begin < atomBound_ && end < atomBound_) ringBonds_.push_back({idx, begin, end});
     }
   }
 
@@ -120,7 +134,17 @@ class AromaticRingSearch {
     unsigned end;
   };
 
+  // Where an atom's entries begin and end in a flat list.
+  struct Range {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+  };
+
   bool Eligible(unsigned atom) const { return electrons_[atom] != kAromaticExcluded; }
+  // The ring bonds of an atom, in its bond order.
+  std::span<const Link> RingLinks(unsigned atom) const {
+    return std::span<const Link>(links_.data() + ringLinks_[atom].begin, ringLinks_[atom].end - ringLinks_[atom].begin);
+  }
 
   // Atoms with fewer than two eligible ring neighbours close no ring; excluding one
   // may leave its neighbour a dead end in turn, so whole chains are removed.
@@ -130,7 +154,7 @@ class AromaticRingSearch {
       while (Eligible(atom)) {
         unsigned count = 0;
         unsigned only = kNone;
-        for (const Link& link : ringLinks_[atom]) {
+        for (const Link& link : RingLinks(atom)) {
           if (!Eligible(link.nbr)) continue;
           ++count;
           only = link.nbr;
@@ -172,17 +196,19 @@ class AromaticRingSearch {
       std::size_t next;
     };
     std::vector<Frame> stack;
+    stack.reserve(atoms_.size());
     for (const unsigned root : atoms_) {
-      if (ringLinks_[root].empty() || state_[root] != kUnvisited) continue;
+      if (RingLinks(root).empty() || state_[root] != kUnvisited) continue;
       state_[root] = kVisited;
       stack.push_back({root, kNone, 0});
       while (!stack.empty()) {
         Frame& f = stack.back();
-        if (f.next == ringLinks_[f.atom].size()) {
+        const std::span<const Link> links = RingLinks(f.atom);
+        if (f.next == links.size()) {
           stack.pop_back();
           continue;
         }
-        const Link link = ringLinks_[f.atom][f.next++];
+        const Link link = links[f.next++];
         if (link.bond == f.inBond) continue;
         if (state_[link.nbr] == kUnvisited) {
           state_[link.nbr] = kVisited;
@@ -198,7 +224,7 @@ class AromaticRingSearch {
   void SmallRings() {
     for (const unsigned start : atoms_) {
       if (state_[start] != kClosure) continue;
-      const std::vector<Link>& links = ringLinks_[start];
+      const std::span<const Link> links = RingLinks(start);
       for (std::size_t i = 1; i < links.size(); ++i) {
         const Link& first = links[i];
         if (!Eligible(first.nbr) || state_[first.nbr] == kCandidate || first.nbr == start) continue;
@@ -215,7 +241,7 @@ class AromaticRingSearch {
     state_[atom] = kCandidate;
     pathAtoms_.push_back(atom);
     sum += electrons_[atom];
-    for (const Link& link : ringLinks_[atom]) {
+    for (const Link& link : RingLinks(atom)) {
       if (link.bond == inBond) continue;
       if (link.nbr == start) {
         if (pathAtoms_.size() >= 3 && sum % 4 == 2) {
@@ -279,7 +305,7 @@ class AromaticRingSearch {
   bool SearchFromCandidate(unsigned start, unsigned limit) {
     ComputeReturnWalks(start);
     bool found = false;
-    for (const Link& first : ringLinks_[start]) {
+    for (const Link& first : RingLinks(start)) {
       if (bondMark_[first.bond] != 0 || first.nbr == start || !Eligible(first.nbr) || state_[first.nbr] == kOnPath)
         continue;
       pathAtoms_.assign(1, start);
@@ -318,7 +344,7 @@ class AromaticRingSearch {
     if (!enter(first, firstBond, startSum)) return false;
     while (!stack.empty()) {
       Frame& f = stack.back();
-      const std::vector<Link>& links = ringLinks_[f.atom];
+      const std::span<const Link> links = RingLinks(f.atom);
       if (f.next == links.size()) {
         state_[f.atom] = f.saved;
         pathAtoms_.pop_back();
@@ -350,7 +376,7 @@ class AromaticRingSearch {
   void ComputeReturnWalks(unsigned start) {
     returnLength_.assign(4 * static_cast<std::size_t>(atomBound_), kNone);
     std::vector<std::pair<unsigned, unsigned>> queue;
-    for (const Link& link : ringLinks_[start]) {
+    for (const Link& link : RingLinks(start)) {
       if (link.nbr == start || !Eligible(link.nbr)) continue;
       unsigned& length = returnLength_[4 * static_cast<std::size_t>(link.nbr)];
       if (length != kNone) continue;
@@ -361,7 +387,7 @@ class AromaticRingSearch {
       const auto [y, residue] = queue[head];
       const unsigned length = returnLength_[4 * static_cast<std::size_t>(y) + residue];
       const unsigned before = (residue + electrons_[y]) % 4;
-      for (const Link& link : ringLinks_[y]) {
+      for (const Link& link : RingLinks(y)) {
         const unsigned x = link.nbr;
         if (x == start || !Eligible(x)) continue;
         unsigned& best = returnLength_[4 * static_cast<std::size_t>(x) + before];
@@ -381,8 +407,8 @@ class AromaticRingSearch {
         electrons_[atom] = kAromaticExcluded;
         continue;
       }
-      for (const Link& link : allLinks_[atom]) {
-        if (bondOrder_[link.bond] == 2 && bondMark_[link.bond] == 0) {
+      for (std::size_t i = doubleBonds_[atom].begin; i != doubleBonds_[atom].end; ++i) {
+        if (bondMark_[doubles_[i]] == 0) {
           electrons_[atom] = kAromaticExcluded;
           changed = true;
           break;
@@ -400,9 +426,10 @@ class AromaticRingSearch {
   std::vector<std::uint8_t> state_;
   std::vector<std::uint8_t> atomMark_;
   std::vector<std::uint8_t> bondMark_;
-  std::vector<std::vector<Link>> ringLinks_;  // ring bonds of each atom, in its bond order
-  std::vector<std::vector<Link>> allLinks_;
-  std::vector<unsigned> bondOrder_;
+  std::vector<Link> links_;       // the ring bonds of every atom, atom after atom
+  std::vector<Range> ringLinks_;  // by atom: its entries in links_
+  std::vector<unsigned> doubles_;     // the double bonds of every atom (iteration only)
+  std::vector<Range> doubleBonds_;    // by atom: its entries in doubles_
   std::vector<RingBond> ringBonds_;  // ring bonds in molecule order
   std::vector<unsigned> pathAtoms_;
   std::vector<unsigned> pathBonds_;
@@ -472,7 +499,7 @@ void QZAssignAromaticFlags(QZMolBase& mol, unsigned model, bool overwrite, unsig
     SetAllFlags(mol, false);
     return;
   }
-  AromaticRingSearch search(mol, model);
+  AromaticRingSearch search(mol, model, iterate);
   unsigned limit = maxRingSize != 0 ? maxRingSize : mol.NumAtoms();
   if (limit >= kRingSizeCheck) limit = RingSizeLimit(mol, limit, ringAtoms);
   search.Run(limit, iterate);

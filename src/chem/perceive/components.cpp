@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "chem/model/atom.h"
+#include "chem/model/atom_nbrs.h"
 #include "chem/model/mol.h"
 
 namespace QZChem {
@@ -18,28 +19,28 @@ unsigned DetermineComponents(const QZMolBase& mol, Number* parts) {
   for (unsigned i = 0; i < bound; ++i) parts[i] = 0;
 
   unsigned count = 0;
-  std::vector<QZAtomBase*> stack;
+  struct Entry {
+    const QZAtomBase* atom;
+    unsigned idx;
+  };
+  std::vector<Entry> stack;
+  stack.reserve(bound);
   std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
   for (; atoms->IsValid(); atoms->Next()) {
-    QZAtomBase* start = atoms->Target();
+    const QZAtomBase* start = atoms->Target();
     const unsigned startIdx = start->GetIdx();
     if (startIdx >= bound || parts[startIdx] != 0) continue;
     ++count;
-    stack.push_back(start);
+    stack.push_back({start, startIdx});
     while (!stack.empty()) {
-      QZAtomBase* atom = stack.back();
+      const Entry e = stack.back();
       stack.pop_back();
-      Number& entry = parts[atom->GetIdx()];
-      if (entry != 0) continue;
-      entry = static_cast<Number>(count);
-      std::unique_ptr<QZAtomIter> nbrs(atom->GetAtoms());
-      for (; nbrs->IsValid(); nbrs->Next()) {
-        QZAtomBase* nbr = nbrs->Target();
-        // A bond without its other end leads nowhere; an index out of range is not ours.
-        if (nbr == nullptr) continue;
-        const unsigned nbrIdx = nbr->GetIdx();
-        if (nbrIdx < bound && parts[nbrIdx] == 0) stack.push_back(nbr);
-      }
+      if (parts[e.idx] != 0) continue;
+      parts[e.idx] = static_cast<Number>(count);
+      // A bond without its other end leads nowhere; an index out of range is not ours.
+      for (const QZNbrLink& link : QZAtomNbrs(*e.atom))
+        if (link.nbr != nullptr && link.nbrIdx < bound && parts[link.nbrIdx] == 0)
+          stack.push_back({link.nbr, link.nbrIdx});
     }
   }
   return count;

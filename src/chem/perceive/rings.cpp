@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chem/model/atom.h"
+#include "chem/model/atom_nbrs.h"
 #include "chem/model/bond.h"
 #include "chem/model/mol.h"
 #include "system/stack_array.h"
@@ -27,45 +28,51 @@ constexpr unsigned kFirstPassBound = 7;
 
 struct RingFrame {
   QZAtomBase* atom;
+  unsigned idx;
   QZBondBase* treeBond;  // the bond through which the atom was entered; null for a root
-  BondIterPtr bonds;
-  unsigned savedLow;     // the atom's low value while a child is searched
+  QZAtomNbrs nbrs;
+  QZAtomNbrs::iterator next;
+  unsigned savedLow;  // the atom's low value while a child is searched
 };
 
-void SearchRingsFrom(QZAtomBase* root, unsigned bound, unsigned* depth, std::vector<RingFrame>& frames) {
-  depth[root->GetIdx()] = 1;
-  frames.push_back(RingFrame{root, nullptr, BondIterPtr(root->GetBonds()), 0});
+void PushRingFrame(std::vector<RingFrame>& frames, QZAtomBase* atom, unsigned idx, QZBondBase* treeBond) {
+  RingFrame& frame = frames.emplace_back(atom, idx, treeBond, QZAtomNbrs(*atom), QZAtomNbrs::iterator(), 0u);
+  frame.next = frame.nbrs.begin();
+}
+
+void SearchRingsFrom(QZAtomBase* root, unsigned rootIdx, unsigned bound, unsigned* depth,
+                     std::vector<RingFrame>& frames) {
+  depth[rootIdx] = 1;
+  PushRingFrame(frames, root, rootIdx, nullptr);
   unsigned low = 2;
   while (!frames.empty()) {
     RingFrame& frame = frames.back();
-    QZAtomBase* atom = frame.atom;
-    const unsigned atomDepth = depth[atom->GetIdx()];
-    if (frame.bonds->IsValid()) {
-      QZBondBase* bond = frame.bonds->Target();
-      frame.bonds->Next();
+    const unsigned atomDepth = depth[frame.idx];
+    if (frame.next != frame.nbrs.end()) {
+      const QZNbrLink link = *frame.next;
+      ++frame.next;
       // The tree bond is skipped by identity: a second bond to the parent is a back edge.
-      if (bond == frame.treeBond) continue;
-      QZAtomBase* nbr = bond->GetNbr(atom);
-      if (nbr == nullptr || nbr->GetIdx() >= bound) continue;
-      const unsigned nbrDepth = depth[nbr->GetIdx()];
+      if (link.bond == frame.treeBond) continue;
+      if (link.nbr == nullptr || link.nbrIdx >= bound) continue;
+      const unsigned nbrDepth = depth[link.nbrIdx];
       if (nbrDepth == 0) {
-        depth[nbr->GetIdx()] = atomDepth + 1;
+        depth[link.nbrIdx] = atomDepth + 1;
         frame.savedLow = low;
-        frames.push_back(RingFrame{nbr, bond, BondIterPtr(nbr->GetBonds()), 0});
+        PushRingFrame(frames, link.nbr, link.nbrIdx, link.bond);  // frame is invalid from here
         low = atomDepth + 2;
       } else if (nbrDepth <= atomDepth) {
-        bond->SetInRing(true);
+        link.bond->SetInRing(true);
         low = std::min(low, nbrDepth);
       }
       continue;
     }
-    atom->SetInRing(low <= atomDepth);
+    frame.atom->SetInRing(low <= atomDepth);
     QZBondBase* treeBond = frame.treeBond;
     frames.pop_back();
     if (frames.empty()) break;
     RingFrame& parent = frames.back();
     const unsigned childLow = low;
-    const unsigned parentDepth = depth[parent.atom->GetIdx()];
+    const unsigned parentDepth = depth[parent.idx];
     low = parent.savedLow;
     if (childLow <= parentDepth) {
       treeBond->SetInRing(true);
@@ -95,14 +102,11 @@ unsigned DetermineRingSystems(const QZMolBase& mol, Number* systems) {
     while (!stack.empty()) {
       QZAtomBase* atom = stack.back();
       stack.pop_back();
-      BondIterPtr bonds(atom->GetBonds());
-      for (; bonds->IsValid(); bonds->Next()) {
-        QZBondBase* bond = bonds->Target();
-        if (!bond->IsInRing()) continue;
-        QZAtomBase* nbr = bond->GetNbr(atom);
-        if (nbr == nullptr || nbr->GetIdx() >= bound || systems[nbr->GetIdx()] != 0) continue;
-        systems[nbr->GetIdx()] = static_cast<Number>(count);
-        stack.push_back(nbr);
+      for (const QZNbrLink& link : QZAtomNbrs(*atom)) {
+        if (link.nbr == nullptr || link.nbrIdx >= bound || systems[link.nbrIdx] != 0 || !link.bond->IsInRing())
+          continue;
+        systems[link.nbrIdx] = static_cast<Number>(count);
+        stack.push_back(link.nbr);
       }
     }
   }
@@ -342,8 +346,9 @@ void QZAssignRingFlags(QZMolBase& mol) {
   std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
   for (; atoms->IsValid(); atoms->Next()) {
     QZAtomBase* root = atoms->Target();
-    if (root->GetIdx() >= bound || depth[root->GetIdx()] != 0) continue;
-    SearchRingsFrom(root, bound, depth.data(), frames);
+    const unsigned idx = root->GetIdx();
+    if (idx >= bound || depth[idx] != 0) continue;
+    SearchRingsFrom(root, idx, bound, depth.data(), frames);
   }
 }
 

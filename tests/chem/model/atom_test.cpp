@@ -218,6 +218,38 @@ TEST(AtomRecordTests, CopyFromEmptiesTheBondList) {
   EXPECT_EQ(atoms[1]->GetExplicitDegree(), 0u);
 }
 
+// Every property an atom copies reaches the copy, whichever way it is made.
+TEST(AtomRecordTests, CopiesCarryEveryProperty) {
+  auto mol = BuildMol({6, 7, 8}, {{0, 1}, {1, 2}});
+  QZAtomBase* source = Testing::Atoms(*mol)[1];
+  source->SetMapIdx(7);
+  source->SetSymmetryClass(3);
+  source->SetIsotope(15);
+  source->SetFormalCharge(-2);
+  source->SetImplicitHCount(2);
+  source->SetHyb(2);
+  source->SetAromatic(true);
+  source->SetInRing(true);
+  const auto properties = [](const QZAtomBase& a) {
+    return std::vector<long>{a.GetMapIdx(), a.GetSymmetryClass(), a.GetAtomicNum(), a.GetIsotope(),
+                             a.GetFormalCharge(), a.GetImplicitHCount(), a.GetHyb(), a.IsAromatic(), a.IsInRing()};
+  };
+  const std::vector<long> expected{7, 3, 7, 15, -2, 2, 2, 1, 1};
+  ASSERT_EQ(properties(*source), expected);
+
+  QZAtomBase* target = Testing::Atoms(*mol)[2];
+  EXPECT_TRUE(target->CopyFrom(*source));
+  EXPECT_EQ(properties(*target), expected);
+  std::unique_ptr<QZAtomBase> detached(source->CreateCopy());
+  EXPECT_EQ(properties(*detached), expected);
+  EXPECT_EQ(detached->GetIdx(), 1u);
+  auto other = BuildMol({6}, {});
+  QZAtomBase* made = other->NewAtom(*source);
+  EXPECT_EQ(properties(*made), expected);
+  EXPECT_EQ(made->GetIdx(), 1u);
+  EXPECT_EQ(made->GetParent(), other.get());
+}
+
 TEST(AtomRecordTests, ClearKeepsIndexAndParent) {
   auto mol = BuildMol({6, 6}, {{0, 1}});
   QZAtomBase* atom = Testing::Atoms(*mol)[1];

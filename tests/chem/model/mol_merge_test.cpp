@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "chem/model/mol_store_ops.h"
 #include "chem/model/mol_style.h"
 #include "chem/model/group.h"
 #include "chem/model/group_data.h"
@@ -63,6 +66,28 @@ class AcceptNone final : public QZAtomPred {
 };
 
 // ---- Merge ----
+
+// Atoms (element, coordinates, neighbours by position) and bonds (ends by position, order).
+std::string Describe(const QZMolBase& mol) {
+  std::string out;
+  const auto atoms = Atoms(mol);
+  const auto position = [&](const QZAtomBase* a) {
+    for (std::size_t i = 0; i < atoms.size(); ++i)
+      if (atoms[i] == a) return std::to_string(i);
+    return std::string("?");
+  };
+  for (const QZAtomBase* a : atoms) {
+    float xyz[3];
+    mol.GetCoords(a, xyz);
+    out += std::to_string(a->GetAtomicNum()) + "@" + std::to_string(xyz[0]) + "(";
+    for (const QZAtomBase* n : Nbrs(*a)) out += position(n) + " ";
+    out += ") ";
+  }
+  for (const QZBondBase* b : Bonds(mol))
+    out += position(b->GetBeginAtom()) + "-" + position(b->GetEndAtom()) + ":" + std::to_string(b->GetOrder()) + " ";
+  return out + mol.GetTitle();
+}
+
 
 TEST(AppendMoleculeTest, TitlesJoinWithTheSeparator) {
   const struct {
@@ -216,6 +241,82 @@ TEST(AppendMoleculeTest, GroupsAreAppendedWithRemappedMembers) {
   // The source keeps its own groups, untouched.
   EXPECT_EQ(Groups(*source).size(), 2u);
   EXPECT_EQ(Members(*Groups(*source)[0]), (std::vector<QZAtomBase*>{s[0], s[2]}));
+}
+
+// A molecule kind of its own over the graph store: merges into it take the general way.
+class OtherKindMol final : public QZMolStoreOps<QZMolBase, QZGraphStore> {
+ public:
+  std::uint64_t GetTypeId() const override { return 7; }
+  bool IsOfType(std::uint64_t) const override { return false; }
+  QZMolBase* CreateMolCopy() const override { return nullptr; }
+};
+
+// Header, data, atoms with their data and coordinates, bonds, and the maps by position.
+std::string DescribeMerge(const QZMolBase& mol, const std::vector<QZAtomBase*>& atomMap,
+                          const std::vector<QZBondBase*>& bondMap) {
+  std::string out = Describe(mol) + " E" + std::to_string(mol.GetEnergy()) + " D" +
+                    std::to_string(mol.GetDimension()) + " P";
+  for (unsigned bit = 0; bit < 32; ++bit)
+    if (mol.IsPerceived(1u << bit)) out += std::to_string(bit) + ",";
+  const auto items = [&](const QZSystem::QZBase& object) {
+    for (const QZSystem::QZBaseData* item : Testing::Drain(object.GetDataIter())) out += " " + std::to_string(item->GetTag());
+  };
+  items(mol);
+  const auto atoms = Atoms(mol);
+  for (const QZAtomBase* a : atoms) {
+    out += " |" + std::to_string(a->GetIdx()) + ":" + std::to_string(a->GetFormalCharge()) + "@" +
+           std::to_string(a->GetData<int>(QZSystem::QZTagAtomStereo));
+    items(*a);
+  }
+  for (const QZBondBase* b : Bonds(mol)) {
+    out += " |b" + std::to_string(b->GetIdx()) + "@" + std::to_string(b->GetData<int>(QZSystem::QZTagBondStereo));
+    items(*b);
+  }
+  for (const QZAtomBase* a : atomMap) out += a == nullptr ? " -" : " a" + std::to_string(a->GetIdx());
+  for (const QZBondBase* b : bondMap) out += b == nullptr ? " -" : " b" + std::to_string(b->GetIdx());
+  return out;
+}
+
+// An empty graph molecule is filled by its store's copy; what it receives is what any
+// empty molecule receives by the merge, header rules included.
+TEST(AppendMoleculeTest, AnEmptyGraphMoleculeReceivesWhatAnyEmptyMoleculeDoes) {
+  auto source = BuildMol({6, 7, 8, 9, 17}, {{0, 1}, {1, 2, 2}, {2, 3}, {3, 0}, {3, 4}});
+  auto s = Atoms(*source);
+  for (unsigned i = 0; i < s.size(); ++i) {
+    const float xyz[3] = {float(i), 1.5f, -float(i)};
+    source->SetCoords(s[i], xyz);
+  }
+  s[2]->SetFormalCharge(-1);
+  s[2]->SetData<int>("note", 4);
+  source->SetData<int>("score", 12);
+  source->SetDimension(3);
+  source->SetEnergy(1.5);
+  source->DeleteAtom(s[4]);  // a gap in the maps; the deletion clears the flags, set again
+  source->SetPerceived(PerceivedFlag::Rings | PerceivedFlag::Chirality | PerceivedFlag::Energy, true);
+
+  for (const bool titled : {false, true})
+    for (const char* separator : {"_", static_cast<const char*>(nullptr)})
+      for (const bool maps : {false, true})
+        for (const bool header : {false, true}) {
+          source->SetTitle(titled ? "acid" : "");
+          QZGraphMolecule graph;
+          OtherKindMol other;
+          if (header)
+            for (QZMolBase* destination : {static_cast<QZMolBase*>(&graph), static_cast<QZMolBase*>(&other)}) {
+              destination->SetEnergy(2.0);
+              destination->SetDimension(2);
+              destination->SetPerceived(PerceivedFlag::Rings | PerceivedFlag::Aromaticity, true);
+            }
+          std::vector<QZAtomBase*> graphAtoms(5, s[0]), otherAtoms(5, s[0]);
+          std::vector<QZBondBase*> graphBonds(5, nullptr), otherBonds(5, nullptr);
+          EXPECT_TRUE(QZAppendMoleculeSep(graph, *source, separator, maps ? graphAtoms.data() : nullptr,
+                                          maps ? graphBonds.data() : nullptr));
+          EXPECT_TRUE(QZAppendMoleculeSep(other, *source, separator, maps ? otherAtoms.data() : nullptr,
+                                          maps ? otherBonds.data() : nullptr));
+          if (!maps) graphAtoms = otherAtoms = {}, graphBonds = otherBonds = {};
+          EXPECT_EQ(DescribeMerge(graph, graphAtoms, graphBonds), DescribeMerge(other, otherAtoms, otherBonds))
+              << titled << " " << (separator != nullptr) << " " << maps << " " << header;
+        }
 }
 
 TEST(AppendMoleculeTest, SameMoleculeIsRefused) {
@@ -451,6 +552,165 @@ TEST(CopyMoleculeSubsetTest, SameMoleculeIsRefused) {
             "Warning: QZCopyMoleculeSubset: source and destination are the same molecule\n"
             "Warning: QZCopyMoleculeSubset: source and destination are the same molecule\n");
   EXPECT_EQ(mol->NumAtoms(), 2u);
+}
+
+// ---- Subset kept in place ----
+
+// Stereo atoms and bonds, data, coordinates and a header, over four components.
+std::unique_ptr<QZGraphMolecule> MixedComponents() {
+  // Component 1: C0 with F1 Cl2 Br3 P5; P5 also bonded to I4 O7 O8 O9 O10.
+  // Component 2: Na6. Component 3: F11-C12=C13-Cl14 (cis). Component 4: Cl15.
+  auto mol = BuildMol({6, 9, 17, 35, 53, 15, 11, 8, 8, 8, 8, 9, 6, 6, 17, 17},
+                      {{0, 1}, {0, 2}, {0, 3}, {0, 5}, {5, 4}, {5, 7}, {5, 8}, {5, 9}, {5, 10}, {11, 12},
+                       {12, 13, 2}, {13, 14}});
+  auto a = Atoms(*mol);
+  EXPECT_TRUE(a[0]->SetStereo({a[1], a[2], a[3]}, kTetra, 2));
+  a[5]->SetData<int>(QZSystem::QZTagAtomStereo, 3);  // five neighbours: no reading
+  a[2]->SetData<int>("note", 4);
+  a[0]->SetData<int>("note", 5);  // after the stereo item
+  EXPECT_TRUE(Bonds(*mol)[10]->SetStereo({a[11], a[14]}, kCisTrans, 3));
+  a[6]->SetFormalCharge(1);
+  a[15]->SetFormalCharge(-1);
+  for (unsigned i = 0; i < a.size(); ++i) {
+    const float xyz[3] = {float(i), 2.0f * i, 0.5f};
+    mol->SetCoords(a[i], xyz);
+  }
+  mol->SetTitle("mixed");
+  mol->SetData<int>("score", 12);
+  mol->SetDimension(3);
+  mol->SetEnergy(2.5);
+  mol->SetPerceived(PerceivedFlag::Rings | PerceivedFlag::Aromaticity, true);
+  return mol;
+}
+
+// The atoms and bonds of the listed components, in molecule order.
+std::pair<std::vector<QZAtomBase*>, std::vector<QZBondBase*>> ComponentsOf(const QZMolBase& mol,
+                                                                           std::vector<int> keep) {
+  std::vector<int> parts(mol.GetMaxAtomIdx());
+  QZDetermineComponents(mol, parts.data());
+  const auto listed = [&](const QZAtomBase* a) {
+    return std::find(keep.begin(), keep.end(), parts[a->GetIdx()]) != keep.end();
+  };
+  std::pair<std::vector<QZAtomBase*>, std::vector<QZBondBase*>> out;
+  for (QZAtomBase* a : Atoms(mol))
+    if (listed(a)) out.first.push_back(a);
+  for (QZBondBase* b : Bonds(mol))
+    if (listed(b->GetBeginAtom())) out.second.push_back(b);
+  return out;
+}
+
+// In place, the molecule becomes what the subset copy makes of it: atoms, bonds,
+// coordinates, data (item order included), stereo re-expressed or dropped, header.
+TEST(KeepMoleculeSubsetTest, InPlaceIsWhatTheCopyMakes) {
+  const std::vector<std::vector<int>> cases = {{1, 3}, {1}, {3, 4}, {2}, {}, {1, 2, 3, 4}};
+  for (const std::vector<int>& keep : cases) {
+    const auto source = MixedComponents();
+    auto [atoms, bonds] = ComponentsOf(*source, keep);
+    QZGraphMolecule expected;
+    QZCopyMoleculeSubset(expected, *source,
+                         new QZSystem::QZPtrArrayIter<QZAtomBase>(atoms.data(), unsigned(atoms.size())),
+                         new QZSystem::QZPtrArrayIter<QZBondBase>(bonds.data(), unsigned(bonds.size())), false,
+                         false, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(QZKeepMoleculeSubset(*source, std::vector<const QZAtomBase*>(atoms.begin(), atoms.end()),
+                                     std::vector<const QZBondBase*>(bonds.begin(), bonds.end())));
+    EXPECT_EQ(DescribeMerge(*source, {}, {}), DescribeMerge(expected, {}, {})) << keep.size();
+    EXPECT_EQ(Atoms(*source), atoms);  // the same atoms, kept where they were
+  }
+}
+
+// Where the copy would not keep the molecule's order or would cut a bond, nothing is done.
+TEST(KeepMoleculeSubsetTest, RefusesWhatTheCopyWouldReorderOrCut) {
+  const auto mol = MixedComponents();
+  const std::string before = DescribeMerge(*mol, {}, {});
+  auto [atoms, bonds] = ComponentsOf(*mol, {1, 3});
+  const auto keep = [&](std::vector<QZAtomBase*> a, std::vector<QZBondBase*> b) {
+    return QZKeepMoleculeSubset(*mol, std::vector<const QZAtomBase*>(a.begin(), a.end()),
+                                std::vector<const QZBondBase*>(b.begin(), b.end()));
+  };
+  std::vector<QZAtomBase*> swapped = atoms;
+  std::swap(swapped[0], swapped[1]);
+  EXPECT_FALSE(keep(swapped, bonds));  // atoms out of order
+  std::vector<QZBondBase*> reversed(bonds.rbegin(), bonds.rend());
+  EXPECT_FALSE(keep(atoms, reversed));  // bonds out of order
+  std::vector<QZAtomBase*> noFluorine(atoms);
+  noFluorine.erase(noFluorine.begin() + 1);
+  EXPECT_FALSE(keep(noFluorine, bonds));  // F1 left out: bond 0-1 would be cut
+  std::vector<QZBondBase*> missing(bonds.begin() + 1, bonds.end());
+  EXPECT_FALSE(keep(atoms, missing));  // a bond between kept atoms left out
+  EXPECT_EQ(DescribeMerge(*mol, {}, {}), before);
+
+  const auto marked = MixedComponents();
+  marked->DeleteAtom(Atoms(*marked)[6]);  // marked, not purged
+  auto [markedAtoms, markedBonds] = ComponentsOf(*marked, {1, 3});
+  EXPECT_FALSE(QZKeepMoleculeSubset(*marked, std::vector<const QZAtomBase*>(markedAtoms.begin(), markedAtoms.end()),
+                                    std::vector<const QZBondBase*>(markedBonds.begin(), markedBonds.end())));
+
+  mol->NewGroup(1, std::vector<QZAtomBase*>{atoms[0]});
+  EXPECT_FALSE(keep(atoms, bonds));  // the copy rebuilds groups
+  OtherKindMol other;
+  other.NewAtom(6u);
+  EXPECT_FALSE(QZKeepMoleculeSubset(other, {}, {}));
+  EXPECT_EQ(other.NumAtoms(), 1u);
+}
+
+// ---- Subset copier ----
+
+// One copier serves several subsets in turn; each copy is what the iterator form makes
+// of the same lists, whatever the copies before it left behind.
+TEST(SubsetCopierTest, SuccessiveCopiesMatchTheIteratorForm) {
+  // Chain C0-N1-O2-S3, a separate F4, and P5 bonded to N1.
+  auto source = BuildMol({6, 7, 8, 16, 9, 15}, {{0, 1}, {1, 2, 2}, {2, 3}, {1, 5}});
+  source->SetTitle("source");
+  const auto a = Atoms(*source);
+  const auto b = Bonds(*source);
+  for (unsigned i = 0; i < a.size(); ++i) {
+    const float xyz[3] = {float(i + 1), 0, 0};
+    source->SetCoords(a[i], xyz);
+  }
+  struct Case {
+    std::vector<QZAtomBase*> atoms;
+    std::vector<QZBondBase*> bonds;
+  };
+  const Case cases[] = {
+      {{a[0], a[1], a[5]}, {b[0], b[3]}},
+      // Bond 0-1 is listed but C0 is not copied this time: it must not come back.
+      {{a[1], a[2]}, {b[0], b[1], b[3]}},
+      {{a[2], a[1], a[3]}, {b[2], b[1]}},  // atoms in another order
+      {{a[4]}, {}},
+      {{}, {b[0]}},
+      {{a[0], a[1], a[2], a[3], a[4], a[5]}, {b[0], b[1], b[2], b[3]}},
+  };
+  QZSubsetCopier copier(*source);
+  auto copied = BuildMol({}, {});
+  auto expected = BuildMol({}, {});
+  for (const Case& c : cases) {
+    QZCopyMoleculeSubset(
+        *expected, *source, new QZSystem::QZPtrArrayIter<QZAtomBase>(c.atoms.data(), unsigned(c.atoms.size())),
+        new QZSystem::QZPtrArrayIter<QZBondBase>(c.bonds.data(), unsigned(c.bonds.size())), false, false, nullptr,
+        nullptr, nullptr);
+    EXPECT_TRUE(copier.Copy(*copied, c.atoms, c.bonds));
+    EXPECT_EQ(Describe(*copied), Describe(*expected));
+  }
+  EXPECT_EQ(Describe(*copied), Describe(*source));
+}
+
+TEST(SubsetCopierTest, ForeignNullAndOutOfRangeElementsArePassedOver) {
+  auto source = BuildMol({6, 8, 7}, {{0, 1}, {1, 2}});
+  auto other = BuildMol({16, 16}, {{0, 1}});
+  auto a = Atoms(*source);
+  a[2]->SetIdx(1u << 26);  // an index set by hand beyond the source's range
+  const std::vector<const QZAtomBase*> atoms{a[0], nullptr, Atoms(*other)[0], a[1], a[2]};
+  const std::vector<const QZBondBase*> bonds{Bonds(*other)[0], nullptr, Bonds(*source)[0], Bonds(*source)[1]};
+  QZSubsetCopier copier(*source);
+  auto destination = BuildMol({}, {});
+  EXPECT_TRUE(copier.Copy(*destination, atoms, bonds));
+  EXPECT_EQ(Elements(*destination), (std::vector<unsigned>{6, 8}));
+  EXPECT_EQ(destination->NumBonds(), 1u);
+
+  CaptureStderr();
+  EXPECT_FALSE(copier.Copy(*source, atoms, bonds));
+  EXPECT_EQ(GetCapturedStderr(), "Warning: QZCopyMoleculeSubset: source and destination are the same molecule\n");
+  EXPECT_EQ(source->NumAtoms(), 3u);
 }
 
 // The desalter's use: each component copied out by part number and merged back.

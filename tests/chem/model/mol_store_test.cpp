@@ -189,6 +189,65 @@ TEST(MolStoreDeleteTests, PurgeWithoutDeletionsChangesNothing) {
   EXPECT_EQ(CoordsOf(*mol, atoms[2]), (std::array<float, 3>{1, 2, 3}));
 }
 
+// An index set by hand at or beyond the next index has no stored coordinates: the purge
+// renumbers that atom like the others, and it reads zeros as it did before.
+TEST(MolStoreDeleteTests, PurgeRenumbersAtomsWhoseIndexLiesBeyondTheStore) {
+  for (const unsigned outside : {3u, 31u, 32u, 1u << 26}) {
+    auto mol = BuildMol({6, 7, 8}, {{0, 1}, {1, 2}});
+    auto atoms = Atoms(*mol);
+    for (unsigned i = 0; i < 3; ++i) {
+      const float xyz[3] = {float(i + 1), 0, 0};
+      mol->SetCoords(atoms[i], xyz);
+    }
+    atoms[1]->SetIdx(outside);
+    const std::array<float, 3> before = CoordsOf(*mol, atoms[1]);
+    EXPECT_TRUE(mol->PurgeDeleted()) << outside;
+    for (unsigned i = 0; i < 3; ++i) EXPECT_EQ(atoms[i]->GetIdx(), i) << outside;
+    EXPECT_EQ(mol->GetMaxAtomIdx(), 3u);
+    EXPECT_EQ(CoordsOf(*mol, atoms[0]), (std::array<float, 3>{1, 0, 0})) << outside;
+    EXPECT_EQ(CoordsOf(*mol, atoms[1]), before) << outside;
+    EXPECT_EQ(CoordsOf(*mol, atoms[2]), (std::array<float, 3>{3, 0, 0})) << outside;
+  }
+}
+
+// A deleted atom whose mark was taken off by hand is live again: the purge keeps it, and
+// the coordinate array it builds holds every atom that stays.
+TEST(MolStoreDeleteTests, PurgeSizesTheCoordinatesByTheAtomsThatStay) {
+  auto mol = BuildMol({6, 7, 8}, {{0, 1}, {1, 2}});
+  auto atoms = Atoms(*mol);
+  for (unsigned i = 0; i < 3; ++i) {
+    const float xyz[3] = {float(i + 1), 0, 0};
+    mol->SetCoords(atoms[i], xyz);
+  }
+  mol->DeleteAtom(atoms[1]);
+  atoms[1]->DeleteData(QZSystem::QZTagDeleted);
+  EXPECT_TRUE(mol->PurgeDeleted());
+  EXPECT_EQ(Atoms(*mol), atoms);
+  EXPECT_EQ(mol->GetStore().GetCoordCapacity(), 3u);
+  for (unsigned i = 0; i < 3; ++i) EXPECT_EQ(CoordsOf(*mol, atoms[i]), (std::array<float, 3>{float(i + 1), 0, 0}));
+}
+
+// Drop takes picked atoms and bonds out at once, without marks, and renumbers the rest.
+TEST(MolStoreDeleteTests, DropRemovesPickedElementsAndRenumbers) {
+  auto mol = BuildMol({6, 11, 7, 17, 8}, {{0, 2}, {2, 4}, {1, 3}});
+  auto atoms = Atoms(*mol);
+  auto bonds = Bonds(*mol);
+  for (unsigned i = 0; i < 5; ++i) {
+    const float xyz[3] = {float(i), 1, 2};
+    mol->SetCoords(atoms[i], xyz);
+  }
+  mol->GetStore().Drop([&](const QZAtomBase& a) { return a.GetAtomicNum() == 11 || a.GetAtomicNum() == 17; },
+                       [&](const QZBondBase& b) { return &b == bonds[2]; });
+  EXPECT_EQ(Atoms(*mol), (std::vector<QZAtomBase*>{atoms[0], atoms[2], atoms[4]}));
+  EXPECT_EQ(Bonds(*mol), (std::vector<QZBondBase*>{bonds[0], bonds[1]}));
+  for (unsigned i = 0; i < 3; ++i) EXPECT_EQ(Atoms(*mol)[i]->GetIdx(), i);
+  EXPECT_EQ(bonds[1]->GetIdx(), 1u);
+  EXPECT_EQ(mol->GetMaxAtomIdx(), 3u);
+  EXPECT_EQ(mol->GetMaxBondIdx(), 2u);
+  EXPECT_EQ(CoordsOf(*mol, atoms[4]), (std::array<float, 3>{4, 1, 2}));
+  EXPECT_EQ(Testing::Drain(atoms[2]->GetBonds()), (std::vector<QZBondBase*>{bonds[0], bonds[1]}));
+}
+
 TEST(MolStoreOrderTests, OrderAtomsUsesFirstValidOccurrences) {
   auto mol = BuildMol({6, 7, 8, 9}, {});
   auto other = BuildMol({6}, {});
