@@ -28,6 +28,7 @@
 #include "chem/model/predicates.h"
 #include "chem/perceive/components.h"
 #include "chem/perceive/counting.h"
+#include "chem/perceive/rings.h"
 #include "chem/smiles/read_smiles.h"
 #include "desalt/desalter.h"
 #include "system/error_handler.h"

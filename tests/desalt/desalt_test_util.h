@@ -131,27 +131,4 @@ inline std::vector<std::pair<unsigned, unsigned>> BondPositions(const QZChem::QZ
   return out;
 }
 
-// Real salt forms: the first NCI molecules of rdkit-data, each given a counter-ion or
-// solvent of bench/data/desalt_counterions.smi and every third a water too; every tenth
-// stays as it is (a single component, or the NCI entry's own mixture).
-inline std::vector<std::string> RealSaltForms(std::size_t limit) {
-  std::vector<std::string> ions;
-  {
-    std::ifstream in(std::string(QZ_SOURCE_DIR) + "/bench/data/desalt_counterions.smi");
-    for (std::string line; std::getline(in, line);)
-      if (!line.empty() && line[0] != '#') ions.push_back(line);
-  }
-  std::vector<std::string> out;
-  std::ifstream in("/usr/share/RDKit/Data/NCI/first_5K.smi");
-  EXPECT_TRUE(in.is_open() && !ions.empty());
-  for (std::string line; out.size() < limit && std::getline(in, line);) {
-    const std::string parent = line.substr(0, line.find_first_of(" \t"));
-    if (parent.empty()) continue;
-    const std::size_t i = out.size();
-    // Every tenth stays as it is: a single component for the aggressive desalters.
-    out.push_back(i % 10 == 0 ? parent : parent + "." + ions[i % ions.size()] + (i % 3 == 0 ? ".O" : ""));
-  }
-  return out;
-}
-
 }  // namespace QZDESALT::Testing
