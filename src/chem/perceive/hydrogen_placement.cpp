@@ -8,13 +8,13 @@
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
 #include "chem/model/mol.h"
-#include "chem/perceive/geometry3d.h"
+#include "chem/model/geometry3d.h"
 #include "chem/perceive/hybridization.h"
-#include "chem/perceive/vec3.h"
+#include "chem/model/vec3.h"
 
 namespace QZChem {
 
-using namespace PerceiveGeometry;
+using namespace Geometry;
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "chem/perceive/geometry3d.h"
+#include "chem/model/geometry3d.h"
 
 #include <cmath>
 #include <cstddef>
 #include <numbers>
 
-#include "chem/perceive/vec3.h"
+#include "chem/model/vec3.h"
 
 namespace QZChem {
 
-using namespace PerceiveGeometry;
+using namespace Geometry;
 
 namespace {
 
@@ -26,10 +26,10 @@ double Dihedral(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3) 
   const Vec3 m1 = Cross(b0, b1);
   const Vec3 m2 = Cross(b1, b2);
   const double norms = Length(m1) * Length(m2);
-  if (norms == 0.0) return 0.0;
+  if (!(norms > 0.0)) return 0.0;  // no plane, or a coordinate that is not a number
   const double c = Dot(m1, m2) / norms;
   if (c >= 1.0) return 0.0;
-  if (c <= -1.0) return std::numbers::pi;
+  if (!(c > -1.0)) return std::numbers::pi;
   const double angle = std::acos(c);
   return Dot(b0, m2) < 0.0 ? -angle : angle;
 }
@@ -136,10 +136,10 @@ double QZBondAngleF(const float a[3], const float b[3], const float c[3]) {
   const Vec3 u = Load(a) - vertex;
   const Vec3 v = Load(c) - vertex;
   const double norms = Length(u) * Length(v);
-  if (norms == 0.0) return 0.0;
+  if (!(norms > 0.0)) return 0.0;  // a zero-length arm, or a coordinate that is not a number
   const double cosine = Dot(u, v) / norms;
   if (cosine >= 1.0) return 0.0;
-  if (cosine <= -1.0) return std::numbers::pi;
+  if (!(cosine > -1.0)) return std::numbers::pi;
   return std::acos(cosine);
 }
 

@@ -44,12 +44,13 @@ void QZTranslatePoints(double* xyz, unsigned n, const double vector[3]);
 
 // The signed dihedral angle p0-p1-p2-p3: 0 when an end is collinear with the middle
 // bond, in (-pi, pi] otherwise; negative when p0 lies on the negative side of the
-// second plane. Reversing the four points keeps the value.
+// second plane. Reversing the four points keeps the value. A coordinate that is not a
+// number gives 0.
 double QZDihedralAngle(const double p0[3], const double p1[3], const double p2[3], const double p3[3]);
 double QZDihedralAngleF(const float p0[3], const float p1[3], const float p2[3], const float p3[3]);
 double QZAbsDihedralAngleF(const float p0[3], const float p1[3], const float p2[3], const float p3[3]);
 
-// The angle a-b-c at b: 0 for a zero-length arm.
+// The angle a-b-c at b: 0 for a zero-length arm or a coordinate that is not a number.
 double QZBondAngleF(const float a[3], const float b[3], const float c[3]);
 
 }  // namespace QZChem

@@ -1,4 +1,4 @@
-#include "chem/perceive/geometry3d.h"
+#include "chem/model/geometry3d.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
-// A three-component double vector for the geometry code of perception (internal).
+// A three-component double vector for the 3D geometry code.
 
 #include <cmath>
 
-namespace QZChem::PerceiveGeometry {
+namespace QZChem::Geometry {
 
 struct Vec3 {
   double x = 0.0, y = 0.0, z = 0.0;
@@ -32,4 +32,4 @@ inline Vec3 Unit(const Vec3& a) {
   return length > 0.0 ? (1.0 / length) * a : a;
 }
 
-}  // namespace QZChem::PerceiveGeometry
+}  // namespace QZChem::Geometry
