@@ -18,7 +18,7 @@ namespace QZChem {
 namespace {
 
 using Testing::AddAtom;
-using Testing::AtomsOf;
+using Testing::Atoms;
 using Testing::BondTriples;
 using Testing::MakeResidue;
 using Testing::SetResidue;
@@ -57,7 +57,7 @@ unsigned CountOrder(const QZMolBase& mol, unsigned order) {
 
 unsigned CountAromaticAtoms(const QZMolBase& mol) {
   unsigned count = 0;
-  for (const QZAtomBase* atom : AtomsOf(mol)) count += atom->IsAromatic();
+  for (const QZAtomBase* atom : Atoms(mol)) count += atom->IsAromatic();
   return count;
 }
 
@@ -130,7 +130,7 @@ TEST(BondOrdersFromGeometryTests, NitroSulfonylPhosphateAndAzideGroups) {
   AddAtom(azide, 7, {2.37, 0, 0});
   Perceive(azide);
   EXPECT_EQ(BondTriples(azide), (Triples{{0, 1, 1}, {1, 2, 2}, {2, 3, 2}}));
-  const auto a = AtomsOf(azide);
+  const auto a = Atoms(azide);
   EXPECT_EQ(a[1]->GetFormalCharge(), 0);
   EXPECT_EQ(a[2]->GetFormalCharge(), 1);
   EXPECT_EQ(a[3]->GetFormalCharge(), -1);
@@ -144,7 +144,7 @@ TEST(BondOrdersFromGeometryTests, FlatBenzeneIsAromaticWithAlternatingBonds) {
     if (hydrogens)
       for (const Point& p : ring) AddAtom(mol, 1, Outward(p, 1.08));
     Perceive(mol);
-    const auto atoms = AtomsOf(mol);
+    const auto atoms = Atoms(mol);
     for (unsigned i = 0; i < 6; ++i) {
       EXPECT_TRUE(atoms[i]->IsAromatic()) << i;
       unsigned doubles = 0;
@@ -162,7 +162,7 @@ TEST(BondOrdersFromGeometryTests, APyrroleWithoutItsHydrogenGetsOne) {
   for (unsigned i = 1; i < 5; ++i) AddAtom(mol, 6, ring[i]);
   for (unsigned i = 1; i < 5; ++i) AddAtom(mol, 1, Outward(ring[i], 1.08));
   Perceive(mol);
-  const auto atoms = AtomsOf(mol);
+  const auto atoms = Atoms(mol);
   EXPECT_EQ(atoms[0]->GetImplicitHCount(), 1u);
   EXPECT_EQ(CountAromaticAtoms(mol), 5u);
   // N1-C2 single, C2=C3, C3-C4, C4=C5, C5-N1.

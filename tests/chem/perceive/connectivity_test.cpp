@@ -19,7 +19,7 @@ namespace QZChem {
 namespace {
 
 using Testing::AddAtom;
-using Testing::AtomsOf;
+using Testing::Atoms;
 using Testing::BondTriples;
 using Testing::MakeResidue;
 using Testing::PlaceAtoms;
@@ -74,7 +74,7 @@ TEST(ConnectivityTests, EveryStrategyFindsThePairsWithinTheRadii) {
     QZGraphMolecule mol;
     for (unsigned i = 0; i < n; ++i) AddAtom(mol, 6, {coordinate(random), coordinate(random), coordinate(random)});
     mol.SetDimension(3);
-    const auto atoms = AtomsOf(mol);
+    const auto atoms = Atoms(mol);
     Triples expected;
     for (unsigned i = 0; i < n; ++i)
       for (unsigned j = i + 1; j < n; ++j) {
@@ -138,7 +138,7 @@ TEST(ConnectivityTests, ModelsFragmentsAndAlternateLocationsStayApart) {
 
 TEST(ConnectivityTests, AMetalInsideItsResidueBondsByDistance) {
   auto mol = PlaceAtoms({{30, {0, 0, 0}}, {7, {2.0, 0, 0}}, {7, {-2.0, 0, 0}}});
-  for (QZAtomBase* atom : AtomsOf(*mol)) SetResidue(atom, MakeResidue("ZNC", 1));
+  for (QZAtomBase* atom : Atoms(*mol)) SetResidue(atom, MakeResidue("ZNC", 1));
   QZDetermineConnectivity(*mol, true);
   EXPECT_EQ(BondTriples(*mol), (Triples{{0, 1, 1}, {0, 2, 1}}));
 }
@@ -165,7 +165,7 @@ TEST(ConnectivityTests, HydrogensAndHalogensKeepTheirBestBonds) {
 TEST(ConnectivityTests, AnOverloadedAtomLosesItsBondsToADistantResidue) {
   // An oxygen of residue 1 between two of its carbons, and a carbon of residue 10 near it.
   auto mol = PlaceAtoms({{8, {0, 0, 0}}, {6, {1.4, 0, 0}}, {6, {-0.7, 1.2, 0}}, {6, {-0.5, -0.6, 1.2}}});
-  const auto atoms = AtomsOf(*mol);
+  const auto atoms = Atoms(*mol);
   const char* names[] = {" O  ", " C1 ", " C2 ", " CZ "};
   for (unsigned i = 0; i < 3; ++i) SetResidue(atoms[i], MakeResidue("LIG", 1), names[i]);
   SetResidue(atoms[3], MakeResidue("LIG", 10), names[3]);
@@ -206,7 +206,7 @@ TEST(ConnectivityTests, AtomsWithoutFiniteCoordinatesGetNoBonds) {
 
 TEST(ConnectivityTests, HydrogensOfComponentBondsGetNoMore) {
   auto mol = PlaceAtoms({{6, {0, 0, 0}}, {1, {1.0, 0, 0}}, {8, {2.0, 0, 0}}});
-  const auto atoms = AtomsOf(*mol);
+  const auto atoms = Atoms(*mol);
   QZBondBase* spec = mol->NewBond(atoms[0], atoms[1], 1);
   spec->SetData<bool>("__MMCIF_SPEC_BOND_FLAG__", true);
   QZDetermineConnectivity(*mol, true);
@@ -217,7 +217,7 @@ TEST(ConnectivityTests, HydrogensOfComponentBondsGetNoMore) {
 
 TEST(ConnectivityTests, LinkBondsAreCheckedAndFlagged) {
   auto mol = PlaceAtoms({{6, {0, 0, 0}}, {16, {2.2, 0, 0}}, {16, {2.6, 0, 0}}});
-  const auto atoms = AtomsOf(*mol);
+  const auto atoms = Atoms(*mol);
   SetResidue(atoms[0], MakeResidue("LIG", 1), " C1 ");
   SetResidue(atoms[1], MakeResidue("SUL", 2), " S1 ");
   SetResidue(atoms[2], MakeResidue("SUL", 3), " S1 ");
@@ -243,7 +243,7 @@ TEST(ConnectivityTests, LinkBondsAreCheckedAndFlagged) {
   EXPECT_TRUE(QZFormLinkBond(nullptr, atoms[1], *mol));
   // Two amino acids other than two cysteines, and metals, are refused (and answer true).
   auto peptide = PlaceAtoms({{6, {0, 0, 0}}, {7, {1.3, 0, 0}}, {30, {0, 2, 0}}});
-  const auto p = AtomsOf(*peptide);
+  const auto p = Atoms(*peptide);
   SetResidue(p[0], MakeResidue("GLY", 1), " C  ");
   SetResidue(p[1], MakeResidue("ALA", 2), " N  ");
   SetResidue(p[2], MakeResidue(" ZN", 3), "ZN  ");
@@ -255,7 +255,7 @@ TEST(ConnectivityTests, LinkBondsAreCheckedAndFlagged) {
 TEST(ConnectivityTests, LinkBondsSurviveTheDegreePruning) {
   // An oxygen with two bonds in its residue and a link bond to another residue.
   auto mol = PlaceAtoms({{8, {0, 0, 0}}, {6, {1.4, 0, 0}}, {6, {-0.7, 1.2, 0}}, {6, {-0.5, -0.6, 1.2}}});
-  const auto atoms = AtomsOf(*mol);
+  const auto atoms = Atoms(*mol);
   for (unsigned i = 0; i < 3; ++i) SetResidue(atoms[i], MakeResidue("LIG", 1), i == 0 ? " O  " : " C  ");
   SetResidue(atoms[3], MakeResidue("SUG", 10), " C1 ");
   ASSERT_TRUE(QZFormLinkBond(atoms[0], atoms[3], *mol));

@@ -258,8 +258,12 @@ TEST(GeometryRealDataTests, ProteinsKeepResiduesWatersAndLocationsApart) {
     for (const Pair& p : ours) {
       const PdbAtom& a = atoms[p.first];
       const PdbAtom& b = atoms[p.second];
-      if (IsWater(a) || IsWater(b)) EXPECT_TRUE(SameResidue(a, b)) << s.name << " water bonded to " << b.residue;
-      if (a.altLoc != ' ' && b.altLoc != ' ') EXPECT_EQ(a.altLoc, b.altLoc) << s.name << " " << a.number;
+      if (IsWater(a) || IsWater(b)) {
+        EXPECT_TRUE(SameResidue(a, b)) << s.name << " water bonded to " << b.residue;
+      }
+      if (a.altLoc != ' ' && b.altLoc != ' ') {
+        EXPECT_EQ(a.altLoc, b.altLoc) << s.name << " " << a.number;
+      }
     }
 
     // The bonds equal ConnectTheDots' but where a residue rule applies: its bonds between

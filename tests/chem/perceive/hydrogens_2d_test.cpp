@@ -121,7 +121,7 @@ TEST(Place2DHydrogensTests, CrowdedAtomsUseTheWidestGaps) {
   EXPECT_NEAR(two.Directions()[1], 50, 1e-4);
   // One heavy neighbour and four hydrogens cannot be placed: false, coordinates kept.
   Star crowded({{1.5, 0, 0}}, 4);
-  QZBondBase* heavyBond = crowded.mol.GetBond(crowded.centre, Testing::AtomsOf(crowded.mol)[1]);
+  QZBondBase* heavyBond = crowded.mol.GetBond(crowded.centre, Testing::Atoms(crowded.mol)[1]);
   heavyBond->SetData<int>(QZSystem::QZTagBondStereoMark, 1);
   EXPECT_FALSE(QZPlace2DHydrogens(crowded.mol));
   EXPECT_EQ(Where(crowded.mol, crowded.hydrogens[0]), (Point{0, 0, 0}));

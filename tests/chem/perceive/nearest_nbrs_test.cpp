@@ -84,7 +84,7 @@ TEST(NearestNbrsTests, EveryMethodFindsTheSamePairsAtEverySize) {
     mol.SetDimension(3);
     const double cutoff = n > 100 ? 1.6 : 3.0;
     PairSet expected;
-    const auto atoms = Testing::AtomsOf(mol);
+    const auto atoms = Testing::Atoms(mol);
     for (unsigned i = 0; i < n; ++i)
       for (unsigned j = i + 1; j < n; ++j)
         if (Testing::Distance(mol, atoms[i], atoms[j]) < cutoff) expected.insert({i, j});
@@ -132,7 +132,7 @@ TEST(NearestNbrsTests, TheHashAnswersLookupsByPointAtomAndMolecule) {
   byMol->Next();
   EXPECT_FALSE(byMol->IsValid());
 
-  const auto atoms = Testing::AtomsOf(*mol);
+  const auto atoms = Testing::Atoms(*mol);
   std::unique_ptr<QZNbrsIter> byAtom(hash->GetNbrs(*atoms[0]));
   count = 0;
   for (; byAtom->IsValid(); byAtom->Next()) ++count;

@@ -12,6 +12,7 @@
 
 #include "chem/model/graph_mol.h"
 #include "chem/model/residue.h"
+#include "chem/model/mol_builder.h"
 
 namespace QZChem::Testing {
 
@@ -66,13 +67,6 @@ inline std::vector<std::array<unsigned, 3>> BondTriples(const QZMolBase& mol) {
     out.push_back({a, b, bonds->Target()->GetOrder()});
   }
   std::sort(out.begin(), out.end());
-  return out;
-}
-
-inline std::vector<QZAtomBase*> AtomsOf(const QZMolBase& mol) {
-  std::vector<QZAtomBase*> out;
-  std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
-  for (; it->IsValid(); it->Next()) out.push_back(it->Target());
   return out;
 }
 
