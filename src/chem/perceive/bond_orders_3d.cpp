@@ -575,6 +575,11 @@ class GeometryOrders {
     return false;
   }
 
+  // An atom with more than three bonds has no ring-atom class: a ring through it is left
+  // alone by the ring handler, so the path search need not enter it (which also keeps the
+  // search small around atoms that are bonded to crowds).
+  static bool MayBeRingMember(const QZAtomBase* atom) { return atom->GetExplicitDegree() <= 3; }
+
   // Step 7: rings of five or six trigonal atoms, found by a path search from every open
   // trigonal ring atom, go to the ring handler.
   void AromaticRings() {
@@ -582,7 +587,9 @@ class GeometryOrders {
     std::vector<QZAtomBase*> path;
     std::vector<QZBondBase*> pathBonds;
     for (QZAtomBase* atom : atoms_) {
-      if (!Open(atom) || Class(atom) != kTrigonal || !atom->IsInRing() || atom->IsAromatic()) continue;
+      if (!Open(atom) || Class(atom) != kTrigonal || !atom->IsInRing() || atom->IsAromatic() ||
+          !MayBeRingMember(atom))
+        continue;
       path.assign(1, atom);
       pathBonds.clear();
       onPath[atom->GetIdx()] = 1;
@@ -604,7 +611,7 @@ class GeometryOrders {
         }
         continue;
       }
-      if (path.size() >= 6 || onPath[next->GetIdx()] || Class(next) != kTrigonal) continue;
+      if (path.size() >= 6 || onPath[next->GetIdx()] || Class(next) != kTrigonal || !MayBeRingMember(next)) continue;
       onPath[next->GetIdx()] = 1;
       path.push_back(next);
       pathBonds.push_back(bond);
