@@ -65,7 +65,7 @@ def open_babel_orders(atoms):
 
 def write_sd(out):
     out.write("# molecules of three rdkit-data SD files, Open Babel %s\n" % ob.OBReleaseVersion())
-    out.write("# M name atoms open-babel-right | A z x y z ... | B a b order aromatic ...\n")
+    out.write("# M name atoms open-babel-right | A z x y z ... | B a b order aromatic ... | Q atom charge ...\n")
     for tag, path in SD_FILES:
         for i, mol in enumerate(Chem.SDMolSupplier(path, removeHs=False)):
             Chem.Kekulize(mol, clearAromaticFlags=False)
@@ -79,6 +79,8 @@ def write_sd(out):
             out.write("M %s/%d %d %d\n" % (tag, i, len(atoms), int(right)))
             out.write("A " + " ".join("%d %.4f %.4f %.4f" % a for a in atoms) + "\n")
             out.write("B " + " ".join("%d %d %d %d" % (a, b, o, ar) for (a, b), (o, ar) in sorted(bonds.items())) + "\n")
+            out.write("Q" + "".join(" %d %d" % (a.GetIdx(), a.GetFormalCharge()) for a in mol.GetAtoms()
+                                    if a.GetFormalCharge()) + "\n")
 
 
 def pdb_atoms(path):

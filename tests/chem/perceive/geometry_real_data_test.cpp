@@ -20,6 +20,7 @@
 #include "chem/model/residue.h"
 #include "chem/perceive/bond_orders_3d.h"
 #include "chem/perceive/connectivity.h"
+#include "chem/perceive/formal_charges.h"
 #include "chem/perceive/placed_mol.h"
 #include "chem/perceive/rings.h"
 
@@ -34,6 +35,8 @@ struct SdMolecule {
   std::vector<unsigned> elements;
   std::vector<std::array<double, 3>> xyz;
   std::map<Pair, std::pair<unsigned, bool>> bonds;  // order, aromatic
+  std::map<unsigned, int> charges;                   // the non-zero ones
+  bool hydrogens = false;                            // the file has its hydrogens
 
   std::unique_ptr<QZGraphMolecule> BareAtoms() const {
     auto mol = std::make_unique<QZGraphMolecule>();
@@ -49,7 +52,7 @@ std::vector<SdMolecule> ReadSdFixture() {
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line.substr(2));
+    std::istringstream fields(line.size() > 2 ? line.substr(2) : std::string());
     if (line[0] == 'M') {
       out.emplace_back();
       unsigned atoms, right;
@@ -60,11 +63,16 @@ std::vector<SdMolecule> ReadSdFixture() {
       std::array<double, 3> p;
       while (fields >> z >> p[0] >> p[1] >> p[2]) {
         out.back().elements.push_back(z);
+        out.back().hydrogens |= z == 1;
         out.back().xyz.push_back(p);
       }
     } else if (line[0] == 'B') {
       unsigned a, b, order, aromatic;
       while (fields >> a >> b >> order >> aromatic) out.back().bonds[{a, b}] = {order, aromatic != 0};
+    } else if (line[0] == 'Q') {
+      unsigned atom;
+      int charge;
+      while (fields >> atom >> charge) out.back().charges[atom] = charge;
     }
   }
   return out;
@@ -114,9 +122,12 @@ TEST(GeometryRealDataTests, SdMoleculesGetTheirBondsBackAndMostBondOrders) {
   ASSERT_EQ(molecules.size(), 575u);
   const std::map<std::string, std::string> known = ReadKnownDifferences();
   unsigned ours = 0, openBabel = 0;
+  unsigned aromaticBoth = 0, aromaticFileOnly = 0, aromaticOursOnly = 0;
+  unsigned charged = 0, sameCharges = 0;
   std::set<std::string> missing;
   for (const SdMolecule& file : molecules) {
     auto mol = file.BareAtoms();
+    const std::vector<QZAtomBase*> atoms = Testing::Atoms(*mol);
     QZDetermineConnectivity(*mol, true);
     std::set<Pair> filePairs;
     for (const auto& b : file.bonds) filePairs.insert(b.first);
@@ -125,6 +136,22 @@ TEST(GeometryRealDataTests, SdMoleculesGetTheirBondsBackAndMostBondOrders) {
     QZAssignBondOrdersFromGeometry(*mol);
     const bool right = KekuleRight(file, *mol);
     ours += right;
+    for (const auto& [pair, value] : file.bonds) {
+      const bool flagged = mol->GetBond(atoms[pair.first], atoms[pair.second])->IsAromatic();
+      aromaticBoth += value.second && flagged;
+      aromaticFileOnly += value.second && !flagged;
+      aromaticOursOnly += !value.second && flagged;
+    }
+    if (right && file.hydrogens) {
+      QZAssignFormalChargesFromValence(*mol);
+      ++charged;
+      bool same = true;
+      for (const QZAtomBase* atom : atoms) {
+        const auto it = file.charges.find(atom->GetIdx());
+        same &= atom->GetFormalCharge() == (it == file.charges.end() ? 0 : it->second);
+      }
+      sameCharges += same;
+    }
     openBabel += file.openBabelRight;
     if (file.openBabelRight && !right && !known.count(file.name)) missing.insert(file.name);
     if (right && known.count(file.name)) ADD_FAILURE() << file.name << " is right now: drop it from the known list";
@@ -132,8 +159,15 @@ TEST(GeometryRealDataTests, SdMoleculesGetTheirBondsBackAndMostBondOrders) {
   std::string names;
   for (const std::string& n : missing) names += " " + n;
   EXPECT_TRUE(missing.empty()) << missing.size() << " molecules Open Babel gets right and we do not:" << names;
+  // Measured when these checks were written: a drop is a regression.
+  EXPECT_GE(ours, 507u);
+  EXPECT_GE(aromaticBoth, 8094u);
+  EXPECT_LE(aromaticFileOnly + aromaticOursOnly, 28u);
+  EXPECT_EQ(sameCharges, charged);
   std::cout << "bond orders as in the file: " << ours << " of " << molecules.size() << " (Open Babel " << openBabel
-            << ")\n";
+            << ")\naromatic bonds: " << aromaticBoth << " as in the file, " << aromaticFileOnly << " only there, "
+            << aromaticOursOnly << " only here\nformal charges as in the file: " << sameCharges << " of " << charged
+            << " molecules with hydrogens and right bond orders\n";
 }
 
 
