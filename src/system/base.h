@@ -115,6 +115,10 @@ class QZBase {
   template <class T>
   const T& GetData(const std::string& name) const { return GetData<T>(QZGetTagIdFromString(name)); }
 
+  // The string under the tag name; the empty string when there is none or, after the
+  // type-mismatch warning, when the first item with the tag holds another type.
+  const std::string& GetStringDataByName(const std::string& name) const { return GetData<std::string>(name); }
+
   // The first item with the tag, of any type, or null.
   const QZBaseData* FindData(unsigned tag) const { return store_ ? store_->GetData(tag) : nullptr; }
   QZBaseData* FindData(unsigned tag) { return store_ ? store_->GetData(tag) : nullptr; }

@@ -85,6 +85,18 @@ TEST(BaseTest, MissingTagsGiveTheDefaultSilently) {
   EXPECT_EQ(GetCapturedStderr(), "");
 }
 
+TEST(BaseTest, StringDataByNameFallsBackToOneEmptyString) {
+  QZContainer object;
+  const std::string& missing = object.GetStringDataByName("QZBaseTestString");
+  EXPECT_EQ(missing, "");
+  ASSERT_TRUE(object.SetData<std::string>("QZBaseTestString", "cell"));
+  EXPECT_EQ(object.GetStringDataByName("QZBaseTestString"), "cell");
+  ASSERT_TRUE(object.SetData<int>("QZBaseTestNumber", 3));
+  CaptureStderr();
+  EXPECT_EQ(&object.GetStringDataByName("QZBaseTestNumber"), &missing);
+  EXPECT_EQ(GetCapturedStderr(), kMismatch);
+}
+
 TEST(BaseTest, UnsignedAndSignedIntShareTheirItems) {
   QZContainer object;
   ASSERT_TRUE(object.SetData<unsigned>(kTagA, 4000000000u));

@@ -1,0 +1,873 @@
+#include "chem/perceive/bond_orders_3d.h"
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "chem/model/atom.h"
+#include "chem/model/atom_helpers.h"
+#include "chem/model/bond.h"
+#include "chem/model/geometry.h"
+#include "chem/model/geometry3d.h"
+#include "chem/model/mol.h"
+#include "chem/model/pdb_names.h"
+#include "chem/model/residue.h"
+#include "chem/perceive/aromaticity.h"
+#include "chem/perceive/internal/atom_bonds.h"
+#include "chem/perceive/kekule.h"
+#include "chem/perceive/rings.h"
+
+namespace QZChem {
+
+using Perceive::BondsOf;
+
+namespace {
+
+namespace Element {
+enum : unsigned { H = 1, B = 5, C = 6, N = 7, O = 8, P = 15, S = 16, Cl = 17, As = 33, Se = 34, Br = 35, Te = 52, I = 53 };
+}  // namespace Element
+
+// Geometry classes.
+enum : std::uint8_t { kFewBonds = 0, kLinear = 1, kTrigonal = 2, kTetrahedral = 3 };
+
+constexpr double kDegreesPerRadian = 57.29577951308232;
+constexpr unsigned kProline = 15;
+
+unsigned Z(const QZAtomBase* atom) { return atom->GetAtomicNum(); }
+bool IsTerminal(const QZAtomBase* atom) { return atom->GetExplicitDegree() == 1; }
+bool IsChalcogen(unsigned z) { return z == Element::O || z == Element::S || z == Element::Se || z == Element::Te; }
+
+// Electrons a ring-atom class gives the ring (class 9 is never assigned).
+constexpr int kElectrons[] = {2, 1, 1, 0, 1, 1, 2, 2, 1, 1, 1};
+
+// The first bond of the atom whose in-ring flag is off, or null.
+QZBondBase* FirstExocyclicBond(const QZAtomBase& atom) {
+  for (QZBondBase* bond : BondsOf(atom))
+    if (!bond->IsInRing()) return bond;
+  return nullptr;
+}
+
+}  // namespace
+
+int QZRingAtomClass(const QZAtomBase& atom) {
+  const unsigned z = atom.GetAtomicNum();
+  const int charge = atom.GetFormalCharge();
+  const unsigned implicitH = atom.GetImplicitHCount();
+  if (implicitH > 1 || charge < -1 || charge > 1) return -1;
+  unsigned singles = implicitH;
+  unsigned doubles = 0;
+  const QZAtomBase* exoDouble = nullptr;  // across an exocyclic double bond
+  const QZAtomBase* lastExoSingle = nullptr;  // across the last exocyclic single bond
+  for (const QZBondBase* bond : BondsOf(atom)) {
+    const unsigned order = bond->GetOrder();
+    if (order > 2) return -1;
+    if (order == 2) {
+      ++doubles;
+      if (!bond->IsInRing()) exoDouble = bond->GetNbr(&atom);
+    } else {
+      ++singles;
+      if (!bond->IsInRing()) lastExoSingle = bond->GetNbr(&atom);
+    }
+  }
+  if (singles + doubles > 3) return -1;
+  const auto oneBondOf = [](const QZAtomBase* x, bool (*element)(unsigned)) {
+    return x != nullptr && element(Z(x)) && IsTerminal(x);
+  };
+  const auto oxygenSulfurSelenium = [](unsigned e) { return e == Element::O || e == Element::S || e == Element::Se; };
+  switch (z) {
+    case Element::O:
+    case Element::S:
+    case Element::Se:
+    case Element::Te:
+      return charge == 0 && singles == 2 && doubles == 0 ? 0 : -1;
+    case Element::C:
+      if (charge != 0) return -1;
+      if (doubles == 1 && singles == 1) return 1;
+      if (doubles == 0 && singles == 2) return 1;
+      if (doubles == 1 && singles == 2) return exoDouble != nullptr && oxygenSulfurSelenium(Z(exoDouble)) ? 3 : 1;
+      if (doubles == 0 && singles == 3) {
+        if (oneBondOf(lastExoSingle, oxygenSulfurSelenium)) return 2;
+        if (lastExoSingle != nullptr && Z(lastExoSingle) == Element::C) return 8;
+        return 1;
+      }
+      return -1;
+    case Element::N:
+      if (charge == -1) return -1;
+      if (charge == 1) return 4;
+      if (singles == 1) return 4;
+      if (doubles == 1 && singles == 2) return exoDouble != nullptr && Z(exoDouble) == Element::O ? 10 : 4;
+      if (doubles == 0 && singles == 2) return 5;
+      if (doubles == 0 && singles == 3)
+        return oneBondOf(lastExoSingle, [](unsigned e) { return e == Element::O; }) ? 7 : 6;
+      return -1;
+    default:
+      return -1;
+  }
+}
+
+bool QZBondLengthAllowsDouble(const QZAtomBase& a, const QZAtomBase& b, double dist2) {
+  const unsigned za = a.GetAtomicNum();
+  const unsigned zb = b.GetAtomicNum();
+  const auto pair = [&](unsigned x, unsigned y) { return (za == x && zb == y) || (za == y && zb == x); };
+  if (pair(Element::C, Element::C)) return dist2 < 1.9044;
+  if (pair(Element::C, Element::O)) return dist2 < 1.6384;
+  if (pair(Element::C, Element::S)) return dist2 < 2.89;
+  if (pair(Element::N, Element::N)) return dist2 < 1.7424;
+  if (pair(Element::O, Element::O)) return dist2 < 1.69;
+  if (pair(Element::P, Element::S)) return dist2 < 4.0;
+  if (pair(Element::N, Element::O)) {
+    if (!(dist2 < 1.7161)) return false;
+    const QZAtomBase& nitrogen = za == Element::N ? a : b;
+    const std::vector<QZBondBase*> bonds = BondsOf(nitrogen);
+    if (bonds.size() == 1) return true;
+    if (bonds.size() != 2) return false;
+    for (const QZBondBase* bond : bonds) {
+      const QZAtomBase* x = bond->GetNbr(&nitrogen);
+      if (Z(x) == Element::O) continue;
+      if (Z(x) != Element::C) return false;
+      for (const QZBondBase* other : BondsOf(*x)) {
+        const QZAtomBase* y = other->GetNbr(x);
+        if (y != &nitrogen && Z(y) != Element::C && Z(y) != Element::H) return false;
+      }
+    }
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
+// One call of QZAssignBondOrdersFromGeometry: the geometry class and open flag of every
+// atom, by atom index, and a snapshot of every atom's bonds (orders change, bonds do not).
+class GeometryOrders {
+ public:
+  explicit GeometryOrders(QZMolBase& mol)
+      : mol_(mol), class_(mol.GetMaxAtomIdx(), kFewBonds), open_(mol.GetMaxAtomIdx(), 0), bonds_(mol.GetMaxAtomIdx()) {
+    std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
+    for (; atoms->IsValid(); atoms->Next()) {
+      atoms_.push_back(atoms->Target());
+      bonds_[atoms->Target()->GetIdx()] = BondsOf(*atoms->Target());
+    }
+    std::unique_ptr<QZBondIter> bonds(mol.GetBonds());
+    for (; bonds->IsValid(); bonds->Next()) molBonds_.push_back(bonds->Target());
+  }
+
+  void Run() {
+    QZClearAromaticFlags(mol_);
+    for (QZAtomBase* atom : atoms_) class_[atom->GetIdx()] = GeometryClass(*atom);
+    PlanarRings(5);
+    PlanarRings(6);
+    ProteinBackbone();
+    for (QZAtomBase* atom : atoms_) ElementRule(*atom);
+    PromoteAndDemote();
+    AromaticRings();
+    ExocyclicDoubleBonds();
+    RingDoubleBonds();
+    TerminalPartners();
+    RemainingMultipleBonds();
+  }
+
+ private:
+  const std::vector<QZBondBase*>& Bonds(const QZAtomBase* atom) const { return bonds_[atom->GetIdx()]; }
+  std::uint8_t& Class(const QZAtomBase* atom) { return class_[atom->GetIdx()]; }
+  std::uint8_t& Open(const QZAtomBase* atom) { return open_[atom->GetIdx()]; }
+  double Dist2(const QZAtomBase* a, const QZAtomBase* b) const { return QZGetDistance2(mol_, a, b); }
+  double Length2(const QZBondBase* bond) const { return Dist2(bond->GetBeginAtom(), bond->GetEndAtom()); }
+  // The candidate that is strictly closer to the centre than the current one (the first
+  // wins a tie).
+  bool Shorter(const QZAtomBase* centre, const QZBondBase* candidate, const QZBondBase* current) const {
+    return current == nullptr || Dist2(centre, candidate->GetNbr(centre)) < Dist2(centre, current->GetNbr(centre));
+  }
+
+  static bool HasMultipleBond(const std::vector<QZBondBase*>& bonds) {
+    for (const QZBondBase* bond : bonds)
+      if (bond->GetOrder() > 1) return true;
+    return false;
+  }
+
+  // Step 2: the mean angle between the atom's bonds.
+  std::uint8_t GeometryClass(const QZAtomBase& atom) const {
+    const std::vector<QZBondBase*>& bonds = Bonds(&atom);
+    if (atom.GetExplicitDegree() < 2) return kFewBonds;
+    float centre[3] = {0.0f, 0.0f, 0.0f};
+    mol_.GetCoords(&atom, centre);
+    std::vector<float> ends(3 * bonds.size(), 0.0f);
+    for (std::size_t i = 0; i < bonds.size(); ++i) mol_.GetCoords(bonds[i]->GetNbr(&atom), &ends[3 * i]);
+    double sum = 0.0;
+    unsigned pairs = 0;
+    for (std::size_t i = 0; i < bonds.size(); ++i)
+      for (std::size_t j = i + 1; j < bonds.size(); ++j, ++pairs)
+        sum += QZBondAngleF(&ends[3 * i], centre, &ends[3 * j]) * kDegreesPerRadian;
+    const double mean = sum / pairs;
+    if (bonds.size() == 2 && mean > 155.0) return kLinear;
+    return mean > 115.0 ? kTrigonal : kTetrahedral;
+  }
+
+  double RingTorsionSum(const std::vector<QZAtomBase*>& ring) const {
+    const std::size_t n = ring.size();
+    double sum = 0.0;
+    for (std::size_t i = 0; i < n; ++i)
+      sum += QZAbsDihedral(mol_, ring[i], ring[(i + 1) % n], ring[(i + 2) % n], ring[(i + 3) % n]);
+    return sum;
+  }
+
+  // Every torsion across the ring bonds, between heavy neighbours, is near 0 or 180 degrees.
+  bool SubstituentsInPlane(const std::vector<QZAtomBase*>& ring) const {
+    constexpr double kLow = 30.0 / kDegreesPerRadian;
+    constexpr double kHigh = 150.0 / kDegreesPerRadian;
+    const std::size_t n = ring.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      QZAtomBase* b = ring[i];
+      QZAtomBase* c = ring[(i + 1) % n];
+      if (!b->IsConnected(c)) continue;
+      for (const QZBondBase* ab : Bonds(b)) {
+        QZAtomBase* a = ab->GetNbr(b);
+        if (a == c || Z(a) == Element::H) continue;
+        for (const QZBondBase* cd : Bonds(c)) {
+          QZAtomBase* d = cd->GetNbr(c);
+          if (d == b || Z(d) == Element::H) continue;
+          const double torsion = QZAbsDihedral(mol_, a, b, c, d);
+          if (!(torsion < kLow || torsion > kHigh)) return false;
+        }
+      }
+    }
+    return true;
+  }
+
+  // Step 3: atoms of flat rings of the size become trigonal.
+  void PlanarRings(unsigned size) {
+    std::vector<std::uint8_t> done(class_.size(), 0);
+    std::vector<QZAtomBase*> ring;
+    for (QZAtomBase* atom : atoms_) {
+      if (done[atom->GetIdx()] || Class(atom) != kTetrahedral || !atom->IsInRing() || atom->GetExplicitDegree() != 2)
+        continue;
+      if (!QZAtomFindRingOfSize(atom, size, ring)) continue;
+      bool planar;
+      if (size == 5) {
+        bool hetero = false;
+        bool allProline = true;
+        for (const QZAtomBase* r : ring) {
+          hetero |= Z(r) != Element::C;
+          allProline &= QZGetResidueIndex(*r) == kProline;
+        }
+        planar = RingTorsionSum(ring) < 0.6544984687 && hetero && !allProline && SubstituentsInPlane(ring);
+      } else {
+        planar = RingTorsionSum(ring) < 1.25663706;
+      }
+      for (QZAtomBase* r : ring) {
+        done[r->GetIdx()] = 1;
+        if (planar) Class(r) = kTrigonal;
+      }
+    }
+  }
+
+  // Step 4: backbone N and CA of amino acids are tetrahedral.
+  void ProteinBackbone() {
+    for (QZAtomBase* atom : atoms_) {
+      if (Class(atom) != kTrigonal || !QZHasResidue(*atom)) continue;
+      if (QZGetAminoAcidOneLetterCode(QZGetResidueIndex(*atom)) == '\0') continue;
+      const unsigned name = QZGetPDBAtomIndex(*atom);
+      if (name == 1 || name == 2) Class(atom) = kTetrahedral;
+    }
+  }
+
+  // Step 5. The open flag of every atom; some bonds are fixed at once.
+  void ElementRule(QZAtomBase& atom) {
+    const unsigned degree = atom.GetExplicitDegree();
+    const bool notTetrahedral = Class(&atom) != kTetrahedral;
+    bool open = false;
+    switch (Z(&atom)) {
+      case Element::B:
+      case Element::Se:
+        open = notTetrahedral;
+        break;
+      case Element::C:
+        if (degree == 1) {
+          open = true;
+        } else if (degree == 2 && CarbonWithTwoNeighbours(atom)) {
+          open = false;
+        } else if (degree == 2 || degree == 3) {
+          open = !CarbonWithHeteroatoms(atom) && notTetrahedral;
+        }
+        break;
+      case Element::N:
+        if (degree == 1) {
+          open = true;
+        } else if (degree == 2 && (NitrogenRule(atom) || QZAtomHasDoubleBond(atom))) {
+          open = false;
+        } else if (degree == 2 || degree == 3) {
+          open = !HasMultipleBond(Bonds(&atom)) && !Nitro(atom) && notTetrahedral;
+        }
+        break;
+      case Element::O:
+        open = degree == 1;
+        break;
+      case Element::P:
+        if (NearestTerminalChalcogen(atom) && atom.GetValence() == 3) atom.SetImplicitHCount(2);
+        break;
+      case Element::As:
+        NearestTerminalChalcogen(atom);
+        break;
+      case Element::S:
+        if (degree == 1)
+          open = !NearestTerminalChalcogen(atom);
+        else if (degree == 2)
+          Sulfone(atom);
+        else if (degree == 3)
+          NearestTerminalChalcogen(atom);
+        else if (degree == 4)
+          Sulfonyl(atom);
+        break;
+      case Element::Cl:
+      case Element::Br:
+      case Element::I: {
+        bool first = true;
+        for (QZBondBase* bond : Bonds(&atom)) {
+          const QZAtomBase* x = bond->GetNbr(&atom);
+          if (Z(x) != Element::O || !IsTerminal(x)) continue;
+          if (!first) bond->SetOrder(2);
+          first = false;
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    Open(&atom) = open ? 1 : 0;
+  }
+
+  // The nearest terminal O, S, Se or Te gets a double bond.
+  bool NearestTerminalChalcogen(const QZAtomBase& atom) {
+    QZBondBase* best = nullptr;
+    for (QZBondBase* bond : Bonds(&atom)) {
+      const QZAtomBase* x = bond->GetNbr(&atom);
+      if (IsChalcogen(Z(x)) && IsTerminal(x) && Shorter(&atom, bond, best)) best = bond;
+    }
+    if (best == nullptr) return false;
+    best->SetOrder(2);
+    return true;
+  }
+
+  // Two terminal oxygens of a chain sulfur: S(=O)=O.
+  void Sulfone(const QZAtomBase& atom) {
+    const std::vector<QZBondBase*>& bonds = Bonds(&atom);
+    if (atom.IsInRing()) return;
+    for (const QZBondBase* bond : bonds) {
+      const QZAtomBase* x = bond->GetNbr(&atom);
+      if (Z(x) != Element::O || !IsTerminal(x)) return;
+    }
+    for (QZBondBase* bond : bonds) bond->SetOrder(2);
+  }
+
+  // Sulfonyl and sulfonimidoyl groups of a four-bonded sulfur.
+  void Sulfonyl(const QZAtomBase& atom) {
+    for (unsigned element : {unsigned{Element::O}, unsigned{Element::N}}) {
+      std::vector<QZBondBase*> terminal;
+      for (QZBondBase* bond : Bonds(&atom)) {
+        const QZAtomBase* x = bond->GetNbr(&atom);
+        if (Z(x) == element && IsTerminal(x)) terminal.push_back(bond);
+      }
+      if (element == Element::O && terminal.empty()) continue;
+      if (element == Element::N && terminal.size() < 2) return;
+      for (std::size_t i = 0; i < terminal.size() && i < 2; ++i) terminal[i]->SetOrder(2);
+      return;
+    }
+  }
+
+  // Two terminal oxygens on a nitrogen: the nitro group, both N=O.
+  bool Nitro(const QZAtomBase& atom) {
+    QZBondBase* first = nullptr;
+    for (QZBondBase* bond : Bonds(&atom)) {
+      const QZAtomBase* x = bond->GetNbr(&atom);
+      if (Z(x) != Element::O || !IsTerminal(x)) continue;
+      if (first == nullptr) {
+        first = bond;
+        continue;
+      }
+      first->SetOrder(2);
+      bond->SetOrder(2);
+      return true;
+    }
+    return false;
+  }
+
+  // A linear carbon between two terminal atoms: nitriles, isocyanates, cumulenes.
+  bool CarbonWithTwoNeighbours(const QZAtomBase& atom) {
+    const std::vector<QZBondBase*>& bonds = Bonds(&atom);
+    if (HasMultipleBond(bonds)) return true;
+    if (Class(&atom) != kLinear || atom.IsInRing()) return false;
+    QZBondBase* bx = bonds[0];
+    QZBondBase* by = bonds[1];
+    const QZAtomBase* x = bx->GetNbr(&atom);
+    const QZAtomBase* y = by->GetNbr(&atom);
+    if (!IsTerminal(x) || !IsTerminal(y)) return false;
+    const unsigned ex = Z(x);
+    const unsigned ey = Z(y);
+    const auto oxygenOrSulfur = [](unsigned e) { return e == Element::O || e == Element::S; };
+    if (ex == Element::N && (ey == Element::C || oxygenOrSulfur(ey))) {
+      bx->SetOrder(3);
+    } else if ((ex == Element::C || oxygenOrSulfur(ex)) && ey == Element::N) {
+      by->SetOrder(3);
+    } else if (ex == Element::O && ey == Element::O) {
+      bx->SetOrder(2);
+      by->SetOrder(2);
+    } else if (ex == Element::N && ey == Element::N) {
+      (Length2(bx) <= Length2(by) ? bx : by)->SetOrder(3);
+    } else if (ex == Element::C && ey == Element::C) {
+      if (Length2(bx) < 1.5625) {
+        bx->SetOrder(3);
+      } else if (Length2(by) < 1.5625) {
+        by->SetOrder(3);
+      } else {
+        bx->SetOrder(2);
+        by->SetOrder(2);
+      }
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  // Carbonyls of acids, esters and amides, thiocarbonyls, amidines and oximes.
+  bool CarbonWithHeteroatoms(const QZAtomBase& atom) {
+    const std::vector<QZBondBase*>& bonds = Bonds(&atom);
+    if (HasMultipleBond(bonds)) return true;
+    const bool inRing = atom.IsInRing();
+    // Carbonyl with a heteroatom partner.
+    {
+      const bool countPartners = !(inRing && Class(&atom) != kTrigonal);
+      QZBondBase* carbonyl = nullptr;
+      bool partner = false;
+      for (QZBondBase* bond : bonds) {
+        const QZAtomBase* x = bond->GetNbr(&atom);
+        const unsigned e = Z(x);
+        if (e == Element::O && IsTerminal(x) && carbonyl == nullptr) {
+          carbonyl = bond;
+        } else if (e == Element::O || e == Element::N) {
+          if (!countPartners) continue;
+          partner = true;
+          if (e == Element::O && IsTerminal(x) && Shorter(&atom, bond, carbonyl)) carbonyl = bond;
+        } else if (e == Element::S) {
+          partner = true;
+        }
+      }
+      if (carbonyl != nullptr && partner) {
+        carbonyl->SetOrder(2);
+        return true;
+      }
+    }
+    // Thiocarbonyl with a partner.
+    {
+      QZBondBase* thione = nullptr;
+      bool partner = false;
+      for (QZBondBase* bond : bonds) {
+        const QZAtomBase* x = bond->GetNbr(&atom);
+        const unsigned e = Z(x);
+        if (e == Element::S && IsTerminal(x)) {
+          if (thione == nullptr) {
+            thione = bond;
+            continue;
+          }
+          partner = true;
+          if (Shorter(&atom, bond, thione)) thione = bond;
+        } else if (e == Element::N || e == Element::S) {
+          partner = true;
+        }
+      }
+      if (thione != nullptr && partner) {
+        thione->SetOrder(2);
+        return true;
+      }
+    }
+    if (inRing) return false;
+    // Amidine: the double bond goes to the nearest terminal nitrogen, else the nearest.
+    {
+      unsigned nitrogens = 0;
+      QZBondBase* nearestTerminal = nullptr;
+      QZBondBase* nearest = nullptr;
+      for (QZBondBase* bond : bonds) {
+        const QZAtomBase* x = bond->GetNbr(&atom);
+        if (Z(x) != Element::N) continue;
+        ++nitrogens;
+        if (IsTerminal(x) && Shorter(&atom, bond, nearestTerminal)) nearestTerminal = bond;
+        if (Shorter(&atom, bond, nearest)) nearest = bond;
+      }
+      if (nitrogens >= 2) {
+        (nearestTerminal != nullptr ? nearestTerminal : nearest)->SetOrder(2);
+        return true;
+      }
+    }
+    // Oxime: C=N-O.
+    {
+      QZBondBase* toNitrogen = nullptr;
+      for (QZBondBase* bond : bonds) {
+        const unsigned e = Z(bond->GetNbr(&atom));
+        if (e == Element::C || e == Element::H) continue;
+        if (e != Element::N || toNitrogen != nullptr) return false;
+        toNitrogen = bond;
+      }
+      if (toNitrogen == nullptr) return false;
+      const QZAtomBase* nitrogen = toNitrogen->GetNbr(&atom);
+      if (nitrogen->IsInRing() || nitrogen->GetExplicitDegree() != 2) return false;
+      for (const QZBondBase* bond : Bonds(nitrogen)) {
+        const QZAtomBase* x = bond->GetNbr(nitrogen);
+        if (x != &atom && !(Z(x) == Element::O && x->GetExplicitDegree() <= 2)) return false;
+      }
+      toNitrogen->SetOrder(2);
+      return true;
+    }
+  }
+
+  // Azides and azo groups of a nitrogen with two bonds.
+  bool NitrogenRule(QZAtomBase& atom) {
+    const std::vector<QZBondBase*>& bonds = Bonds(&atom);
+    QZBondBase* bx = bonds[0];
+    QZBondBase* by = bonds[1];
+    QZAtomBase* x = bx->GetNbr(&atom);
+    QZAtomBase* y = by->GetNbr(&atom);
+    if (Z(x) == Element::N && Z(y) == Element::N) {
+      QZAtomBase* end = IsTerminal(x) ? x : (IsTerminal(y) ? y : nullptr);
+      if (end == nullptr) return false;
+      atom.SetFormalCharge(1);
+      end->SetFormalCharge(-1);
+      bx->SetOrder(2);
+      by->SetOrder(2);
+      return true;
+    }
+    if (HasMultipleBond(bonds)) return false;
+    for (QZBondBase* bond : {bx, by}) {
+      const QZAtomBase* other = bond->GetNbr(&atom);
+      if (Z(other) == Element::N && !bond->IsInRing() && other->GetExplicitDegree() == 2 &&
+          !QZAtomHasDoubleBond(*other) && Length2(bond) < 1.7) {
+        bond->SetOrder(2);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Step 6: open linear atoms without a linear or terminal open partner become trigonal;
+  // open trigonal atoms without a trigonal or terminal open partner are closed.
+  void PromoteAndDemote() {
+    for (QZAtomBase* atom : atoms_) {
+      if (!Open(atom)) continue;
+      if (Class(atom) == kLinear) {
+        if (AnyNeighbour(atom, [&](QZAtomBase* x) { return Open(x) && Class(x) <= kLinear; })) continue;
+        Class(atom) = kTrigonal;
+      }
+      if (Class(atom) != kTrigonal) continue;
+      const bool nitrogen = Z(atom) == Element::N;
+      if (AnyNeighbour(atom, [&](QZAtomBase* x) {
+            return (Open(x) && (Class(x) == kFewBonds || Class(x) == kTrigonal)) ||
+                   (nitrogen && !Open(x) && Class(x) == kTrigonal);
+          }))
+        continue;
+      Open(atom) = 0;
+      Class(atom) = kTetrahedral;
+    }
+  }
+
+  template <class Test>
+  bool AnyNeighbour(const QZAtomBase* atom, Test test) const {
+    for (const QZBondBase* bond : Bonds(atom))
+      if (test(bond->GetNbr(atom))) return true;
+    return false;
+  }
+
+  // An atom with more than three bonds has no ring-atom class: a ring through it is left
+  // alone by the ring handler, so the path search need not enter it (which also keeps the
+  // search small around atoms that are bonded to crowds).
+  static bool MayBeRingMember(const QZAtomBase* atom) { return atom->GetExplicitDegree() <= 3; }
+
+  // Step 7: rings of five or six trigonal atoms, found by a path search from every open
+  // trigonal ring atom, go to the ring handler.
+  void AromaticRings() {
+    std::vector<std::uint8_t> onPath(class_.size(), 0);
+    std::vector<QZAtomBase*> path;
+    std::vector<QZBondBase*> pathBonds;
+    for (QZAtomBase* atom : atoms_) {
+      if (!Open(atom) || Class(atom) != kTrigonal || !atom->IsInRing() || atom->IsAromatic() ||
+          !MayBeRingMember(atom))
+        continue;
+      path.assign(1, atom);
+      pathBonds.clear();
+      onPath[atom->GetIdx()] = 1;
+      Extend(path, pathBonds, onPath);
+      onPath[atom->GetIdx()] = 0;
+    }
+  }
+
+  void Extend(std::vector<QZAtomBase*>& path, std::vector<QZBondBase*>& pathBonds, std::vector<std::uint8_t>& onPath) {
+    QZAtomBase* last = path.back();
+    for (QZBondBase* bond : Bonds(last)) {
+      if (!bond->IsInRing()) continue;
+      QZAtomBase* next = bond->GetNbr(last);
+      if (next == path.front()) {
+        if (path.size() >= 5 && path.size() <= 6) {
+          pathBonds.push_back(bond);
+          QZAssignRingBondOrders(mol_, path, pathBonds, open_.data());
+          pathBonds.pop_back();
+        }
+        continue;
+      }
+      if (path.size() >= 6 || onPath[next->GetIdx()] || Class(next) != kTrigonal || !MayBeRingMember(next)) continue;
+      onPath[next->GetIdx()] = 1;
+      path.push_back(next);
+      pathBonds.push_back(bond);
+      Extend(path, pathBonds, onPath);
+      pathBonds.pop_back();
+      path.pop_back();
+      onPath[next->GetIdx()] = 0;
+    }
+  }
+
+  bool RingTrigonal(const QZAtomBase* atom) {
+    return Class(atom) == kTrigonal && atom->IsInRing() && !atom->IsAromatic();
+  }
+
+  void MakeDouble(QZBondBase* bond) {
+    bond->SetOrder(2);
+    Open(bond->GetBeginAtom()) = 0;
+    Open(bond->GetEndAtom()) = 0;
+  }
+
+  // Step 8: exocyclic double bonds between a trigonal ring atom and a chain atom.
+  void ExocyclicDoubleBonds() {
+    for (QZBondBase* bond : molBonds_) {
+      QZAtomBase* a = bond->GetBeginAtom();
+      QZAtomBase* b = bond->GetEndAtom();
+      if (!Open(a) || !Open(b)) continue;
+      const auto chainPartner = [&](QZAtomBase* x) {
+        return (Class(x) == kFewBonds || Class(x) == kTrigonal) && !x->IsInRing();
+      };
+      if (!((RingTrigonal(a) && chainPartner(b)) || (RingTrigonal(b) && chainPartner(a)))) continue;
+      if (QZBondLengthAllowsDouble(*a, *b, Length2(bond))) MakeDouble(bond);
+    }
+  }
+
+  // Step 9: the ring bonds between atoms that may still take a double bond, by the
+  // Kekulé search.
+  void RingDoubleBonds() {
+    const unsigned atomBound = mol_.GetMaxAtomIdx();
+    const unsigned bondBound = mol_.GetMaxBondIdx();
+    std::vector<std::int32_t> atomStates(atomBound, 1);
+    for (QZAtomBase* atom : atoms_) {
+      const std::uint8_t c = Class(atom);
+      const bool blocked = !Open(atom) || c == kLinear || c == kTetrahedral ||
+                           (Z(atom) == Element::N && atom->IsInRing() && !atom->IsAromatic() &&
+                            atom->GetExplicitDegree() == 3);
+      atomStates[atom->GetIdx()] = blocked ? 1 : 0;
+    }
+    std::vector<QZBondBase*> free(bondBound, nullptr);
+    std::vector<std::int32_t> levels(bondBound, 1);
+    std::vector<std::uint8_t> orders(bondBound, 1);
+    bool any = false;
+    for (QZBondBase* bond : molBonds_) {
+      const unsigned i = bond->GetIdx();
+      if (bond->IsInRing() && !atomStates[bond->GetBeginAtom()->GetIdx()] && !atomStates[bond->GetEndAtom()->GetIdx()]) {
+        free[i] = bond;
+        levels[i] = 0;
+        any = true;
+      } else {
+        orders[i] = static_cast<std::uint8_t>(bond->GetOrder());
+      }
+    }
+    if (!any) return;
+    QZKekuleSearchBySystem(free.data(), atomStates.data(), atomBound, levels.data(), bondBound, orders.data());
+    for (QZBondBase* bond : free) {
+      if (bond == nullptr) continue;
+      bond->SetOrder(orders[bond->GetIdx()]);
+      Open(bond->GetBeginAtom()) = 0;
+      Open(bond->GetEndAtom()) = 0;
+    }
+  }
+
+  // Step 10: a terminal O, S or N partner of an open trigonal atom, in that order.
+  void TerminalPartners() {
+    for (QZAtomBase* atom : atoms_) {
+      if (!Open(atom) || Class(atom) != kTrigonal) continue;
+      for (unsigned element : {unsigned{Element::O}, unsigned{Element::S}, unsigned{Element::N}}) {
+        QZBondBase* found = nullptr;
+        for (QZBondBase* bond : Bonds(atom)) {
+          QZAtomBase* x = bond->GetNbr(atom);
+          if (Z(x) == element && Open(x) && Class(x) == kFewBonds &&
+              QZBondLengthAllowsDouble(*atom, *x, Length2(bond))) {
+            found = bond;
+            break;
+          }
+        }
+        if (found != nullptr) {
+          MakeDouble(found);
+          break;
+        }
+      }
+    }
+  }
+
+  // Step 11: open pairs by length, double then triple.
+  void RemainingMultipleBonds() {
+    for (QZBondBase* bond : molBonds_) {
+      QZAtomBase* a = bond->GetBeginAtom();
+      QZAtomBase* b = bond->GetEndAtom();
+      if (!Open(a) || !Open(b)) continue;
+      const std::uint8_t ca = Class(a);
+      const std::uint8_t cb = Class(b);
+      const double length2 = Length2(bond);
+      if ((ca == kFewBonds || ca == kTrigonal) && (cb == kFewBonds || cb == kTrigonal) &&
+          QZBondLengthAllowsDouble(*a, *b, length2))
+        MakeDouble(bond);
+      if (ca > kLinear || cb > kLinear) continue;
+      const unsigned za = Z(a);
+      const unsigned zb = Z(b);
+      bool triple = false;
+      if (za == Element::C && zb == Element::C)
+        triple = length2 < (ca == kLinear && cb == kLinear ? 2.1025 : 1.5625);
+      else if ((za == Element::C && zb == Element::N) || (za == Element::N && zb == Element::C))
+        triple = length2 < 1.4884;
+      if (triple) {
+        bond->SetOrder(3);
+        Open(a) = 0;
+        Open(b) = 0;
+      }
+    }
+  }
+
+  QZMolBase& mol_;
+  std::vector<std::uint8_t> class_;
+  std::vector<std::uint8_t> open_;
+  std::vector<std::vector<QZBondBase*>> bonds_;
+  std::vector<QZAtomBase*> atoms_;
+  std::vector<QZBondBase*> molBonds_;
+};
+
+}  // namespace
+
+void QZAssignRingBondOrders(QZMolBase& mol, const std::vector<QZAtomBase*>& ring, const std::vector<QZBondBase*>& bonds,
+                            std::uint8_t* open) {
+  const std::size_t n = ring.size();
+  if ((n != 5 && n != 6) || bonds.size() != n) return;
+  const auto isOpen = [&](std::size_t i) { return open[ring[i % n]->GetIdx()] != 0; };
+  const auto close = [&](std::size_t i) { open[ring[i % n]->GetIdx()] = 0; };
+  const auto exocyclicDouble = [&](std::size_t i) {
+    if (QZBondBase* exo = FirstExocyclicBond(*ring[i])) exo->SetOrder(2);
+  };
+  std::vector<int> cls(n);
+  for (std::size_t i = 0; i < n; ++i)
+    if ((cls[i] = QZRingAtomClass(*ring[i])) < 0) return;
+
+  for (std::size_t i = 0; i < n; ++i) {
+    if (isOpen(i + n - 1) || isOpen(i + 1)) continue;
+    if (cls[i] == 2) {
+      close(i);
+      exocyclicDouble(i);
+      cls[i] = 3;
+    } else if (cls[i] == 5) {
+      close(i);
+      ring[i]->SetImplicitHCount(1);
+      cls[i] = 6;
+    } else if (cls[i] == 7) {
+      close(i);
+      cls[i] = 6;
+    }
+  }
+  int electrons = 0;
+  int classSum = 0;
+  for (int c : cls) {
+    electrons += kElectrons[c];
+    classSum += c;
+  }
+  const auto at = [&](std::size_t i) { return cls[i % n]; };
+  const auto firstOf = [&](int c) -> std::size_t {
+    for (std::size_t i = 0; i < n; ++i)
+      if (cls[i] == c) return i;
+    return n;
+  };
+  bool aromatic = false;
+  if (n == 5 && electrons == 4 && classSum == 15) {
+    // Two pyrrole-type nitrogens around a carbonyl carbon: both take their N-H.
+    for (std::size_t i = 0; i < n && !aromatic; ++i) {
+      if (at(i) != 5 || at(i + 1) != 3 || at(i + 2) != 5 || at(i + 3) != 1 || at(i + 4) != 1) continue;
+      if (!isOpen(i) || !isOpen(i + 2)) continue;
+      for (std::size_t k : {i, i + 2}) {
+        close(k);
+        ring[k % n]->SetImplicitHCount(1);
+        cls[k % n] = 6;
+      }
+      aromatic = true;
+    }
+  }
+  if (!aromatic && n == 6 && electrons == 6 && classSum == 8) {
+    // A para-quinone: both exocyclic bonds double, the ring not aromatic.
+    for (std::size_t i = 0; i < 3; ++i) {
+      if (at(i) != 2 || at(i + 1) != 1 || at(i + 2) != 1 || at(i + 3) != 2 || at(i + 4) != 1 || at(i + 5) != 1)
+        continue;
+      QZBondBase* first = FirstExocyclicBond(*ring[i]);
+      QZBondBase* second = FirstExocyclicBond(*ring[i + 3]);
+      const auto short2 = [&](const QZBondBase* b) {
+        return b != nullptr && QZGetDistance2(mol, b->GetBeginAtom(), b->GetEndAtom()) < 1.65;
+      };
+      if (!short2(first) || !short2(second)) continue;
+      close(i);
+      close(i + 3);
+      first->SetOrder(2);
+      second->SetOrder(2);
+      return;
+    }
+  }
+  if (!aromatic) {
+    if (electrons % 4 == 3) {
+      if (const std::size_t i = firstOf(7); i < n) {
+        exocyclicDouble(i);
+        cls[i] = 10;
+        --electrons;
+      }
+    }
+    if (electrons % 4 == 1) {
+      std::size_t pick = n;
+      for (std::size_t i = 0; i < n && pick == n; ++i)
+        if (cls[i] == 5 && (at(i + n - 1) == 3 || at(i + 1) == 3)) pick = i;
+      if (pick == n) pick = firstOf(5);
+      if (pick < n) {
+        close(pick);
+        ring[pick]->SetImplicitHCount(1);
+        cls[pick] = 6;
+        ++electrons;
+      }
+    }
+    if (electrons % 4 == 3) {
+      if (const std::size_t i = firstOf(2); i < n) {
+        close(i);
+        exocyclicDouble(i);
+        cls[i] = 3;
+        --electrons;
+      }
+    }
+    if (electrons % 4 == 3) {
+      for (std::size_t i = 0; i < n; ++i) {
+        if (cls[i] != 6 || ring[i]->IsAromatic()) continue;
+        ring[i]->SetFormalCharge(1);
+        cls[i] = 4;
+        --electrons;
+        break;
+      }
+    }
+    if (electrons % 4 == 3) {
+      if (const std::size_t i = firstOf(8); i < n) {
+        ring[i]->SetFormalCharge(1);
+        cls[i] = 3;
+        --electrons;
+      }
+    }
+    if (electrons % 4 != 2) return;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (cls[i] == 0 || cls[i] == 3 || cls[i] == 6) close(i);
+    ring[i]->SetAromatic(true);
+    bonds[i]->SetAromatic(true);
+  }
+}
+
+void QZAssignBondOrdersFromGeometry(QZMolBase& mol) { GeometryOrders(mol).Run(); }
+
+}  // namespace QZChem

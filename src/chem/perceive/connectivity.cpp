@@ -1,0 +1,399 @@
+#include "chem/perceive/connectivity.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chem/model/atom.h"
+#include "chem/model/bond.h"
+#include "chem/model/elements.h"
+#include "chem/model/geometry.h"
+#include "chem/model/mol.h"
+#include "chem/model/pdb_names.h"
+#include "chem/model/residue.h"
+#include "chem/perceive/internal/atom_bonds.h"
+#include "chem/perceive/internal/spatial_cells.h"
+#include "system/error_handler.h"
+#include "system/stable_sort.h"
+#include "system/tags.h"
+
+namespace QZChem {
+
+using Perceive::BondsOf;
+using QZSystem::QZGlobalErrorHandler;
+
+namespace {
+
+constexpr double kTolerance = 0.45;
+constexpr double kMaxBond2 = 19.63;     // (2 x 1.99 + 0.45)^2: no two radii reach further
+constexpr double kMinBond2 = 0.16;      // 0.4 A
+constexpr double kCellInverse = 0.22573363431151244;  // 1 / 4.43 A, the longest bond
+constexpr double kSweepReach = 2.44;    // the largest radius plus the tolerance
+constexpr std::uint32_t kBucketMask = 1023;
+
+constexpr unsigned kCysteine = 5;
+constexpr unsigned kGammaSulfur = 8;  // " SG "
+
+unsigned LinkFlagTag() {
+  static const unsigned tag = QZSystem::QZGetTagId("__LINK_BOND_FLAG__");
+  return tag;
+}
+
+unsigned SpecBondFlagTag() {
+  static const unsigned tag = QZSystem::QZGetTagId("__MMCIF_SPEC_BOND_FLAG__");
+  return tag;
+}
+
+bool HasLinkFlag(const QZSystem::QZBase& object) { return object.GetData<bool>(LinkFlagTag()); }
+
+// Residues that never bond to another residue by distance: waters, ions and small solvents.
+bool IsIsolatedResidue(const QZResidue& residue) {
+  switch (QZGetResidueIndex(residue)) {
+    case 100: case 101: case 109: case 113: case 114: case 115: case 119: case 121: case 123:
+      return true;
+    default:
+      break;
+  }
+  static constexpr const char* kPrefixes[] = {" OH", "ACY", "AZI", "HEX", "OCT", "PER", "TRD", "UND"};
+  const std::string& name = residue.GetName();
+  return std::any_of(std::begin(kPrefixes), std::end(kPrefixes),
+                     [&](const char* prefix) { return name.compare(0, 3, prefix) == 0; });
+}
+
+unsigned MaxExplicitDegree(unsigned atomicNum) {
+  switch (atomicNum) {
+    case 1: case 9: case 35: return 1;
+    case 8: return 2;
+    case 5: case 53: return 3;
+    default: return 4;
+  }
+}
+
+struct Record {
+  QZAtomBase* atom;
+  float xyz[3];
+  float radius;
+  std::int32_t key;
+  std::int32_t next;
+  const QZResidue* residue;
+  bool metal;
+  bool isolated;     // an excluded residue
+  bool specHydrogen;  // a hydrogen with a bond from the mmCIF component dictionary
+  bool cysSulfur;     // CYS " SG "
+};
+
+class Connector {
+ public:
+  Connector(QZMolBase& mol, bool altLocCheck) : mol_(mol), altLocCheck_(altLocCheck) {}
+
+  void Run() {
+    if (!mol_.HasAtoms()) return;
+    if (mol_.GetDimension() != 3) {
+      QZGlobalErrorHandler.Warning("%s requires 3D coordinates!", "QZDetermineConnectivity()");
+      return;
+    }
+    MakeRecords();
+    FindPairs();
+    PruneOverloadedAtoms();
+    PruneHydrogensAndHalogens();
+    PruneIronSulfurClusters();
+  }
+
+ private:
+  void MakeRecords() {
+    std::unique_ptr<QZAtomIter> atoms(mol_.GetAtoms());
+    for (; atoms->IsValid(); atoms->Next()) {
+      QZAtomBase* atom = atoms->Target();
+      const double radius = QZGetCovalentRadius(atom->GetAtomicNum());
+      if (!(radius > 0.0)) continue;
+      Record r{};
+      r.atom = atom;
+      mol_.GetCoords(atom, r.xyz);
+      if (!SpatialCells::IsFinitePoint(r.xyz)) continue;
+      r.radius = static_cast<float>(radius);
+      r.residue = &QZAtomGetResidue(*atom);
+      r.metal = atom->IsMetal();
+      r.isolated = IsIsolatedResidue(*r.residue);
+      r.cysSulfur = QZGetResidueIndex(*r.residue) == kCysteine && QZGetPDBAtomIndex(*atom) == kGammaSulfur;
+      if (atom->GetAtomicNum() == 1)
+        for (const QZBondBase* bond : BondsOf(*atom)) r.specHydrogen |= bond->HasData(SpecBondFlagTag());
+      records_.push_back(r);
+    }
+  }
+
+  void FindPairs() {
+    const std::size_t m = records_.size();
+    if (m <= 12) {
+      for (std::size_t i = 0; i < m; ++i)
+        for (std::size_t j = i + 1; j < m; ++j) TryBond(records_[i], records_[j]);
+    } else if (m <= 100) {
+      QZSystem::QZStableSort(records_.data(), m, sizeof(Record), [](const void* l, const void* r) {
+        const float a = static_cast<const Record*>(l)->xyz[2];
+        const float b = static_cast<const Record*>(r)->xyz[2];
+        return a < b ? -1 : (b < a ? 1 : 0);
+      });
+      for (std::size_t i = 0; i < m; ++i) {
+        const double top = static_cast<double>(records_[i].xyz[2] + records_[i].radius) + kSweepReach;
+        for (std::size_t j = i + 1; j < m && static_cast<double>(records_[j].xyz[2]) <= top; ++j)
+          TryBond(records_[i], records_[j]);
+      }
+    } else {
+      std::array<std::int32_t, kBucketMask + 1> heads;
+      heads.fill(-1);
+      for (std::size_t i = 0; i < m; ++i) {
+        Record& r = records_[i];
+        r.key = SpatialCells::CellKey(r.xyz, kCellInverse);
+        for (int dx = -1; dx <= 1; ++dx)
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dz = -1; dz <= 1; ++dz) {
+              const std::int32_t probe = SpatialCells::OffsetKey(r.key, dx, dy, dz);
+              for (std::int32_t e = heads[static_cast<std::uint32_t>(probe) & kBucketMask]; e >= 0;
+                   e = records_[e].next)
+                if (records_[e].key == probe) TryBond(r, records_[e]);
+            }
+        std::int32_t& head = heads[static_cast<std::uint32_t>(r.key) & kBucketMask];
+        r.next = head;
+        head = static_cast<std::int32_t>(i);
+      }
+    }
+  }
+
+  void TryBond(const Record& a, const Record& b) {
+    if (Bondable(a, b)) mol_.NewBond(a.atom, b.atom, 1);
+  }
+
+  bool Bondable(const Record& a, const Record& b) const {
+    double d2;
+    if (!SpatialCells::Dist2Within(a.xyz, b.xyz, kMaxBond2, d2) || d2 < kMinBond2) return false;
+    const double reach = static_cast<double>(a.radius + b.radius) + kTolerance;
+    if (d2 > reach * reach) return false;
+    if (a.specHydrogen || b.specHydrogen || a.atom->IsConnected(b.atom)) return false;
+    const QZResidue& ra = *a.residue;
+    const QZResidue& rb = *b.residue;
+    if (ra.GetModelNumber() != rb.GetModelNumber()) return false;
+    if (ra.GetFragmentNumber() != rb.GetFragmentNumber() && !(a.cysSulfur && b.cysSulfur)) return false;
+    if (QZSameResidue(ra, rb)) {
+      if (altLocCheck_ && ra.GetAltLoc() != ' ' && rb.GetAltLoc() != ' ') return ra.GetAltLoc() == rb.GetAltLoc();
+      return true;
+    }
+    return !(a.metal || b.metal || a.isolated || b.isolated);
+  }
+
+  // Residue numbers and insertion codes of one chain that follow each other.
+  static bool Adjacent(const QZResidue& a, const QZResidue& b) {
+    if (!QZResiduesInSameChain(a, b)) return false;
+    const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    const char ia = a.GetInsertCode();
+    const char ib = b.GetInsertCode();
+    const long na = a.GetResidueNumber();
+    const long nb = b.GetResidueNumber();
+    if (blank(ia) && blank(ib)) return na - nb == 1 || nb - na == 1;
+    if (!blank(ia) && !blank(ib)) return na == nb && (ia - ib == 1 || ib - ia == 1);
+    return (!blank(ia) && nb - na == 1) || (!blank(ib) && na - nb == 1) || (na == nb && (ia == 'A' || ib == 'A'));
+  }
+
+  static unsigned DistinctNeighbourNames(const QZAtomBase& atom) {
+    std::vector<std::string> names;
+    std::unique_ptr<QZAtomIter> nbrs(atom.GetAtoms());
+    for (; nbrs->IsValid(); nbrs->Next()) {
+      std::string name = nbrs->Target()->GetName();
+      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+    }
+    return static_cast<unsigned>(names.size());
+  }
+
+  // Deletes every bond between an atom of residue a and one of residue b, link bonds kept.
+  void BreakResidueBonds(const QZResidue& a, const QZResidue& b) {
+    for (QZBondBase* bond : MolBonds()) {
+      const QZAtomBase* x = bond->GetBeginAtom();
+      const QZAtomBase* y = bond->GetEndAtom();
+      if (HasLinkFlag(*x) && HasLinkFlag(*y)) continue;
+      const QZResidue& rx = QZAtomGetResidue(*x);
+      const QZResidue& ry = QZAtomGetResidue(*y);
+      if ((QZSameResidue(rx, a) && QZSameResidue(ry, b)) || (QZSameResidue(rx, b) && QZSameResidue(ry, a)))
+        mol_.DeleteBond(bond);
+    }
+  }
+
+  std::vector<QZBondBase*> MolBonds() const {
+    std::vector<QZBondBase*> out;
+    std::unique_ptr<QZBondIter> bonds(mol_.GetBonds());
+    for (; bonds->IsValid(); bonds->Next()) out.push_back(bonds->Target());
+    return out;
+  }
+
+  void PruneOverloadedAtoms() {
+    std::unique_ptr<QZAtomIter> atoms(mol_.GetAtoms());
+    for (; atoms->IsValid(); atoms->Next()) {
+      QZAtomBase& atom = *atoms->Target();
+      const unsigned most = MaxExplicitDegree(atom.GetAtomicNum());
+      if (atom.GetExplicitDegree() <= most) continue;
+      const QZResidue& own = QZAtomGetResidue(atom);
+      std::vector<const QZResidue*> distant;
+      std::vector<const QZResidue*> adjacent;
+      std::unique_ptr<QZAtomIter> nbrs(atom.GetAtoms());
+      for (; nbrs->IsValid(); nbrs->Next()) {
+        const QZResidue& other = QZAtomGetResidue(*nbrs->Target());
+        if (QZSameResidue(other, own)) continue;
+        if (std::any_of(distant.begin(), distant.end(), [&](const QZResidue* r) { return QZSameResidue(*r, other); }))
+          continue;
+        (Adjacent(own, other) ? adjacent : distant).push_back(&other);
+      }
+      // Deleting bonds leaves the atoms and their residue records in place.
+      const std::string ownLabel = QZGetResidueLabel(own, " ");
+      for (const QZResidue* other : distant) {
+        QZGlobalErrorHandler.Debug("Breaking the bond(s) between %s and %s: maximum explicit degree exceeded for %s",
+                                   ownLabel.c_str(), QZGetResidueLabel(*other, " ").c_str(), atom.GetName());
+        BreakResidueBonds(own, *other);
+      }
+      if (DistinctNeighbourNames(atom) <= most) continue;
+      for (const QZResidue* other : adjacent) {
+        QZGlobalErrorHandler.Debug(
+            "Breaking the bond(s) between adjacent residues, %s and %s: maximum explicit degree exceeded for %s",
+            ownLabel.c_str(), QZGetResidueLabel(*other, " ").c_str(), atom.GetName());
+        BreakResidueBonds(own, *other);
+      }
+    }
+  }
+
+  // Squared bond length from float differences of the float coordinates.
+  double FloatBondLength2(const QZBondBase& bond) const {
+    float a[3] = {0.0f, 0.0f, 0.0f};
+    float b[3] = {0.0f, 0.0f, 0.0f};
+    mol_.GetCoords(bond.GetBeginAtom(), a);
+    mol_.GetCoords(bond.GetEndAtom(), b);
+    double sum = 0.0;
+    for (int k = 0; k < 3; ++k) {
+      const double d = a[k] - b[k];
+      sum += d * d;
+    }
+    return sum;
+  }
+
+  void PruneHydrogensAndHalogens() {
+    std::unique_ptr<QZAtomIter> atoms(mol_.GetAtoms());
+    for (; atoms->IsValid(); atoms->Next()) {
+      QZAtomBase& atom = *atoms->Target();
+      if (atom.GetExplicitDegree() < 2) continue;
+      const unsigned z = atom.GetAtomicNum();
+      if (z == 1 || z == 9) {
+        QZBondBase* kept = nullptr;
+        bool keptToHydrogen = false;
+        double keptLength2 = 0.0;
+        for (QZBondBase* bond : BondsOf(atom)) {
+          const bool toHydrogen = bond->GetNbr(&atom)->GetAtomicNum() == 1;
+          const double length2 = FloatBondLength2(*bond);
+          if (kept == nullptr) {
+            kept = bond;
+          } else if (keptToHydrogen != toHydrogen ? keptToHydrogen : length2 < keptLength2) {
+            mol_.DeleteBond(kept);
+            kept = bond;
+          } else {
+            mol_.DeleteBond(bond);
+            continue;
+          }
+          keptToHydrogen = toHydrogen;
+          keptLength2 = length2;
+        }
+      } else if (z == 17 || z == 35 || z == 53) {
+        const std::vector<QZBondBase*> bonds = BondsOf(atom);
+        std::vector<double> lengths2;
+        for (const QZBondBase* bond : bonds) lengths2.push_back(FloatBondLength2(*bond));
+        const double limit = 1.4 * *std::min_element(lengths2.begin(), lengths2.end());
+        for (std::size_t i = 0; i < bonds.size(); ++i)
+          if (lengths2[i] > limit) mol_.DeleteBond(bonds[i]);
+      }
+    }
+  }
+
+  // Some neighbour of `from` with atomic number `via` is bonded to `to`.
+  static bool Bridged(const QZAtomBase& from, unsigned via, const QZAtomBase* to) {
+    std::unique_ptr<QZAtomIter> nbrs(from.GetAtoms());
+    for (; nbrs->IsValid(); nbrs->Next())
+      if (nbrs->Target()->GetAtomicNum() == via && nbrs->Target()->IsConnected(to)) return true;
+    return false;
+  }
+
+  void PruneIronSulfurClusters() {
+    constexpr unsigned kSulfur = 16;
+    constexpr unsigned kIron = 26;
+    for (QZBondBase* bond : MolBonds()) {
+      if (mol_.IsDeleted(bond)) continue;
+      QZAtomBase* a = bond->GetBeginAtom();
+      QZAtomBase* b = bond->GetEndAtom();
+      const unsigned za = a->GetAtomicNum();
+      const unsigned zb = b->GetAtomicNum();
+      bool drop = false;
+      if (za == kSulfur && zb == kSulfur) {
+        drop = Bridged(*a, kIron, b);
+      } else if (za == kIron && zb == kIron) {
+        drop = Bridged(*a, kSulfur, b);
+      } else if ((za == kSulfur && zb == kIron) || (za == kIron && zb == kSulfur)) {
+        const QZAtomBase* sulfur = za == kSulfur ? a : b;
+        drop = sulfur->GetExplicitDegree() > 3 && QZGetDistance2(mol_, a, b) > 14.2884;
+      }
+      if (drop) mol_.DeleteBond(bond);
+    }
+  }
+
+  QZMolBase& mol_;
+  bool altLocCheck_;
+  std::vector<Record> records_;
+};
+
+}  // namespace
+
+void QZDetermineConnectivity(QZMolBase& mol, bool altLocCheck) { Connector(mol, altLocCheck).Run(); }
+
+bool QZFormLinkBond(QZAtomBase* a, QZAtomBase* b, QZMolBase& mol) {
+  if (a == nullptr || b == nullptr) return true;
+  const QZResidue& ra = QZAtomGetResidue(*a);
+  const QZResidue& rb = QZAtomGetResidue(*b);
+  const std::string la = QZGetResidueLabel(ra, " ");
+  const std::string lb = QZGetResidueLabel(rb, " ");
+  if (a->IsMetal() || b->IsMetal()) {
+    QZGlobalErrorHandler.Debug("Skipping metal atom LINK record bond between %s in %s and %s in %s", a->GetName(),
+                               la.c_str(), b->GetName(), lb.c_str());
+    return true;
+  }
+  if (QZIsAminoAcid(ra) && QZIsAminoAcid(rb) &&
+      !(QZGetResidueIndex(ra) == kCysteine && QZGetResidueIndex(rb) == kCysteine)) {
+    QZGlobalErrorHandler.Debug(
+        "Incorrect LINK record bond between two standard amino acids between %s in %s and %s in %s, skipped.",
+        a->GetName(), la.c_str(), b->GetName(), lb.c_str());
+    return true;
+  }
+  const double d = QZGetDistance(mol, a, b);
+  const double s = QZGetCovalentRadius(a->GetAtomicNum()) + QZGetCovalentRadius(b->GetAtomicNum());
+  if (!(d > 0.5 * s && d < 1.5 * s)) {  // a distance that is not a number is out of range too
+    QZGlobalErrorHandler.Debug(
+        "Incorrect LINK record bond skipped between %s in %s and %s in %s. The distance is %f, should be between %f "
+        "and %f",
+        a->GetName(), la.c_str(), b->GetName(), lb.c_str(), d, 0.5 * s, 1.5 * s);
+    return false;
+  }
+  a->SetData<bool>(LinkFlagTag(), true);
+  b->SetData<bool>(LinkFlagTag(), true);
+  if (mol.GetBond(a, b) != nullptr) {
+    QZGlobalErrorHandler.Debug("Link record bond between %s in %s and %s in %s already exists, skipping", a->GetName(),
+                               la.c_str(), b->GetName(), lb.c_str());
+    return true;
+  }
+  QZBondBase* bond = mol.NewBond(a, b, 1);
+  if (bond != nullptr) bond->SetData<bool>(LinkFlagTag(), true);
+  QZGlobalErrorHandler.Debug("Forming LINK record bond between %s in %s and %s in %s with a distance of %f",
+                             a->GetName(), la.c_str(), b->GetName(), lb.c_str(), d);
+  return true;
+}
+
+void QZClearMMCIFSpecBondFlags(QZMolBase& mol) {
+  std::unique_ptr<QZBondIter> bonds(mol.GetBonds());
+  for (; bonds->IsValid(); bonds->Next()) bonds->Target()->DeleteData(SpecBondFlagTag());
+}
+
+}  // namespace QZChem

@@ -1,0 +1,267 @@
+#include "chem/perceive/connectivity.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "chem/model/graph_mol.h"
+#include "chem/perceive/placed_mol.h"
+#include "system/error_capture.h"
+#include "system/error_handler.h"
+
+namespace QZChem {
+namespace {
+
+using Testing::AddAtom;
+using Testing::Atoms;
+using Testing::BondTriples;
+using Testing::MakeResidue;
+using Testing::PlaceAtoms;
+using Testing::SetResidue;
+using Triples = std::vector<std::array<unsigned, 3>>;
+
+// Keeps the thread's Debug messages while it lives.
+class DebugCapture {
+ public:
+  DebugCapture() : level_(QZSystem::QZGlobalErrorHandler.GetLevel()) {
+    QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Debug);
+  }
+  ~DebugCapture() { QZSystem::QZGlobalErrorHandler.SetLevel(level_); }
+  std::string Text() const { return capture_.Text(); }
+
+ private:
+  std::uint32_t level_;
+  QZSystem::QZErrorCapture capture_;
+};
+
+TEST(ConnectivityTests, CarbonsBondByTheirRadii) {
+  struct Case {
+    double distance;
+    bool bonded;
+  };
+  for (const Case& c : {Case{1.6, true}, Case{1.8, true}, Case{1.9, false}, Case{0.39, false}, Case{0.5, true}}) {
+    auto mol = PlaceAtoms({{6, {0, 0, 0}}, {6, {c.distance, 0, 0}}});
+    QZDetermineConnectivity(*mol, true);
+    EXPECT_EQ(mol->NumBonds(), c.bonded ? 1u : 0u) << c.distance;
+    if (c.bonded) {
+      EXPECT_EQ(BondTriples(*mol), (Triples{{0, 1, 1}}));
+    }
+  }
+}
+
+TEST(ConnectivityTests, OnlyThreeDimensionalMoleculesAreConnected) {
+  auto flat = PlaceAtoms({{6, {0, 0, 0}}, {6, {1.5, 0, 0}}}, 2);
+  QZSystem::QZErrorCapture capture;
+  QZDetermineConnectivity(*flat, true);
+  EXPECT_EQ(flat->NumBonds(), 0u);
+  EXPECT_EQ(capture.Text(), "QZDetermineConnectivity() requires 3D coordinates!");
+  QZGraphMolecule empty;
+  QZDetermineConnectivity(empty, true);
+  EXPECT_EQ(capture.Messages().size(), 1u);
+}
+
+TEST(ConnectivityTests, EveryStrategyFindsThePairsWithinTheRadii) {
+  std::mt19937 random(5);
+  for (unsigned n : {12u, 13u, 100u, 101u, 700u}) {
+    const double box = std::cbrt(n * 6.0);  // a few neighbours each
+    std::uniform_real_distribution<double> coordinate(-box, box);
+    QZGraphMolecule mol;
+    for (unsigned i = 0; i < n; ++i) AddAtom(mol, 6, {coordinate(random), coordinate(random), coordinate(random)});
+    mol.SetDimension(3);
+    const auto atoms = Atoms(mol);
+    Triples expected;
+    for (unsigned i = 0; i < n; ++i)
+      for (unsigned j = i + 1; j < n; ++j) {
+        const double d = Testing::Distance(mol, atoms[i], atoms[j]);
+        if (d * d >= 0.16 && d * d <= 1.81 * 1.81) expected.push_back({i, j, 1});
+      }
+    QZDetermineConnectivity(mol, true);
+    EXPECT_EQ(BondTriples(mol), expected) << n;
+  }
+}
+
+TEST(ConnectivityTests, ModelsFragmentsAndAlternateLocationsStayApart) {
+  struct Case {
+    const char* what;
+    QZResidue first, second;
+    const char* firstName;
+    const char* secondName;
+    unsigned firstElement, secondElement;
+    double distance;
+    bool bonded;
+  };
+  const QZResidue gly = MakeResidue("GLY", 1);
+  const Case cases[] = {
+      {"two models", MakeResidue("GLY", 1, ' ', "A", 1), MakeResidue("GLY", 1, ' ', "A", 2), " CA ", " C  ", 6, 6, 1.5,
+       false},
+      {"two fragments", MakeResidue("GLY", 1, ' ', "A", 0, 1), MakeResidue("GLY", 2, ' ', "A", 0, 2), " C  ", " N  ",
+       6, 7, 1.5, false},
+      {"a cystine bridge across fragments", MakeResidue("CYS", 1, ' ', "A", 0, 1),
+       MakeResidue("CYS", 9, ' ', "B", 0, 2), " SG ", " SG ", 16, 16, 2.05, true},
+      {"cysteines across fragments, not SG", MakeResidue("CYS", 1, ' ', "A", 0, 1),
+       MakeResidue("CYS", 9, ' ', "B", 0, 2), " SG ", " CB ", 16, 6, 1.9, false},
+      {"locations A and B", MakeResidue("SER", 4, 'A'), MakeResidue("SER", 4, 'B'), " CB ", " OG ", 6, 8, 1.4, false},
+      {"locations A and A", MakeResidue("SER", 4, 'A'), MakeResidue("SER", 4, 'A'), " CB ", " OG ", 6, 8, 1.4, true},
+      {"locations A and blank", MakeResidue("SER", 4, 'A'), MakeResidue("SER", 4, ' '), " CB ", " OG ", 6, 8, 1.4, true},
+      {"a water near a protein atom", gly, MakeResidue("HOH", 300), " N  ", " O  ", 7, 8, 1.4, false},
+      {"a sulfate near a protein atom", gly, MakeResidue("SO4", 301), " N  ", " O1 ", 7, 8, 1.4, false},
+      {"an octane near a protein atom", gly, MakeResidue("OCT", 302), " CA ", " C1 ", 6, 6, 1.5, false},
+      {"a zinc ion near a cysteine", MakeResidue("CYS", 7), MakeResidue(" ZN", 400), " SG ", "ZN  ", 16, 30, 2.3, false},
+      {"two residues of a chain", gly, MakeResidue("ALA", 2), " C  ", " N  ", 6, 7, 1.33, true},
+  };
+  for (const Case& c : cases) {
+    QZGraphMolecule mol;
+    QZAtomBase* a = AddAtom(mol, c.firstElement, {0, 0, 0});
+    QZAtomBase* b = AddAtom(mol, c.secondElement, {c.distance, 0, 0});
+    SetResidue(a, c.first, c.firstName);
+    SetResidue(b, c.second, c.secondName);
+    mol.SetDimension(3);
+    QZDetermineConnectivity(mol, true);
+    EXPECT_EQ(mol.NumBonds(), c.bonded ? 1u : 0u) << c.what;
+  }
+  // Without the check, locations A and B of one residue bond.
+  QZGraphMolecule mol;
+  QZAtomBase* a = AddAtom(mol, 6, {0, 0, 0});
+  QZAtomBase* b = AddAtom(mol, 8, {1.4, 0, 0});
+  SetResidue(a, MakeResidue("SER", 4, 'A'), " CB ");
+  SetResidue(b, MakeResidue("SER", 4, 'B'), " OG ");
+  mol.SetDimension(3);
+  QZDetermineConnectivity(mol, false);
+  EXPECT_EQ(mol.NumBonds(), 1u);
+}
+
+TEST(ConnectivityTests, AMetalInsideItsResidueBondsByDistance) {
+  auto mol = PlaceAtoms({{30, {0, 0, 0}}, {7, {2.0, 0, 0}}, {7, {-2.0, 0, 0}}});
+  for (QZAtomBase* atom : Atoms(*mol)) SetResidue(atom, MakeResidue("ZNC", 1));
+  QZDetermineConnectivity(*mol, true);
+  EXPECT_EQ(BondTriples(*mol), (Triples{{0, 1, 1}, {0, 2, 1}}));
+}
+
+TEST(ConnectivityTests, HydrogensAndHalogensKeepTheirBestBonds) {
+  // A hydrogen 1.0 A from a carbon and 0.74 A from another hydrogen keeps the carbon.
+  auto hydrogen = PlaceAtoms({{6, {0, 0, 0}}, {1, {1.0, 0, 0}}, {1, {1.74, 0, 0}}});
+  QZDetermineConnectivity(*hydrogen, true);
+  EXPECT_EQ(BondTriples(*hydrogen), (Triples{{0, 1, 1}}));
+  // Of two carbons, the nearer one.
+  auto fluorine = PlaceAtoms({{6, {-1.5, 0, 0}}, {9, {0, 0, 0}}, {6, {1.4, 0, 0}}});
+  QZDetermineConnectivity(*fluorine, true);
+  EXPECT_EQ(BondTriples(*fluorine), (Triples{{1, 2, 1}}));
+  // A chlorine 1.8 A from a carbon loses an iron at 2.2 A (4.84 > 1.4 x 3.24), keeps one at 2.1 A.
+  for (double ironDistance : {2.2, 2.1}) {
+    auto chlorine = PlaceAtoms({{6, {-1.8, 0, 0}}, {17, {0, 0, 0}}, {26, {ironDistance, 0, 0}}});
+    QZDetermineConnectivity(*chlorine, true);
+    const Triples expected =
+        ironDistance > 2.15 ? Triples{{0, 1, 1}} : Triples{{0, 1, 1}, {1, 2, 1}};
+    EXPECT_EQ(BondTriples(*chlorine), expected) << ironDistance;
+  }
+}
+
+TEST(ConnectivityTests, AnOverloadedAtomLosesItsBondsToADistantResidue) {
+  // An oxygen of residue 1 between two of its carbons, and a carbon of residue 10 near it.
+  auto mol = PlaceAtoms({{8, {0, 0, 0}}, {6, {1.4, 0, 0}}, {6, {-0.7, 1.2, 0}}, {6, {-0.5, -0.6, 1.2}}});
+  const auto atoms = Atoms(*mol);
+  const char* names[] = {" O  ", " C1 ", " C2 ", " CZ "};
+  for (unsigned i = 0; i < 3; ++i) SetResidue(atoms[i], MakeResidue("LIG", 1), names[i]);
+  SetResidue(atoms[3], MakeResidue("LIG", 10), names[3]);
+  DebugCapture debug;
+  QZDetermineConnectivity(*mol, true);
+  EXPECT_EQ(BondTriples(*mol), (Triples{{0, 1, 1}, {0, 2, 1}}));
+  EXPECT_NE(debug.Text().find("Breaking the bond(s) between LIG 1   A 0   and LIG 10   A 0  : maximum explicit "
+                              "degree exceeded for  O  "),
+            std::string::npos)
+      << debug.Text();
+}
+
+TEST(ConnectivityTests, IronSulfurClustersLoseTheirCrossBonds) {
+  // S-S bridged by an iron bonded to both: the S-S bond goes.
+  auto mol = PlaceAtoms({{16, {0, 0, 0}}, {16, {2.0, 0, 0}}, {26, {1.0, 1.9, 0}}});
+  QZDetermineConnectivity(*mol, true);
+  EXPECT_EQ(BondTriples(*mol), (Triples{{0, 2, 1}, {1, 2, 1}}));
+}
+
+TEST(ConnectivityTests, AtomsWithoutFiniteCoordinatesGetNoBonds) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  QZGraphMolecule mol;
+  for (unsigned i = 0; i < 10; ++i) AddAtom(mol, 6, {1.5 * i, 0, 0});
+  QZAtomBase* lost = AddAtom(mol, 6, {nan, 0, 0});
+  mol.SetDimension(3);
+  QZDetermineConnectivity(mol, true);
+  EXPECT_EQ(mol.NumBonds(), 9u);
+  EXPECT_EQ(lost->GetExplicitDegree(), 0u);
+
+  // Huge coordinates saturate the cell keys of the hash.
+  QZGraphMolecule huge;
+  for (unsigned i = 0; i < 120; ++i)
+    AddAtom(huge, 6, {i % 3 == 0 ? 1e30 : -3e38, i % 2 ? 1e30 : 1.5 * i, i % 5 == 0 ? nan : 0.0});
+  huge.SetDimension(3);
+  QZDetermineConnectivity(huge, true);
+  SUCCEED();
+}
+
+TEST(ConnectivityTests, HydrogensOfComponentBondsGetNoMore) {
+  auto mol = PlaceAtoms({{6, {0, 0, 0}}, {1, {1.0, 0, 0}}, {8, {2.0, 0, 0}}});
+  const auto atoms = Atoms(*mol);
+  QZBondBase* spec = mol->NewBond(atoms[0], atoms[1], 1);
+  spec->SetData<bool>("__MMCIF_SPEC_BOND_FLAG__", true);
+  QZDetermineConnectivity(*mol, true);
+  EXPECT_EQ(BondTriples(*mol), (Triples{{0, 1, 1}}));
+  QZClearMMCIFSpecBondFlags(*mol);
+  EXPECT_FALSE(spec->HasData("__MMCIF_SPEC_BOND_FLAG__"));
+}
+
+TEST(ConnectivityTests, LinkBondsAreCheckedAndFlagged) {
+  auto mol = PlaceAtoms({{6, {0, 0, 0}}, {16, {2.2, 0, 0}}, {16, {2.6, 0, 0}}});
+  const auto atoms = Atoms(*mol);
+  SetResidue(atoms[0], MakeResidue("LIG", 1), " C1 ");
+  SetResidue(atoms[1], MakeResidue("SUL", 2), " S1 ");
+  SetResidue(atoms[2], MakeResidue("SUL", 3), " S1 ");
+  DebugCapture debug;
+  EXPECT_FALSE(QZFormLinkBond(atoms[0], atoms[2], *mol));
+  EXPECT_EQ(mol->NumBonds(), 0u);
+  EXPECT_FALSE(atoms[2]->HasData("__LINK_BOND_FLAG__"));
+  EXPECT_NE(debug.Text().find("The distance is 2.600000, should be between 0.850000 and 2.550000"), std::string::npos)
+      << debug.Text();
+
+  EXPECT_TRUE(QZFormLinkBond(atoms[0], atoms[1], *mol));
+  ASSERT_EQ(mol->NumBonds(), 1u);
+  const QZBondBase* link = mol->GetBond(atoms[0], atoms[1]);
+  EXPECT_TRUE(link->GetData<bool>("__LINK_BOND_FLAG__"));
+  EXPECT_TRUE(atoms[0]->GetData<bool>("__LINK_BOND_FLAG__"));
+  EXPECT_TRUE(atoms[1]->GetData<bool>("__LINK_BOND_FLAG__"));
+  EXPECT_TRUE(QZFormLinkBond(atoms[0], atoms[1], *mol));
+  EXPECT_EQ(mol->NumBonds(), 1u);
+  EXPECT_NE(debug.Text().find("Link record bond between  C1  in LIG 1   A 0   and  S1  in SUL 2   A 0   already exists"),
+            std::string::npos)
+      << debug.Text();
+
+  EXPECT_TRUE(QZFormLinkBond(nullptr, atoms[1], *mol));
+  // Two amino acids other than two cysteines, and metals, are refused (and answer true).
+  auto peptide = PlaceAtoms({{6, {0, 0, 0}}, {7, {1.3, 0, 0}}, {30, {0, 2, 0}}});
+  const auto p = Atoms(*peptide);
+  SetResidue(p[0], MakeResidue("GLY", 1), " C  ");
+  SetResidue(p[1], MakeResidue("ALA", 2), " N  ");
+  SetResidue(p[2], MakeResidue(" ZN", 3), "ZN  ");
+  EXPECT_TRUE(QZFormLinkBond(p[0], p[1], *peptide));
+  EXPECT_TRUE(QZFormLinkBond(p[2], p[1], *peptide));
+  EXPECT_EQ(peptide->NumBonds(), 0u);
+}
+
+TEST(ConnectivityTests, LinkBondsSurviveTheDegreePruning) {
+  // An oxygen with two bonds in its residue and a link bond to another residue.
+  auto mol = PlaceAtoms({{8, {0, 0, 0}}, {6, {1.4, 0, 0}}, {6, {-0.7, 1.2, 0}}, {6, {-0.5, -0.6, 1.2}}});
+  const auto atoms = Atoms(*mol);
+  for (unsigned i = 0; i < 3; ++i) SetResidue(atoms[i], MakeResidue("LIG", 1), i == 0 ? " O  " : " C  ");
+  SetResidue(atoms[3], MakeResidue("SUG", 10), " C1 ");
+  ASSERT_TRUE(QZFormLinkBond(atoms[0], atoms[3], *mol));
+  QZDetermineConnectivity(*mol, true);
+  EXPECT_EQ(mol->NumBonds(), 3u);
+}
+
+}  // namespace
+}  // namespace QZChem
