@@ -47,6 +47,8 @@ bool qzmolistream::ReadFrom(qzistream* source, bool gzip) {
 }
 
 bool qzmolistream::open(const char* name) {
+  const std::string requested = name != nullptr ? name : "";  // name may be GetName()
+  if (name != nullptr) name = requested.c_str();
   ForgetName();
   ClearPendingMols();
   if (gzLayer_) gzLayer_->Detach();  // before the file it reads is closed or freed
@@ -143,10 +145,7 @@ bool qzmolistream::SetFlavor(unsigned format, std::uint32_t flavor) {
 }
 
 bool qzmolistream::SetDefaultFlavors() {
-  bool all = true;
-  for (unsigned format = 0; format < QZFormat::MAXFORMAT; ++format)
-    if (QZIsReadableFormat(format)) all = SetFlavor(format, QZGetDefaultIFlavor(format)) && all;
-  return all;
+  return SetDefaultsOf(QZIsReadableFormat, QZGetDefaultIFlavor);
 }
 
 bool qzmolistream::SetGzip(bool on, qzistream* source, bool owned) {

@@ -60,6 +60,8 @@ bool qzmolostream::WriteTo(qzostream* target, bool gzip) {
 }
 
 bool qzmolostream::open(const char* name) {
+  const std::string requested = name != nullptr ? name : "";  // name may be GetName()
+  if (name != nullptr) name = requested.c_str();
   ForgetName();
   FinishGzip();  // its member ends in the stream it was written to
   if (IsStandardStreamName(name)) {
@@ -149,10 +151,7 @@ bool qzmolostream::SetFlavor(unsigned format, std::uint32_t flavor) {
 }
 
 bool qzmolostream::SetDefaultFlavors() {
-  bool all = true;
-  for (unsigned format = 0; format < QZFormat::MAXFORMAT; ++format)
-    if (QZIsWritableFormat(format)) all = SetFlavor(format, QZGetDefaultOFlavor(format)) && all;
-  return all;
+  return SetDefaultsOf(QZIsWritableFormat, QZGetDefaultOFlavor);
 }
 
 bool qzmolostream::SetGzip(bool on, qzostream* target, bool owned) {

@@ -24,6 +24,13 @@ unsigned qzmolstreambase::FormatOfName(const char* name) {
   return QZGetFileFormat(QZGetFileExtension(name));
 }
 
+bool qzmolstreambase::SetDefaultsOf(bool (*handles)(unsigned), std::uint32_t (*defaultFlavor)(unsigned)) {
+  bool all = true;
+  for (unsigned format = 0; format < QZFormat::MAXFORMAT; ++format)
+    if (handles(format)) all = SetFlavor(format, defaultFlavor(format)) && all;
+  return all;
+}
+
 void qzmolstreambase::WarnGzipRefused(const char* name, bool gzip) {
   if (gzip)
     QZSystem::QZGlobalErrorHandler.Warning("Unable to open %s as gzipped stream.", name);

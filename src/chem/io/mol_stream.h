@@ -49,6 +49,9 @@ class qzmolstreambase {
   // The format a name asks for: SMILES for null and "-", else its extension's (0 for
   // none or an unknown one).
   static unsigned FormatOfName(const char* name);
+  // Sets, through SetFlavor, the default of every format the stream handles; true when
+  // each was accepted.
+  bool SetDefaultsOf(bool (*handles)(unsigned), std::uint32_t (*defaultFlavor)(unsigned));
   // The warning of an open whose gzip layer (gzip set) could not be set up.
   static void WarnGzipRefused(const char* name, bool gzip);
 

@@ -130,6 +130,8 @@ TEST(MolIStreamTest, FilesOpenInTheFormatOfTheirExtension) {
     EXPECT_TRUE(in.HasMoreInput());
     EXPECT_EQ(Rest(in), text) << c.leaf;
     EXPECT_FALSE(in.HasMoreInput());
+    EXPECT_TRUE(in.open(in.GetName().c_str())) << c.leaf;  // the name it holds opens again
+    EXPECT_EQ(Rest(in), text) << c.leaf;
   }
 }
 

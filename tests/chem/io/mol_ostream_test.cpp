@@ -169,6 +169,9 @@ TEST(MolOStreamTest, FilesOpenInTheFormatOfTheirExtension) {
   ASSERT_TRUE(out.open(plain.c_str()));
   EXPECT_EQ(out.GetFormat(), QZFormat::PDB);
   EXPECT_FALSE(out.GetGzip());
+  out.GetStream() << "HETATM";
+  ASSERT_TRUE(out.open(out.GetName().c_str()));  // the name it holds opens (and truncates) again
+  EXPECT_EQ(out.GetName(), plain);
   out.GetStream() << "ATOM";
   out.close();
   EXPECT_EQ(QZTest::TempDir::read(plain), "ATOM");
