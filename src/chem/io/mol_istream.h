@@ -1,0 +1,108 @@
+#pragma once
+// qzmolistream: the molecule input stream.
+//
+// It reads a file, standard input or a string, each optionally through a gzip layer,
+// in one format at a time. A new stream reads canonical SMILES from standard input.
+// Readers reach the bytes through GetStream(); a reader that produced molecules ahead
+// of the one asked for queues them here, with the byte offset of the record each came
+// from, and the stream hands them out first. The stream also owns the conformer test
+// that decides how records are gathered into multi-conformer molecules.
+//
+// openstring reuses one string stream for the life of the molecule stream (and keeps
+// its private copy of the bytes in storage it reuses), so opening one string per
+// molecule stays cheap.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "chem/io/mol_stream.h"
+#include "chem/model/conf_test.h"
+#include "chem/model/mol.h"
+#include "platform/file_stream.h"
+#include "platform/gzip_stream.h"
+#include "platform/memory_stream.h"
+
+namespace QZChem {
+
+class qzmolistream : public qzmolstreambase {
+ public:
+  // Canonical SMILES from standard input, every readable format at its default flavor.
+  qzmolistream();
+  ~qzmolistream() override;
+
+  // Files open from their extension's format; an unknown extension is warned about and
+  // keeps the format. False when the file cannot be read.
+  bool open(const char* name) override;
+  // Reads a private copy of the bytes, through the gzip layer while the gzip flag is
+  // set. An empty buffer fails without a message and leaves nothing to read.
+  bool openstring(const char* data, std::size_t length);
+  bool openstring(const std::string& text) { return openstring(text.data(), text.size()); }
+  // Drops the pending molecules and the input; standard input is left open for others.
+  void close() override;
+
+  // A readable format becomes the stream's, else a warning and false.
+  bool SetFormat(unsigned format) override;
+  bool SetFlavor(unsigned format, std::uint32_t flavor) override;
+  // Every readable format at its default flavor; true when each was accepted.
+  bool SetDefaultFlavors();
+
+  // Reads through a gzip layer (on) or directly from the source. The source defaults to
+  // the stream read now (the one under the gzip layer); an owned source is deleted by
+  // the molecule stream once it is no longer read. Nothing happens when the state is
+  // already the one asked for and no source is given. False when no gzip layer could
+  // be made.
+  bool SetGzip(bool on, QZPlatform::qzistream* source = nullptr, bool owned = false);
+
+  // Back to byte 0 (inside the buffered window without asking the device); drops the
+  // pending molecules and the CSV column names.
+  bool rewind();
+  // To a byte offset of the data read (past a gzip layer, of the decoded bytes); drops
+  // the pending molecules.
+  bool seek(std::int64_t offset);
+  // The offset of the first pending molecule's record, else of the next byte.
+  std::int64_t tell();
+  // Whether a format is set and a byte or a pending molecule remains.
+  bool HasMoreInput() const;
+
+  // The byte stream the readers read.
+  QZPlatform::qzistream& GetStream() const { return *active_; }
+
+  // The queue owns the molecules it holds; first in, first out.
+  void PushPendingMol(std::unique_ptr<QZMolBase> mol, std::int64_t offset);
+  std::unique_ptr<QZMolBase> PopPendingMol();
+  QZMolBase* PeekPendingMol() const;
+  void ClearPendingMols() { pending_.clear(); }
+  std::size_t NumPendingMols() const { return pending_.size(); }
+
+  const QZConfTestBase& GetConfTest() const { return *confTest_; }
+
+  // Records the read path found unreadable; never reset.
+  unsigned GetErrorCount() const { return errorCount_; }
+  void CountUnreadableRecord() { ++errorCount_; }
+
+ private:
+  bool FileIsStdin() const { return file_ == &QZPlatform::qzstdin; }
+  // Reads from source, plain or through the gzip layer, which is made when missing;
+  // false when none can be made.
+  bool ReadFrom(QZPlatform::qzistream* source, bool gzip);
+
+  // Members are destroyed from the last up: the gzip layer, which reads from the
+  // streams declared before it, goes first.
+  std::unique_ptr<QZConfTestBase> confTest_;
+  std::deque<std::pair<std::unique_ptr<QZMolBase>, std::int64_t>> pending_;
+  std::unique_ptr<QZPlatform::qzistream> ownedSource_;  // a source handed over to SetGzip
+  std::unique_ptr<QZPlatform::qzifstream> ownedFile_;   // null while reading qzstdin
+  std::string stringBytes_;                              // what the string stream reads
+  std::unique_ptr<QZPlatform::qzisstream> stringStream_;
+  std::unique_ptr<QZPlatform::qzigzstream> gzLayer_;
+  QZPlatform::qzifstream* file_ = nullptr;    // ownedFile_ or qzstdin
+  QZPlatform::qzistream* plain_ = nullptr;    // the stream read, under the gzip layer
+  QZPlatform::qzistream* active_ = nullptr;   // gzLayer_ or plain_
+  unsigned errorCount_ = 0;
+};
+
+}  // namespace QZChem

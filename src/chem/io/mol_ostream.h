@@ -1,0 +1,81 @@
+#pragma once
+// qzmolostream: the molecule output stream.
+//
+// It writes a file, standard output or its own string, each optionally through a gzip
+// layer, in one format at a time. A new stream writes canonical SMILES to standard
+// output. Writers write to GetStream(). A gzip layer compresses whole windows and
+// finishes its member when it is closed: flushing it per record costs no compression.
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "chem/io/mol_stream.h"
+#include "platform/file_stream.h"
+#include "platform/gzip_stream.h"
+#include "platform/memory_stream.h"
+
+namespace QZChem {
+
+class qzmolostream : public qzmolstreambase {
+ public:
+  // Canonical SMILES to standard output, every writable format at its default flavor.
+  qzmolostream();
+  // Finishes the gzip member and closes what the stream opened; never throws.
+  ~qzmolostream() override;
+
+  // Creates or truncates a file, in its extension's format (an unknown extension is
+  // warned about and keeps the format). False when it cannot be written.
+  bool open(const char* name) override;
+  // Writes into the stream's string from its start, compressed as one gzip member
+  // with gzip.
+  bool openstring(bool gzip = false);
+  // The bytes written since openstring. With gzip the member is finished first and
+  // the next bytes written start a new member after it.
+  std::string GetString();
+  // Finishes the gzip member and closes the file; standard output is only flushed.
+  void close() override;
+
+  // A writable format becomes the stream's, else a warning and false.
+  bool SetFormat(unsigned format) override;
+  bool SetFlavor(unsigned format, std::uint32_t flavor) override;
+  // Every writable format at its default flavor; true when each was accepted.
+  bool SetDefaultFlavors();
+
+  // Writes through a gzip layer (on) or directly to the target. The target defaults to
+  // the stream written now (the one under the gzip layer); an owned target is deleted
+  // by the molecule stream once it is no longer written. A gzip member in progress is
+  // finished first. Nothing happens when the state is already the one asked for and no
+  // target is given. False when gzip is asked for and no layer could be made.
+  bool SetGzip(bool on, QZPlatform::qzostream* target = nullptr, bool owned = false);
+
+  // False once the byte stream written has failed (or is closed).
+  bool IsValid() const { return !active_->eof(); }
+
+  // The byte stream the writers write.
+  QZPlatform::qzostream& GetStream() const { return *active_; }
+
+  // std::endl writes a line end and flushes, std::ends a NUL byte, std::flush flushes;
+  // any other manipulator is taken as std::endl.
+  qzmolostream& operator<<(std::ostream& (*manipulator)(std::ostream&));
+
+ private:
+  // Ends the gzip member in progress and frees the layer.
+  void FinishGzip();
+  // Writes to target, plain or through a new gzip layer; false when gzip is asked for
+  // and no layer can be made.
+  bool WriteTo(QZPlatform::qzostream* target, bool gzip);
+
+  // Members are destroyed from the last up: the gzip layer, which writes to the
+  // streams declared before it, goes first.
+  std::unique_ptr<QZPlatform::qzostream> ownedTarget_;  // a target handed over to SetGzip
+  std::unique_ptr<QZPlatform::qzofstream> ownedFile_;   // null while writing qzstdout
+  std::unique_ptr<QZPlatform::qzosstream> stringStream_;
+  std::unique_ptr<QZPlatform::qzogzstream> gzLayer_;
+  QZPlatform::qzofstream* file_ = nullptr;   // ownedFile_ or qzstdout
+  QZPlatform::qzostream* plain_ = nullptr;   // the stream written, under the gzip layer
+  QZPlatform::qzostream* active_ = nullptr;  // gzLayer_ or plain_
+};
+
+}  // namespace QZChem
