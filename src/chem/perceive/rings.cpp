@@ -36,7 +36,7 @@ struct RingFrame {
 };
 
 void PushRingFrame(std::vector<RingFrame>& frames, QZAtomBase* atom, unsigned idx, QZBondBase* treeBond) {
-  RingFrame& frame = frames.emplace_back(atom, idx, treeBond, QZAtomNbrs(*atom), QZAtomNbrs::iterator(), 0u);
+  RingFrame& frame = frames.emplace_back(RingFrame{atom, idx, treeBond, QZAtomNbrs(*atom), QZAtomNbrs::iterator(), 0u});
   frame.next = frame.nbrs.begin();
 }
 
