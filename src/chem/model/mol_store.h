@@ -469,16 +469,18 @@ class QZMolBaseImpl {
   void PurgeAtoms() {
     const std::size_t live = atoms_.size() - deletedAtoms_;
     if (coords_ != nullptr) {
-      QZSystem::QZStackArray<float> old(std::size_t{3} * nextAtomIdx_);
-      GetCoords(old.data());
-      coords_.reset();
+      // Each live atom takes the triple that GetCoords gives it, zeros when its index
+      // (set by hand) lies beyond the stored ones.
+      std::unique_ptr<float[]> old = std::move(coords_);
+      const unsigned oldCapacity = capacity_;
       capacity_ = 0;
       if (live != 0) {
         ReplaceCoords(live);
         std::size_t g = 0;
         for (QZAtomBase* atom : atoms_) {
           if (deletedAtoms_ != 0 && atom->IsDeleted()) continue;
-          std::memcpy(&coords_[3 * g], &old[std::size_t{3} * atom->GetIdx()], 3 * sizeof(float));
+          const unsigned idx = atom->GetIdx();
+          if (idx < oldCapacity) std::memcpy(&coords_[3 * g], &old[std::size_t{3} * idx], 3 * sizeof(float));
           ++g;
         }
       }

@@ -189,6 +189,27 @@ TEST(MolStoreDeleteTests, PurgeWithoutDeletionsChangesNothing) {
   EXPECT_EQ(CoordsOf(*mol, atoms[2]), (std::array<float, 3>{1, 2, 3}));
 }
 
+// An index set by hand at or beyond the next index has no stored coordinates: the purge
+// renumbers that atom like the others, and it reads zeros as it did before.
+TEST(MolStoreDeleteTests, PurgeRenumbersAtomsWhoseIndexLiesBeyondTheStore) {
+  for (const unsigned outside : {3u, 31u, 32u, 1u << 26}) {
+    auto mol = BuildMol({6, 7, 8}, {{0, 1}, {1, 2}});
+    auto atoms = Atoms(*mol);
+    for (unsigned i = 0; i < 3; ++i) {
+      const float xyz[3] = {float(i + 1), 0, 0};
+      mol->SetCoords(atoms[i], xyz);
+    }
+    atoms[1]->SetIdx(outside);
+    const std::array<float, 3> before = CoordsOf(*mol, atoms[1]);
+    EXPECT_TRUE(mol->PurgeDeleted()) << outside;
+    for (unsigned i = 0; i < 3; ++i) EXPECT_EQ(atoms[i]->GetIdx(), i) << outside;
+    EXPECT_EQ(mol->GetMaxAtomIdx(), 3u);
+    EXPECT_EQ(CoordsOf(*mol, atoms[0]), (std::array<float, 3>{1, 0, 0})) << outside;
+    EXPECT_EQ(CoordsOf(*mol, atoms[1]), before) << outside;
+    EXPECT_EQ(CoordsOf(*mol, atoms[2]), (std::array<float, 3>{3, 0, 0})) << outside;
+  }
+}
+
 TEST(MolStoreOrderTests, OrderAtomsUsesFirstValidOccurrences) {
   auto mol = BuildMol({6, 7, 8, 9}, {});
   auto other = BuildMol({6}, {});
