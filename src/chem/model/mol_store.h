@@ -21,6 +21,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -35,6 +36,7 @@
 #include "system/filter_iterators.h"
 #include "system/predicate.h"
 #include "system/stack_array.h"
+#include "system/string_edit.h"
 #include "system/tags.h"
 #include "system/vector_iterators.h"
 
@@ -337,17 +339,17 @@ class QZMolBaseImpl {
   QZBondIter* GetBonds() const { return MakeIter(bonds_, deletedBonds_); }
   QZBondIter* GetBonds(const QZBondPred& pred) const { return MakeIter(bonds_, deletedBonds_, pred); }
 
-  // A null title is empty; a longer title keeps its first 4091 characters.
+  // A null title is empty; a longer title keeps its first 4091 bytes, fewer where the cut
+  // would split a UTF-8 character (see QZUtf8CutLength).
   bool SetTitle(const char* title) {
     if (title == nullptr) {
       title_.clear();
       return true;
     }
-    title_.assign(title, strnlen(title, kTitleLimit));
-    return true;
+    return SetTitle(std::string_view(title, strnlen(title, kTitleLimit + 1)));
   }
-  bool SetTitle(const std::string& title) {
-    title_.assign(title, 0, kTitleLimit);
+  bool SetTitle(std::string_view title) {
+    title_.assign(title.substr(0, QZSystem::QZUtf8CutLength(title, kTitleLimit)));
     return true;
   }
   const char* GetTitle() const { return title_.c_str(); }
