@@ -471,10 +471,10 @@ class QZMolBaseImpl {
   void PurgeAtoms() {
     const std::size_t live = atoms_.size() - deletedAtoms_;
     if (coords_ != nullptr) {
-      // Each live atom takes the triple that GetCoords gives it, zeros when its index
-      // (set by hand) lies beyond the stored ones.
+      // Each live atom takes the triple stored at its index, zeros when that index (set by
+      // hand) is not below the next index or lies beyond the stored triples.
       std::unique_ptr<float[]> old = std::move(coords_);
-      const unsigned oldCapacity = capacity_;
+      const unsigned stored = std::min(capacity_, nextAtomIdx_);
       capacity_ = 0;
       if (live != 0) {
         ReplaceCoords(live);
@@ -482,7 +482,7 @@ class QZMolBaseImpl {
         for (QZAtomBase* atom : atoms_) {
           if (deletedAtoms_ != 0 && atom->IsDeleted()) continue;
           const unsigned idx = atom->GetIdx();
-          if (idx < oldCapacity) std::memcpy(&coords_[3 * g], &old[std::size_t{3} * idx], 3 * sizeof(float));
+          if (idx < stored) std::memcpy(&coords_[3 * g], &old[std::size_t{3} * idx], 3 * sizeof(float));
           ++g;
         }
       }

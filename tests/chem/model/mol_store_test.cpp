@@ -10,6 +10,7 @@
 #include "chem/model/graph_mol.h"
 #include "chem/model/mol_builder.h"
 #include "chem/model/predicates.h"
+#include "chem/model/store_checks.h"
 #include "platform/half_float.h"
 #include "system/tags.h"
 
@@ -187,27 +188,6 @@ TEST(MolStoreDeleteTests, PurgeWithoutDeletionsChangesNothing) {
   EXPECT_EQ(atoms[0]->GetIdx(), 1u);
   EXPECT_EQ(mol->GetStore().GetCoordCapacity(), 3u);
   EXPECT_EQ(CoordsOf(*mol, atoms[2]), (std::array<float, 3>{1, 2, 3}));
-}
-
-// An index set by hand at or beyond the next index has no stored coordinates: the purge
-// renumbers that atom like the others, and it reads zeros as it did before.
-TEST(MolStoreDeleteTests, PurgeRenumbersAtomsWhoseIndexLiesBeyondTheStore) {
-  for (const unsigned outside : {3u, 31u, 32u, 1u << 26}) {
-    auto mol = BuildMol({6, 7, 8}, {{0, 1}, {1, 2}});
-    auto atoms = Atoms(*mol);
-    for (unsigned i = 0; i < 3; ++i) {
-      const float xyz[3] = {float(i + 1), 0, 0};
-      mol->SetCoords(atoms[i], xyz);
-    }
-    atoms[1]->SetIdx(outside);
-    const std::array<float, 3> before = CoordsOf(*mol, atoms[1]);
-    EXPECT_TRUE(mol->PurgeDeleted()) << outside;
-    for (unsigned i = 0; i < 3; ++i) EXPECT_EQ(atoms[i]->GetIdx(), i) << outside;
-    EXPECT_EQ(mol->GetMaxAtomIdx(), 3u);
-    EXPECT_EQ(CoordsOf(*mol, atoms[0]), (std::array<float, 3>{1, 0, 0})) << outside;
-    EXPECT_EQ(CoordsOf(*mol, atoms[1]), before) << outside;
-    EXPECT_EQ(CoordsOf(*mol, atoms[2]), (std::array<float, 3>{3, 0, 0})) << outside;
-  }
 }
 
 TEST(MolStoreOrderTests, OrderAtomsUsesFirstValidOccurrences) {
@@ -423,3 +403,7 @@ TEST(MolFlagTests, ReactionFlagAndDataClearing) {
 
 }  // namespace
 }  // namespace QZChem
+
+namespace QZChem::Testing {
+INSTANTIATE_TYPED_TEST_SUITE_P(Graph, StoreChecks, QZGraphMolecule);
+}  // namespace QZChem::Testing

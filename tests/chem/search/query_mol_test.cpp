@@ -7,6 +7,7 @@
 #include "chem/search/query_factory.h"
 #include "chem/model/mol_handle.h"
 #include "chem/model/predicates.h"
+#include "chem/model/store_checks.h"
 #include "chem/search/query_mol_tmplt.h"
 #include "search_fixtures.h"
 
@@ -337,3 +338,7 @@ TEST(QueryFactory, OnlyTypeOneExists) {
 
 }  // namespace
 }  // namespace QZChem
+
+namespace QZChem::Testing {
+INSTANTIATE_TYPED_TEST_SUITE_P(Query, StoreChecks, QZQueryMolecule);
+}  // namespace QZChem::Testing
