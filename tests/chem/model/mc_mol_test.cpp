@@ -329,6 +329,12 @@ TEST(MCMolTest, TheMoleculesTitleShowsOverTheActiveConformers) {
   EXPECT_STREQ(mol->GetTitle(), "");
   conf->SetTitle(std::string(5000, 't'));
   EXPECT_EQ(std::string(mol->GetTitle()), std::string(4091, 't'));
+  // The cut does not split a UTF-8 character, in either form.
+  const std::string accented = std::string(4090, 't') + "\xC3\xA9";
+  conf->SetTitle(accented);
+  EXPECT_EQ(std::string(mol->GetTitle()), std::string(4090, 't'));
+  conf->SetTitle(accented.c_str());
+  EXPECT_EQ(std::string(mol->GetTitle()), std::string(4090, 't'));
 }
 
 // A graph molecule with title, coordinates, energy, SD data, a group and other data.
