@@ -11,6 +11,16 @@ bool QuotedBy(const std::string& text, const std::string& quotes, std::size_t mi
   return text.size() >= minLength && IsOneOf(text.front(), quotes) && text.back() == text.front();
 }
 
+// The bytes of a UTF-8 sequence with this lead byte (a continuation or invalid byte: 1).
+std::size_t Utf8SequenceLength(unsigned char lead) {
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 1;
+}
+
+bool IsUtf8Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
 }  // namespace
 
 std::string QZTrimSpaces(const std::string& text) {
@@ -75,6 +85,19 @@ std::string QZQuoteField(const std::string& field, char delimiter, char quote) {
   }
   out.push_back(quote);
   return out;
+}
+
+std::size_t QZUtf8CutLength(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text.size();
+  // The cut splits a character only when the first byte left out continues one; its lead
+  // byte lies at most three bytes before the cut.
+  if (!IsUtf8Continuation(static_cast<unsigned char>(text[limit]))) return limit;
+  for (std::size_t back = 1; back <= 3 && back <= limit; ++back) {
+    const auto c = static_cast<unsigned char>(text[limit - back]);
+    if (IsUtf8Continuation(c)) continue;
+    return Utf8SequenceLength(c) > back ? limit - back : limit;
+  }
+  return limit;
 }
 
 }  // namespace QZSystem

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace QZSystem {
 
@@ -20,5 +22,10 @@ std::string QZCollapseQuotes(const std::string& field, const std::string& quotes
 // The field as written into a delimited line: quoted, with quotes doubled, when it
 // holds the delimiter or starts with the quote; otherwise unchanged.
 std::string QZQuoteField(const std::string& field, char delimiter, char quote);
+
+// The length of the text cut to at most `limit` bytes without splitting a UTF-8
+// character: a multi-byte sequence that the limit would cut is left out whole. Text up to
+// the limit is kept whole, and bytes that are not UTF-8 are cut where the limit falls.
+std::size_t QZUtf8CutLength(std::string_view text, std::size_t limit);
 
 }  // namespace QZSystem

@@ -293,6 +293,15 @@ TEST_F(IteratorTest, MappingIteratorsHandOutTheFunctorsImage) {
   Owned mapped_copy(mapped->Retreat(1u).CreateCopy());
   mapped.reset();
   EXPECT_EQ(Walk(*mapped_copy), (std::vector<int>{2, 1}));
+  // Navigation answers the mapping iterator itself; without an inner one it is invalid.
+  EXPECT_EQ(&mapped_copy->ToLast(), mapped_copy.get());
+  EXPECT_EQ(&mapped_copy->ToFirst(), mapped_copy.get());
+  EXPECT_EQ(mapped_copy->Target()->value, 6);
+  QZDerefPtrIter<PartnerOf> without(PartnerOf(), nullptr);
+  EXPECT_FALSE(without.IsValid());
+  EXPECT_EQ(&without.ToFirst(), &without);
+  EXPECT_EQ(&without.ToLast(), &without);
+  EXPECT_FALSE(without.Next().IsValid());
 
   Owned over_vector(new QZDerefVectorPtrIter<PartnerOf>(PartnerOf(), &ptrs_));
   EXPECT_EQ(Walk(*over_vector), (std::vector<int>{6, 5, 4, 3, 2, 1}));

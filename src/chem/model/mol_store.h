@@ -21,6 +21,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -35,6 +36,7 @@
 #include "system/filter_iterators.h"
 #include "system/predicate.h"
 #include "system/stack_array.h"
+#include "system/string_edit.h"
 #include "system/tags.h"
 #include "system/vector_iterators.h"
 
@@ -367,17 +369,17 @@ class QZMolBaseImpl {
   QZBondIter* GetBonds() const { return MakeIter(bonds_, deletedBonds_); }
   QZBondIter* GetBonds(const QZBondPred& pred) const { return MakeIter(bonds_, deletedBonds_, pred); }
 
-  // A null title is empty; a longer title keeps its first 4091 characters.
+  // A null title is empty; a longer title keeps its first 4091 bytes, fewer where the cut
+  // would split a UTF-8 character (see QZUtf8CutLength).
   bool SetTitle(const char* title) {
     if (title == nullptr) {
       title_.clear();
       return true;
     }
-    title_.assign(title, strnlen(title, kTitleLimit));
-    return true;
+    return SetTitle(std::string_view(title, strnlen(title, kTitleLimit + 1)));
   }
-  bool SetTitle(const std::string& title) {
-    title_.assign(title, 0, kTitleLimit);
+  bool SetTitle(std::string_view title) {
+    title_.assign(title.substr(0, QZSystem::QZUtf8CutLength(title, kTitleLimit)));
     return true;
   }
   const char* GetTitle() const { return title_.c_str(); }
@@ -511,11 +513,11 @@ class QZMolBaseImpl {
   }
 
   // Destroys the atoms at the dropped positions and renumbers the `live` others from 0
-  // in list order. Each takes the coordinate triple that GetCoords gives it, zeros when
-  // its index (set by hand) lies beyond the stored ones.
+  // in list order. Each takes the triple stored at its index, zeros when that index (set
+  // by hand) is not below the next index or lies beyond the stored triples.
   void PurgeAtoms(const unsigned char* dropped, std::size_t live) {
     std::unique_ptr<float[]> old = std::move(coords_);
-    const unsigned oldCapacity = capacity_;
+    const unsigned stored = std::min(capacity_, nextAtomIdx_);
     capacity_ = 0;
     if (old != nullptr && live != 0) ReplaceCoords(live);
     unsigned count = 0;
@@ -528,7 +530,7 @@ class QZMolBaseImpl {
         continue;
       }
       const unsigned idx = atom->GetIdx();
-      if (coords_ != nullptr && idx < oldCapacity)
+      if (coords_ != nullptr && idx < stored)
         std::memcpy(&coords_[std::size_t{3} * count], &old[std::size_t{3} * idx], 3 * sizeof(float));
       atom->SetIdx(count);
       atoms_[count++] = atom;

@@ -7,6 +7,8 @@
 
 #include "chem/model/graph_mol.h"
 #include "chem/model/mol_builder.h"
+#include "system/mapping_iterators.h"
+#include "system/mem_pool.h"
 
 namespace QZChem {
 namespace {
@@ -15,6 +17,12 @@ using Testing::Atoms;
 using Testing::BuildMol;
 using Testing::Bonds;
 using Testing::Drain;
+
+// The iterators over a match's pattern and target elements are 24-byte pooled shells.
+template <class F>
+constexpr std::size_t ShellClass = QZSystem::QZPoolSizeClass(sizeof(QZSystem::QZDerefPtrIter<F>));
+static_assert(ShellClass<MatchConvertP<QZAtomBase>> == 24 && ShellClass<MatchConvertP<QZBondBase>> == 24);
+static_assert(ShellClass<MatchConvertT<QZAtomBase>> == 24 && ShellClass<MatchConvertT<QZBondBase>> == 24);
 
 TEST(MatchTests, MatchWithoutPairsIsInvalidAndWalksNothing) {
   std::unique_ptr<QZMatchBase> match(new QZMatch(nullptr, nullptr));

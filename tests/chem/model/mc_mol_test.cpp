@@ -16,6 +16,7 @@
 #include "chem/model/sd_data.h"
 #include "chem/model/style_data.h"
 #include "system/error_capture.h"
+#include "system/mapping_iterators.h"
 #include "system/type_id.h"
 
 namespace QZChem {
@@ -93,6 +94,69 @@ TEST(MCMolTest, UnknownKindsWarnAndGiveTheFloatKind) {
     EXPECT_EQ(copy->NumAtoms(), 2u);
     EXPECT_EQ(copy->NumConfs(), 1u);
   }
+}
+
+// The handle's constructors build through the factories: a copy in the kind's precision,
+// or a new molecule with one empty conformer; an unknown kind warns and gives kind 1.
+TEST(MCMolTest, TheHandleBuildsThroughTheFactories) {
+  const auto source = BuildMol({6, 8}, {{0, 1, 2}});
+  const float xyz[3] = {1.5f, -2, 3};
+  source->SetCoords(Atoms(*source)[1], xyz);
+  source->SetTitle("CO");
+  const void* storage = nullptr;
+  {
+    QZSystem::QZErrorCapture capture;
+    const QZMol copy(*source, 1);
+    const QZMol empty(1);
+    EXPECT_EQ(capture.Text(), "");
+    EXPECT_EQ(copy->NumConfs(), 1u);
+    EXPECT_EQ(copy->GetActive()->GetCoordStorage(storage), 1u);
+    EXPECT_EQ(copy->NumAtoms(), 2u);
+    EXPECT_EQ(copy->NumBonds(), 1u);
+    EXPECT_STREQ(copy->GetTitle(), "CO");
+    EXPECT_EQ(Triple(*copy, Atoms(*copy)[1]), (std::vector<float>{1.5f, -2, 3}));
+    EXPECT_EQ(empty->NumConfs(), 1u);
+    EXPECT_FALSE(empty->HasAtoms());
+    EXPECT_EQ(empty->GetActive()->GetCoordStorage(storage), 1u);
+  }
+  QZSystem::QZErrorCapture capture;
+  const QZMol odd(9);
+  ASSERT_EQ(capture.Messages().size(), 1u);
+  EXPECT_EQ(capture.Messages()[0].level, QZSystem::QZErrorLevel::Warning);
+  EXPECT_EQ(capture.Text(), "nonexistent QZMCMolBase type requested");
+  EXPECT_EQ(odd->NumConfs(), 1u);
+  EXPECT_EQ(odd->GetActive()->GetCoordStorage(storage), 1u);
+}
+
+// Chained conformer iterators: an exhausted first part gives way to the whole second part
+// from its first conformer, the second rewound wherever it stood; a valid first part is
+// walked on from where it stands; two parts without conformers give an invalid iterator.
+TEST(MCMolTest, ConcatenatedConformerIterators) {
+  using ConstConfIter = QZSystem::QZIterBase<const QZConfBase>;
+  using Walked = std::vector<const QZConfBase*>;
+  const auto one = ThreeConformers();
+  const auto other = ThreeConformers();
+  const auto first = Confs(*one);
+  const auto second = Confs(*other);
+  const auto advanced = [](const QZMCMolBase& mol, unsigned steps) -> ConstConfIter* {
+    auto* it = new QZSystem::QZConstIter<QZConfBase>(mol.GetConfs());
+    it->Advance(steps);
+    return it;
+  };
+  const auto walk = [](ConstConfIter* chain) {
+    const std::unique_ptr<ConstConfIter> owned(chain);
+    Walked seen;
+    for (; owned->IsValid(); owned->Next()) seen.push_back(owned->Target());
+    return seen;
+  };
+  EXPECT_EQ(walk(advanced(*one, 3)->Concat(advanced(*other, 1))), (Walked{second[0], second[1], second[2]}));
+  EXPECT_EQ(walk(advanced(*one, 1)->Concat(advanced(*other, 5))),
+            (Walked{first[1], first[2], second[0], second[1], second[2]}));
+  const auto bare = BuildMCMol(1, {6}, {});
+  ASSERT_TRUE(bare->DeleteConf(bare->GetActive()));
+  ASSERT_TRUE(bare->PurgeDeletedConfs());
+  const std::unique_ptr<ConstConfIter> none(advanced(*bare, 0)->Concat(advanced(*bare, 1)));
+  EXPECT_FALSE(none->IsValid());
 }
 
 TEST(MCMolTest, NewConformersAreNumberedAndTheStackChoosesTheActiveOne) {
@@ -265,6 +329,12 @@ TEST(MCMolTest, TheMoleculesTitleShowsOverTheActiveConformers) {
   EXPECT_STREQ(mol->GetTitle(), "");
   conf->SetTitle(std::string(5000, 't'));
   EXPECT_EQ(std::string(mol->GetTitle()), std::string(4091, 't'));
+  // The cut does not split a UTF-8 character, in either form.
+  const std::string accented = std::string(4090, 't') + "\xC3\xA9";
+  conf->SetTitle(accented);
+  EXPECT_EQ(std::string(mol->GetTitle()), std::string(4090, 't'));
+  conf->SetTitle(accented.c_str());
+  EXPECT_EQ(std::string(mol->GetTitle()), std::string(4090, 't'));
 }
 
 // A graph molecule with title, coordinates, energy, SD data, a group and other data.

@@ -10,6 +10,7 @@
 #include "chem/model/graph_mol.h"
 #include "chem/model/mol_builder.h"
 #include "chem/model/predicates.h"
+#include "chem/model/store_checks.h"
 #include "platform/half_float.h"
 #include "system/tags.h"
 
@@ -461,3 +462,7 @@ TEST(MolFlagTests, ReactionFlagAndDataClearing) {
 
 }  // namespace
 }  // namespace QZChem
+
+namespace QZChem::Testing {
+INSTANTIATE_TYPED_TEST_SUITE_P(Graph, StoreChecks, QZGraphMolecule);
+}  // namespace QZChem::Testing

@@ -337,6 +337,31 @@ TEST(ExprLeaves, PropertiesOfTheSample) {
   EXPECT_EQ(QZElementExpr(-6).IsEquivalent(a[0]), F);
 }
 
+// Ethanol with the CH2 and OH hydrogens explicit and the methyl's implicit: the CH2
+// carbon has two heavy neighbours (C, O), the methyl carbon one; hydrogens, explicit or
+// implicit, are never counted.
+TEST(ExprLeaves, HeavyDegreeCountsHeavyNeighboursOnly) {
+  auto ethanol = BuildMol({6, 6, 8, 1, 1, 1}, {{0, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 5}});
+  const auto a = Atoms(*ethanol);
+  a[0]->SetImplicitHCount(3);
+  auto two = std::make_unique<QZHvyDegreeExpr>(2);
+  EXPECT_EQ(two->IsEquivalent(a[1]), T);
+  EXPECT_EQ(two->IsEquivalent(a[0]), F);
+  EXPECT_EQ(QZHvyDegreeExpr(1).IsEquivalent(a[0]), T);
+  EXPECT_EQ(QZHvyDegreeExpr(4).IsEquivalent(a[0]), F);  // degrees with the hydrogens
+  EXPECT_EQ(QZHvyDegreeExpr(4).IsEquivalent(a[1]), F);
+  for (const QZBondBase* bond : Bonds(*ethanol)) EXPECT_EQ(two->IsEquivalent(bond), F);
+
+  // A clone keeps the kind and the value, and outlives the expression it came from.
+  const ExprPtr clone(two->CreateCopy());
+  EXPECT_NE(clone.get(), two.get());
+  two.reset();
+  EXPECT_EQ(clone->GetKind(), 13);
+  ASSERT_EQ(typeid(*clone), typeid(QZHvyDegreeExpr));
+  EXPECT_EQ(static_cast<const QZHvyDegreeExpr&>(*clone).GetCount(), 2);
+  EXPECT_EQ(clone->IsEquivalent(a[1]), T);
+}
+
 TEST(ExprLeaves, SymmetryClassOnABondWarns) {
   const Sample s = MakeSample();
   testing::internal::CaptureStderr();

@@ -7,8 +7,12 @@
 #include "chem/search/query_factory.h"
 #include "chem/model/mol_handle.h"
 #include "chem/model/predicates.h"
+#include "chem/model/store_checks.h"
+#include "chem/search/query_cast.h"
 #include "chem/search/query_mol_tmplt.h"
 #include "search_fixtures.h"
+#include "system/mapping_iterators.h"
+#include "system/mem_pool.h"
 
 namespace QZChem {
 namespace {
@@ -17,6 +21,10 @@ using namespace Testing;
 
 std::vector<QZQAtomBase*> QAtoms(const QZQMolBase& mol) { return Drain(mol.GetQAtoms()); }
 std::vector<QZQBondBase*> QBonds(const QZQMolBase& mol) { return Drain(mol.GetQBonds()); }
+
+// The query element iterators are 24-byte pooled shells.
+static_assert(QZSystem::QZPoolSizeClass(sizeof(QZSystem::QZDerefPtrIter<Cast<QZAtomBase*, QZQAtomBase*>>)) == 24);
+static_assert(QZSystem::QZPoolSizeClass(sizeof(QZSystem::QZDerefPtrIter<Cast<QZBondBase*, QZQBondBase*>>)) == 24);
 
 // The query a SMARTS parser would make of "CC(=O)N": atoms with element tests, bonds
 // with order tests.
@@ -88,6 +96,13 @@ TEST(QueryAtoms, SetExprKeepsAClone) {
   EXPECT_FALSE(atom->SetExpr(static_cast<const QZExprBase*>(nullptr)));
   EXPECT_EQ(atom->GetExpr(), nullptr);
 
+  // The caller's expression may go: the holder keeps its own copy.
+  ExprPtr passed = Elem(8);
+  EXPECT_TRUE(atom->SetExpr(passed.get()));
+  passed.reset();
+  ASSERT_NE(atom->GetExpr(), nullptr);
+  EXPECT_EQ(static_cast<const QZElementExpr*>(atom->GetExpr())->GetAtomicNum(), 8);
+
   auto* bond = static_cast<QZQBondBase*>(q.NewBond(atom, q.NewAtom(6u), 1));
   EXPECT_TRUE(bond->SetExpr(Order(1).get()));
   EXPECT_TRUE(bond->SetExpr(bond->GetExpr()));
@@ -144,6 +159,24 @@ TEST(QueryAtoms, NeighbourIteratorsSeeQueryElements) {
   it->Next();
   const std::unique_ptr<QZQAtomIter> copy(it->CreateCopy());
   EXPECT_EQ(copy->Target(), atoms[1]);
+}
+
+// The query iterators map the store's iterators; navigation answers the query iterator
+// itself, standing where its inner iterator stands.
+TEST(QueryAtoms, QueryIteratorsNavigateAsThemselves) {
+  auto q = SmallQuery();
+  const std::vector<QZQAtomBase*> atoms = QAtoms(*q);
+  const std::unique_ptr<QZQAtomIter> it(q->GetQAtoms());
+  EXPECT_EQ(&it->ToLast(), it.get());
+  EXPECT_EQ(it->Target(), atoms.back());
+  EXPECT_FALSE(it->Next().IsValid());
+  EXPECT_EQ(&it->ToFirst(), it.get());
+  EXPECT_EQ(it->Target(), atoms.front());
+  const std::unique_ptr<QZQBondIter> bonds(atoms[1]->GetQBonds());
+  EXPECT_EQ(&bonds->ToLast(), bonds.get());
+  EXPECT_EQ(bonds->Target(), QBonds(*q).back());
+  EXPECT_EQ(&bonds->ToFirst(), bonds.get());
+  EXPECT_EQ(bonds->Target(), QBonds(*q).front());
 }
 
 TEST(QueryMolecules, AssignFromAnOrdinaryMoleculeCopiesNoExpressions) {
@@ -282,6 +315,20 @@ TEST(QueryMolecules, StoreOperationsBehaveAsInTheGraphMolecule) {
   EXPECT_FALSE(q->HasData("label"));
 }
 
+// Deleted atoms and bonds that were never purged are destroyed with the query, their
+// expressions with them (the sanitizer build sees a leak otherwise).
+TEST(QueryMolecules, UnpurgedDeletionsGoWithTheQuery) {
+  auto q = SmallQuery();
+  ASSERT_TRUE(q->DeleteAtom(QAtoms(*q)[1]));
+  EXPECT_EQ(q->NumBonds(), 0u);
+  q.reset();
+
+  auto cleared = SmallQuery();
+  ASSERT_TRUE(cleared->DeleteAtom(QAtoms(*cleared)[3]));
+  cleared->Clear();
+  EXPECT_EQ(cleared->NumAtoms(), 0u);
+}
+
 TEST(QueryMolecules, LargeQueriesGrowBeyondTheInlineCells) {
   QZQueryMolecule q;
   QZAtomBase* prev = nullptr;
@@ -337,3 +384,7 @@ TEST(QueryFactory, OnlyTypeOneExists) {
 
 }  // namespace
 }  // namespace QZChem
+
+namespace QZChem::Testing {
+INSTANTIATE_TYPED_TEST_SUITE_P(Query, StoreChecks, QZQueryMolecule);
+}  // namespace QZChem::Testing

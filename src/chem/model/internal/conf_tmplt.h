@@ -20,6 +20,7 @@
 #include "chem/model/mc_mol.h"
 #include "platform/half_float.h"
 #include "system/error_handler.h"
+#include "system/string_edit.h"
 
 namespace QZChem {
 
@@ -205,17 +206,18 @@ class QZConfTmplt final : public QZConfBase {
     energy_ = energy;
     return true;
   }
-  // A text of 4092 characters or more keeps its first 4091; the empty text removes the
-  // conformer's own title.
+  // A text of 4092 bytes or more is cut as the molecule's title is; the empty text removes
+  // the conformer's own title.
   bool SetTitle(const std::string& title) override {
     if (title.empty()) {
       DeleteData(QZGetConfTitleTag());
       return true;
     }
-    return SetData<std::string>(QZGetConfTitleTag(), title.substr(0, QZGraphStore::kTitleLimit));
+    return SetData<std::string>(QZGetConfTitleTag(),
+                                title.substr(0, QZSystem::QZUtf8CutLength(title, QZGraphStore::kTitleLimit)));
   }
   bool SetTitle(const char* title) override {
-    return SetTitle(title != nullptr ? std::string(title, strnlen(title, QZGraphStore::kTitleLimit)) : std::string());
+    return SetTitle(title != nullptr ? std::string(title, strnlen(title, QZGraphStore::kTitleLimit + 1)) : std::string());
   }
 
   bool SetCoords(const long double* xyz) override { return SetAll(xyz); }
