@@ -87,13 +87,13 @@ void QZCanonRanking::ReleaseRingProfiles() {
   profiles_.clear();
 }
 
-void QZCanonRanking::RebuildNeighbours() {
+void QZCanonRanking::BuildNeighbours() {
   neighbourStart_.assign(numAtomRecords_ + 1, 0);
-  struct End {
-    std::uint32_t a, b, code;
-    bool ranked, ringA, ringB;
+  struct Ends {
+    std::uint32_t a, b;
+    Neighbour fromA, fromB;
   };
-  std::vector<End> ends;
+  std::vector<Ends> ends;
   ends.reserve(mol_->NumBonds());
   std::unique_ptr<QZBondIter> bonds(mol_->GetBonds());
   for (; bonds->IsValid(); bonds->Next()) {
@@ -104,25 +104,30 @@ void QZCanonRanking::RebuildNeighbours() {
     const std::uint32_t a = begin->GetIdx();
     const std::uint32_t b = end->GetIdx();
     if (a >= numAtomRecords_ || b >= numAtomRecords_) continue;
-    const bool ranked = bond->GetIdx() >= numBondRecords_ || CountsForRanking(bonds_[bond->GetIdx()].kind);
-    ends.push_back(End{a, b, QZCanonBondCode(*bond), ranked, begin->IsInRing(), end->IsInRing()});
+    const std::uint32_t code = QZCanonBondCode(*bond);
+    ends.push_back(Ends{a, b, Neighbour{b, bond->GetIdx(), code, end->IsInRing()},
+                        Neighbour{a, bond->GetIdx(), code, begin->IsInRing()}});
     ++neighbourStart_[a + 1];
     ++neighbourStart_[b + 1];
   }
   for (std::uint32_t i = 0; i < numAtomRecords_; ++i) neighbourStart_[i + 1] += neighbourStart_[i];
   neighbours_.resize(neighbourStart_[numAtomRecords_]);
   std::vector<std::uint32_t> fill(neighbourStart_.begin(), neighbourStart_.end() - 1);
-  for (const End& e : ends) {
-    neighbours_[fill[e.a]++] = Neighbour{e.b, e.code, e.ranked, e.ringB};
-    neighbours_[fill[e.b]++] = Neighbour{e.a, e.code, e.ranked, e.ringA};
+  for (const Ends& e : ends) {
+    neighbours_[fill[e.a]++] = e.fromA;
+    neighbours_[fill[e.b]++] = e.fromB;
   }
   neighboursBuilt_ = true;
 }
 
 QZCanonRanking::NeighbourSpan QZCanonRanking::Neighbours(std::uint32_t atomIdx) {
-  if (!neighboursBuilt_) RebuildNeighbours();
+  if (!neighboursBuilt_) BuildNeighbours();
   const Neighbour* base = neighbours_.data();
   return NeighbourSpan{base + neighbourStart_[atomIdx], base + neighbourStart_[atomIdx + 1]};
+}
+
+bool QZCanonRanking::IsRanked(const Neighbour& n) const {
+  return n.bond >= numBondRecords_ || CountsForRanking(bonds_[n.bond].kind);
 }
 
 // ---------------------------------------------------------------------------------
@@ -152,7 +157,7 @@ void QZCanonLoadImplicitHCounts(QZCanonRanking& state) {
 unsigned QZCanonCountRankedBonds(QZCanonRanking& state, const QZAtomBase& atom) {
   if (atom.GetIdx() >= state.NumAtomRecords()) return 0;
   unsigned count = 0;
-  for (const QZCanonRanking::Neighbour& n : state.Neighbours(atom.GetIdx())) count += n.ranked ? 1 : 0;
+  for (const QZCanonRanking::Neighbour& n : state.Neighbours(atom.GetIdx())) count += state.IsRanked(n) ? 1 : 0;
   return count;
 }
 
@@ -336,7 +341,6 @@ namespace {
 
 void Rank(QZCanonRanking& state, QZCanonComparator atoms, QZCanonComparator neighbours,
           QZCanonComparator rings, bool storeRankedBonds) {
-  state.RebuildNeighbours();
   if (storeRankedBonds) {
     std::unique_ptr<QZAtomIter> it(state.Mol().GetAtoms());
     for (; it->IsValid(); it->Next()) {
@@ -434,7 +438,7 @@ std::uint32_t SignatureOf(QZCanonRanking& state, const QZAtomBase& atom, bool ar
   const QZCanonAtomRecord* recs = state.AtomRecords();
   std::uint32_t n = 0;
   for (const QZCanonRanking::Neighbour& nb : state.Neighbours(atom.GetIdx())) {
-    if (!nb.ranked) continue;
+    if (!state.IsRanked(nb)) continue;
     out[n++] = Signature{recs[nb.atom].classPosition, aromaticOnly && nb.code != 3 ? 2u : nb.code};
   }
   // Equal pairs are identical, so any sort gives the one sorted list.

@@ -150,13 +150,12 @@ class QZCanonRanking {
   // comparison computes them again.
   void ReleaseRingProfiles();
 
-  // Neighbour table read by the comparators, built from the bonds and their records'
-  // kinds on first use and again when a ranking starts (QZCanonRankAtoms and its
-  // variants): bond kinds must be set before. One entry per live bond end.
+  // The molecule's bonds as the comparators read them, built on first use (the molecule
+  // must not change while the state lives). One entry per live bond end.
   struct Neighbour {
     std::uint32_t atom;  // the neighbour's index
+    std::uint32_t bond;  // the bond's index
     std::uint32_t code;  // QZCanonBondCode of the bond
-    bool ranked;         // the bond's kind counts for ranking
     bool ringAtom;       // the neighbour is a ring atom
   };
   struct NeighbourSpan {
@@ -166,10 +165,14 @@ class QZCanonRanking {
     const Neighbour* end() const { return last; }
   };
   NeighbourSpan Neighbours(std::uint32_t atomIdx);
-  void RebuildNeighbours();
+  // Whether the bond's record kind counts for ranking (ordinary or attachment point).
+  bool IsRanked(const Neighbour& n) const;
+  // The molecule is a reaction (as it was when the state was made).
   bool IsRxn() const { return isRxn_; }
 
  private:
+  void BuildNeighbours();
+
   const QZMolBase* mol_;
   std::uint32_t numAtomRecords_;
   std::uint32_t numBondRecords_;

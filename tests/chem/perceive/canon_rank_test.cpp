@@ -235,7 +235,6 @@ TEST(CanonRankTest, FoldedHydrogenBondsDoNotCountAsRankedBonds) {
   folded.BondRecord(*bonds->Target()).kind = CanonBondKind::FoldedHydrogen;
   EXPECT_EQ(QZCanonCountRankedBonds(folded, *atoms[1]), 0u);
   folded.BondRecord(*bonds->Target()).kind = CanonBondKind::AttachmentPoint;
-  folded.RebuildNeighbours();
   EXPECT_EQ(QZCanonCountRankedBonds(folded, *atoms[1]), 1u);
 }
 
