@@ -15,29 +15,13 @@ import time
 
 from rdkit import Chem, RDLogger, rdBase
 
-NCI = "/usr/share/RDKit/Data/NCI/first_5K.smi"
-WEHI = "/usr/share/RDKit/Data/Pains/test_data/wehi_mols.csv"
+from bench_smiles_rdkit import NCI, WEHI, read_smiles
 
 
 def read_molecules(path):
-    """The molecules of a file that RDKit reads, as the C++ benchmark takes the SMILES."""
-    out = []
-    with open(path, encoding="utf-8", errors="replace") as handle:
-        for line in handle:
-            line = line.rstrip("\r\n")
-            if line.startswith('"'):
-                close = line.find('"', 1)
-                if close < 0:
-                    continue
-                text = line[1:close]
-            else:
-                text = line.split()[0] if line.split() else ""
-            if not text or text.lower() == "smiles":
-                continue
-            mol = Chem.MolFromSmiles(text)
-            if mol is not None:
-                out.append(mol)
-    return out
+    """The molecules of a file that RDKit reads, its SMILES taken as the C++ benchmark takes them."""
+    mols = (Chem.MolFromSmiles(text) for text in read_smiles(path) if text.lower() != "smiles")
+    return [mol for mol in mols if mol is not None]
 
 
 def best_rate(mols, rounds, break_ties):

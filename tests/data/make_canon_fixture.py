@@ -23,6 +23,9 @@ import sys
 
 from rdkit import Chem, RDLogger, rdBase
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from crosscheck_smiles import ranges, smiles_lines  # noqa: E402  (the same reading of the files)
+
 DATA = "/usr/share/RDKit"
 # (name, path, column of the SMILES); CSV lines give their first quoted field
 SOURCES = [
@@ -31,40 +34,6 @@ SOURCES = [
     ("chembl", f"{DATA}/Contrib/FreeWilson/data/CHEMBL2321810.smi", 0),
     ("fraggle", f"{DATA}/Contrib/fraggle/data/ChEMBL_11265_actives.smi", 0),
 ]
-
-
-def smiles_lines(path, column):
-    with open(path, encoding="utf-8", errors="replace") as handle:
-        for number, line in enumerate(handle, 1):
-            line = line.rstrip("\r\n")
-            if not line:
-                continue
-            if line.startswith('"'):
-                text = line[1:line.find('"', 1)]
-            else:
-                fields = line.split()
-                if len(fields) <= column:
-                    continue
-                text = fields[column]
-            if text.lower() == "smiles":
-                continue
-            yield number, text
-
-
-def ranges(positions):
-    out = []
-    start = prev = None
-    for p in positions:
-        if start is None:
-            start = prev = p
-        elif p == prev + 1:
-            prev = p
-        else:
-            out.append(f"{start}" if start == prev else f"{start}-{prev}")
-            start = prev = p
-    if start is not None:
-        out.append(f"{start}" if start == prev else f"{start}-{prev}")
-    return ",".join(out) if out else "-"
 
 
 def describe(mol):
@@ -91,7 +60,7 @@ def main():
     for name, path, column in SOURCES:
         if not os.path.exists(path):
             sys.exit(f"missing {path}: install rdkit-data")
-        for number, text in smiles_lines(path, column):
+        for number, text in smiles_lines(path, column, None):
             if "\t" in text:
                 continue
             mol = Chem.MolFromSmiles(text)

@@ -14,7 +14,7 @@
 namespace QZChem {
 namespace {
 
-using Testing::AtomsOf;
+using Testing::Atoms;
 using Testing::ReadMol;
 
 // Per atom: "f" folded hydrogen, else its record's hydrogen count.
@@ -24,7 +24,7 @@ std::string Folded(const std::string& smiles, bool isotopes, bool atomStereo, bo
   QZCanonRanking state(*mol, flavor);
   QZCanonFoldExplicitHydrogens(state, isotopes, atomStereo, bondStereo);
   std::string out;
-  for (const QZAtomBase* atom : AtomsOf(*mol)) {
+  for (const QZAtomBase* atom : Atoms(*mol)) {
     const QZCanonAtomRecord& rec = state.AtomRecord(*atom);
     if (!out.empty()) out += ' ';
     if (rec.writerState == CanonAtomState::FoldedHydrogen) {
@@ -70,7 +70,7 @@ TEST(CanonFoldHydrogensTest, WhichHydrogensStayAtoms) {
 TEST(CanonFoldHydrogensTest, TheHydrogenCountNeverWraps) {
   // A carbon whose count would pass 255 keeps the hydrogens beyond that as atoms.
   auto mol = ReadMol("[H]C([H])[H]");
-  std::vector<QZAtomBase*> atoms = AtomsOf(*mol);
+  std::vector<QZAtomBase*> atoms = Atoms(*mol);
   atoms[1]->SetImplicitHCount(253);
   QZCanonRanking state(*mol);
   QZCanonFoldExplicitHydrogens(state, false, false, false);

@@ -17,7 +17,7 @@
 namespace QZChem {
 namespace {
 
-using Testing::AtomsOf;
+using Testing::Atoms;
 using Testing::Positions;
 using Testing::Ranks;
 using Testing::ReadMol;
@@ -57,7 +57,7 @@ TEST(CanonCompareAtomsTest, EachKeyDecides) {
     auto mol = ReadMol(c.smiles);
     auto state = StateFor(*mol, c.flavor);
     QZCanonRankAtoms(*state);
-    const std::vector<QZAtomBase*> atoms = AtomsOf(*mol);
+    const std::vector<QZAtomBase*> atoms = Atoms(*mol);
     EXPECT_EQ(SignOf(QZCanonCompareAtoms(*state, *atoms[c.a], *atoms[c.b])), c.expected) << c.key;
     EXPECT_EQ(SignOf(QZCanonCompareAtoms(*state, *atoms[c.b], *atoms[c.a])), -c.expected) << c.key;
     // The ranking puts the atom that compares first at the lower class position.
@@ -82,7 +82,7 @@ TEST(CanonCompareAtomsTest, IsotopesSplitOnlyInTheIsotopeVariant) {
 
 TEST(CanonCompareAtomsTest, ReactionRolesRankNoneReactantAgentThenRoleFourBeforeProduct) {
   auto mol = ReadMol("C.C.C.C.C.C");
-  const std::vector<QZAtomBase*> atoms = AtomsOf(*mol);
+  const std::vector<QZAtomBase*> atoms = Atoms(*mol);
   const unsigned roles[] = {3, 4, 2, 1, 0, 7};
   for (std::size_t i = 0; i < atoms.size(); ++i) atoms[i]->SetRxnRole(roles[i]);
   // Not a reaction: roles do not count.
@@ -96,7 +96,7 @@ TEST(CanonCompareAtomsTest, ReactionRolesRankNoneReactantAgentThenRoleFourBefore
 
 TEST(CanonCompareAtomsTest, DummyAtomNamesGreaterFirstWithTheNameBit) {
   auto mol = ReadMol("*.*");
-  const std::vector<QZAtomBase*> atoms = AtomsOf(*mol);
+  const std::vector<QZAtomBase*> atoms = Atoms(*mol);
   atoms[0]->SetName("a");
   atoms[1]->SetName("b");
   EXPECT_EQ(Ranks(*mol, QZCanonRankAtoms, 0x8), (std::vector<int>{0, 0}));
@@ -180,7 +180,7 @@ TEST(CanonRingProfileTest, LayerCountsAndSmallestRing) {
     auto mol = ReadMol(c.smiles);
     auto state = StateFor(*mol);
     std::vector<std::uint32_t> profile(mol->GetMaxAtomIdx());
-    const QZAtomBase& atom = *AtomsOf(*mol)[c.atom];
+    const QZAtomBase& atom = *Atoms(*mol)[c.atom];
     const std::uint32_t n = QZCanonRingProfile(*state, atom, profile.data(), 1000);
     profile.resize(n);
     EXPECT_EQ(profile, c.profile) << c.smiles;
@@ -189,7 +189,7 @@ TEST(CanonRingProfileTest, LayerCountsAndSmallestRing) {
   auto chain = ReadMol("CC");
   auto state = StateFor(*chain);
   std::vector<std::uint32_t> profile(2);
-  EXPECT_EQ(QZCanonRingProfile(*state, *AtomsOf(*chain)[0], profile.data(), 77), 1u);
+  EXPECT_EQ(QZCanonRingProfile(*state, *Atoms(*chain)[0], profile.data(), 77), 1u);
   EXPECT_EQ(profile[0], 77u);
 }
 
@@ -198,7 +198,7 @@ TEST(CanonRingProfileTest, SmallestRingIsTheLastCriterion) {
   // neighbours and the same layer counts 2, 2, 2 (profiles 4,2,2,2 and 5,2,2,2).
   auto mol = ReadMol("C1C(C2CC2)CC1.C1CC2C(CC2)C1");
   auto state = StateFor(*mol);
-  const std::vector<QZAtomBase*> atoms = AtomsOf(*mol);
+  const std::vector<QZAtomBase*> atoms = Atoms(*mol);
   QZCanonResetPartition(*state);  // every class position 0: the signatures tie
   for (QZAtomBase* atom : atoms) state->AtomRecord(*atom).rankedBondCount = QZCanonCountRankedBonds(*state, *atom);
   EXPECT_EQ(QZCanonCompareNeighbours(*state, *atoms[0], *atoms[7]), 0);
@@ -219,7 +219,7 @@ TEST(CanonRingProfileTest, ChainAtomsNeverGetAProfile) {
   auto mol = ReadMol("CC(C)c1ccccc1");
   auto state = StateFor(*mol);
   QZCanonRankAtoms(*state);
-  const std::vector<QZAtomBase*> atoms = AtomsOf(*mol);
+  const std::vector<QZAtomBase*> atoms = Atoms(*mol);
   EXPECT_EQ(state->AtomRecord(*atoms[0]).classPosition, state->AtomRecord(*atoms[2]).classPosition);
   for (int i : {0, 1, 2}) EXPECT_EQ(state->AtomRecord(*atoms[i]).ringProfileLength, 0u) << i;
   EXPECT_GT(state->AtomRecord(*atoms[4]).ringProfileLength, 0u);
@@ -228,7 +228,7 @@ TEST(CanonRingProfileTest, ChainAtomsNeverGetAProfile) {
 TEST(CanonRankTest, FoldedHydrogenBondsDoNotCountAsRankedBonds) {
   auto mol = ReadMol("[H]C");
   QZCanonRanking state(*mol);
-  const std::vector<QZAtomBase*> atoms = AtomsOf(*mol);
+  const std::vector<QZAtomBase*> atoms = Atoms(*mol);
   EXPECT_EQ(QZCanonCountRankedBonds(state, *atoms[1]), 1u);
   QZCanonRanking folded(*mol);
   std::unique_ptr<QZBondIter> bonds(mol->GetBonds());
@@ -285,7 +285,7 @@ TEST(CanonicalizeAtomOrderTest, SmallMoleculesStayAsTheyAre) {
   // Two atoms are ordered: the lower atomic number first.
   auto two = ReadMol("O.C");
   QZCanonicalizeAtomOrder(*two);
-  EXPECT_EQ(AtomsOf(*two)[0]->GetAtomicNum(), 6u);
+  EXPECT_EQ(Atoms(*two)[0]->GetAtomicNum(), 6u);
 }
 
 TEST(CanonicalizeAtomOrderTest, LongChainsAndRings) {
@@ -293,7 +293,7 @@ TEST(CanonicalizeAtomOrderTest, LongChainsAndRings) {
   for (const std::string& smiles : {std::string(3000, 'C'), "C1" + std::string(998, 'C') + "C1"}) {
     auto mol = ReadMol(smiles);
     QZCanonicalizeAtomOrder(*mol);
-    const std::vector<QZAtomBase*> atoms = AtomsOf(*mol);
+    const std::vector<QZAtomBase*> atoms = Atoms(*mol);
     ASSERT_EQ(atoms.size(), smiles.size() - (smiles[1] == '1' ? 2 : 0));
     // A chain starts at one of its ends.
     if (smiles[1] != '1') {

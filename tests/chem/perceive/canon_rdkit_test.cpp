@@ -10,7 +10,6 @@
 #include <map>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "chem/perceive/canon_rank.h"
 #include "chem/perceive/canon_test_util.h"
 #include "chem/smiles/read_smiles.h"
+#include "chem/smiles/smiles_test_util.h"
 
 namespace QZChem {
 namespace {
@@ -33,21 +33,13 @@ struct Reference {
   std::map<unsigned, int> charges;
 };
 
-std::vector<std::string> Split(const std::string& text, char separator) {
-  std::vector<std::string> out;
-  std::string field;
-  std::istringstream in(text);
-  while (std::getline(in, field, separator)) out.push_back(field);
-  return out;
-}
-
 std::vector<Reference> ReadReferences() {
   std::vector<Reference> out;
   std::ifstream in(std::string(QZ_TEST_DATA_DIR) + "/canon_rdkit.txt");
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
-    const std::vector<std::string> f = Split(line, '\t');
+    const std::vector<std::string> f = Testing::SplitFields(line, '\t');
     if (f.size() != 7) {
       ADD_FAILURE() << "bad fixture line: " << line;
       continue;
@@ -59,25 +51,15 @@ std::vector<Reference> ReadReferences() {
     r.classOf.resize(r.heavy);
     for (unsigned p = 0; p < r.heavy; ++p) r.classOf[p] = p;
     if (f[3] != "-")
-      for (const std::string& cls : Split(f[3], ';')) {
-        const std::vector<std::string> members = Split(cls, ',');
+      for (const std::string& cls : Testing::SplitFields(f[3], ';')) {
+        const std::vector<std::string> members = Testing::SplitFields(cls, ',');
         const unsigned first = static_cast<unsigned>(std::stoul(members.front()));
         for (const std::string& m : members) r.classOf.at(std::stoul(m)) = first;
       }
     r.aromatic.assign(r.heavy, false);
-    if (f[4] != "-")
-      for (const std::string& item : Split(f[4], ',')) {
-        const std::size_t dash = item.find('-');
-        const unsigned first = static_cast<unsigned>(std::stoul(item.substr(0, dash)));
-        const unsigned last = dash == std::string::npos ? first : static_cast<unsigned>(std::stoul(item.substr(dash + 1)));
-        for (unsigned p = first; p <= last; ++p) r.aromatic.at(p) = true;
-      }
+    for (unsigned p : Testing::ParseRanges(f[4])) r.aromatic.at(p) = true;
     r.hydrogens = f[5] == "-" ? "" : f[5];
-    if (f[6] != "-")
-      for (const std::string& item : Split(f[6], ',')) {
-        const std::size_t colon = item.find(':');
-        r.charges[static_cast<unsigned>(std::stoul(item.substr(0, colon)))] = std::stoi(item.substr(colon + 1));
-      }
+    r.charges = Testing::ParseCharges(f[6]);
     out.push_back(std::move(r));
   }
   return out;
@@ -115,7 +97,7 @@ TEST(CanonRdkitTest, SymmetryClassesAreRdkits) {
       continue;
     }
     std::vector<QZAtomBase*> heavy;
-    for (QZAtomBase* atom : Testing::AtomsOf(*mol))
+    for (QZAtomBase* atom : Testing::Atoms(*mol))
       if (atom->GetAtomicNum() > 1) heavy.push_back(atom);
     if (heavy.size() != ref.heavy) {
       differences["heavy atoms"].push_back(ref.name);

@@ -13,6 +13,7 @@
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
 #include "chem/model/graph_mol.h"
+#include "chem/model/mol_builder.h"
 #include "chem/perceive/canon_rank.h"
 #include "chem/smiles/read_smiles.h"
 
@@ -23,13 +24,6 @@ inline std::unique_ptr<QZGraphMolecule> ReadMol(const std::string& smiles) {
   auto mol = std::make_unique<QZGraphMolecule>();
   EXPECT_TRUE(QZReadSmiles(*mol, smiles)) << smiles;
   return mol;
-}
-
-inline std::vector<QZAtomBase*> AtomsOf(const QZMolBase& mol) {
-  std::vector<QZAtomBase*> out;
-  std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
-  for (; it->IsValid(); it->Next()) out.push_back(it->Target());
-  return out;
 }
 
 // A state over every atom of the molecule with its implicit hydrogen counts.
@@ -43,7 +37,7 @@ inline std::unique_ptr<QZCanonRanking> StateFor(const QZMolBase& mol, std::uint3
 // The class position of every atom, in the molecule's atom order.
 inline std::vector<int> Positions(const QZCanonRanking& state) {
   std::vector<int> out;
-  for (const QZAtomBase* atom : AtomsOf(state.Mol())) out.push_back(state.AtomRecord(*atom).classPosition);
+  for (const QZAtomBase* atom : Atoms(state.Mol())) out.push_back(state.AtomRecord(*atom).classPosition);
   return out;
 }
 
@@ -63,7 +57,7 @@ namespace QZChem::Testing {
 // as "ar", since tied Kekulé forms may put double bonds elsewhere). Two molecules with
 // equal texts are the same labelled graph.
 inline std::string LabelledGraph(const QZMolBase& mol) {
-  const std::vector<QZAtomBase*> atoms = AtomsOf(mol);
+  const std::vector<QZAtomBase*> atoms = Atoms(mol);
   std::vector<int> position(mol.GetMaxAtomIdx(), -1);
   std::string out;
   for (std::size_t i = 0; i < atoms.size(); ++i) {
@@ -93,13 +87,10 @@ inline std::string LabelledGraph(const QZMolBase& mol) {
 // every atom's bond list in the new bond order).
 inline std::unique_ptr<QZGraphMolecule> Shuffled(const QZMolBase& mol, std::mt19937& random) {
   QZGraphMolecule work(mol);
-  std::vector<QZAtomBase*> atoms = AtomsOf(work);
+  std::vector<QZAtomBase*> atoms = Atoms(work);
   std::shuffle(atoms.begin(), atoms.end(), random);
   work.OrderAtoms(atoms);
-  std::vector<QZBondBase*> bonds;
-  std::unique_ptr<QZBondIter> it(work.GetBonds());
-  for (; it->IsValid(); it->Next()) bonds.push_back(it->Target());
-  it.reset();
+  std::vector<QZBondBase*> bonds = Bonds(work);
   std::shuffle(bonds.begin(), bonds.end(), random);
   work.OrderBonds(bonds);
   return std::make_unique<QZGraphMolecule>(work);

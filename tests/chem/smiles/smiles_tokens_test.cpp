@@ -9,6 +9,7 @@
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
 #include "chem/model/graph_mol.h"
+#include "chem/model/mol_builder.h"
 #include "chem/smiles/read_smiles.h"
 #include "chem/smiles/smiles_flavor.h"
 
@@ -23,17 +24,8 @@ std::unique_ptr<QZGraphMolecule> Read(const std::string& smiles) {
   return mol;
 }
 
-QZAtomBase* AtomAt(const QZMolBase& mol, unsigned pos) {
-  std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
-  it->Advance(pos);
-  return it->Target();
-}
-
-QZBondBase* BondAt(const QZMolBase& mol, unsigned pos) {
-  std::unique_ptr<QZBondIter> it(mol.GetBonds());
-  it->Advance(pos);
-  return it->Target();
-}
+using Testing::Atoms;
+using Testing::Bonds;
 
 constexpr int kOwn = -1;  // the atom's own implicit hydrogen count
 
@@ -100,7 +92,7 @@ TEST(SmilesAtomTokenTest, Table) {
   };
   for (const auto& c : cases) {
     auto mol = Read(c.smiles);
-    const QZAtomBase& atom = *AtomAt(*mol, c.atom);
+    const QZAtomBase& atom = *Atoms(*mol).at(c.atom);
     const unsigned h = c.hydrogens == kOwn ? atom.GetImplicitHCount() : static_cast<unsigned>(c.hydrogens);
     std::string out = "x";
     QZWriteSmilesAtom(out, atom, h, c.mark, c.flavor);
@@ -170,7 +162,7 @@ TEST(SmilesBondTokenTest, Table) {
   for (const auto& c : cases) {
     auto mol = Read(c.smiles);
     std::string out;
-    QZWriteSmilesBond(out, *BondAt(*mol, c.bond), c.direction, c.flavor);
+    QZWriteSmilesBond(out, *Bonds(*mol).at(c.bond), c.direction, c.flavor);
     EXPECT_EQ(out, c.symbol) << c.smiles << " bond " << c.bond << " flavor " << c.flavor;
   }
 }

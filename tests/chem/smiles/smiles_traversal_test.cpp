@@ -9,6 +9,7 @@
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
 #include "chem/model/graph_mol.h"
+#include "chem/model/mol_builder.h"
 #include "chem/perceive/canon_rank.h"
 #include "chem/smiles/read_smiles.h"
 #include "chem/smiles/smiles_writer_state.h"
@@ -20,8 +21,7 @@ namespace {
 struct Fixture {
   explicit Fixture(const std::string& smiles) {
     EXPECT_TRUE(QZReadSmiles(mol, smiles)) << smiles;
-    std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
-    for (; it->IsValid(); it->Next()) atoms.push_back(it->Target());
+    atoms = Testing::Atoms(mol);
     writer = std::make_unique<QZSmilesWriter>(mol, 0x7D);
   }
   QZCanonAtomRecord& Rec(unsigned i) { return writer->ranking.AtomRecord(*atoms[i]); }

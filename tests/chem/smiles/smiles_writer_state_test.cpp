@@ -10,6 +10,7 @@
 #include "chem/model/bond.h"
 #include "chem/model/graph_mol.h"
 #include "chem/model/group.h"
+#include "chem/model/mol_builder.h"
 #include "chem/model/stereo_kinds.h"
 #include "chem/perceive/canon_hydrogens.h"
 #include "chem/perceive/canon_rank.h"
@@ -22,19 +23,8 @@ namespace {
 
 namespace SMI = QZOFlavor::SMI;
 
-std::vector<QZAtomBase*> AtomsOf(const QZMolBase& mol) {
-  std::vector<QZAtomBase*> out;
-  std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
-  for (; it->IsValid(); it->Next()) out.push_back(it->Target());
-  return out;
-}
-
-std::vector<QZBondBase*> BondsOf(const QZMolBase& mol) {
-  std::vector<QZBondBase*> out;
-  std::unique_ptr<QZBondIter> it(mol.GetBonds());
-  for (; it->IsValid(); it->Next()) out.push_back(it->Target());
-  return out;
-}
+using Testing::Atoms;
+using Testing::Bonds;
 
 TEST(SmilesFlavorTest, BitsAndDefault) {
   EXPECT_EQ(SMI::Default, 0x7Du);
@@ -64,7 +54,7 @@ TEST(SmilesFlavorTest, BitsFromTheFourteenthOnChangeNoRanking) {
         state.AddAtomsInState();
         QZCanonRankAtoms(state);
         std::vector<int>& out = f == flavor ? plain : high;
-        for (const QZAtomBase* atom : AtomsOf(mol)) out.push_back(state.AtomRecord(*atom).classPosition);
+        for (const QZAtomBase* atom : Atoms(mol)) out.push_back(state.AtomRecord(*atom).classPosition);
       }
       EXPECT_EQ(plain, high) << smiles << " flavor " << flavor;
     }
@@ -106,7 +96,7 @@ TEST(SmilesWriterStateTest, AttachmentPoints) {
     QZSmilesWriter writer(mol, SMI::AttachmentLabels);
     writer.MarkAttachmentAtoms();
     std::string states;
-    for (const QZAtomBase* atom : AtomsOf(mol)) {
+    for (const QZAtomBase* atom : Atoms(mol)) {
       const std::uint8_t s = writer.ranking.AtomRecord(*atom).writerState;
       states += static_cast<char>('0' + s);
       if (s == CanonAtomState::AttachmentPoint) {
@@ -124,11 +114,11 @@ TEST(SmilesWriterStateTest, AttachmentPoints) {
 void FillVisitsInInputOrder(QZSmilesWriter& writer) {
   QZCanonRanking& state = writer.ranking;
   std::int32_t visit = 0;
-  for (const QZAtomBase* atom : AtomsOf(state.Mol()))
+  for (const QZAtomBase* atom : Atoms(state.Mol()))
     if (state.AtomRecord(*atom).writerState != CanonAtomState::FoldedHydrogen)
       state.AtomRecord(*atom).visitNumber = ++visit;
   std::int32_t bondVisit = 0;
-  for (const QZBondBase* bond : BondsOf(state.Mol())) {
+  for (const QZBondBase* bond : Bonds(state.Mol())) {
     QZCanonBondRecord& rec = state.BondRecord(*bond);
     if (rec.kind == CanonBondKind::FoldedHydrogen) continue;
     const QZAtomBase* a = bond->GetBeginAtom();
@@ -148,9 +138,9 @@ std::int32_t MarkInInputOrder(const std::string& smiles, unsigned centre, bool i
   QZSmilesWriter writer(mol, SMI::Default);
   QZCanonFoldExplicitHydrogens(writer.ranking, true, true, true);
   FillVisitsInInputOrder(writer);
-  writer.ranking.AtomRecord(*AtomsOf(mol)[centre]).writerMark = 8;  // overwritten
+  writer.ranking.AtomRecord(*Atoms(mol)[centre]).writerMark = 8;  // overwritten
   writer.SetChiralityMarks();
-  return writer.ranking.AtomRecord(*AtomsOf(mol)[centre]).writerMark;
+  return writer.ranking.AtomRecord(*Atoms(mol)[centre]).writerMark;
 }
 
 TEST(SmilesWriterStateTest, TetrahedralMarksFollowTheWrittenOrder) {
@@ -181,7 +171,7 @@ TEST(SmilesWriterStateTest, NoMarkWithoutAValue) {
   ASSERT_TRUE(QZReadSmiles(mol, "N[C@@](F)(Cl)Br"));
   QZSmilesWriter writer(mol, SMI::Default);
   QZCanonFoldExplicitHydrogens(writer.ranking, true, true, true);
-  QZCanonAtomRecord& centre = writer.ranking.AtomRecord(*AtomsOf(mol)[1]);
+  QZCanonAtomRecord& centre = writer.ranking.AtomRecord(*Atoms(mol)[1]);
   centre.writerMark = 8;
   writer.SetChiralityMarks();  // nothing visited: no neighbours listed
   EXPECT_EQ(centre.writerMark, 0);
@@ -191,8 +181,8 @@ TEST(SmilesWriterStateTest, BondDirectionSeenFromEitherEnd) {
   QZGraphMolecule mol;
   ASSERT_TRUE(QZReadSmiles(mol, "CC"));
   QZSmilesWriter writer(mol, 0);
-  const std::vector<QZAtomBase*> atoms = AtomsOf(mol);
-  QZBondBase& bond = *BondsOf(mol)[0];
+  const std::vector<QZAtomBase*> atoms = Atoms(mol);
+  QZBondBase& bond = *Bonds(mol)[0];
   const QZAtomBase& begin = *bond.GetBeginAtom();
   const QZAtomBase& end = *bond.GetEndAtom();
   EXPECT_EQ(writer.BondDirection(begin, bond), -1);
@@ -219,7 +209,7 @@ TEST(StereoGroupTextTest, LabelsAndPositions) {
   // position 0 carry tetrahedral stereo.
   QZGraphMolecule mol;
   ASSERT_TRUE(QZReadSmiles(mol, "C.C.C.C.C.C.C.C"));
-  const std::vector<QZAtomBase*> atoms = AtomsOf(mol);
+  const std::vector<QZAtomBase*> atoms = Atoms(mol);
   for (unsigned i = 0; i < 7; ++i) atoms[i]->SetData<int>(StereoKind::Atom, 2);
   std::vector<QZSmilesOrderPair> order(mol.GetMaxAtomIdx(), QZSmilesOrderPair{nullptr, nullptr});
   for (unsigned p = 0; p < 8; ++p) order[p].second = atoms[7 - p];
