@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
@@ -35,15 +34,7 @@ struct Reference {
 
 std::vector<Reference> ReadReferences() {
   std::vector<Reference> out;
-  std::ifstream in(std::string(QZ_TEST_DATA_DIR) + "/canon_rdkit.txt");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    const std::vector<std::string> f = Testing::SplitFields(line, '\t');
-    if (f.size() != 7) {
-      ADD_FAILURE() << "bad fixture line: " << line;
-      continue;
-    }
+  for (const std::vector<std::string>& f : Testing::ReadFixture("canon_rdkit.txt", 7)) {
     Reference r;
     r.name = f[0];
     r.smiles = f[1];

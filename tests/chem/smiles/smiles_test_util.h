@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -64,6 +65,24 @@ inline std::vector<std::string> SplitFields(const std::string& text, char separa
   std::string field;
   std::istringstream in(text);
   while (std::getline(in, field, separator)) out.push_back(field);
+  return out;
+}
+
+// The lines of a fixture file of tests/data as tab-separated fields; comment lines ("#")
+// and empty lines are skipped, a line with another number of fields is a test failure.
+inline std::vector<std::vector<std::string>> ReadFixture(const std::string& name, std::size_t fields) {
+  std::vector<std::vector<std::string>> out;
+  std::ifstream in(std::string(QZ_TEST_DATA_DIR) + "/" + name);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> f = SplitFields(line, '\t');
+    if (f.size() != fields) {
+      ADD_FAILURE() << "bad line in " << name << ": " << line;
+      continue;
+    }
+    out.push_back(std::move(f));
+  }
   return out;
 }
 
