@@ -230,8 +230,8 @@ class ClassSorter {
         Copy(atoms, j, rj, out);
       }
     }
-    if (i < half) std::copy(atoms + i, atoms + half, scratch_ + out), out += half - i;
-    if (j < n) std::copy(atoms + j, atoms + n, scratch_ + out);
+    out = static_cast<std::uint32_t>(std::copy(atoms + i, atoms + half, scratch_ + out) - scratch_);
+    std::copy(atoms + j, atoms + n, scratch_ + out);
     std::copy(scratch_, scratch_ + n, atoms);
   }
 
@@ -245,6 +245,13 @@ class ClassSorter {
   QZCanonComparator compare_;
   QZAtomBase** scratch_;
 };
+
+// The size of the class whose head stands at position p: at least 1 and no more than
+// the order holds from there, so the walks below always advance and stay in the order.
+std::uint32_t ClassSizeAt(QZCanonRanking& state, std::uint32_t p) {
+  const std::uint32_t size = state.AtomRecord(*state.Order()[p]).classSize;
+  return std::clamp<std::uint32_t>(size, 1, state.NumOrdered() - p);
+}
 
 // Class positions after a sort of order[start, start + size): every atom gets its
 // class head's position. Answers the size of the first class.
@@ -280,9 +287,8 @@ bool FlagNeighbourClasses(QZCanonRanking& state, const QZAtomBase& atom) {
 void FlagTiedClasses(QZCanonRanking& state) {
   QZAtomBase** order = state.Order();
   for (std::uint32_t p = 0; p < state.NumOrdered();) {
-    QZCanonAtomRecord& head = state.AtomRecord(*order[p]);
-    const std::uint32_t size = std::max<std::uint32_t>(head.classSize, 1);
-    if (size > 1) head.refine = true;
+    const std::uint32_t size = ClassSizeAt(state, p);
+    if (size > 1) state.AtomRecord(*order[p]).refine = true;
     p += size;
   }
 }
@@ -303,8 +309,7 @@ void QZCanonRefine(QZCanonRanking& state, bool propagate, QZCanonComparator comp
     changed = false;
     for (std::uint32_t p = 0; p < n;) {
       QZCanonAtomRecord& head = state.AtomRecord(*order[p]);
-      // A head always holds its class size; 1 keeps the walk going should that break.
-      const std::uint32_t size = std::max<std::uint32_t>(head.classSize, 1);
+      const std::uint32_t size = ClassSizeAt(state, p);
       if (head.refine) {
         head.refine = false;
         QZCanonSortClass(state, p, size, compare);
@@ -322,7 +327,7 @@ void QZCanonBreakTies(QZCanonRanking& state, QZCanonComparator compare) {
   const std::uint32_t n = state.NumOrdered();
   for (std::uint32_t p = 0; p < n;) {
     QZCanonAtomRecord& head = state.AtomRecord(*order[p]);
-    const std::uint32_t size = std::max<std::uint32_t>(head.classSize, 1);
+    const std::uint32_t size = ClassSizeAt(state, p);
     if (size == 1) {
       ++p;
       continue;
