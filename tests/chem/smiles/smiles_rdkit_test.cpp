@@ -5,11 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "chem/model/graph_mol.h"
 #include "chem/perceive/aromaticity.h"
 #include "chem/smiles/parse_smiles.h"
+#include "chem/smiles/smiles_test_util.h"
 #include "system/error_handler.h"
 
 namespace QZChem {
@@ -32,25 +31,9 @@ struct Reference {
   std::vector<unsigned> aromatic;   // heavy-atom positions
 };
 
-std::vector<std::string> Split(const std::string& text, char separator) {
-  std::vector<std::string> out;
-  std::string field;
-  std::istringstream in(text);
-  while (std::getline(in, field, separator)) out.push_back(field);
-  return out;
-}
-
 std::vector<Reference> ReadReferences() {
   std::vector<Reference> out;
-  std::ifstream in(std::string(QZ_TEST_DATA_DIR) + "/smiles_rdkit.txt");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    const std::vector<std::string> f = Split(line, '\t');
-    if (f.size() != 7) {
-      ADD_FAILURE() << "bad fixture line: " << line;
-      continue;
-    }
+  for (const std::vector<std::string>& f : Testing::ReadFixture("smiles_rdkit.txt", 7)) {
     Reference r;
     r.name = f[0];
     r.smiles = f[1];
@@ -58,19 +41,8 @@ std::vector<Reference> ReadReferences() {
     if (r.ok) {
       r.heavy = static_cast<unsigned>(std::stoul(f[3]));
       r.hydrogens = static_cast<unsigned>(std::stoul(f[4]));
-      if (f[5] != "-")
-        for (const std::string& item : Split(f[5], ',')) {
-          const std::size_t colon = item.find(':');
-          r.charges[static_cast<unsigned>(std::stoul(item.substr(0, colon)))] = std::stoi(item.substr(colon + 1));
-        }
-      if (f[6] != "-")
-        for (const std::string& item : Split(f[6], ',')) {
-          const std::size_t dash = item.find('-');
-          const unsigned first = static_cast<unsigned>(std::stoul(item.substr(0, dash)));
-          const unsigned last =
-              dash == std::string::npos ? first : static_cast<unsigned>(std::stoul(item.substr(dash + 1)));
-          for (unsigned p = first; p <= last; ++p) r.aromatic.push_back(p);
-        }
+      r.charges = Testing::ParseCharges(f[5]);
+      r.aromatic = Testing::ParseRanges(f[6]);
     }
     out.push_back(std::move(r));
   }

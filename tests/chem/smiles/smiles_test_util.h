@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,6 +55,58 @@ inline std::vector<QZAtomBase*> Neighbours(const QZAtomBase& atom) {
   std::vector<QZAtomBase*> out;
   std::unique_ptr<QZAtomIter> it(atom.GetAtoms());
   for (; it->IsValid(); it->Next()) out.push_back(it->Target());
+  return out;
+}
+
+// Fixture fields written by the RDKit cross-check scripts.
+
+inline std::vector<std::string> SplitFields(const std::string& text, char separator) {
+  std::vector<std::string> out;
+  std::string field;
+  std::istringstream in(text);
+  while (std::getline(in, field, separator)) out.push_back(field);
+  return out;
+}
+
+// The lines of a fixture file of tests/data as tab-separated fields; comment lines ("#")
+// and empty lines are skipped, a line with another number of fields is a test failure.
+inline std::vector<std::vector<std::string>> ReadFixture(const std::string& name, std::size_t fields) {
+  std::vector<std::vector<std::string>> out;
+  std::ifstream in(std::string(QZ_TEST_DATA_DIR) + "/" + name);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> f = SplitFields(line, '\t');
+    if (f.size() != fields) {
+      ADD_FAILURE() << "bad line in " << name << ": " << line;
+      continue;
+    }
+    out.push_back(std::move(f));
+  }
+  return out;
+}
+
+// "position:charge" items joined by ","; "-" for none.
+inline std::map<unsigned, int> ParseCharges(const std::string& field) {
+  std::map<unsigned, int> out;
+  if (field == "-") return out;
+  for (const std::string& item : SplitFields(field, ',')) {
+    const std::size_t colon = item.find(':');
+    out[static_cast<unsigned>(std::stoul(item.substr(0, colon)))] = std::stoi(item.substr(colon + 1));
+  }
+  return out;
+}
+
+// Positions as ranges joined by "," ("0-5,8"); "-" for none.
+inline std::vector<unsigned> ParseRanges(const std::string& field) {
+  std::vector<unsigned> out;
+  if (field == "-") return out;
+  for (const std::string& item : SplitFields(field, ',')) {
+    const std::size_t dash = item.find('-');
+    const unsigned first = static_cast<unsigned>(std::stoul(item.substr(0, dash)));
+    const unsigned last = dash == std::string::npos ? first : static_cast<unsigned>(std::stoul(item.substr(dash + 1)));
+    for (unsigned p = first; p <= last; ++p) out.push_back(p);
+  }
   return out;
 }
 

@@ -1,0 +1,54 @@
+#!/usr/bin/python3
+"""Times RDKit's Chem.CanonicalRankAtoms on the molecules that bench/canon_bench.cpp ranks.
+
+Benchmark only: RDKit is a peer for comparison, never a dependency of the toolkit.
+The molecules are read before timing; prints molecules per second per file, best of a
+few rounds, with ties broken (a full canonical order) and without.
+
+    /usr/bin/python3 scripts/bench_canon_rdkit.py [--rounds N]
+"""
+
+import argparse
+import os
+import sys
+import time
+
+from rdkit import Chem, RDLogger, rdBase
+
+from bench_smiles_rdkit import NCI, WEHI, read_smiles
+
+
+def read_molecules(path):
+    """The molecules of a file that RDKit reads, its SMILES taken as the C++ benchmark takes them."""
+    mols = (Chem.MolFromSmiles(text) for text in read_smiles(path) if text.lower() != "smiles")
+    return [mol for mol in mols if mol is not None]
+
+
+def best_rate(mols, rounds, break_ties):
+    best = None
+    for _ in range(rounds):
+        start = time.perf_counter()
+        for mol in mols:
+            Chem.CanonicalRankAtoms(mol, breakTies=break_ties)
+        elapsed = time.perf_counter() - start
+        best = elapsed if best is None else min(best, elapsed)
+    return len(mols) / best
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--rounds", type=int, default=3)
+    args = parser.parse_args()
+    RDLogger.DisableLog("rdApp.*")
+    print(f"RDKit {rdBase.rdkitVersion}, Chem.CanonicalRankAtoms, best of {args.rounds}")
+    for name, path in (("NCI", NCI), ("WEHI", WEHI)):
+        if not os.path.exists(path):
+            print(f"{name} missing: {path}", file=sys.stderr)
+            continue
+        mols = read_molecules(path)
+        for label, break_ties in (("BM_CanonRank", True), ("BM_CanonRankNoTieBreak", False)):
+            print(f"{label}/{name} {len(mols)} molecules {best_rate(mols, args.rounds, break_ties):.0f}/s")
+
+
+if __name__ == "__main__":
+    main()

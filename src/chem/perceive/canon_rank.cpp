@@ -1,0 +1,572 @@
+#include "chem/perceive/canon_rank.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "chem/model/atom.h"
+#include "chem/model/bond.h"
+#include "chem/model/mol.h"
+#include "chem/model/stereo_kinds.h"
+#include "system/stack_array.h"
+
+namespace QZChem {
+
+namespace {
+
+using QZSystem::QZStackArray;
+
+int Sign(long long value) { return (value > 0) - (value < 0); }
+
+// -1 when only a has the property (a first), 1 when only b has it, else 0.
+int FirstWith(bool a, bool b) { return a == b ? 0 : (a ? -1 : 1); }
+
+bool CountsForRanking(std::int32_t kind) {
+  return kind == CanonBondKind::Ordinary || kind == CanonBondKind::AttachmentPoint;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------
+// The state
+
+QZCanonRanking::QZCanonRanking(const QZMolBase& mol, std::uint32_t flavorBits)
+    : flavor(flavorBits),
+      mol_(&mol),
+      numAtomRecords_(mol.GetMaxAtomIdx()),
+      numBondRecords_(mol.GetMaxBondIdx()),
+      isRxn_(mol.IsRxn()),
+      atoms_(mol.GetMaxAtomIdx()),
+      bonds_(mol.GetMaxBondIdx()),
+      order_(mol.NumAtoms()) {
+  std::memset(static_cast<void*>(atoms_.data()), 0, sizeof(QZCanonAtomRecord) * numAtomRecords_);
+  std::memset(static_cast<void*>(bonds_.data()), 0xFF, sizeof(QZCanonBondRecord) * numBondRecords_);
+}
+
+QZCanonRanking::~QZCanonRanking() = default;
+
+QZCanonAtomRecord& QZCanonRanking::AtomRecord(const QZAtomBase& atom) { return atoms_[atom.GetIdx()]; }
+const QZCanonAtomRecord& QZCanonRanking::AtomRecord(const QZAtomBase& atom) const { return atoms_[atom.GetIdx()]; }
+QZCanonBondRecord& QZCanonRanking::BondRecord(const QZBondBase& bond) { return bonds_[bond.GetIdx()]; }
+const QZCanonBondRecord& QZCanonRanking::BondRecord(const QZBondBase& bond) const { return bonds_[bond.GetIdx()]; }
+
+bool QZCanonRanking::AddToOrder(QZAtomBase* atom) {
+  if (atom == nullptr || atom->GetIdx() >= numAtomRecords_ || numOrdered_ >= order_.size()) return false;
+  order_[numOrdered_++] = atom;
+  return true;
+}
+
+void QZCanonRanking::AddAtomsInState(unsigned stateMask) {
+  std::unique_ptr<QZAtomIter> atoms(mol_->GetAtoms());
+  for (; atoms->IsValid(); atoms->Next()) {
+    QZAtomBase* atom = atoms->Target();
+    if (atom->GetIdx() < numAtomRecords_ && (stateMask >> atoms_[atom->GetIdx()].writerState & 1u) != 0)
+      AddToOrder(atom);
+  }
+}
+
+void QZCanonRanking::StoreRingProfile(const QZAtomBase& atom, const std::uint32_t* profile, std::uint32_t length) {
+  QZCanonAtomRecord& rec = AtomRecord(atom);
+  rec.ringProfile = nullptr;
+  if (length > 2) {
+    // Owned before the record points at it: a failed allocation leaves nothing behind.
+    auto copy = std::make_unique_for_overwrite<std::uint32_t[]>(length);
+    std::copy(profile, profile + length, copy.get());
+    profiles_.push_back(std::move(copy));
+    rec.ringProfile = profiles_.back().get();
+  }
+  rec.ringProfileLength = length;
+}
+
+void QZCanonRanking::ReleaseRingProfiles() {
+  for (std::uint32_t i = 0; i < numAtomRecords_; ++i) {
+    atoms_[i].ringProfile = nullptr;
+    atoms_[i].ringProfileLength = 0;
+  }
+  profiles_.clear();
+}
+
+void QZCanonRanking::BuildNeighbours() {
+  neighbourStart_.assign(numAtomRecords_ + 1, 0);
+  struct Ends {
+    std::uint32_t a, b;
+    Neighbour fromA, fromB;
+  };
+  std::vector<Ends> ends;
+  ends.reserve(mol_->NumBonds());
+  std::unique_ptr<QZBondIter> bonds(mol_->GetBonds());
+  for (; bonds->IsValid(); bonds->Next()) {
+    const QZBondBase* bond = bonds->Target();
+    const QZAtomBase* begin = bond->GetBeginAtom();
+    const QZAtomBase* end = bond->GetEndAtom();
+    if (begin == nullptr || end == nullptr) continue;
+    const std::uint32_t a = begin->GetIdx();
+    const std::uint32_t b = end->GetIdx();
+    if (a >= numAtomRecords_ || b >= numAtomRecords_) continue;
+    const std::uint32_t code = QZCanonBondCode(*bond);
+    ends.push_back(Ends{a, b, Neighbour{b, bond->GetIdx(), code, end->IsInRing()},
+                        Neighbour{a, bond->GetIdx(), code, begin->IsInRing()}});
+    ++neighbourStart_[a + 1];
+    ++neighbourStart_[b + 1];
+  }
+  for (std::uint32_t i = 0; i < numAtomRecords_; ++i) neighbourStart_[i + 1] += neighbourStart_[i];
+  neighbours_.resize(neighbourStart_[numAtomRecords_]);
+  std::vector<std::uint32_t> fill(neighbourStart_.begin(), neighbourStart_.end() - 1);
+  for (const Ends& e : ends) {
+    neighbours_[fill[e.a]++] = e.fromA;
+    neighbours_[fill[e.b]++] = e.fromB;
+  }
+  neighboursBuilt_ = true;
+}
+
+QZCanonRanking::NeighbourSpan QZCanonRanking::Neighbours(std::uint32_t atomIdx) {
+  if (!neighboursBuilt_) BuildNeighbours();
+  const Neighbour* base = neighbours_.data();
+  return NeighbourSpan{base + neighbourStart_[atomIdx], base + neighbourStart_[atomIdx + 1]};
+}
+
+bool QZCanonRanking::IsRanked(const Neighbour& n) const {
+  return n.bond >= numBondRecords_ || CountsForRanking(bonds_[n.bond].kind);
+}
+
+// ---------------------------------------------------------------------------------
+// Shared keys
+
+unsigned QZCanonBondCode(const QZBondBase& bond) { return bond.IsAromatic() ? 3u : 2u * bond.GetOrder(); }
+
+unsigned QZReactionRoleRank(unsigned role) {
+  switch (role) {
+    case 0: return 0;
+    case 1: return 1;
+    case 2: return 2;
+    case 4: return 3;
+    default: return 4;
+  }
+}
+
+void QZCanonLoadImplicitHCounts(QZCanonRanking& state) {
+  std::unique_ptr<QZAtomIter> atoms(state.Mol().GetAtoms());
+  for (; atoms->IsValid(); atoms->Next()) {
+    const QZAtomBase* atom = atoms->Target();
+    if (atom->GetIdx() >= state.NumAtomRecords()) continue;
+    state.AtomRecord(*atom).implicitHCount = static_cast<std::uint8_t>(std::min(atom->GetImplicitHCount(), 255u));
+  }
+}
+
+unsigned QZCanonCountRankedBonds(QZCanonRanking& state, const QZAtomBase& atom) {
+  if (atom.GetIdx() >= state.NumAtomRecords()) return 0;
+  unsigned count = 0;
+  for (const QZCanonRanking::Neighbour& n : state.Neighbours(atom.GetIdx())) count += state.IsRanked(n) ? 1 : 0;
+  return count;
+}
+
+// ---------------------------------------------------------------------------------
+// Partition refinement
+
+void QZCanonResetPartition(QZCanonRanking& state) {
+  QZCanonAtomRecord* recs = state.AtomRecords();
+  for (std::uint32_t i = 0; i < state.NumAtomRecords(); ++i) {
+    recs[i].refine = false;
+    recs[i].classPosition = 0;
+    recs[i].classSize = 0;
+  }
+  const std::uint32_t n = state.NumOrdered();
+  if (n == 0) return;
+  QZCanonAtomRecord& head = state.AtomRecord(*state.Order()[0]);
+  head.classSize = n;
+  head.refine = n > 1;
+}
+
+namespace {
+
+// A stable merge sort over class heads: each sorted run ends as a sequence of classes
+// (sizes at their heads); equal runs of the two halves merge into one class.
+class ClassSorter {
+ public:
+  ClassSorter(QZCanonRanking& state, QZCanonComparator compare, QZAtomBase** scratch)
+      : state_(state), compare_(compare), scratch_(scratch) {}
+
+  void Sort(QZAtomBase** atoms, std::uint32_t n) {
+    if (n == 1) {
+      Size(atoms[0]) = 1;
+      return;
+    }
+    if (n == 2) {
+      const int c = compare_(state_, *atoms[0], *atoms[1]);
+      if (c == 0) {
+        Size(atoms[0]) = 2;
+        Size(atoms[1]) = 0;
+        return;
+      }
+      Size(atoms[0]) = 1;
+      Size(atoms[1]) = 1;
+      if (c > 0) std::swap(atoms[0], atoms[1]);
+      return;
+    }
+    const std::uint32_t half = n / 2;
+    Sort(atoms, half);
+    Sort(atoms + half, n - half);
+    Merge(atoms, half, n);
+  }
+
+ private:
+  std::uint32_t& Size(const QZAtomBase* atom) { return state_.AtomRecord(*atom).classSize; }
+
+  void Merge(QZAtomBase** atoms, std::uint32_t half, std::uint32_t n) {
+    std::uint32_t i = 0, j = half, out = 0;
+    while (i < half && j < n) {
+      const std::uint32_t li = Size(atoms[i]);
+      const std::uint32_t rj = Size(atoms[j]);
+      const int c = compare_(state_, *atoms[i], *atoms[j]);
+      if (c < 0) {
+        Copy(atoms, i, li, out);
+      } else if (c > 0) {
+        Copy(atoms, j, rj, out);
+      } else {
+        Size(atoms[i]) = li + rj;
+        Size(atoms[j]) = 0;
+        Copy(atoms, i, li, out);
+        Copy(atoms, j, rj, out);
+      }
+    }
+    out = static_cast<std::uint32_t>(std::copy(atoms + i, atoms + half, scratch_ + out) - scratch_);
+    std::copy(atoms + j, atoms + n, scratch_ + out);
+    std::copy(scratch_, scratch_ + n, atoms);
+  }
+
+  void Copy(QZAtomBase** atoms, std::uint32_t& from, std::uint32_t count, std::uint32_t& out) {
+    std::copy(atoms + from, atoms + from + count, scratch_ + out);
+    from += count;
+    out += count;
+  }
+
+  QZCanonRanking& state_;
+  QZCanonComparator compare_;
+  QZAtomBase** scratch_;
+};
+
+// The size of the class whose head stands at position p: at least 1 and no more than
+// the order holds from there, so the walks below always advance and stay in the order.
+std::uint32_t ClassSizeAt(QZCanonRanking& state, std::uint32_t p) {
+  const std::uint32_t size = state.AtomRecord(*state.Order()[p]).classSize;
+  return std::clamp<std::uint32_t>(size, 1, state.NumOrdered() - p);
+}
+
+// Class positions after a sort of order[start, start + size): every atom gets its
+// class head's position. Answers the size of the first class.
+std::uint32_t AssignClassPositions(QZCanonRanking& state, std::uint32_t start, std::uint32_t size) {
+  QZAtomBase** order = state.Order();
+  std::int32_t head = static_cast<std::int32_t>(start);
+  for (std::uint32_t p = start; p < start + size; ++p) {
+    QZCanonAtomRecord& rec = state.AtomRecord(*order[p]);
+    if (rec.classSize != 0) head = static_cast<std::int32_t>(p);
+    rec.classPosition = head;
+  }
+  return state.AtomRecord(*order[start]).classSize;
+}
+
+// Flags the class of each neighbour of the atom that has more than one atom; answers
+// whether it flagged one.
+bool FlagNeighbourClasses(QZCanonRanking& state, const QZAtomBase& atom) {
+  bool flagged = false;
+  QZAtomBase** order = state.Order();
+  QZCanonAtomRecord* recs = state.AtomRecords();
+  for (const QZCanonRanking::Neighbour& n : state.Neighbours(atom.GetIdx())) {
+    const std::int32_t position = recs[n.atom].classPosition;
+    if (position < 0 || static_cast<std::uint32_t>(position) >= state.NumOrdered()) continue;
+    QZCanonAtomRecord& head = state.AtomRecord(*order[position]);
+    if (head.classSize > 1) {
+      head.refine = true;
+      flagged = true;
+    }
+  }
+  return flagged;
+}
+
+void FlagTiedClasses(QZCanonRanking& state) {
+  QZAtomBase** order = state.Order();
+  for (std::uint32_t p = 0; p < state.NumOrdered();) {
+    const std::uint32_t size = ClassSizeAt(state, p);
+    if (size > 1) state.AtomRecord(*order[p]).refine = true;
+    p += size;
+  }
+}
+
+}  // namespace
+
+void QZCanonSortClass(QZCanonRanking& state, std::uint32_t start, std::uint32_t size, QZCanonComparator compare) {
+  if (size == 0 || start > state.NumOrdered() || size > state.NumOrdered() - start) return;
+  QZStackArray<QZAtomBase*> scratch(size);
+  ClassSorter(state, compare, scratch.data()).Sort(state.Order() + start, size);
+}
+
+void QZCanonRefine(QZCanonRanking& state, bool propagate, QZCanonComparator compare) {
+  QZAtomBase** order = state.Order();
+  const std::uint32_t n = state.NumOrdered();
+  bool changed = true;
+  while (changed) {
+    changed = false;
+    for (std::uint32_t p = 0; p < n;) {
+      QZCanonAtomRecord& head = state.AtomRecord(*order[p]);
+      const std::uint32_t size = ClassSizeAt(state, p);
+      if (head.refine) {
+        head.refine = false;
+        QZCanonSortClass(state, p, size, compare);
+        const std::uint32_t first = AssignClassPositions(state, p, size);
+        if (first < size && propagate)
+          for (std::uint32_t q = p + first; q < p + size; ++q) changed |= FlagNeighbourClasses(state, *order[q]);
+      }
+      p += size;
+    }
+  }
+}
+
+void QZCanonBreakTies(QZCanonRanking& state, QZCanonComparator compare) {
+  QZAtomBase** order = state.Order();
+  const std::uint32_t n = state.NumOrdered();
+  for (std::uint32_t p = 0; p < n;) {
+    QZCanonAtomRecord& head = state.AtomRecord(*order[p]);
+    const std::uint32_t size = ClassSizeAt(state, p);
+    if (size == 1) {
+      ++p;
+      continue;
+    }
+    const std::uint32_t lastPos = p + size - 1;
+    QZCanonAtomRecord& last = state.AtomRecord(*order[lastPos]);
+    last.classPosition = static_cast<std::int32_t>(lastPos);
+    last.classSize = 1;
+    head.classSize = size - 1;
+    FlagNeighbourClasses(state, *order[lastPos]);
+    QZCanonRefine(state, true, compare);
+  }
+}
+
+namespace {
+
+void Rank(QZCanonRanking& state, QZCanonComparator atoms, QZCanonComparator neighbours,
+          QZCanonComparator rings, bool storeRankedBonds) {
+  if (storeRankedBonds) {
+    std::unique_ptr<QZAtomIter> it(state.Mol().GetAtoms());
+    for (; it->IsValid(); it->Next()) {
+      const QZAtomBase* atom = it->Target();
+      if (atom->GetIdx() < state.NumAtomRecords())
+        state.AtomRecord(*atom).rankedBondCount = QZCanonCountRankedBonds(state, *atom);
+    }
+  }
+  QZCanonResetPartition(state);
+  QZCanonRefine(state, false, atoms);
+  FlagTiedClasses(state);
+  QZCanonRefine(state, true, neighbours);
+  FlagTiedClasses(state);
+  QZCanonRefine(state, true, rings);
+}
+
+}  // namespace
+
+void QZCanonRankAtoms(QZCanonRanking& state) {
+  Rank(state, QZCanonCompareAtoms, QZCanonCompareNeighbours, QZCanonCompareNeighboursAndRings, true);
+}
+
+void QZCanonRankAtomsWithIsotopes(QZCanonRanking& state) {
+  Rank(state, QZCanonCompareAtomsWithIsotopes, QZCanonCompareNeighbours, QZCanonCompareNeighboursAndRings, true);
+}
+
+void QZCanonRankAtomsTopological(QZCanonRanking& state) {
+  Rank(state, QZCanonCompareAtomTopology, QZCanonCompareNeighboursAromatic,
+       QZCanonCompareNeighboursAromaticAndRings, false);
+}
+
+// ---------------------------------------------------------------------------------
+// Comparators
+
+int QZCanonCompareAtoms(QZCanonRanking& state, const QZAtomBase& a, const QZAtomBase& b) {
+  if (state.IsRxn()) {
+    const unsigned ra = QZReactionRoleRank(a.GetRxnRole());
+    const unsigned rb = QZReactionRoleRank(b.GetRxnRole());
+    if (ra != rb) return ra < rb ? -1 : 1;
+  }
+  const unsigned za = a.GetAtomicNum();
+  const unsigned zb = b.GetAtomicNum();
+  if (za != zb) return za < zb ? -1 : 1;
+  const std::uint32_t flavor = state.flavor;
+  if (za == 0 && ((flavor & CanonFlavor::Meaningful) == 0 || (flavor & CanonFlavor::DummyMapIndices) != 0)) {
+    const unsigned ma = a.GetMapIdx();
+    const unsigned mb = b.GetMapIdx();
+    if (ma != mb) return ma < mb ? -1 : 1;
+  }
+  const QZCanonAtomRecord& ra = state.AtomRecord(a);
+  const QZCanonAtomRecord& rb = state.AtomRecord(b);
+  if (ra.rankedBondCount != rb.rankedBondCount) return ra.rankedBondCount < rb.rankedBondCount ? -1 : 1;
+  if (int c = FirstWith(a.IsInRing(), b.IsInRing())) return c;
+  if (int c = FirstWith(a.IsAromatic(), b.IsAromatic())) return c;
+  if ((flavor & CanonFlavor::StereoPresence) != 0)
+    if (int c = FirstWith(a.HasStereoSpecified(StereoKind::Atom), b.HasStereoSpecified(StereoKind::Atom))) return c;
+  if (ra.implicitHCount != rb.implicitHCount) return ra.implicitHCount > rb.implicitHCount ? -1 : 1;
+  if (int c = Sign(static_cast<long long>(a.GetFormalCharge()) - b.GetFormalCharge())) return c;
+  if ((flavor & CanonFlavor::DummyNames) != 0)
+    if (int c = Sign(std::strcmp(b.GetName(), a.GetName()))) return c;
+  return 0;
+}
+
+int QZCanonCompareAtomsWithIsotopes(QZCanonRanking& state, const QZAtomBase& a, const QZAtomBase& b) {
+  if (int c = QZCanonCompareAtoms(state, a, b)) return c;
+  const unsigned ia = a.GetIsotope();
+  const unsigned ib = b.GetIsotope();
+  return ia == ib ? 0 : (ia < ib ? -1 : 1);
+}
+
+int QZCanonCompareAtomTopology(QZCanonRanking& state, const QZAtomBase& a, const QZAtomBase& b) {
+  const unsigned za = a.GetAtomicNum();
+  const unsigned zb = b.GetAtomicNum();
+  if (za != zb) return za < zb ? -1 : 1;
+  const unsigned da = a.GetHvyDegree();
+  const unsigned db = b.GetHvyDegree();
+  if (da != db) return da < db ? -1 : 1;
+  const unsigned ba = QZCanonCountRankedBonds(state, a);
+  const unsigned bb = QZCanonCountRankedBonds(state, b);
+  if (ba != bb) return ba < bb ? -1 : 1;
+  if (int c = FirstWith(a.IsInRing(), b.IsInRing())) return c;
+  return FirstWith(a.IsAromatic(), b.IsAromatic());
+}
+
+namespace {
+
+struct Signature {
+  std::int32_t position;
+  std::uint32_t code;
+};
+
+// The atom's (neighbour class position, bond code) pairs over its ranked bonds, sorted by
+// position ascending, then code descending. Answers the number of pairs.
+std::uint32_t SignatureOf(QZCanonRanking& state, const QZAtomBase& atom, bool aromaticOnly, Signature* out) {
+  const QZCanonAtomRecord* recs = state.AtomRecords();
+  std::uint32_t n = 0;
+  for (const QZCanonRanking::Neighbour& nb : state.Neighbours(atom.GetIdx())) {
+    if (!state.IsRanked(nb)) continue;
+    out[n++] = Signature{recs[nb.atom].classPosition, aromaticOnly && nb.code != 3 ? 2u : nb.code};
+  }
+  // Equal pairs are identical, so any sort gives the one sorted list.
+  std::sort(out, out + n, [](const Signature& x, const Signature& y) {
+    return x.position != y.position ? x.position < y.position : x.code > y.code;
+  });
+  return n;
+}
+
+std::uint32_t Degree(QZCanonRanking& state, const QZAtomBase& atom) {
+  const QZCanonRanking::NeighbourSpan span = state.Neighbours(atom.GetIdx());
+  return static_cast<std::uint32_t>(span.end() - span.begin());
+}
+
+int CompareSignatures(QZCanonRanking& state, const QZAtomBase& a, const QZAtomBase& b, bool aromaticOnly) {
+  QZStackArray<Signature> sa(Degree(state, a));
+  QZStackArray<Signature> sb(Degree(state, b));
+  const std::uint32_t na = SignatureOf(state, a, aromaticOnly, sa.data());
+  const std::uint32_t nb = SignatureOf(state, b, aromaticOnly, sb.data());
+  const std::uint32_t n = std::min(na, nb);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    if (sa[i].position != sb[i].position) return sa[i].position < sb[i].position ? -1 : 1;
+    if (sa[i].code != sb[i].code) return sa[i].code > sb[i].code ? -1 : 1;
+  }
+  // Members of one class have as many ranked bonds; this only keeps the order total.
+  return na == nb ? 0 : (na < nb ? -1 : 1);
+}
+
+// The atom's ring profile, computed on first use and kept in its record (the array only
+// when it has more than 2 entries, which is all a comparison reads).
+const QZCanonAtomRecord& ProfileOf(QZCanonRanking& state, const QZAtomBase& atom) {
+  QZCanonAtomRecord& rec = state.AtomRecord(atom);
+  if (rec.ringProfileLength == 0) {
+    QZStackArray<std::uint32_t> scratch(state.NumAtomRecords());
+    const std::uint32_t n = QZCanonRingProfile(state, atom, scratch.data(), state.NumAtomRecords());
+    state.StoreRingProfile(atom, scratch.data(), n);
+  }
+  return rec;
+}
+
+int CompareRingProfiles(QZCanonRanking& state, const QZAtomBase& a, const QZAtomBase& b) {
+  if (!a.IsInRing()) return 0;
+  const QZCanonAtomRecord& ra = ProfileOf(state, a);
+  const QZCanonAtomRecord& rb = ProfileOf(state, b);
+  const std::uint32_t length = ra.ringProfileLength;
+  if (length != rb.ringProfileLength) return length < rb.ringProfileLength ? -1 : 1;
+  if (length < 3) return 0;
+  const std::uint32_t* pa = ra.ringProfile;
+  const std::uint32_t* pb = rb.ringProfile;
+  for (std::uint32_t i = 2; i < length; ++i)
+    if (pa[i] != pb[i]) return pa[i] < pb[i] ? -1 : 1;
+  return pa[0] == pb[0] ? 0 : (pa[0] < pb[0] ? -1 : 1);
+}
+
+}  // namespace
+
+int QZCanonCompareNeighbours(QZCanonRanking& state, const QZAtomBase& a, const QZAtomBase& b) {
+  return CompareSignatures(state, a, b, false);
+}
+
+int QZCanonCompareNeighboursAromatic(QZCanonRanking& state, const QZAtomBase& a, const QZAtomBase& b) {
+  return CompareSignatures(state, a, b, true);
+}
+
+int QZCanonCompareNeighboursAndRings(QZCanonRanking& state, const QZAtomBase& a, const QZAtomBase& b) {
+  if (int c = CompareSignatures(state, a, b, false)) return c;
+  return CompareRingProfiles(state, a, b);
+}
+
+int QZCanonCompareNeighboursAromaticAndRings(QZCanonRanking& state, const QZAtomBase& a, const QZAtomBase& b) {
+  if (int c = CompareSignatures(state, a, b, true)) return c;
+  return CompareRingProfiles(state, a, b);
+}
+
+// ---------------------------------------------------------------------------------
+// Ring profiles
+
+std::uint32_t QZCanonRingProfile(QZCanonRanking& state, const QZAtomBase& atom, std::uint32_t* profile,
+                                 std::uint32_t startValue) {
+  const std::uint32_t bound = state.NumAtomRecords();
+  const std::uint32_t start = atom.GetIdx();
+  if (start >= bound) return 0;
+  // Levels from 1 (0: not reached). The queue holds the ring atoms to expand, level by
+  // level; chain atoms get a level but are never expanded.
+  QZStackArray<std::uint32_t> level(bound);
+  std::fill(level.data(), level.data() + bound, 0u);
+  QZStackArray<std::uint32_t> queue(bound);
+  std::uint32_t head = 0, tail = 0;
+  queue[tail++] = start;
+  level[start] = 1;
+  std::uint32_t smallest = startValue;
+  std::uint32_t entries = 0;
+  for (std::uint32_t current = 1; head < tail; ++current) {
+    const std::uint32_t levelEnd = tail;
+    profile[entries++] = levelEnd - head;
+    for (; head < levelEnd; ++head) {
+      for (const QZCanonRanking::Neighbour& n : state.Neighbours(queue[head])) {
+        const std::uint32_t m = level[n.atom];
+        if (m == 0) {
+          level[n.atom] = current + 1;
+          if (n.ringAtom) queue[tail++] = n.atom;
+        } else if (m >= current) {
+          smallest = std::min(smallest, current + m - 1);
+        }
+      }
+    }
+  }
+  profile[0] = smallest;
+  return entries;
+}
+
+// ---------------------------------------------------------------------------------
+
+void QZCanonicalizeAtomOrder(QZMolBase& mol) {
+  if (mol.NumAtoms() <= 1) return;
+  QZCanonRanking state(mol, 0);
+  QZCanonLoadImplicitHCounts(state);
+  state.AddAtomsInState();
+  QZCanonRankAtoms(state);
+  state.ReleaseRingProfiles();
+  QZCanonBreakTies(state, QZCanonCompareNeighbours);
+  std::vector<QZAtomBase*> order(state.Order(), state.Order() + state.NumOrdered());
+  mol.OrderAtoms(order);
+}
+
+}  // namespace QZChem

@@ -1,0 +1,179 @@
+#include "chem/smiles/smiles_writer_state.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "chem/model/atom.h"
+#include "chem/model/atom_helpers.h"
+#include "chem/model/bond.h"
+#include "chem/model/group.h"
+#include "chem/model/mol.h"
+#include "chem/model/stereo_kinds.h"
+#include "chem/smiles/smiles_traversal.h"
+#include "system/stable_sort.h"
+#include "system/stack_array.h"
+
+namespace QZChem {
+
+namespace {
+
+// An atom of atomic number 0 with a map index and exactly one bond.
+bool AttachmentCandidate(const QZAtomBase& atom) {
+  return atom.GetAtomicNum() == 0 && atom.GetMapIdx() != 0 && atom.GetExplicitDegree() == 1;
+}
+
+constexpr std::size_t kMaxStereoNeighbours = 6;
+
+}  // namespace
+
+QZSmilesWriter::QZSmilesWriter(const QZMolBase& mol, std::uint32_t flavor) : ranking(mol, flavor) {
+  ringClosures.fill(-1);
+}
+
+void QZSmilesWriter::BuildAdjacency() {
+  const QZMolBase& mol = ranking.Mol();
+  const std::uint32_t bound = mol.GetMaxAtomIdx();
+  adjacency.assign(bound, QZSystem::QZBitVector(bound));
+  std::unique_ptr<QZBondIter> bonds(mol.GetBonds());
+  for (; bonds->IsValid(); bonds->Next()) {
+    const unsigned a = bonds->Target()->GetBeginIdx();
+    const unsigned b = bonds->Target()->GetEndIdx();
+    if (a >= bound || b >= bound) continue;
+    adjacency[a].SetBitOn(b);
+    adjacency[b].SetBitOn(a);
+  }
+}
+
+void QZSmilesWriter::MarkAttachmentAtoms() {
+  std::unique_ptr<QZAtomIter> atoms(ranking.Mol().GetAtoms());
+  for (; atoms->IsValid(); atoms->Next()) {
+    const QZAtomBase* atom = atoms->Target();
+    if (!AttachmentCandidate(*atom)) continue;
+    const QZBondBase* bond = QZAtomGetFirstBond(*atom);
+    const QZAtomBase* nbr = bond != nullptr ? bond->GetNbr(atom) : nullptr;
+    if (nbr == nullptr || AttachmentCandidate(*nbr)) continue;
+    ranking.AtomRecord(*atom).writerState = CanonAtomState::AttachmentPoint;
+    ranking.BondRecord(*bond).kind = CanonBondKind::AttachmentPoint;
+  }
+}
+
+void QZSmilesWriter::SetChiralityMarks() {
+  const QZMolBase& mol = ranking.Mol();
+  const std::int32_t branchOffset = 2 * static_cast<std::int32_t>(mol.GetMaxBondIdx());
+  std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
+  for (; atoms->IsValid(); atoms->Next()) {
+    QZAtomBase* atom = atoms->Target();
+    if (!atom->HasStereoSpecified(StereoKind::Either)) continue;
+    QZCanonAtomRecord& rec = ranking.AtomRecord(*atom);
+    // The written neighbours in the order the text shows them: the parent and the ring
+    // closures by bond visit number, then the bonds leaving towards later atoms.
+    std::vector<QZNeighbourKey> keys;
+    QZAtomBase* foldedH = nullptr;
+    bool tooMany = false;
+    std::unique_ptr<QZBondIter> bonds(atom->GetBonds());
+    for (; bonds->IsValid(); bonds->Next()) {
+      const QZBondBase* bond = bonds->Target();
+      QZAtomBase* nbr = bond->GetNbr(atom);
+      if (nbr == nullptr) continue;
+      const QZCanonBondRecord& brec = ranking.BondRecord(*bond);
+      if (brec.visitNumber > 0) {
+        if (keys.size() == kMaxStereoNeighbours) {
+          tooMany = true;
+          break;
+        }
+        std::int32_t key = brec.visitNumber - 1;
+        if (brec.kind == static_cast<std::int32_t>(atom->GetIdx()) &&
+            ranking.AtomRecord(*nbr).visitNumber > rec.visitNumber)
+          key += branchOffset;
+        keys.push_back(QZNeighbourKey{nbr, key});
+      } else if (brec.visitNumber < 0 && foldedH == nullptr && nbr->GetAtomicNum() == 1) {
+        foldedH = nbr;
+      }
+    }
+    rec.writerMark = 0;
+    if (tooMany) continue;
+    QZSystem::QZStableSort(keys.data(), keys.size(), sizeof(QZNeighbourKey), QZCompareNeighbourKeys);
+    std::vector<QZAtomBase*> list;
+    list.reserve(keys.size() + 1);
+    for (const QZNeighbourKey& k : keys) list.push_back(k.atom);
+    const bool first = QZAtomPrecedesNeighbours(ranking, *atom);
+    if (foldedH != nullptr) list.insert(first || list.empty() ? list.begin() : list.begin() + 1, foldedH);
+    unsigned value = atom->GetStereo(list, StereoKind::Atom);
+    if (value != StereoValue::Clockwise && value != StereoValue::Anticlockwise) continue;
+    // An implicit hydrogen of an atom that starts the text stands before its neighbours.
+    if (foldedH == nullptr && atom->GetImplicitHCount() == 1 && first)
+      value = value == StereoValue::Clockwise ? StereoValue::Anticlockwise : StereoValue::Clockwise;
+    rec.writerMark = static_cast<std::int32_t>(value);
+  }
+}
+
+int QZSmilesWriter::BondDirection(const QZAtomBase& atom, const QZBondBase& bond) const {
+  const std::uint32_t code = ranking.BondRecord(bond).direction;
+  if (code == QZCanonNoDirection) return -1;
+  if (bond.GetBeginAtom() == &atom) return static_cast<int>(code);
+  return code == 1 ? 2 : 1;
+}
+
+std::string QZStereoGroupLabel(unsigned type, unsigned& andCount, unsigned& orCount) {
+  switch (type) {
+    case QZGroupType::MDLAbsolute:
+      return "a";
+    case QZGroupType::MDLOr:
+      return std::string(1, 'o').append(std::to_string(++orCount));
+    case QZGroupType::MDLAnd:
+      return std::string(1, '&').append(std::to_string(++andCount));
+    default:
+      return "";
+  }
+}
+
+std::string QZSmilesStereoGroupText(const QZMolBase& mol, std::span<const QZSmilesOrderPair> order) {
+  // Written position of each atom index; -1 for atoms not written.
+  const std::uint32_t bound = mol.GetMaxAtomIdx();
+  QZSystem::QZStackArray<std::int32_t> position(bound);
+  std::fill(position.data(), position.data() + bound, -1);
+  std::int32_t next = 0;
+  for (const QZSmilesOrderPair& pair : order) {
+    if (pair.second == nullptr) break;
+    if (pair.second->GetIdx() < bound) position[pair.second->GetIdx()] = next;
+    ++next;
+  }
+  struct Group {
+    unsigned type;
+    std::vector<std::int32_t> positions;
+  };
+  std::vector<Group> groups;
+  std::unique_ptr<QZGroupIter> it(mol.GetGroups(QZIsMDLStereoGroup()));
+  for (; it->IsValid(); it->Next()) {
+    const QZGroupBase* group = it->Target();
+    if (group->IsEmpty()) continue;
+    Group g{group->GetGroupType(), {}};
+    std::unique_ptr<QZAtomIter> atoms(group->GetAtoms());
+    for (; atoms->IsValid(); atoms->Next()) {
+      const QZAtomBase* atom = atoms->Target();
+      if (atom->GetIdx() < bound && position[atom->GetIdx()] >= 0 && atom->HasStereoSpecified(StereoKind::Atom))
+        g.positions.push_back(position[atom->GetIdx()]);
+    }
+    if (g.positions.empty()) continue;
+    std::sort(g.positions.begin(), g.positions.end());
+    groups.push_back(std::move(g));
+  }
+  std::stable_sort(groups.begin(), groups.end(), [](const Group& x, const Group& y) {
+    return x.type != y.type ? x.type < y.type : x.positions.front() < y.positions.front();
+  });
+  std::string text;
+  unsigned andCount = 0, orCount = 0;
+  for (const Group& g : groups) {
+    if (!text.empty()) text += ',';
+    text += QZStereoGroupLabel(g.type, andCount, orCount);
+    text += ':';
+    for (std::size_t i = 0; i < g.positions.size(); ++i) {
+      if (i != 0) text += ',';
+      text += std::to_string(g.positions[i]);
+    }
+  }
+  return text;
+}
+
+}  // namespace QZChem

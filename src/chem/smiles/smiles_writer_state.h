@@ -1,0 +1,75 @@
+#pragma once
+// The state of one SMILES writing call and the writer's decisions about atoms that do
+// not depend on how it walks the molecule: attachment-point labels, the tetrahedral
+// marks for the order in which neighbours appear, the enhanced-stereo text.
+//
+// The writer keeps everything in the ranking state's records (canon_rank.h): per atom
+// the writer state (CanonAtomState), the hydrogen count its token carries, the writer
+// mark (2 "@@", 3 "@", 8 stereo that depends on ties) and the visit number; per bond
+// the visit number, the kind (CanonBondKind, or once crossed the index of the atom it
+// was crossed from) and the direction code (1 "\", 2 "/" from the begin atom).
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "chem/perceive/canon_rank.h"
+#include "system/bit_vector.h"
+
+namespace QZChem {
+
+class QZAtomBase;
+class QZBondBase;
+class QZMolBase;
+
+// One written atom: (the atom it was reached from, or null for the first atom of a
+// component; the atom).
+using QZSmilesOrderPair = std::pair<const QZAtomBase*, const QZAtomBase*>;
+
+struct QZSmilesWriter {
+  // Records for the molecule, the flavor in the ranking state, every ring-closure digit
+  // free.
+  QZSmilesWriter(const QZMolBase& mol, std::uint32_t flavor);
+
+  QZCanonRanking ranking;
+  // Per ring-closure digit (1 to 99) the index of the bond that keeps it open; -1 free.
+  std::array<std::int32_t, 100> ringClosures;
+  // The highest digit handed out in the component being written.
+  std::int32_t highestDigit = 0;
+  std::string text;
+  // The flavor asks for the kind of stereo and some atom (bond) has it.
+  bool hasAtomStereo = false;
+  bool hasBondStereo = false;
+  // Per atom index, the indices of its neighbours (built by the writer's search).
+  std::vector<QZSystem::QZBitVector> adjacency;
+
+  // (Re)builds the adjacency sets: one set per atom index, sized to the maximum atom
+  // index, with the bit of every neighbour's index.
+  void BuildAdjacency();
+  // Atoms of atomic number 0 with a map index and one bond, whose neighbour is not such
+  // an atom itself, become attachment points: writer state AttachmentPoint, their bond
+  // kind AttachmentPoint. Their neighbour writes them as labels.
+  void MarkAttachmentAtoms();
+  // After the traversal has numbered atoms and bonds: every atom with tetrahedral stereo
+  // gets, as its writer mark, its stereo value (2 or 3) for its neighbours in the order
+  // they appear in the text (a folded hydrogen where the token puts it); 0 when the
+  // value cannot be given.
+  void SetChiralityMarks();
+  // The bond's direction code seen from the atom: -1 none, 1 or 2.
+  int BondDirection(const QZAtomBase& atom, const QZBondBase& bond) const;
+};
+
+// The label of an enhanced-stereo group: "a" for type 1, "o<n>" for type 2, "&<n>" for
+// type 3, counting each kind from 1 (the counters are advanced); empty for other types.
+std::string QZStereoGroupLabel(unsigned type, unsigned& andCount, unsigned& orCount);
+
+// The enhanced-stereo text for the molecule written in the given order (pairs up to the
+// first with a null atom): each MDL stereo group with atoms of tetrahedral stereo that
+// were written, by type and then smallest position, as its label, ":" and the 0-based
+// written positions of those atoms, joined by ","; empty when there is none.
+std::string QZSmilesStereoGroupText(const QZMolBase& mol, std::span<const QZSmilesOrderPair> order);
+
+}  // namespace QZChem
