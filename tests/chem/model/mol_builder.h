@@ -16,13 +16,20 @@ struct BondDef {
   unsigned order = 1;
 };
 
-// Atoms with the given atomic numbers (indices 0, 1, ...) and the given bonds.
+// Adds atoms with the given atomic numbers (indices 0, 1, ... of the new atoms) and the
+// given bonds between them to a molecule of any kind.
+inline void AddAtomsAndBonds(QZMolBase& mol, std::initializer_list<unsigned> elements,
+                             std::initializer_list<BondDef> bonds) {
+  std::vector<QZAtomBase*> atoms;
+  for (unsigned n : elements) atoms.push_back(mol.NewAtom(n));
+  for (const BondDef& b : bonds) mol.NewBond(atoms.at(b.begin), atoms.at(b.end), b.order);
+}
+
+// A graph molecule with the given atoms and bonds.
 inline std::unique_ptr<QZGraphMolecule> BuildMol(std::initializer_list<unsigned> elements,
                                                  std::initializer_list<BondDef> bonds) {
   auto mol = std::make_unique<QZGraphMolecule>();
-  std::vector<QZAtomBase*> atoms;
-  for (unsigned n : elements) atoms.push_back(mol->NewAtom(n));
-  for (const BondDef& b : bonds) mol->NewBond(atoms.at(b.begin), atoms.at(b.end), b.order);
+  AddAtomsAndBonds(*mol, elements, bonds);
   return mol;
 }
 
