@@ -315,7 +315,11 @@ QZAtomIter* QZMiniAtom::GetAtoms(const QZAtomPred& pred) const {
 // ---- QZMiniBond ----
 
 QZMiniBond::QZMiniBond(const QZMiniBond& other)
-    : QZBondBase(other), QZSystem::QZPoolAllocated<QZMiniBond>(), idx_(other.idx_), typeBits_(other.typeBits_), orderBits_(other.orderBits_) {}
+    : QZBondBase(other),
+      QZSystem::QZPoolAllocated<QZMiniBond>(),
+      idx_(other.idx_),
+      typeBits_(other.typeBits_),
+      orderBits_(other.orderBits_) {}
 
 std::uint64_t QZMiniBond::TypeId() { return QZSystem::QZTypeId<QZMiniBond>; }
 

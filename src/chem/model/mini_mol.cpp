@@ -168,8 +168,7 @@ class QZUnCompressedIter final : public QZSystem::QZOffsetIterBase<Base>,
   }
   Base* Target() const override { return (*list_)[this->offset_]; }
   bool IsValid() const override {
-    return this->offset_ < list_->size() && (*list_)[this->offset_] != nullptr &&
-           !(*list_)[this->offset_]->IsDeleted();
+    return this->offset_ < list_->size() && (*list_)[this->offset_] != nullptr && !(*list_)[this->offset_]->IsDeleted();
   }
 
  private:
@@ -324,7 +323,9 @@ void QZMiniMol::Convert(const QZMolBase& source) {
   ZeroFill(atomTable);
   ZeroFill(bondTable);
   ZeroFill(xyz);
-  auto image = [&](const QZAtomBase* atom) { return atom != nullptr && atom->GetIdx() < n ? atomTable[atom->GetIdx()] : nullptr; };
+  auto image = [&](const QZAtomBase* atom) {
+    return atom != nullptr && atom->GetIdx() < n ? atomTable[atom->GetIdx()] : nullptr;
+  };
 
   Editable lists;
   lists.atoms = std::make_unique<AtomPtrs>();
@@ -960,8 +961,8 @@ bool QZMiniMol::SetCoordsOf(const T* xyz) {
   const std::size_t count = std::size_t{3} * GetMaxAtomIdx();
   QZStackArray<float> values(count);
   for (std::size_t i = 0; i < count; ++i) values[i] = StoreDetail::ToFloat(xyz[i]);
-  const bool stored = QZSetTagDataFloatArray(*this, Tags().coords, values.data(), static_cast<std::uint32_t>(count),
-                                             Tags().container);
+  const bool stored =
+      QZSetTagDataFloatArray(*this, Tags().coords, values.data(), static_cast<std::uint32_t>(count), Tags().container);
   flags_ &= ~kStereoFlags;
   return stored;
 }

@@ -19,11 +19,8 @@ namespace {
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;
 
-std::unique_ptr<QZMiniMol> Mini(std::initializer_list<unsigned> elements, std::initializer_list<Testing::BondDef> bonds) {
-  auto mol = std::make_unique<QZMiniMol>();
-  Testing::AddAtomsAndBonds(*mol, elements, bonds);
-  return mol;
-}
+// A compact molecule with the given atoms and bonds.
+const auto Mini = &Testing::BuildMolOf<QZMiniMol>;
 
 std::vector<unsigned> BondIndices(QZBondIter* iter) {
   std::vector<unsigned> out;
@@ -279,7 +276,7 @@ TEST(MiniAtomTest, CopyFromTakesWhatTheSourceHas) {
   EXPECT_EQ(atom.GetImplicitHCount(), 3u);
   EXPECT_TRUE(atom.IsAromatic());
   EXPECT_TRUE(atom.IsChiral());
-  EXPECT_EQ(atom.GetIdx(), 4u);  // the index is the atom's own
+  EXPECT_EQ(atom.GetIdx(), 4u);                       // the index is the atom's own
   EXPECT_FALSE(atom.HasData(QZSystem::QZTagMapIdx));  // zero values are not stored
 
   // From a compact atom: its generic data and packed fields, not its place.

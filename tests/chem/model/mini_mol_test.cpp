@@ -22,17 +22,14 @@
 namespace QZChem {
 namespace {
 
-using ::testing::internal::CaptureStderr;
-using ::testing::internal::GetCapturedStderr;
 using Testing::Atoms;
 using Testing::Bonds;
 using Testing::Drain;
+using ::testing::internal::CaptureStderr;
+using ::testing::internal::GetCapturedStderr;
 
-std::unique_ptr<QZMiniMol> Mini(std::initializer_list<unsigned> elements, std::initializer_list<Testing::BondDef> bonds) {
-  auto mol = std::make_unique<QZMiniMol>();
-  Testing::AddAtomsAndBonds(*mol, elements, bonds);
-  return mol;
-}
+// A compact molecule with the given atoms and bonds.
+const auto Mini = &Testing::BuildMolOf<QZMiniMol>;
 
 // Each atom's neighbours by index, in the order its iterator gives them.
 std::vector<std::vector<unsigned>> Neighbours(const QZMolBase& mol) {

@@ -25,12 +25,18 @@ inline void AddAtomsAndBonds(QZMolBase& mol, std::initializer_list<unsigned> ele
   for (const BondDef& b : bonds) mol.NewBond(atoms.at(b.begin), atoms.at(b.end), b.order);
 }
 
+// A molecule of the given class with the given atoms and bonds.
+template <class Mol>
+std::unique_ptr<Mol> BuildMolOf(std::initializer_list<unsigned> elements, std::initializer_list<BondDef> bonds) {
+  auto mol = std::make_unique<Mol>();
+  AddAtomsAndBonds(*mol, elements, bonds);
+  return mol;
+}
+
 // A graph molecule with the given atoms and bonds.
 inline std::unique_ptr<QZGraphMolecule> BuildMol(std::initializer_list<unsigned> elements,
                                                  std::initializer_list<BondDef> bonds) {
-  auto mol = std::make_unique<QZGraphMolecule>();
-  AddAtomsAndBonds(*mol, elements, bonds);
-  return mol;
+  return BuildMolOf<QZGraphMolecule>(elements, bonds);
 }
 
 // The atoms of a molecule in store order.
