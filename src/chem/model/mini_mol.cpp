@@ -35,6 +35,8 @@ constexpr const char* kNewAtomFromNumber = "QZMiniMol::NewAtom(unsigned int)";
 constexpr const char* kNewBond = "QZMiniMol::NewBond()";
 constexpr const char* kTooManyAtoms = "more than 65536 atoms";
 constexpr const char* kTooManyBonds = "more than 32768 bonds";
+constexpr const char* kTooManyAtomBonds = "more than 255 bonds at one atom";
+constexpr const char* kSelfBond = "a bond from an atom to itself";
 
 // The tags of the molecule's values, interned once.
 struct MiniMolTags {
@@ -66,33 +68,6 @@ FloatArrayItem* CoordItem(const QZSystem::QZBase& mol) {
 
 void WarnNotAllowed(const char* method) {
   QZGlobalErrorHandler.Warning("%s method is not allowed in compressed mode!", method);
-}
-
-// Why the source cannot become a compact molecule, or null when it can.
-const char* MisfitOf(const QZMolBase& source) {
-  unsigned atoms = 0;
-  {
-    std::unique_ptr<QZAtomIter> iter(source.GetAtoms());
-    for (; iter->IsValid(); iter->Next()) {
-      if (++atoms > QZMiniMol::kMaxAtoms) return kTooManyAtoms;
-      if (const char* why = QZMiniAtom::Misfit(*iter->Target())) return why;
-    }
-  }
-  const unsigned n = source.GetMaxAtomIdx();
-  QZStackArray<std::uint16_t> degrees(n);
-  std::fill(degrees.data(), degrees.data() + n, std::uint16_t{0});
-  unsigned bonds = 0;
-  std::unique_ptr<QZBondIter> iter(source.GetBonds());
-  for (; iter->IsValid(); iter->Next()) {
-    const QZBondBase& bond = *iter->Target();
-    if (++bonds > QZMiniMol::kMaxBonds) return kTooManyBonds;
-    if (const char* why = QZMiniBond::Misfit(bond)) return why;
-    const unsigned ends[2] = {bond.GetBeginIdx(), bond.GetEndIdx()};
-    if (ends[0] != QZBondBase::kInvalidIdx && ends[0] == ends[1]) return "a bond from an atom to itself";
-    for (unsigned end : ends)
-      if (end < n && ++degrees[end] > QZMiniAtom::kMaxBonds) return "more than 255 bonds at one atom";
-  }
-  return nullptr;
 }
 
 void WarnNotConverted(const char* why, const QZMolBase& source) {
@@ -264,10 +239,7 @@ void LinkLike(QZMiniBond& copy, const QZBondBase& original, QZAtomBase* const* t
 // ---- construction, copies, storage ----
 
 QZMiniMol::QZMiniMol(const QZMolBase& source) {
-  if (const char* why = MisfitOf(source))
-    WarnNotConverted(why, source);
-  else
-    Convert(source);
+  if (const char* why = Convert(source)) WarnNotConverted(why, source);
 }
 
 QZMiniMol::QZMiniMol(const QZMiniMol& other) : QZMolBase(), QZSystem::QZPoolAllocated<QZMiniMol>() {
@@ -291,12 +263,11 @@ QZMiniMol::~QZMiniMol() {
 std::uint64_t QZMiniMol::TypeId() { return QZSystem::QZTypeId<QZMiniMol>; }
 
 std::unique_ptr<QZMiniMol> QZMiniMol::FromMolecule(const QZMolBase& source) {
-  if (const char* why = MisfitOf(source)) {
+  auto mol = std::make_unique<QZMiniMol>();
+  if (const char* why = mol->Convert(source)) {
     WarnNotConverted(why, source);
     return nullptr;
   }
-  auto mol = std::make_unique<QZMiniMol>();
-  mol->Convert(source);
   return mol;
 }
 
@@ -306,15 +277,14 @@ void QZMiniMol::WarnCannotHold(const char* caller, const char* what) {
   QZGlobalErrorHandler.Warning("%s: QZMiniMol cannot hold %s", caller, what);
 }
 
-void QZMiniMol::Convert(const QZMolBase& source) {
-  static_cast<QZSystem::QZBase&>(*this) = source;
-  // The copied data shares the source's groups; this molecule gets its own below.
-  QZMergeGroupData(*this);
-  title_ = source.GetTitle();
-  flags_ = 0;
+const char* QZMiniMol::Convert(const QZMolBase& source) {
   const unsigned live = source.NumAtoms();
-  if (live == 0) return;
+  const unsigned liveBonds = live != 0 ? source.NumBonds() : 0;
+  if (live > kMaxAtoms) return kTooManyAtoms;
+  if (liveBonds > kMaxBonds) return kTooManyBonds;
 
+  // The atoms and bonds are built first, in lists of their own: a source that does not
+  // fit changes nothing.
   const unsigned n = source.GetMaxAtomIdx();
   const unsigned m = source.GetMaxBondIdx();
   QZStackArray<QZAtomBase*> atomTable(n);
@@ -324,19 +294,18 @@ void QZMiniMol::Convert(const QZMolBase& source) {
   ZeroFill(bondTable);
   ZeroFill(xyz);
   auto image = [&](const QZAtomBase* atom) {
-    return atom != nullptr && atom->GetIdx() < n ? atomTable[atom->GetIdx()] : nullptr;
+    return atom != nullptr && atom->GetIdx() < n ? static_cast<QZMiniAtom*>(atomTable[atom->GetIdx()]) : nullptr;
   };
-
   Editable lists;
-  lists.atoms = std::make_unique<AtomPtrs>();
-  lists.atoms->reserve(live);
-  {
+  if (live != 0) {
+    lists.atoms = std::make_unique<AtomPtrs>();
+    lists.atoms->reserve(live);
     std::unique_ptr<QZAtomIter> atoms(source.GetAtoms());
     for (; atoms->IsValid() && lists.atoms->size() < live; atoms->Next()) {
       const QZAtomBase* src = atoms->Target();
       const auto pos = static_cast<std::uint16_t>(lists.atoms->size());
       auto atom = std::make_unique<QZMiniAtom>();
-      atom->CopyFrom(*src);
+      if (!atom->CopyFrom(*src)) return QZMiniAtom::Misfit(*src);
       atom->parent_ = this;
       atom->idx_ = pos;
       if (src->GetIdx() < n) atomTable[src->GetIdx()] = atom.get();
@@ -344,21 +313,37 @@ void QZMiniMol::Convert(const QZMolBase& source) {
       lists.atoms->push_back(atom.release());
     }
   }
-  if (const unsigned liveBonds = source.NumBonds(); liveBonds != 0) {
+  if (liveBonds != 0) {
     lists.bonds = std::make_unique<BondPtrs>();
     lists.bonds->reserve(liveBonds);
     std::unique_ptr<QZBondIter> bonds(source.GetBonds());
     for (; bonds->IsValid() && lists.bonds->size() < liveBonds; bonds->Next()) {
       const QZBondBase* src = bonds->Target();
       auto bond = std::make_unique<QZMiniBond>();
-      bond->CopyFrom(*src);
+      if (!bond->CopyFrom(*src)) return QZMiniBond::Misfit(*src);
+      QZMiniAtom* begin = image(src->GetBeginAtom());
+      QZMiniAtom* end = image(src->GetEndAtom());
+      if (begin != nullptr && begin == end) return kSelfBond;
+      if ((begin != nullptr && begin->degree_ >= QZMiniAtom::kMaxBonds) ||
+          (end != nullptr && end->degree_ >= QZMiniAtom::kMaxBonds))
+        return kTooManyAtomBonds;
       bond->idx_ = static_cast<std::uint16_t>(lists.bonds->size());
-      LinkLike(*bond, *src, atomTable.data(), n, &QZMiniBond::LinkBegin, &QZMiniBond::LinkEnd);
+      if (begin != nullptr) bond->LinkBegin(begin);
+      if (end != nullptr) bond->LinkEnd(end);
       if (src->GetIdx() < m) bondTable[src->GetIdx()] = bond.get();
       lists.bonds->push_back(bond.release());
     }
   }
+
+  // What this molecule held goes; the source's lists, data and title come.
+  DropAllGroups();
   Install(std::move(lists));
+  static_cast<QZSystem::QZBase&>(*this) = source;
+  // The copied data shares the source's groups; this molecule gets its own below.
+  QZMergeGroupData(*this);
+  title_ = source.GetTitle();
+  flags_ = 0;
+  if (live == 0) return nullptr;
 
   if (std::any_of(xyz.data(), xyz.data() + xyz.size(), [](float v) { return v != 0.0f; })) SetCoords(xyz.data());
   for (unsigned bit = 0; bit < 32; ++bit)
@@ -413,6 +398,7 @@ void QZMiniMol::Convert(const QZMolBase& source) {
 
   QZCopyGroups(*this, source, atomTable.data(), bondTable.data());
   if (const unsigned dimension = source.GetDimension(); dimension != 0) SetDimension(dimension);
+  return nullptr;
 }
 
 void QZMiniMol::CopyCompressed(const QZMiniMol& other) {
@@ -491,13 +477,10 @@ void QZMiniMol::Clear() {
 
 bool QZMiniMol::Assign(const QZMolBase& source) {
   if (&source == this) return true;
-  if (const char* why = MisfitOf(source)) {
+  if (const char* why = Convert(source)) {
     WarnNotConverted(why, source);
     return false;
   }
-  DropAllGroups();
-  FreeStorage();
-  Convert(source);
   return true;
 }
 

@@ -162,8 +162,9 @@ class QZMiniMol final : public QZMolBase, public QZSystem::QZPoolAllocated<QZMin
   // The atom of this molecule, or null for a null atom, a deleted one or another
   // molecule's.
   QZMiniAtom* OwnAtom(const QZAtomBase* atom) const;
-  // The conversion without the fit test, into a molecule without lists.
-  void Convert(const QZMolBase& source);
+  // The conversion: makes this molecule a copy of the source and answers null, or
+  // answers why the source does not fit and changes nothing.
+  const char* Convert(const QZMolBase& source);
   void CopyCompressed(const QZMiniMol& other);
   // Takes the lists of the storage; the old lists are freed.
   void Install(Editable&& lists) noexcept;
