@@ -4,15 +4,85 @@
 //
 // The first byte chooses the options (bit 0 keep aromatic bond orders, bit 1 strict,
 // bit 2 extended title) and whether the text is read a second time into the same
-// molecule (bit 3: appending to a molecule that already holds atoms and groups).
+// molecule (bit 3: appending to a molecule that already holds atoms and groups); its
+// high bits choose which atoms and bonds are deleted below.
+//
+// Each molecule then goes through the compact molecule (kind 3): the conversion,
+// Compress, UnCompress, and deletions with a purge, done on the graph molecule too. At
+// every step both must hold the same counts and the same neighbours for each atom; a
+// difference stops the run.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "chem/model/graph_mol.h"
+#include "chem/model/mini_mol.h"
+#include "chem/model/mol_factory.h"
 #include "chem/smiles/read_smiles.h"
 #include "system/error_handler.h"
+
+namespace {
+
+using QZChem::QZAtomBase;
+using QZChem::QZBondBase;
+using QZChem::QZMolBase;
+
+template <class T>
+std::vector<T*> Drain(QZSystem::QZIterBase<T>* iter) {
+  std::unique_ptr<QZSystem::QZIterBase<T>> owned(iter);
+  std::vector<T*> out;
+  for (; owned->IsValid(); owned->Next()) out.push_back(owned->Target());
+  return out;
+}
+
+// Each atom's neighbours by index, sorted (the compact chains list them in another order).
+std::vector<std::vector<unsigned>> Neighbours(const QZMolBase& mol) {
+  std::vector<std::vector<unsigned>> out;
+  for (QZAtomBase* atom : Drain(mol.GetAtoms())) {
+    out.emplace_back();
+    for (QZAtomBase* nbr : Drain(atom->GetAtoms())) out.back().push_back(nbr->GetIdx());
+    if (out.back().size() != atom->GetExplicitDegree()) std::abort();
+    std::sort(out.back().begin(), out.back().end());
+  }
+  return out;
+}
+
+void ExpectSame(const QZMolBase& graph, const QZMolBase& mini) {
+  if (graph.NumAtoms() != mini.NumAtoms() || graph.NumBonds() != mini.NumBonds()) std::abort();
+  if (Neighbours(graph) != Neighbours(mini)) std::abort();
+}
+
+// Deletes every stride-th atom and every (stride + 1)-th remaining bond, then purges.
+void DeleteAndPurge(QZMolBase& mol, unsigned stride) {
+  const auto atoms = Drain(mol.GetAtoms());
+  for (std::size_t i = 0; i < atoms.size(); i += stride) mol.DeleteAtom(atoms[i]);
+  const auto bonds = Drain(mol.GetBonds());
+  for (std::size_t i = 1; i < bonds.size(); i += stride + 1) mol.DeleteBond(bonds[i]);
+  mol.PurgeDeleted();
+}
+
+void CheckCompactForm(QZMolBase& graph, unsigned stride) {
+  const std::unique_ptr<QZMolBase> mini(QZChem::QZNewMolCopy(graph, 3));
+  // A molecule the compact kind cannot hold comes back as a graph copy.
+  if (mini->GetTypeId() != QZChem::QZMiniMol::TypeId()) return;
+  ExpectSame(graph, *mini);
+  mini->Compress();
+  ExpectSame(graph, *mini);
+  mini->UnCompress();
+  ExpectSame(graph, *mini);
+  DeleteAndPurge(graph, stride);
+  DeleteAndPurge(*mini, stride);
+  ExpectSame(graph, *mini);
+  mini->Compress();
+  ExpectSame(graph, *mini);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -36,5 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int round = 0; round < rounds; ++round) {
     QZChem::QZReadSmiles(mol, text, &options);
   }
+  CheckCompactForm(mol, 2 + (mode >> 4) % 5);
   return 0;
 }
