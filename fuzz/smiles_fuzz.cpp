@@ -32,22 +32,17 @@ using QZChem::QZAtomBase;
 using QZChem::QZBondBase;
 using QZChem::QZMolBase;
 
-template <class T>
-std::vector<T*> Drain(QZSystem::QZIterBase<T>* iter) {
-  std::unique_ptr<QZSystem::QZIterBase<T>> owned(iter);
-  std::vector<T*> out;
-  for (; owned->IsValid(); owned->Next()) out.push_back(owned->Target());
-  return out;
-}
-
 // Each atom's neighbours by index, sorted (the compact chains list them in another order).
 std::vector<std::vector<unsigned>> Neighbours(const QZMolBase& mol) {
   std::vector<std::vector<unsigned>> out;
-  for (QZAtomBase* atom : Drain(mol.GetAtoms())) {
-    out.emplace_back();
-    for (QZAtomBase* nbr : Drain(atom->GetAtoms())) out.back().push_back(nbr->GetIdx());
-    if (out.back().size() != atom->GetExplicitDegree()) std::abort();
-    std::sort(out.back().begin(), out.back().end());
+  std::unique_ptr<QZChem::QZAtomIter> atoms(mol.GetAtoms());
+  for (; atoms->IsValid(); atoms->Next()) {
+    const QZAtomBase* atom = atoms->Target();
+    std::vector<unsigned>& nbrs = out.emplace_back();
+    std::unique_ptr<QZChem::QZAtomIter> it(atom->GetAtoms());
+    for (; it->IsValid(); it->Next()) nbrs.push_back(it->Target()->GetIdx());
+    if (nbrs.size() != atom->GetExplicitDegree()) std::abort();
+    std::sort(nbrs.begin(), nbrs.end());
   }
   return out;
 }
@@ -57,12 +52,20 @@ void ExpectSame(const QZMolBase& graph, const QZMolBase& mini) {
   if (Neighbours(graph) != Neighbours(mini)) std::abort();
 }
 
+// Every stride-th element of the iterator, which it then deletes.
+template <class T>
+std::vector<T*> EveryNth(QZSystem::QZIterBase<T>* iter, unsigned stride, unsigned first) {
+  std::unique_ptr<QZSystem::QZIterBase<T>> owned(iter);
+  std::vector<T*> picked;
+  for (unsigned i = 0; owned->IsValid(); owned->Next(), ++i)
+    if (i % stride == first) picked.push_back(owned->Target());
+  return picked;
+}
+
 // Deletes every stride-th atom and every (stride + 1)-th remaining bond, then purges.
 void DeleteAndPurge(QZMolBase& mol, unsigned stride) {
-  const auto atoms = Drain(mol.GetAtoms());
-  for (std::size_t i = 0; i < atoms.size(); i += stride) mol.DeleteAtom(atoms[i]);
-  const auto bonds = Drain(mol.GetBonds());
-  for (std::size_t i = 1; i < bonds.size(); i += stride + 1) mol.DeleteBond(bonds[i]);
+  for (QZAtomBase* atom : EveryNth(mol.GetAtoms(), stride, 0)) mol.DeleteAtom(atom);
+  for (QZBondBase* bond : EveryNth(mol.GetBonds(), stride + 1, 1)) mol.DeleteBond(bond);
   mol.PurgeDeleted();
 }
 

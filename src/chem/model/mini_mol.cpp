@@ -12,6 +12,7 @@
 #include "chem/model/group_hooks.h"
 #include "chem/model/mol_store.h"
 #include "chem/model/perceived.h"
+#include "chem/model/predicates.h"
 #include "chem/model/stereo_kinds.h"
 #include "chem/model/tag_data.h"
 #include "platform/half_float.h"
@@ -66,10 +67,6 @@ FloatArrayItem* CoordItem(const QZSystem::QZBase& mol) {
   return static_cast<FloatArrayItem*>(item);
 }
 
-void WarnNotAllowed(const char* method) {
-  QZGlobalErrorHandler.Warning("%s method is not allowed in compressed mode!", method);
-}
-
 void WarnNotConverted(const char* why, const QZMolBase& source) {
   QZGlobalErrorHandler.Warning("QZMiniMol cannot hold %s: molecule \"%s\" not converted", why, source.GetTitle());
 }
@@ -104,69 +101,14 @@ class QZCompressedIter final : public QZSystem::QZOffsetIterBase<Base>,
   std::vector<Elem>* list_;
 };
 
-// The live atoms (bonds) of an uncompressed molecule: its pointer list without the
-// entries marked deleted. A null entry ends the walk in either direction.
-template <class Base, class Elem>
-class QZUnCompressedIter final : public QZSystem::QZOffsetIterBase<Base>,
-                                 public QZSystem::QZPoolAllocated<QZUnCompressedIter<Base, Elem>> {
- public:
-  explicit QZUnCompressedIter(const std::vector<Elem*>* list) : list_(list) { SkipForward(); }
-
-  QZUnCompressedIter* CreateCopy() const override { return new QZUnCompressedIter(*this); }
-  QZSystem::QZIterBase<Base>& Next() override {
-    ++this->offset_;
-    SkipForward();
-    return *this;
-  }
-  QZSystem::QZIterBase<Base>& Prev() override {
-    --this->offset_;
-    SkipBackward();
-    return *this;
-  }
-  QZSystem::QZIterBase<Base>& Advance(unsigned n) override {
-    for (; n != 0; --n) Next();
-    return *this;
-  }
-  QZSystem::QZIterBase<Base>& Retreat(unsigned n) override {
-    for (; n != 0; --n) Prev();
-    return *this;
-  }
-  QZSystem::QZIterBase<Base>& ToFirst() override {
-    this->offset_ = 0;
-    SkipForward();
-    return *this;
-  }
-  QZSystem::QZIterBase<Base>& ToLast() override {
-    this->offset_ = QZSystem::IterDetail::LastOf(list_);
-    SkipBackward();
-    return *this;
-  }
-  Base* Target() const override { return (*list_)[this->offset_]; }
-  bool IsValid() const override {
-    return this->offset_ < list_->size() && (*list_)[this->offset_] != nullptr && !(*list_)[this->offset_]->IsDeleted();
-  }
-
- private:
-  bool Skips() const {
-    return this->offset_ < list_->size() && (*list_)[this->offset_] != nullptr && (*list_)[this->offset_]->IsDeleted();
-  }
-  void SkipForward() {
-    while (Skips()) ++this->offset_;
-  }
-  // Moving back from position 0 wraps to 4294967295, which ends the walk.
-  void SkipBackward() {
-    while (Skips()) --this->offset_;
-  }
-
-  const std::vector<Elem*>* list_;
-};
-
 // The iterator over a list in the form of the mode; empty without a list.
 template <class Base, class Elem>
 QZSystem::QZIterBase<Base>* ListIter(void* list, bool compressed) {
   if (list == nullptr) return new QZSystem::QZEmptyIter<Base>;
   if (compressed) return new QZCompressedIter<Base, Elem>(static_cast<std::vector<Elem>*>(list));
-  return new QZUnCompressedIter<Base, Elem>(static_cast<const std::vector<Elem*>*>(list));
+  // Uncompressed: the entries not marked deleted.
+  return new QZSystem::QZPredVectorPtrIter<NotDeleted<Base>, Elem>(NotDeleted<Base>(),
+                                                                   static_cast<const std::vector<Elem*>*>(list));
 }
 
 // The live elements of a list in the form of the mode.
@@ -704,44 +646,42 @@ QZBondIter* QZMiniMol::GetBonds(const QZBondPred& pred) const {
 
 // ---- editing ----
 
-QZAtomBase* QZMiniMol::NewAtom(unsigned atomicNum) {
-  if (IsCompressed()) {
-    WarnNotAllowed(kNewAtomFromNumber);
-    return nullptr;
-  }
-  if (atomicNum > QZMiniAtom::kMaxAtomicNum) {
-    WarnCannotHold(kNewAtomFromNumber, "an atomic number above 255");
-    return nullptr;
-  }
+bool QZMiniMol::RefusedWhileCompressed(const char* method) const {
+  if (!IsCompressed()) return false;
+  QZGlobalErrorHandler.Warning("%s method is not allowed in compressed mode!", method);
+  return true;
+}
+
+QZMiniAtom* QZMiniMol::Adopt(std::unique_ptr<QZMiniAtom> atom, const char* caller) {
   if (GetMaxAtomIdx() >= kMaxAtoms) {
-    WarnCannotHold(kNewAtomFromNumber, kTooManyAtoms);
+    WarnCannotHold(caller, kTooManyAtoms);
     return nullptr;
   }
-  auto atom = std::make_unique<QZMiniAtom>();
   atom->parent_ = this;
-  atom->atomicNum_ = static_cast<std::uint8_t>(atomicNum);
   atom->idx_ = static_cast<std::uint16_t>(GetMaxAtomIdx());
   return Append(atoms_, std::move(atom));
 }
 
-QZAtomBase* QZMiniMol::NewAtom(const QZAtomBase& source) {
-  if (IsCompressed()) {
-    WarnNotAllowed(kNewAtomFromAtom);
-    return nullptr;
-  }
-  if (const char* why = QZMiniAtom::Misfit(source)) {
-    WarnCannotHold(kNewAtomFromAtom, why);
-    return nullptr;
-  }
-  if (GetMaxAtomIdx() >= kMaxAtoms) {
-    WarnCannotHold(kNewAtomFromAtom, kTooManyAtoms);
+QZAtomBase* QZMiniMol::NewAtom(unsigned atomicNum) {
+  if (RefusedWhileCompressed(kNewAtomFromNumber)) return nullptr;
+  if (atomicNum > QZMiniAtom::kMaxAtomicNum) {
+    WarnCannotHold(kNewAtomFromNumber, "an atomic number above 255");
     return nullptr;
   }
   auto atom = std::make_unique<QZMiniAtom>();
-  atom->CopyFrom(source);
-  atom->parent_ = this;
-  atom->idx_ = static_cast<std::uint16_t>(GetMaxAtomIdx());
-  QZMiniAtom* added = Append(atoms_, std::move(atom));
+  atom->atomicNum_ = static_cast<std::uint8_t>(atomicNum);
+  return Adopt(std::move(atom), kNewAtomFromNumber);
+}
+
+QZAtomBase* QZMiniMol::NewAtom(const QZAtomBase& source) {
+  if (RefusedWhileCompressed(kNewAtomFromAtom)) return nullptr;
+  auto atom = std::make_unique<QZMiniAtom>();
+  if (!atom->CopyFrom(source)) {
+    WarnCannotHold(kNewAtomFromAtom, QZMiniAtom::Misfit(source));
+    return nullptr;
+  }
+  QZMiniAtom* added = Adopt(std::move(atom), kNewAtomFromAtom);
+  if (added == nullptr) return nullptr;
   if (const QZMolBase* from = source.GetParent(); from != nullptr) {
     float xyz[3] = {0.0f, 0.0f, 0.0f};
     from->GetCoords(&source, xyz);
@@ -752,10 +692,7 @@ QZAtomBase* QZMiniMol::NewAtom(const QZAtomBase& source) {
 }
 
 QZBondBase* QZMiniMol::NewBond(QZAtomBase* begin, QZAtomBase* end, unsigned order) {
-  if (IsCompressed()) {
-    WarnNotAllowed(kNewBond);
-    return nullptr;
-  }
+  if (RefusedWhileCompressed(kNewBond)) return nullptr;
   QZMiniAtom* from = OwnAtom(begin);
   QZMiniAtom* to = OwnAtom(end);
   if ((begin != nullptr && from == nullptr) || (end != nullptr && to == nullptr)) return nullptr;
@@ -779,10 +716,7 @@ QZBondBase* QZMiniMol::NewBond(QZAtomBase* begin, QZAtomBase* end, unsigned orde
 }
 
 bool QZMiniMol::DeleteBond(QZBondBase* bond) {
-  if (IsCompressed()) {
-    WarnNotAllowed("QZMiniMol::DeleteBond()");
-    return false;
-  }
+  if (RefusedWhileCompressed("QZMiniMol::DeleteBond()")) return false;
   if (bond == nullptr || bond->GetParent() != this || bond->IsDeleted() || bond->GetTypeId() != QZMiniBond::TypeId())
     return false;
   auto* mini = static_cast<QZMiniBond*>(bond);
@@ -814,10 +748,7 @@ bool QZMiniMol::DeleteBond(QZBondBase* bond) {
 }
 
 bool QZMiniMol::DeleteAtom(QZAtomBase* atom) {
-  if (IsCompressed()) {
-    WarnNotAllowed("QZMiniMol::DeleteAtom()");
-    return false;
-  }
+  if (RefusedWhileCompressed("QZMiniMol::DeleteAtom()")) return false;
   QZMiniAtom* mini = OwnAtom(atom);
   if (mini == nullptr) return false;
   // Its bonds, from the last of the chain to the first.

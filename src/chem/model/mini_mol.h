@@ -159,6 +159,12 @@ class QZMiniMol final : public QZMolBase, public QZSystem::QZPoolAllocated<QZMin
   // atoms of its atoms.
   using GroupPlan = std::vector<std::pair<QZGroupBase*, std::vector<QZAtomBase*>>>;
 
+  // True, after the warning "<method> method is not allowed in compressed mode!", while
+  // the molecule is compressed.
+  bool RefusedWhileCompressed(const char* method) const;
+  // Gives a new atom its place at the end of the list; null after a warning naming the
+  // caller when the list is full.
+  QZMiniAtom* Adopt(std::unique_ptr<QZMiniAtom> atom, const char* caller);
   // The atom of this molecule, or null for a null atom, a deleted one or another
   // molecule's.
   QZMiniAtom* OwnAtom(const QZAtomBase* atom) const;

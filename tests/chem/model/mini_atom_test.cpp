@@ -22,12 +22,6 @@ using ::testing::internal::GetCapturedStderr;
 // A compact molecule with the given atoms and bonds.
 const auto Mini = &Testing::BuildMolOf<QZMiniMol>;
 
-std::vector<unsigned> BondIndices(QZBondIter* iter) {
-  std::vector<unsigned> out;
-  for (QZBondBase* bond : Testing::Drain(iter)) out.push_back(bond->GetIdx());
-  return out;
-}
-
 TEST(MiniAtomTest, FormalChargeLivesInSixBitsBesideTheFlags) {
   QZMiniAtom atom;
   atom.SetAromatic(true);
@@ -114,7 +108,7 @@ TEST(MiniAtomTest, BondChainsListTheNewestBondFirst) {
   auto mol = Mini({6, 7, 8}, {{0, 1}, {0, 2, 2}});
   auto atoms = Testing::Atoms(*mol);
   QZAtomBase* a = atoms[0];
-  EXPECT_EQ(BondIndices(a->GetBonds()), (std::vector<unsigned>{1, 0}));
+  EXPECT_EQ(Testing::Indices(Testing::Drain(a->GetBonds())), (std::vector<unsigned>{1, 0}));
   EXPECT_EQ(Testing::Drain(a->GetAtoms()), (std::vector<QZAtomBase*>{atoms[2], atoms[1]}));
   EXPECT_EQ(a->GetExplicitDegree(), 2u);
   EXPECT_EQ(a->GetExplicitValence(), 3u);

@@ -30,16 +30,9 @@ using Testing::Atoms;
 using Testing::Bonds;
 using Testing::Drain;
 
-std::vector<unsigned> SortedIndices(const std::vector<QZAtomBase*>& atoms) {
-  std::vector<unsigned> out;
-  for (const QZAtomBase* atom : atoms) out.push_back(atom->GetIdx());
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-std::vector<unsigned> SortedIndices(const std::vector<QZBondBase*>& bonds) {
-  std::vector<unsigned> out;
-  for (const QZBondBase* bond : bonds) out.push_back(bond->GetIdx());
+template <class T>
+std::vector<unsigned> SortedIndices(const std::vector<T*>& elements) {
+  std::vector<unsigned> out = Testing::Indices(elements);
   std::sort(out.begin(), out.end());
   return out;
 }

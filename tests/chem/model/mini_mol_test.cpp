@@ -25,6 +25,7 @@ namespace {
 using Testing::Atoms;
 using Testing::Bonds;
 using Testing::Drain;
+using Testing::Indices;
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;
 
@@ -45,12 +46,6 @@ std::vector<std::vector<unsigned>> Neighbours(const QZMolBase& mol) {
 std::vector<std::vector<unsigned>> BondTable(const QZMolBase& mol) {
   std::vector<std::vector<unsigned>> out;
   for (QZBondBase* bond : Bonds(mol)) out.push_back({bond->GetBeginIdx(), bond->GetEndIdx(), bond->GetOrder()});
-  return out;
-}
-
-std::vector<unsigned> Indices(const std::vector<QZAtomBase*>& atoms) {
-  std::vector<unsigned> out;
-  for (QZAtomBase* atom : atoms) out.push_back(atom->GetIdx());
   return out;
 }
 

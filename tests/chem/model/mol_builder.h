@@ -63,4 +63,12 @@ std::vector<T*> Drain(QZSystem::QZIterBase<T>* iter) {
   return out;
 }
 
+// The indices of atoms or bonds, in their order.
+template <class T>
+std::vector<unsigned> Indices(const std::vector<T*>& elements) {
+  std::vector<unsigned> out;
+  for (const T* element : elements) out.push_back(element->GetIdx());
+  return out;
+}
+
 }  // namespace QZChem::Testing
