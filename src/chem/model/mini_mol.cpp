@@ -164,19 +164,12 @@ struct QZMiniMol::Compact {
   std::unique_ptr<BondArray> bonds;
 };
 
-namespace {
-
-// Gives the copy of a bond the ends of the original, through a table of new atoms by
-// old atom index.
-void LinkLike(QZMiniBond& copy, const QZBondBase& original, QZAtomBase* const* table, std::size_t count,
-              void (QZMiniBond::*linkBegin)(QZMiniAtom*), void (QZMiniBond::*linkEnd)(QZMiniAtom*)) {
+void QZMiniMol::LinkLike(QZMiniBond& copy, const QZBondBase& original, QZAtomBase* const* table, std::size_t count) {
   const unsigned begin = original.GetBeginIdx();
   const unsigned end = original.GetEndIdx();
-  if (begin < count && table[begin] != nullptr) (copy.*linkBegin)(static_cast<QZMiniAtom*>(table[begin]));
-  if (end < count && table[end] != nullptr) (copy.*linkEnd)(static_cast<QZMiniAtom*>(table[end]));
+  if (begin < count && table[begin] != nullptr) copy.LinkBegin(static_cast<QZMiniAtom*>(table[begin]));
+  if (end < count && table[end] != nullptr) copy.LinkEnd(static_cast<QZMiniAtom*>(table[end]));
 }
-
-}  // namespace
 
 // ---- construction, copies, storage ----
 
@@ -369,7 +362,7 @@ void QZMiniMol::CopyCompressed(const QZMiniMol& other) {
     for (std::size_t i = 0; i < m; ++i) {
       QZMiniBond& copy = lists.bonds->emplace_back((*otherBonds)[i]);
       copy.idx_ = static_cast<std::uint16_t>(i);
-      LinkLike(copy, (*otherBonds)[i], atomTable.data(), n, &QZMiniBond::LinkBegin, &QZMiniBond::LinkEnd);
+      LinkLike(copy, (*otherBonds)[i], atomTable.data(), n);
       bondTable[i] = &copy;
     }
   }
@@ -514,7 +507,7 @@ bool QZMiniMol::Compress() {
       if (bond->IsDeleted()) continue;
       QZMiniBond& copy = lists.bonds->emplace_back(*bond);
       copy.idx_ = static_cast<std::uint16_t>(lists.bonds->size() - 1);
-      LinkLike(copy, *bond, table.data(), n, &QZMiniBond::LinkBegin, &QZMiniBond::LinkEnd);
+      LinkLike(copy, *bond, table.data(), n);
     }
   }
   const std::size_t kept = lists.atoms->size();
@@ -551,7 +544,7 @@ bool QZMiniMol::UnCompress() {
     for (const QZMiniBond& bond : *oldBonds) {
       auto copy = std::make_unique<QZMiniBond>(bond);
       copy->idx_ = static_cast<std::uint16_t>(lists.bonds->size());
-      LinkLike(*copy, bond, table.data(), n, &QZMiniBond::LinkBegin, &QZMiniBond::LinkEnd);
+      LinkLike(*copy, bond, table.data(), n);
       lists.bonds->push_back(copy.release());
     }
   }

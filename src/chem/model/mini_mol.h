@@ -168,6 +168,9 @@ class QZMiniMol final : public QZMolBase, public QZSystem::QZPoolAllocated<QZMin
   // The atom of this molecule, or null for a null atom, a deleted one or another
   // molecule's.
   QZMiniAtom* OwnAtom(const QZAtomBase* atom) const;
+  // Gives the copy of a bond the ends of the original, through a table of new atoms by
+  // old atom index.
+  static void LinkLike(QZMiniBond& copy, const QZBondBase& original, QZAtomBase* const* table, std::size_t count);
   // The conversion: makes this molecule a copy of the source and answers null, or
   // answers why the source does not fit and changes nothing.
   const char* Convert(const QZMolBase& source);

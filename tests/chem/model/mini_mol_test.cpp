@@ -290,7 +290,8 @@ TEST(MiniMolTest, ConversionOfAMoleculeAtTheOriginStoresNoCoordinates) {
   float xyz[3] = {1, 1, 1};
   EXPECT_FALSE(mol.GetCoords(Atoms(mol)[1], xyz));
   EXPECT_EQ(xyz[0], 0.0f);
-  EXPECT_FALSE(mol.GetCoords(xyz));
+  float all[6];
+  EXPECT_FALSE(mol.GetCoords(all));
 }
 
 // What the conversion carries over from a graph molecule.
