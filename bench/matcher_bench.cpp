@@ -10,14 +10,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <new>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -31,31 +28,12 @@
 #include "desalt/desalter.h"
 #include "system/error_handler.h"
 
-namespace {
-
-std::atomic<long long> g_allocations{0};
-std::atomic<long long> g_liveBytes{0};  // heap in use, as the allocator sizes the blocks
-
-}  // namespace
-
-#if !defined(__SANITIZE_ADDRESS__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) {
-    g_liveBytes.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
-    return p;
-  }
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  if (p != nullptr) g_liveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-#endif
+#include "heap_counter.h"
 
 namespace {
+
+using QZBench::g_allocations;
+using QZBench::g_liveBytes;
 
 using namespace QZChem;
 using MatchIter = std::unique_ptr<QZSystem::QZIterBase<QZMatchBase>>;

@@ -4,15 +4,88 @@
 //
 // The first byte chooses the options (bit 0 keep aromatic bond orders, bit 1 strict,
 // bit 2 extended title) and whether the text is read a second time into the same
-// molecule (bit 3: appending to a molecule that already holds atoms and groups).
+// molecule (bit 3: appending to a molecule that already holds atoms and groups); its
+// high bits choose which atoms and bonds are deleted below.
+//
+// Each molecule then goes through the compact molecule (kind 3): the conversion,
+// Compress, UnCompress, and deletions with a purge, done on the graph molecule too. At
+// every step both must hold the same counts and the same neighbours for each atom; a
+// difference stops the run.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "chem/model/graph_mol.h"
+#include "chem/model/mini_mol.h"
+#include "chem/model/mol_factory.h"
 #include "chem/smiles/read_smiles.h"
 #include "system/error_handler.h"
+
+namespace {
+
+using QZChem::QZAtomBase;
+using QZChem::QZBondBase;
+using QZChem::QZMolBase;
+
+// Each atom's neighbours by index, sorted (the compact chains list them in another order).
+std::vector<std::vector<unsigned>> Neighbours(const QZMolBase& mol) {
+  std::vector<std::vector<unsigned>> out;
+  std::unique_ptr<QZChem::QZAtomIter> atoms(mol.GetAtoms());
+  for (; atoms->IsValid(); atoms->Next()) {
+    const QZAtomBase* atom = atoms->Target();
+    std::vector<unsigned>& nbrs = out.emplace_back();
+    std::unique_ptr<QZChem::QZAtomIter> it(atom->GetAtoms());
+    for (; it->IsValid(); it->Next()) nbrs.push_back(it->Target()->GetIdx());
+    if (nbrs.size() != atom->GetExplicitDegree()) std::abort();
+    std::sort(nbrs.begin(), nbrs.end());
+  }
+  return out;
+}
+
+void ExpectSame(const QZMolBase& graph, const QZMolBase& mini) {
+  if (graph.NumAtoms() != mini.NumAtoms() || graph.NumBonds() != mini.NumBonds()) std::abort();
+  if (Neighbours(graph) != Neighbours(mini)) std::abort();
+}
+
+// Every stride-th element of the iterator, which it then deletes.
+template <class T>
+std::vector<T*> EveryNth(QZSystem::QZIterBase<T>* iter, unsigned stride, unsigned first) {
+  std::unique_ptr<QZSystem::QZIterBase<T>> owned(iter);
+  std::vector<T*> picked;
+  for (unsigned i = 0; owned->IsValid(); owned->Next(), ++i)
+    if (i % stride == first) picked.push_back(owned->Target());
+  return picked;
+}
+
+// Deletes every stride-th atom and every (stride + 1)-th remaining bond, then purges.
+void DeleteAndPurge(QZMolBase& mol, unsigned stride) {
+  for (QZAtomBase* atom : EveryNth(mol.GetAtoms(), stride, 0)) mol.DeleteAtom(atom);
+  for (QZBondBase* bond : EveryNth(mol.GetBonds(), stride + 1, 1)) mol.DeleteBond(bond);
+  mol.PurgeDeleted();
+}
+
+void CheckCompactForm(QZMolBase& graph, unsigned stride) {
+  const std::unique_ptr<QZMolBase> mini(QZChem::QZNewMolCopy(graph, 3));
+  // A molecule the compact kind cannot hold comes back as a graph copy.
+  if (mini->GetTypeId() != QZChem::QZMiniMol::TypeId()) return;
+  ExpectSame(graph, *mini);
+  mini->Compress();
+  ExpectSame(graph, *mini);
+  mini->UnCompress();
+  ExpectSame(graph, *mini);
+  DeleteAndPurge(graph, stride);
+  DeleteAndPurge(*mini, stride);
+  ExpectSame(graph, *mini);
+  mini->Compress();
+  ExpectSame(graph, *mini);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -36,5 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int round = 0; round < rounds; ++round) {
     QZChem::QZReadSmiles(mol, text, &options);
   }
+  CheckCompactForm(mol, 2 + (mode >> 4) % 5);
   return 0;
 }

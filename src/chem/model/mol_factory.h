@@ -3,9 +3,10 @@
 // and never names an implementation class. The caller owns the result and deletes it
 // through the virtual destructor.
 //
-// Single-conformer kinds: 1 the graph molecule; 2 the database molecule and 3 the compact
-// molecule come with those molecules. Until then they, like every other number, are
-// reported as the warning "nonexistent QZMolBase type requested" and give kind 1.
+// Single-conformer kinds: 1 the graph molecule, 3 the compact molecule (mini_mol.h); 2
+// the database molecule comes with that molecule. Until then it, like every other
+// number, is reported as the warning "nonexistent QZMolBase type requested" and gives
+// kind 1.
 
 namespace QZChem {
 
@@ -16,7 +17,8 @@ class QZMCMolBase;
 QZMolBase* QZNewMol(unsigned kind);
 // A new molecule of the kind that is a copy of the source, whatever the source's kind:
 // generic data, atoms, bonds, coordinates, groups, title, energy, dimension and
-// perceived flags.
+// perceived flags. A source that kind 3 cannot hold gives, after the compact molecule's
+// warning, a copy of kind 1.
 QZMolBase* QZNewMolCopy(const QZMolBase& source, unsigned kind);
 
 // Multi-conformer kinds by coordinate precision: 1 float, 2 double, 3 long double, 4 half

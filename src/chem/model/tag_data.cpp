@@ -107,6 +107,13 @@ bool QZSetSDData(QZBase& object, unsigned itemTag, const std::string& value, uns
   return TagDataDetail::SetItem<std::string>(object, itemTag, value, containerTag);
 }
 
+bool QZSetTagDataFloatArray(QZBase& object, unsigned itemTag, const float* values, std::uint32_t count,
+                            unsigned containerTag) {
+  return TagDataDetail::SetItemWith(object, itemTag, containerTag, [&](QZTagData& container) {
+    return container.SetFloatArrayData(itemTag, values, count);
+  });
+}
+
 bool QZDeleteTagData(QZBase& object, unsigned itemTag, unsigned containerTag) {
   const std::vector<QZTagData*> containers = TagDataDetail::Containers(object, containerTag);
   bool deleted = false;

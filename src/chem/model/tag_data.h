@@ -56,6 +56,18 @@ const std::string& QZGetSDData(const QZSystem::QZBase& object, unsigned itemTag,
 // When the search passed over two or more containers, the containers are merged.
 bool QZSetSDData(QZSystem::QZBase& object, unsigned itemTag, const std::string& value, unsigned containerTag);
 
+// The typed twins of QZGetSDData and QZSetSDData, for a value of another type: the first
+// item with the item tag in the first container that has one (the default value when
+// there is none, or, after the type-mismatch warning, when it holds another type), and
+// the setter rule. QZSetTagDataFloatArray stores a float array item by the same rule
+// (QZBase::SetFloatArrayData).
+template <class T>
+const T& QZGetTagDataValue(const QZSystem::QZBase& object, unsigned itemTag, unsigned containerTag);
+template <class T>
+bool QZSetTagDataValue(QZSystem::QZBase& object, unsigned itemTag, const T& value, unsigned containerTag);
+bool QZSetTagDataFloatArray(QZSystem::QZBase& object, unsigned itemTag, const float* values, std::uint32_t count,
+                            unsigned containerTag);
+
 // Deletes every item with the item tag from every container; true when any went. Two
 // or more containers are then merged.
 bool QZDeleteTagData(QZSystem::QZBase& object, unsigned itemTag, unsigned containerTag);
@@ -86,9 +98,10 @@ namespace TagDataDetail {
 // over with the type-mismatch warning.
 std::vector<QZTagData*> Containers(const QZSystem::QZBase& object, unsigned containerTag);
 
-// The setter rule of QZSetSDData for a value of any type.
-template <class T>
-bool SetItem(QZSystem::QZBase& object, unsigned itemTag, const T& value, unsigned containerTag) {
+// The setter rule of QZSetSDData: store(container) puts the item into the container
+// chosen, a new one when the object has none.
+template <class Store>
+bool SetItemWith(QZSystem::QZBase& object, unsigned itemTag, unsigned containerTag, Store store) {
   const std::vector<QZTagData*> containers = Containers(object, containerTag);
   std::size_t passed = 0;
   QZTagData* holder = nullptr;
@@ -101,19 +114,38 @@ bool SetItem(QZSystem::QZBase& object, unsigned itemTag, const T& value, unsigne
   }
   bool result;
   if (holder != nullptr) {
-    result = holder->SetData<T>(itemTag, value);
+    result = store(*holder);
   } else if (!containers.empty()) {
-    result = containers.back()->SetData<T>(itemTag, value);
+    result = store(*containers.back());
   } else {
     QZTagData fresh;
-    fresh.SetData<T>(itemTag, value);
+    store(fresh);
     result = object.SetData<QZTagData>(containerTag, fresh);
   }
   if (passed >= 2) QZMergeTagData(object, containerTag);
   return result;
 }
 
+// The setter rule of QZSetSDData for a value of any type.
+template <class T>
+bool SetItem(QZSystem::QZBase& object, unsigned itemTag, const T& value, unsigned containerTag) {
+  return SetItemWith(object, itemTag, containerTag,
+                     [&](QZTagData& container) { return container.SetData<T>(itemTag, value); });
+}
+
 }  // namespace TagDataDetail
+
+template <class T>
+const T& QZGetTagDataValue(const QZSystem::QZBase& object, unsigned itemTag, unsigned containerTag) {
+  for (const QZTagData* container : TagDataDetail::Containers(object, containerTag))
+    if (container->HasData(itemTag)) return container->GetData<T>(itemTag);
+  return QZSystem::QZDefaultValue<T>();
+}
+
+template <class T>
+bool QZSetTagDataValue(QZSystem::QZBase& object, unsigned itemTag, const T& value, unsigned containerTag) {
+  return TagDataDetail::SetItem<T>(object, itemTag, value, containerTag);
+}
 
 }  // namespace QZChem
 

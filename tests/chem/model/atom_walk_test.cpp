@@ -17,12 +17,7 @@ namespace {
 using Testing::Atoms;
 using Testing::BuildMol;
 using Testing::Drain;
-
-std::vector<unsigned> Indices(const std::vector<QZAtomBase*>& atoms) {
-  std::vector<unsigned> out;
-  for (const QZAtomBase* a : atoms) out.push_back(a->GetIdx());
-  return out;
-}
+using Testing::Indices;
 
 TEST(CollectAtomsTests, OneSideOfABond) {
   // 0-1-2-3 with a branch 1-4 and 2-5.

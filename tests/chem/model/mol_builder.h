@@ -18,19 +18,27 @@ struct BondDef {
   unsigned order = 1;
 };
 
-// Adds atoms with the given atomic numbers and the given bonds (by position in the list).
-inline void AddGraph(QZMolBase& mol, std::initializer_list<unsigned> elements, std::initializer_list<BondDef> bonds) {
+// Adds atoms with the given atomic numbers (indices 0, 1, ... of the new atoms) and the
+// given bonds between them to a molecule of any kind.
+inline void AddAtomsAndBonds(QZMolBase& mol, std::initializer_list<unsigned> elements,
+                             std::initializer_list<BondDef> bonds) {
   std::vector<QZAtomBase*> atoms;
   for (unsigned n : elements) atoms.push_back(mol.NewAtom(n));
   for (const BondDef& b : bonds) mol.NewBond(atoms.at(b.begin), atoms.at(b.end), b.order);
 }
 
-// Atoms with the given atomic numbers (indices 0, 1, ...) and the given bonds.
+// A molecule of the given class with the given atoms and bonds.
+template <class Mol>
+std::unique_ptr<Mol> BuildMolOf(std::initializer_list<unsigned> elements, std::initializer_list<BondDef> bonds) {
+  auto mol = std::make_unique<Mol>();
+  AddAtomsAndBonds(*mol, elements, bonds);
+  return mol;
+}
+
+// A graph molecule with the given atoms and bonds.
 inline std::unique_ptr<QZGraphMolecule> BuildMol(std::initializer_list<unsigned> elements,
                                                  std::initializer_list<BondDef> bonds) {
-  auto mol = std::make_unique<QZGraphMolecule>();
-  AddGraph(*mol, elements, bonds);
-  return mol;
+  return BuildMolOf<QZGraphMolecule>(elements, bonds);
 }
 
 // The same as a multi-conformer molecule of the kind (QZNewMCMol), with its one empty
@@ -38,7 +46,7 @@ inline std::unique_ptr<QZGraphMolecule> BuildMol(std::initializer_list<unsigned>
 inline std::unique_ptr<QZMCMolBase> BuildMCMol(unsigned kind, std::initializer_list<unsigned> elements,
                                                std::initializer_list<BondDef> bonds) {
   std::unique_ptr<QZMCMolBase> mol(QZNewMCMol(kind));
-  AddGraph(*mol, elements, bonds);
+  AddAtomsAndBonds(*mol, elements, bonds);
   return mol;
 }
 
@@ -68,5 +76,13 @@ std::vector<T*> Drain(QZSystem::QZIterBase<T>* iter) {
 
 // The live conformers of a multi-conformer molecule in order.
 inline std::vector<QZConfBase*> Confs(const QZMCMolBase& mol) { return Drain(mol.GetConfs()); }
+
+// The indices of atoms or bonds, in their order.
+template <class T>
+std::vector<unsigned> Indices(const std::vector<T*>& elements) {
+  std::vector<unsigned> out;
+  for (const T* element : elements) out.push_back(element->GetIdx());
+  return out;
+}
 
 }  // namespace QZChem::Testing

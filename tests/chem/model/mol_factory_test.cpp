@@ -8,6 +8,7 @@
 #include "chem/model/graph_mol.h"
 #include "chem/model/group.h"
 #include "chem/model/mol_builder.h"
+#include "chem/model/mini_mol.h"
 #include "chem/model/mol_handle.h"
 #include "system/base.h"
 
@@ -34,7 +35,7 @@ TEST(MolFactoryTest, KindOneIsAnEmptyGraphMoleculeWithoutMessages) {
 }
 
 TEST(MolFactoryTest, UnknownKindsWarnOnceAndGiveAGraphMolecule) {
-  for (unsigned kind : {0u, 2u, 3u, 4u, 4294967295u}) {
+  for (unsigned kind : {0u, 2u, 4u, 4294967295u}) {
     CaptureStderr();
     std::unique_ptr<QZMolBase> mol(QZNewMol(kind));
     EXPECT_EQ(GetCapturedStderr(), kUnknownKind) << kind;
@@ -89,6 +90,37 @@ TEST(MolFactoryTest, CopyOfAnyKindNumberIsAGraphCopy) {
   // The copy stands alone.
   source.reset();
   ExpectSamePropanol(*copy);
+}
+
+TEST(MolFactoryTest, KindThreeIsTheCompactMolecule) {
+  CaptureStderr();
+  std::unique_ptr<QZMolBase> mol(QZNewMol(3));
+  EXPECT_EQ(GetCapturedStderr(), "");
+  ASSERT_EQ(mol->GetTypeId(), QZMiniMol::TypeId());
+  EXPECT_FALSE(mol->IsPerceived(QZMiniMol::kCompressedFlag));
+  EXPECT_EQ(mol->GetMaxAtomIdx(), 0u);  // no atom list
+  EXPECT_EQ(mol->NumAtoms(), 0u);
+
+  auto source = Propanol();
+  std::unique_ptr<QZMolBase> copy(QZNewMolCopy(*source, 3));
+  ASSERT_EQ(copy->GetTypeId(), QZMiniMol::TypeId());
+  EXPECT_FALSE(copy->IsPerceived(QZMiniMol::kCompressedFlag));
+  EXPECT_EQ(copy->NumAtoms(), 3u);
+  EXPECT_EQ(copy->GetEnergy(), 0.0);  // a graph molecule keeps its energy outside its data
+  copy->SetEnergy(2.5);
+  ExpectSamePropanol(*copy);
+}
+
+TEST(GraphMolTest, ACopyOfACompressedCompactMoleculeIsCompressedCompact) {
+  QZGraphMol handle(3);
+  handle->NewAtom(6u);
+  ASSERT_TRUE(handle->Compress());
+  QZGraphMol copy(handle);
+  ASSERT_EQ(copy->GetTypeId(), QZMiniMol::TypeId());
+  EXPECT_TRUE(copy->IsPerceived(QZMiniMol::kCompressedFlag));
+  EXPECT_EQ(copy->NumAtoms(), 1u);
+  QZGraphMol fromMol(*handle);
+  EXPECT_TRUE(fromMol->IsPerceived(QZMiniMol::kCompressedFlag));
 }
 
 TEST(GraphMolTest, ConstructionAndAccess) {

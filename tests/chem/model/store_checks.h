@@ -116,7 +116,7 @@ TYPED_TEST_P(StoreChecks, BondSettersClearOnlyTheirPerceivedFlags) {
 // RemoveBond only counts; the list keeps the bond until PurgeDeletedBonds, which drops
 // the marked bonds and keeps the others in their order.
 TYPED_TEST_P(StoreChecks, RemoveBondCountsAndThePurgeDropsMarkedBonds) {
-  AddGraph(this->mol, {6, 7, 8, 9}, {{0, 1}, {0, 2}, {0, 3}});
+  AddAtomsAndBonds(this->mol, {6, 7, 8, 9}, {{0, 1}, {0, 2}, {0, 3}});
   const auto atoms = Atoms(this->mol);
   const auto bonds = Bonds(this->mol);
   QZAtomBase* centre = atoms[0];

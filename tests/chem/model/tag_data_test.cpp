@@ -80,6 +80,37 @@ TEST_F(TagDataTest, TwoContainersAreReadInOrderAndMergedBySetters) {
   EXPECT_EQ(Pairs(mol_, box_), (std::vector<std::string>{"A=5", "A=2", "B=3", "C=4", "D=6"}));
 }
 
+// The typed twins follow the same rule: the first container that holds the item, else
+// the last, then the containers are merged when two were passed over.
+TEST_F(TagDataTest, TypedValuesAndFloatArraysFollowTheSetterRule) {
+  EXPECT_EQ(QZGetTagDataValue<double>(mol_, a_, box_), 0.0);
+  EXPECT_TRUE(QZSetTagDataValue<double>(mol_, a_, 1.5, box_));
+  EXPECT_EQ(QZGetTagDataValue<double>(mol_, a_, box_), 1.5);
+  QZGraphMolecule other;
+  QZSetTagDataValue<unsigned>(other, b_, 7u, box_);
+  mol_.AppendData(other);
+  EXPECT_EQ(QZGetTagDataValue<unsigned>(mol_, b_, box_), 7u);
+  EXPECT_TRUE(QZSetTagDataValue<double>(mol_, a_, 2.5, box_));
+  EXPECT_EQ(NumContainers(mol_, box_), 2u);  // found in the first: nothing passed over
+
+  const float xyz[] = {1, 2, 3};
+  EXPECT_TRUE(QZSetTagDataFloatArray(mol_, c_, xyz, 3, box_));
+  EXPECT_EQ(NumContainers(mol_, box_), 1u);
+  const QZSystem::QZBaseData* item = QZGetLastTagData(mol_, box_)->FindData(c_);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->GetSize(), 3u);
+  EXPECT_EQ(static_cast<const QZSystem::QZBaseDataTPtr<float*>*>(item)->GetArray()[2], 3.0f);
+  EXPECT_TRUE(QZSetTagDataFloatArray(mol_, c_, xyz, 2, box_));
+  EXPECT_EQ(QZGetLastTagData(mol_, box_)->FindData(c_)->GetSize(), 2u);
+
+  // A value of another type under the tag reads as the default, after the warning.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(QZGetTagDataValue<double>(mol_, b_, box_), 0.0);
+  EXPECT_FALSE(QZSetTagDataFloatArray(mol_, a_, xyz, 3, box_));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(kMismatch) + kMismatch);
+  EXPECT_EQ(QZGetTagDataValue<double>(mol_, a_, box_), 2.5);
+}
+
 TEST_F(TagDataTest, DeleteAndMerge) {
   EXPECT_FALSE(QZMergeTagData(mol_, box_));
   EXPECT_FALSE(QZDeleteTagData(mol_, a_, box_));
