@@ -139,6 +139,11 @@ class QZBase {
 
   // Appends a copy of the item.
   bool AddBaseData(const QZBaseData& item);
+  // Appends the item itself.
+  bool AddBaseData(std::unique_ptr<QZBaseData> item) {
+    AppendItem(std::move(item));
+    return true;
+  }
   // Appends copies of all the other's items after this object's own.
   void AppendData(const QZBase& other);
   // Deletes all items, then appends copies of all the other's items.

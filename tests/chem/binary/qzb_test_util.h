@@ -54,6 +54,10 @@ inline std::vector<const QZSystem::QZBaseData*> Items(const QZSystem::QZBase& ob
   return items;
 }
 
+// True when both objects hold equal items in the same order: same tags, types and
+// values (floating-point values bit for bit; nested objects item by item).
+bool SameItems(const QZSystem::QZBase& a, const QZSystem::QZBase& b);
+
 // The records kept under a tag of an object.
 inline std::vector<QZUnknownQZBData> KeptRecords(const QZSystem::QZBase& object,
                                                  unsigned tag = QZGetUnknownQZBDataTagId()) {
