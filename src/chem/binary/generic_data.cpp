@@ -1,5 +1,7 @@
 #include "chem/binary/generic_data.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include "chem/binary/payload_stream.h"
 #include "chem/binary/unknown_record.h"
 #include "platform/half_float.h"
+#include "platform/thread_local.h"
 #include "system/base_data.h"
 #include "system/error_handler.h"
 #include "system/iterator.h"
@@ -93,43 +96,6 @@ std::uint8_t CodeOf(const QZBaseData& item) {
 
 // ---------------------------------------------------------------- writing
 
-class BlockWriter {
- public:
-  BlockWriter(QZPlatform::qzostream& out, const QZBinaryIOHandler& handler) : out_(out), handler_(handler) {}
-
-  // False abandons the block: a length would not fit in 32 bits.
-  bool Item(std::string_view name, const QZBaseData& item);
-
- private:
-  bool Byte(std::uint8_t byte) { return QZBWriteBytes(out_, &byte, 1); }
-  bool Length(std::uint64_t n, std::string_view name) { return QZBWritePayloadLength(out_, n, name.data()); }
-  bool Bytes(const void* data, std::uint64_t n, std::string_view name, bool ownFlag = false) {
-    return (!ownFlag || Byte(QZBNativeByteOrderFlag())) && Length(n, name) &&
-           QZBWriteBytes(out_, data, static_cast<std::size_t>(n));
-  }
-  template <class E>
-  bool Array(const QZBaseData& item, std::string_view name, bool ownFlag = false) {
-    const auto& array = static_cast<const QZBaseDataTPtr<E*>&>(item);
-    return Bytes(array.GetArray(), std::uint64_t{array.GetSize()} * sizeof(E), name, ownFlag);
-  }
-  template <class E>
-  bool Vector(const QZBaseData& item, std::string_view name, bool ownFlag = false) {
-    const auto& vector = static_cast<const QZBaseDataT<std::vector<E>>&>(item).GetValue();
-    return Bytes(vector.data(), std::uint64_t{vector.size()} * sizeof(E), name, ownFlag);
-  }
-  template <class T>
-  bool Scalar(const QZBaseData& item) {
-    const T value = static_cast<const QZBaseDataT<T>&>(item).GetValue();
-    return QZBWriteBytes(out_, &value, sizeof value);
-  }
-  bool Value(std::uint8_t code, const QZBaseData& item, std::string_view name);
-  bool Tag(std::string_view name);
-  bool Handled(std::string_view name, const void* record, std::uint64_t size);
-
-  QZPlatform::qzostream& out_;
-  const QZBinaryIOHandler& handler_;
-};
-
 // The code byte that stands for "UnknownQZB" plus a number: the number when it is 1 to
 // 127 without a built-in name and written as the reader writes it; else 0.
 std::uint8_t UnknownNameCode(std::string_view name) {
@@ -142,75 +108,164 @@ std::uint8_t UnknownNameCode(std::string_view name) {
   return *QZBTagNameFromCode(static_cast<std::uint8_t>(number)) == '\0' ? static_cast<std::uint8_t>(number) : 0;
 }
 
-bool BlockWriter::Tag(std::string_view name) {
-  if (const std::uint8_t code = UnknownNameCode(name); code != 0) return Byte(code);
-  return QZBWriteTag(out_, name.data());
+// The tag of an entry, for a name of 1 to 1023 bytes.
+void AppendEntryTag(std::string_view name, std::string& bytes) {
+  std::uint8_t code = name[0] == 'U' ? UnknownNameCode(name) : 0;
+  if (code == 0) code = QZBTagCodeFromName(name);
+  bytes.push_back(static_cast<char>(code));
+  if (code != 0) return;
+  std::uint8_t length[10];
+  bytes.append(reinterpret_cast<const char*>(length), QZBEncodeDataLength(name.size(), length));
+  bytes.append(name);
 }
 
-bool BlockWriter::Handled(std::string_view name, const void* record, std::uint64_t size) {
-  const std::string partner = std::string(kHandledPrefix).append(name);
-  return Tag(name) && Byte(kHandled) && QZBWriteTag(out_, partner.c_str()) && Byte(kCharVector) &&
-         Bytes(record, size, name);
+// The entry tags of the tag ids a thread wrote last: a tag id and its name never change.
+class EntryTags {
+ public:
+  struct Tag {
+    unsigned id = 0;
+    bool known = false;
+    // An entry may carry the name: it has one, does not read as the second half of a
+    // handled item and is short enough (for a handled item, with its second tag).
+    bool plain = false;
+    bool handled = false;
+    std::string bytes;
+  };
+
+  const Tag& Get(unsigned id) {
+    Tag& tag = tags_[static_cast<std::size_t>((id * 0x9E3779B97F4A7C15ull) >> 55)];
+    if (tag.known && tag.id == id) return tag;
+    const std::string_view name = QZSystem::QZGetTagName(id);
+    const bool allowed = !name.empty() && !name.starts_with(kHandledPrefix);
+    tag.id = id;
+    tag.known = true;
+    tag.plain = allowed && name.size() <= QZBMaxTagNameLength;
+    tag.handled = allowed && name.size() + kHandledPrefix.size() <= QZBMaxTagNameLength;
+    tag.bytes.clear();
+    if (tag.plain) AppendEntryTag(name, tag.bytes);
+    return tag;
+  }
+
+ private:
+  std::array<Tag, 512> tags_;
+};
+
+// Writes entries into the scratch stream of a block.
+class BlockWriter {
+ public:
+  BlockWriter(QZBScratchStream& out, const QZBinaryIOHandler& handler) : out_(out), handler_(handler) {}
+
+  // False abandons the block: a length would not fit in 32 bits.
+  bool Item(const QZBaseData& item);
+
+ private:
+  bool Length(std::uint64_t n, unsigned tag) {
+    if (n > QZBMaxDataLength) return QZBPayloadFits(n, QZSystem::QZGetTagName(tag));
+    std::uint8_t code[10];
+    out_.Append(code, QZBEncodeDataLength(n, code));
+    return true;
+  }
+  bool Bytes(const void* data, std::uint64_t n, unsigned tag, bool ownFlag = false) {
+    if (ownFlag) out_.AppendByte(QZBNativeByteOrderFlag());
+    if (!Length(n, tag)) return false;
+    out_.Append(data, static_cast<std::size_t>(n));
+    return true;
+  }
+  template <class E>
+  bool Array(const QZBaseData& item, bool ownFlag = false) {
+    const auto& array = static_cast<const QZBaseDataTPtr<E*>&>(item);
+    return Bytes(array.GetArray(), std::uint64_t{array.GetSize()} * sizeof(E), item.GetTag(), ownFlag);
+  }
+  template <class E>
+  bool Vector(const QZBaseData& item, bool ownFlag = false) {
+    const auto& vector = static_cast<const QZBaseDataT<std::vector<E>>&>(item).GetValue();
+    return Bytes(vector.data(), std::uint64_t{vector.size()} * sizeof(E), item.GetTag(), ownFlag);
+  }
+  template <class T>
+  bool Scalar(const QZBaseData& item) {
+    const T value = static_cast<const QZBaseDataT<T>&>(item).GetValue();
+    out_.Append(&value, sizeof value);
+    return true;
+  }
+  bool Value(std::uint8_t code, const QZBaseData& item);
+  bool Handled(const EntryTags::Tag& tag, std::string_view name, const void* record, std::uint64_t size);
+
+  QZBScratchStream& out_;
+  const QZBinaryIOHandler& handler_;
+  EntryTags& tags_ = QZPlatform::QZThreadValue<EntryTags>::Get();
+};
+
+bool BlockWriter::Handled(const EntryTags::Tag& tag, std::string_view name, const void* record, std::uint64_t size) {
+  std::string tags = tag.bytes;
+  tags.push_back(static_cast<char>(kHandled));
+  AppendEntryTag(std::string(kHandledPrefix).append(name), tags);
+  tags.push_back(static_cast<char>(kCharVector));
+  out_.Append(tags.data(), tags.size());
+  return Bytes(record, size, tag.id);
 }
 
-bool BlockWriter::Value(std::uint8_t code, const QZBaseData& item, std::string_view name) {
+bool BlockWriter::Value(std::uint8_t code, const QZBaseData& item) {
   switch (code) {
     case kInt: return Scalar<int>(item);
-    case kTrue: return Byte(1);
-    case kBoolArray: return Array<bool>(item, name);
+    case kTrue: out_.AppendByte(1); return true;
+    case kBoolArray: return Array<bool>(item);
     case kFloat: return Scalar<float>(item);
-    case kFloatArray: return Array<float>(item, name);
-    case kCharArray: return Array<char>(item, name);
-    case kUCharArray: return Array<unsigned char>(item, name);
+    case kFloatArray: return Array<float>(item);
+    case kCharArray: return Array<char>(item);
+    case kUCharArray: return Array<unsigned char>(item);
     case kDouble: return Scalar<double>(item);
     case kString: {
       const std::string& text = static_cast<const QZBaseDataT<std::string>&>(item).GetValue();
-      return Bytes(text.data(), text.size(), name);
+      return Bytes(text.data(), text.size(), item.GetTag());
     }
-    case kDoubleArray: return Array<double>(item, name);
-    case kHalfArray: return Array<QZHalfFloat>(item, name, true);
-    case kIntArray: return Array<int>(item, name);
-    case kUIntArray: return Array<unsigned int>(item, name);
+    case kDoubleArray: return Array<double>(item);
+    case kHalfArray: return Array<QZHalfFloat>(item, true);
+    case kIntArray: return Array<int>(item);
+    case kUIntArray: return Array<unsigned int>(item);
     case kBoolVector: {
       const auto& flags = static_cast<const QZBaseDataT<std::vector<bool>>&>(item).GetValue();
       const std::vector<std::uint8_t> bytes(flags.begin(), flags.end());
-      return Bytes(bytes.data(), bytes.size(), name);
+      return Bytes(bytes.data(), bytes.size(), item.GetTag());
     }
-    case kCharVector: return Vector<char>(item, name);
-    case kUCharVector: return Vector<unsigned char>(item, name);
-    case kShortVector: return Vector<short>(item, name, true);
-    case kUShortVector: return Vector<unsigned short>(item, name, true);
-    case kIntVector: return Vector<int>(item, name);
-    case kUIntVector: return Vector<unsigned int>(item, name);
-    case kFloatVector: return Vector<float>(item, name);
-    case kDoubleVector: return Vector<double>(item, name);
-    case kHalfVector: return Vector<QZHalfFloat>(item, name, true);
+    case kCharVector: return Vector<char>(item);
+    case kUCharVector: return Vector<unsigned char>(item);
+    case kShortVector: return Vector<short>(item, true);
+    case kUShortVector: return Vector<unsigned short>(item, true);
+    case kIntVector: return Vector<int>(item);
+    case kUIntVector: return Vector<unsigned int>(item);
+    case kFloatVector: return Vector<float>(item);
+    case kDoubleVector: return Vector<double>(item);
+    case kHalfVector: return Vector<QZHalfFloat>(item, true);
     default: return true;
   }
 }
 
-bool BlockWriter::Item(std::string_view name, const QZBaseData& item) {
+bool BlockWriter::Item(const QZBaseData& item) {
+  const EntryTags::Tag& tag = tags_.Get(item.GetTag());
+  const std::uint8_t code = CodeOf(item);
+  if (code != 0 && tag.plain) {
+    out_.Append(tag.bytes.data(), tag.bytes.size());
+    out_.AppendByte(code);
+    return Value(code, item);
+  }
+  const std::string_view name = QZSystem::QZGetTagName(item.GetTag());
+  if (name.empty()) return true;
   const std::uint64_t type = item.GetTypeId();
   // Kept records of the record readers belong to the unknown-data writers.
   if (type == QZTypeId<QZUnknownQZBData> && name.starts_with(kKeptRecordPrefix)) return true;
-  const std::uint8_t code = CodeOf(item);
   const QZDataWriteFxn* writer = nullptr;
   if (code == 0 && type != QZTypeId<QZUnknownQZBData>) {
     writer = handler_.FindDataWriter(type);
     if (writer == nullptr) return true;
   }
-  // A reader takes every entry named "!HandledQZBTag:..." for the second half of a
-  // handled item, and a handled item's second tag must fit too.
-  const bool handled = code == 0;
-  if (name.starts_with(kHandledPrefix) || name.size() > QZBMaxTagNameLength - (handled ? kHandledPrefix.size() : 0)) {
+  if (code != 0 ? !tag.plain : !tag.handled) {
     QZGlobalErrorHandler.Warning("Generic data \"%s\" cannot be written to QZB: its tag name is reserved or too long",
                                  name.data());
     return true;
   }
-  if (!handled) return Tag(name) && Byte(code) && Value(code, item, name);
   if (writer == nullptr) {
     const auto& kept = static_cast<const QZBaseDataT<QZUnknownQZBData>&>(item).GetValue();
-    return !kept.IsValid() || Handled(name, kept.GetPayload().data(), kept.GetPayload().size());
+    return !kept.IsValid() || Handled(tag, name, kept.GetPayload().data(), kept.GetPayload().size());
   }
   QZBScratch record;
   if (!writer->Write(*record, item, handler_)) {
@@ -218,15 +273,68 @@ bool BlockWriter::Item(std::string_view name, const QZBaseData& item) {
     return true;
   }
   const std::string& bytes = record->Bytes();
-  return Handled(name, bytes.data(), bytes.size());
+  return Handled(tag, name, bytes.data(), bytes.size());
 }
 
 // ---------------------------------------------------------------- reading
+
+// "UnknownQZB" and the number, the name of an entry whose tag is a code byte without a
+// built-in name.
+std::string_view UnknownCodeName(std::uint8_t code) {
+  static const auto names = [] {
+    std::array<std::string, 128> texts;
+    for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = std::string(kUnknownCodePrefix) + std::to_string(i);
+    return texts;
+  }();
+  return names[code];
+}
+
+// The tag ids of the names a thread met last: blocks repeat their names from object to
+// object, and a tag id never changes. A name counts up to a first NUL byte.
+class TagIds {
+ public:
+  unsigned Get(std::string_view name) {
+    Entry& entry = entries_[Slot(name)];
+    if (!entry.known || entry.name != name) {
+      entry.name.assign(name);
+      entry.id = QZSystem::QZGetTagIdFromString(entry.name);
+      entry.known = true;
+    }
+    return entry.id;
+  }
+
+ private:
+  struct Entry {
+    std::string name;
+    unsigned id = 0;
+    bool known = false;
+  };
+  static constexpr std::size_t kSlots = 512;
+
+  static std::size_t Slot(std::string_view name) {
+    if (name.empty()) return 0;
+    std::uint64_t head = 0, tail = 0;
+    const std::size_t n = std::min<std::size_t>(name.size(), 8);
+    std::memcpy(&head, name.data(), n);
+    std::memcpy(&tail, name.data() + name.size() - n, n);
+    const std::uint64_t mixed = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ name.size()) * 0xFF51AFD7ED558CCDull;
+    return static_cast<std::size_t>(mixed >> 55);  // 9 bits: kSlots
+  }
+
+  std::array<Entry, kSlots> entries_;
+};
+
+struct Staging {
+  std::vector<std::unique_ptr<QZBaseData>> items;
+};
 
 class BlockReader {
  public:
   BlockReader(QZBPayloadStream& in, QZBase& object, const QZBinaryIOHandler& handler)
       : in_(in), object_(object), handler_(handler) {}
+  BlockReader(const BlockReader&) = delete;
+  BlockReader& operator=(const BlockReader&) = delete;
+  ~BlockReader() { staged_.clear(); }
 
   QZBReturn Run();
 
@@ -234,10 +342,21 @@ class BlockReader {
   QZBReturn Entry();
   QZBReturn Value(std::uint8_t code, unsigned tag);
 
-  bool Byte(std::uint8_t& byte) { return in_.read(&byte, 1) == 1; }
+  bool Byte(std::uint8_t& byte) { return in_.TakeByte(byte); }
   // The length of a value that must lie within the block.
-  bool Length(std::uint64_t& n) { return QZBReadDataLength(in_, QZBMaxDataLength, n) && n <= in_.Remaining(); }
-  void Append(std::unique_ptr<QZBaseData> item) { object_.AddBaseData(std::move(item)); }
+  bool Length(std::uint64_t& n) { return in_.ParseLength(n) && n <= in_.Remaining(); }
+  // Items wait in the thread's staging list and join the object together, before a
+  // handled item (whose reader adds to the object itself) and at the end.
+  void Append(std::unique_ptr<QZBaseData> item) { staged_.push_back(std::move(item)); }
+  void Flush() {
+    object_.ReserveData(staged_.size());
+    for (auto& item : staged_) object_.AddBaseData(std::move(item));
+    staged_.clear();
+  }
+  QZBReturn Handled() {
+    Flush();
+    return QZBReadHandledItem(in_, object_, handler_);
+  }
 
   template <class T>
   QZBReturn Scalar(unsigned tag, bool swap);
@@ -257,9 +376,10 @@ class BlockReader {
   QZBPayloadStream& in_;
   QZBase& object_;
   const QZBinaryIOHandler& handler_;
+  TagIds& tagIds_ = QZPlatform::QZThreadValue<TagIds>::Get();
+  std::vector<std::unique_ptr<QZBaseData>>& staged_ = QZPlatform::QZThreadValue<Staging>::Get().items;
   bool swapInt_ = false;
   bool swapFloat_ = false;
-  std::string name_;
 };
 
 QZBReturn BlockReader::Run() {
@@ -269,27 +389,40 @@ QZBReturn BlockReader::Run() {
   swapFloat_ = QZBNeedsByteSwap(marker);
   QZBReturn result = QZBSuccess;
   while (result == QZBSuccess && !in_.eof()) result = Entry();
+  Flush();
   return result;
 }
 
 QZBReturn BlockReader::Entry() {
-  std::uint8_t tagCode, code;
-  if (!QZBReadTag(in_, name_, tagCode)) return QZBReadTagFailed;
-  if (tagCode != 0 && name_.empty()) {
-    if (tagCode > 127) return QZBReadTagFailed;
-    name_ = std::string(kUnknownCodePrefix).append(std::to_string(tagCode));
+  std::string_view name;
+  std::uint8_t code;
+  // Most entries are named in the long form with fewer than 128 bytes: read in place.
+  // The name is not cut at a NUL byte here, which gives it the same tag id.
+  const char* at = in_.Data();
+  const std::size_t left = in_.Remaining();
+  const std::size_t length = left >= 3 && at[0] == 0 ? static_cast<std::uint8_t>(at[1]) ^ 0x80u : 0;
+  if (length > 0 && length < 0x80 && length + 2 < left) {
+    name = std::string_view(at + 2, length);
+    in_.Consume(length + 2);
+  } else {
+    std::uint8_t tagCode;
+    if (in_.ParseTag(name, tagCode) != QZBTagRead::Read) return QZBReadTagFailed;
+    if (tagCode != 0 && name.empty()) {
+      if (tagCode > 127) return QZBReadTagFailed;
+      name = UnknownCodeName(tagCode);
+    }
   }
   if (!Byte(code)) return QZBIncorrectSize;
-  if (std::string_view(name_).starts_with(kHandledPrefix)) return QZBReadHandledItem(in_, object_, handler_);
+  if (!name.empty() && name[0] == '!' && name.starts_with(kHandledPrefix)) return Handled();
   if (code == kHandled) {
-    std::string partner;
+    std::string_view partner;
     std::uint8_t partnerCode;
-    if (!QZBReadTag(in_, partner)) return QZBReadTagFailed;
+    if (in_.ParseTag(partner, partnerCode) != QZBTagRead::Read) return QZBReadTagFailed;
     if (!Byte(partnerCode)) return QZBIncorrectSize;
     if (partnerCode != kCharVector) return QZBReadTagFailed;
-    return QZBReadHandledItem(in_, object_, handler_);
+    return Handled();
   }
-  return Value(code, QZSystem::QZGetTagIdFromString(name_));
+  return Value(code, tagIds_.Get(name));
 }
 
 QZBReturn BlockReader::Value(std::uint8_t code, unsigned tag) {
@@ -407,18 +540,25 @@ bool QZBWriteGenericData(QZPlatform::qzostream& out, const QZBase& object, const
   {
     BlockWriter writer(*entries, handler);
     const std::unique_ptr<QZSystem::QZIterBase<QZBaseData>> items(object.GetDataIter());
-    for (; items->IsValid(); items->Next()) {
-      const QZBaseData& item = *items->Target();
-      const char* name = QZSystem::QZGetTagName(item.GetTag());
-      if (*name != '\0' && !writer.Item(name, item)) return false;
-    }
+    for (; items->IsValid(); items->Next())
+      if (!writer.Item(*items->Target())) return false;
   }
   if (entries->Empty()) return true;
-  if (tag != nullptr && *tag != '\0' &&
-      !(QZBWriteTag(out, tag) && QZBWritePayloadLength(out, entries->Size() + 2, tag)))
-    return false;
-  const std::uint8_t order[2] = {QZBNativeByteOrderFlag(), QZBNativeByteOrderMarker()};
-  return QZBWriteBytes(out, order, sizeof order) && entries->WriteTo(out);
+  if (tag != nullptr && *tag != '\0' && !QZBPayloadFits(entries->Size() + 2, tag)) return false;
+  // The record's tag and length and the order bytes go out in one piece.
+  std::string head;
+  if (tag != nullptr && *tag != '\0') {
+    if (const std::uint8_t code = QZBTagCodeFromName(tag); code != 0) {
+      head.push_back(static_cast<char>(code));
+    } else if (!QZBWriteTag(out, tag)) {
+      return false;
+    }
+    std::uint8_t length[10];
+    head.append(reinterpret_cast<const char*>(length), QZBEncodeDataLength(entries->Size() + 2, length));
+  }
+  head.push_back(static_cast<char>(QZBNativeByteOrderFlag()));
+  head.push_back(static_cast<char>(QZBNativeByteOrderMarker()));
+  return QZBWriteBytes(out, head.data(), head.size()) && entries->WriteTo(out);
 }
 
 QZBReturn QZBReadGenericData(QZPlatform::qzistream& in, QZBase& object, std::uint64_t length,

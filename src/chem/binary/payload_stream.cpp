@@ -10,7 +10,8 @@ namespace {
 
 // Streams kept for reuse by one thread; a few cover the usual nesting.
 constexpr std::size_t kPooledStreams = 8;
-// A scratch stream that spilled more than this gives its memory back when returned.
+// A scratch stream or payload buffer that held more than this gives its memory back
+// when returned.
 constexpr std::size_t kKeptSpill = std::size_t{1} << 20;
 // The first chunk of an outermost payload; later chunks double what arrived so far.
 constexpr std::size_t kFirstChunk = std::size_t{1} << 16;
@@ -34,7 +35,7 @@ class StreamPool {
 
 struct ThreadState {
   unsigned depth = 0;
-  StreamPool<QZBPayloadStream> payloads;
+  StreamPool<QZBOwnedPayload::Parts> payloads;
   StreamPool<QZBScratchStream> scratch;
 };
 
@@ -73,11 +74,12 @@ QZBPayloadWindow::~QZBPayloadWindow() {
 
 // ---------------------------------------------------------------- QZBOwnedPayload
 
-QZBOwnedPayload::QZBOwnedPayload() : stream_(State().payloads.Take()) {}
+QZBOwnedPayload::QZBOwnedPayload() : parts_(State().payloads.Take()) {}
 
 QZBOwnedPayload::~QZBOwnedPayload() {
-  stream_->Open(nullptr, 0);
-  State().payloads.Give(std::move(stream_));
+  parts_->stream.Open(nullptr, 0);
+  if (parts_->bytes.capacity() > kKeptSpill) std::vector<char>().swap(parts_->bytes);
+  State().payloads.Give(std::move(parts_));
 }
 
 bool QZBOwnedPayload::Read(QZPlatform::qzistream& in, std::uint64_t length, std::uint64_t maxSize) {
@@ -88,16 +90,17 @@ bool QZBOwnedPayload::Read(QZPlatform::qzistream& in, std::uint64_t length, std:
     return false;
   }
   const auto total = static_cast<std::size_t>(length);
+  std::vector<char>& bytes = parts_->bytes;
   // The buffer grows with what arrives, not with what the length claims.
   std::size_t have = 0;
   while (have < total) {
     const std::size_t chunk = std::min(total - have, std::max(kFirstChunk, have));
-    bytes_.resize(have + chunk);
-    const std::size_t got = in.read(bytes_.data() + have, chunk);
+    bytes.resize(have + chunk);
+    const std::size_t got = in.read(bytes.data() + have, chunk);
     have += got;
     if (got < chunk) return false;
   }
-  stream_->Open(bytes_.data(), total);
+  parts_->stream.Open(bytes.data(), total);
   return true;
 }
 

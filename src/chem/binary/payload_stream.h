@@ -16,8 +16,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -43,6 +46,25 @@ class QZBPayloadStream final : public QZPlatform::qzistream {
   // Consumes n bytes; n must not exceed Remaining().
   void Consume(std::size_t n) noexcept { cur += n; }
 
+  // Readers of the framing that read in place: see QZBParseTag and QZBParseDataLength.
+  bool TakeByte(std::uint8_t& byte) noexcept {
+    if (cur == end) return false;
+    byte = static_cast<std::uint8_t>(*cur++);
+    return true;
+  }
+  QZBTagRead ParseTag(std::string_view& name, std::uint8_t& code) {
+    const char* at = cur;
+    const QZBTagRead result = QZBParseTag(at, end, name, code);
+    cur = const_cast<char*>(at);
+    return result;
+  }
+  bool ParseLength(std::uint64_t& value, std::uint64_t limit = QZBMaxDataLength) {
+    const char* at = cur;
+    const bool read = QZBParseDataLength(at, end, limit, value);
+    cur = const_cast<char*>(at);
+    return read;
+  }
+
   bool rawclose() override { return true; }
   bool refill() override;
   int64_t tell() override { return cur - start; }
@@ -66,9 +88,16 @@ class QZBPayloadWindow {
   char* outerEnd_;
 };
 
-// The buffer and stream of an outermost payload, read from any stream.
+// The buffer and stream of an outermost payload, read from any stream; both come from
+// the calling thread's pool.
 class QZBOwnedPayload {
  public:
+  // A stream with its buffer.
+  struct Parts {
+    QZBPayloadStream stream;
+    std::vector<char> bytes;
+  };
+
   QZBOwnedPayload();
   QZBOwnedPayload(const QZBOwnedPayload&) = delete;
   QZBOwnedPayload& operator=(const QZBOwnedPayload&) = delete;
@@ -77,11 +106,10 @@ class QZBOwnedPayload {
   // Reads exactly length bytes of in, in chunks; false when fewer arrive or when length
   // is above maxSize (with a warning; nothing is read then).
   bool Read(QZPlatform::qzistream& in, std::uint64_t length, std::uint64_t maxSize);
-  QZBPayloadStream& Stream() noexcept { return *stream_; }
+  QZBPayloadStream& Stream() noexcept { return parts_->stream; }
 
  private:
-  std::vector<char> bytes_;
-  std::unique_ptr<QZBPayloadStream> stream_;
+  std::unique_ptr<Parts> parts_;
 };
 
 // Runs parse(QZBPayloadStream&) over exactly the next length bytes of in and answers
@@ -91,10 +119,12 @@ class QZBOwnedPayload {
 // the payload.
 template <class Parse>
 QZBReturn QZBWithPayload(QZPlatform::qzistream& in, std::uint64_t length, std::uint64_t maxSize, Parse&& parse) {
-  if (auto* payload = dynamic_cast<QZBPayloadStream*>(&in)) {
-    if (length > payload->Remaining()) return QZBIncorrectSize;
-    QZBPayloadWindow window(*payload, static_cast<std::size_t>(length));
-    return parse(*payload);
+  // The class is final: its type id tells it without a walk through the hierarchy.
+  if (typeid(in) == typeid(QZBPayloadStream)) {
+    auto& payload = static_cast<QZBPayloadStream&>(in);
+    if (length > payload.Remaining()) return QZBIncorrectSize;
+    QZBPayloadWindow window(payload, static_cast<std::size_t>(length));
+    return parse(payload);
   }
   QZBOwnedPayload owned;
   if (!owned.Read(in, length, maxSize)) return QZBIncorrectSize;
@@ -110,6 +140,22 @@ class QZBScratchStream final : public QZPlatform::qzostream {
   QZBScratchStream& operator=(const QZBScratchStream&) = delete;
 
   bool flush() override;
+
+  // Appends bytes, straight into the window when they fit.
+  void Append(const void* data, std::size_t n) {
+    if (static_cast<std::size_t>(end - cur) >= n) {
+      if (n != 0) std::memcpy(cur, data, n);
+      cur += n;
+    } else {
+      write(data, n);
+    }
+  }
+  void AppendByte(std::uint8_t byte) {
+    if (cur != end)
+      *cur++ = static_cast<char>(byte);
+    else
+      write(&byte, 1);
+  }
 
   std::uint64_t Size() const noexcept { return spilled_.size() + static_cast<std::size_t>(cur - start); }
   bool Empty() const noexcept { return Size() == 0; }

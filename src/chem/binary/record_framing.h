@@ -76,10 +76,16 @@ QZBTagRead QZBReadTagEx(QZPlatform::qzistream& in, std::string& name, std::uint8
 bool QZBReadTag(QZPlatform::qzistream& in, std::string& name, std::uint8_t& code);
 bool QZBReadTag(QZPlatform::qzistream& in, std::string& name);
 
+// The same in memory: parse from at, which stops before end and moves past what was
+// read. The name may point into the parsed bytes.
+QZBTagRead QZBParseTag(const char*& at, const char* end, std::string_view& name, std::uint8_t& code);
+
 // Reads a length code into value. A code cut by the end of the input ("end of file
 // reached in QZBReadDataLength(QZPlatform::qzistream &)"), ten bytes without a
 // terminator or a value above limit ("data size corrupt in QZBinary file") give false.
 bool QZBReadDataLength(QZPlatform::qzistream& in, std::uint64_t limit, std::uint64_t& value);
+// The same in memory, as QZBParseTag.
+bool QZBParseDataLength(const char*& at, const char* end, std::uint64_t limit, std::uint64_t& value);
 // The same, answering the length, or 0 for any failure.
 std::uint64_t QZBReadDataLength(QZPlatform::qzistream& in, std::uint64_t limit = QZBMaxDataLength);
 
@@ -97,6 +103,8 @@ bool QZBWriteTag(QZPlatform::qzostream& out, std::string_view name, std::uint8_t
 bool QZBWriteDataLength(QZPlatform::qzostream& out, std::uint32_t length);
 // The length of a text or an array inside a payload.
 bool QZBWriteDataLength(QZPlatform::qzostream& out, std::uint64_t length);
+// Puts the length code of a value into code; answers its size in bytes.
+std::size_t QZBEncodeDataLength(std::uint64_t length, std::uint8_t (&code)[10]);
 // The number of bytes of the length code of a value, 1 to 5.
 unsigned QZBLengthCodeSize(std::uint32_t length);
 

@@ -230,6 +230,17 @@ TEST(GenericDataBlockTest, ValuesReadExactly) {
   ASSERT_EQ(floats->GetSize(), 1u);
   EXPECT_EQ(floats->GetArray()[0], 3.0f);
   EXPECT_EQ(object.GetData<std::vector<bool>>("v"), (std::vector<bool>{false, true}));
+
+  // A name counts up to a first NUL byte, however its length is written.
+  QZContainer cut;
+  ASSERT_EQ(ReadBlock(kOrder + B({0x00, 0x83, 'a', 0, 'b', 1, 5, 0, 0, 0}) + B({0x00, 0x81, 0, 1, 6, 0, 0, 0}) +
+                          B({0x00, 0x01, 0x80, 'a', 1, 7, 0, 0, 0}),
+                      cut, *handler),
+            QZBSuccess);
+  ASSERT_EQ(Items(cut).size(), 3u);
+  EXPECT_EQ(Items(cut)[0]->GetTag(), QZSystem::QZGetTagId("a"));
+  EXPECT_EQ(Items(cut)[1]->GetTag(), 0u);
+  EXPECT_EQ(Items(cut)[2]->GetTag(), QZSystem::QZGetTagId("a"));
 }
 
 TEST(GenericDataBlockTest, BrokenBlocksFailAndKeepWhatWasRead) {
