@@ -12,15 +12,13 @@ ratio peer time / our time.
 """
 
 import argparse
-import json
 import os
 import pickle
 import re
 import statistics
-import subprocess
-import sys
 import tempfile
-import time
+
+from bench_common import benchmark_run, timed
 
 SD_FILES = [
     "/usr/share/RDKit/Projects/DbCLI/testData/pubchem.200.sdf",
@@ -91,29 +89,14 @@ def write_items(path, recs):
 
 
 def ours(binary, items_file, bench):
-    env = dict(os.environ, QZ_QZB_BENCH_ITEMS=items_file)
-    result = subprocess.run(
-        [binary, "--benchmark_format=json", f"--benchmark_filter=^{bench}$", "--benchmark_min_time=0.3",
-         "--benchmark_min_warmup_time=0.2"],
-        env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, check=True)
-    (run,) = json.loads(result.stdout)["benchmarks"]
-    if run.get("error_occurred"):
-        sys.exit(f"{bench}: {run.get('error_message')}")
-    return run["real_time"]  # microseconds per pass
+    """Microseconds per pass."""
+    return benchmark_run(binary, bench, dict(os.environ, QZ_QZB_BENCH_ITEMS=items_file))["real_time"]
 
 
-def peer(work, min_time=0.3, warmup_time=0.2):
-    """Microseconds per pass, after a warm-up, as the benchmark library measures."""
-    start = time.perf_counter()
-    while time.perf_counter() - start < warmup_time:
-        work()
-    runs, start = 0, time.perf_counter()
-    while True:
-        work()
-        runs += 1
-        elapsed = time.perf_counter() - start
-        if elapsed >= min_time:
-            return elapsed / runs * 1e6
+def peer(work):
+    """Microseconds per pass."""
+    runs, seconds = timed(work)
+    return seconds / runs * 1e6
 
 
 def main():

@@ -579,10 +579,8 @@ QZBReturn QZBReadHandledItem(QZPlatform::qzistream& in, QZBase& object, const QZ
     const std::size_t size = value.Remaining();
     std::string tag;
     std::uint8_t code;
-    if (!QZBReadTag(value, tag, code) || (code == 0 && tag.empty())) return QZBReadTagFailed;
     std::uint64_t recordLength;
-    if (!QZBReadDataLength(value, QZBMaxDataLength, recordLength) || recordLength == 0)
-      return value.eof() ? QZBEndOfFile : QZBReadLengthFailed;
+    if (const QZBReturn head = QZBReadRecordHead(value, tag, code, recordLength); head != QZBSuccess) return head;
     if (recordLength > value.Remaining()) return QZBIncorrectSize;
 
     const QZBNestingLevel level(handler.GetMaxDepth());

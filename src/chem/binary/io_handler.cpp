@@ -18,6 +18,20 @@ bool TagFits(const char* tag, const char* kind) {
   return false;
 }
 
+// Appends a clone of fxn to the list, or puts it in place of the default.
+template <class Fxn, class Default>
+bool Add(std::vector<std::unique_ptr<Fxn>>& list, std::unique_ptr<Default>& current, const Fxn& fxn, bool asDefault,
+         const char* kind) {
+  if (!TagFits(fxn.GetTag(), kind)) return false;
+  if (!asDefault) {
+    list.push_back(fxn.Clone());
+    return true;
+  }
+  if (dynamic_cast<const Default*>(&fxn) == nullptr) return false;
+  current.reset(static_cast<Default*>(fxn.Clone().release()));
+  return true;
+}
+
 template <class Fxn>
 bool Replace(std::vector<std::unique_ptr<Fxn>>& list, const Fxn& fxn, std::string_view tag) {
   const std::string_view wanted = tag.empty() ? std::string_view(fxn.GetTag()) : tag;
@@ -87,25 +101,11 @@ QZBinaryIOHandler* QZBinaryIOHandler::CreateCopy() const {
 }
 
 bool QZBinaryIOHandler::AddReader(const QZReadFxnBase& fxn, bool asDefault) {
-  if (!TagFits(fxn.GetTag(), "reader")) return false;
-  if (!asDefault) {
-    readers_.push_back(fxn.Clone());
-    return true;
-  }
-  if (dynamic_cast<const QZDefaultReadFxn*>(&fxn) == nullptr) return false;
-  defaultReader_.reset(static_cast<QZDefaultReadFxn*>(fxn.Clone().release()));
-  return true;
+  return Add(readers_, defaultReader_, fxn, asDefault, "reader");
 }
 
 bool QZBinaryIOHandler::AddWriter(const QZWriteFxnBase& fxn, bool asDefault) {
-  if (!TagFits(fxn.GetTag(), "writer")) return false;
-  if (!asDefault) {
-    writers_.push_back(fxn.Clone());
-    return true;
-  }
-  if (dynamic_cast<const QZDefaultWriteFxn*>(&fxn) == nullptr) return false;
-  defaultWriter_.reset(static_cast<QZDefaultWriteFxn*>(fxn.Clone().release()));
-  return true;
+  return Add(writers_, defaultWriter_, fxn, asDefault, "writer");
 }
 
 bool QZBinaryIOHandler::AddDataWriter(const QZDataWriteFxn& fxn) {
@@ -175,11 +175,8 @@ QZBReturn ReadRecord(QZPlatform::qzistream& in, std::uint64_t type, const QZBina
                      RecordTarget& target) {
   std::string tag;
   std::uint8_t code;
-  if (!QZBReadTag(in, tag, code) || (code == 0 && tag.empty())) return QZBReadTagFailed;
   std::uint64_t length;
-  if (!QZBReadDataLength(in, QZBMaxDataLength, length) || length == 0)
-    return in.eof() ? QZBEndOfFile : QZBReadLengthFailed;
-
+  if (const QZBReturn head = QZBReadRecordHead(in, tag, code, length); head != QZBSuccess) return head;
   const QZBNestingLevel level(handler.GetMaxDepth());
   if (level.Exceeded()) return QZBCheckFailed;
   if (const QZReadFxnBase* reader = handler.FindReader(tag, type))

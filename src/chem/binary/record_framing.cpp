@@ -232,6 +232,13 @@ bool QZBReadTag(QZPlatform::qzistream& in, std::string& name) {
   return QZBReadTag(in, name, code);
 }
 
+QZBReturn QZBReadRecordHead(QZPlatform::qzistream& in, std::string& tag, std::uint8_t& code, std::uint64_t& length) {
+  if (!QZBReadTag(in, tag, code) || (code == 0 && tag.empty())) return QZBReadTagFailed;
+  if (!QZBReadDataLength(in, QZBMaxDataLength, length) || length == 0)
+    return in.eof() ? QZBEndOfFile : QZBReadLengthFailed;
+  return QZBSuccess;
+}
+
 bool QZBReadDataLength(QZPlatform::qzistream& in, std::uint64_t limit, std::uint64_t& value) {
   StreamSource source(in);
   return ReadLength(source, limit, value);

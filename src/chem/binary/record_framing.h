@@ -80,6 +80,11 @@ bool QZBReadTag(QZPlatform::qzistream& in, std::string& name);
 // read. The name may point into the parsed bytes.
 QZBTagRead QZBParseTag(const char*& at, const char* end, std::string_view& name, std::uint8_t& code);
 
+// Reads the tag and the payload length of a record: 6 when no tag can be read (or the
+// code 0 comes with an empty name), 8 when the length is missing at the end of the input
+// or the payload is empty there, 9 for any other empty or unreadable length; else 0.
+QZBReturn QZBReadRecordHead(QZPlatform::qzistream& in, std::string& tag, std::uint8_t& code, std::uint64_t& length);
+
 // Reads a length code into value. A code cut by the end of the input ("end of file
 // reached in QZBReadDataLength(QZPlatform::qzistream &)"), ten bytes without a
 // terminator or a value above limit ("data size corrupt in QZBinary file") give false.
