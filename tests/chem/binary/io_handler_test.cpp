@@ -210,6 +210,17 @@ TEST(BinaryReadObjectTest, CodesForRecordsThatCannotBeRead) {
   }
 }
 
+TEST(BinaryReadObjectTest, ABuiltinNameInTheLongFormIsReadLikeItsCode) {
+  QZBinaryIOHandler handler;
+  ASSERT_TRUE(handler.AddReader(MarkingReader("QZMolTitle", 25)));
+  for (const std::string& record : {B({25, 0x81}) + "t", B({0x00, 0x8A}) + "QZMolTitle" + B({0x81}) + "t"}) {
+    QZContainer object;
+    EXPECT_EQ(ReadContainer(record, object, handler), QZBSuccess);
+    EXPECT_EQ(Mark(object), 25);
+    EXPECT_EQ(object.GetData<std::string>("payload"), "t");
+  }
+}
+
 TEST(BinaryReadObjectTest, RecordsNobodyReadsAreKeptAndWrittenBackByTheirKind) {
   auto handler = ChemHandler();
   // A molecule title met in a container, once by code and once by name; then records of
@@ -306,6 +317,30 @@ TEST(BinaryWriteObjectTest, AStreamThatTakesFewerBytesFails) {
   auto sink = std::make_unique<QZPlatform::qzofstream>();
   ASSERT_TRUE(sink->open("/dev/null"));
   EXPECT_TRUE(QZBinaryWriteObject(*sink, object, *handler));
+}
+
+TEST(ChemSetupTest, FeatureBitsSwitchTheQZBaseRecords) {
+  QZBinaryIOHandler bare;
+  ASSERT_TRUE(QZBinaryIOHandler::SetupChemHandlersFromFeatures(bare, "0", "0"));
+  auto standard = ChemHandler();
+  QZContainer object;
+  object.AddData("x", 5);
+  const std::string base = Written([&](auto& out) { QZBinaryWriteObject<QZBase>(out, object, *standard); });
+  ASSERT_FALSE(base.empty());
+  EXPECT_EQ(base[0], 31);
+  // Without the feature bits there is no "QZBase" writer, and the record is kept whole.
+  EXPECT_EQ(Written([&](auto& out) { QZBinaryWriteObject<QZBase>(out, object, bare); }), "");
+  QZContainer kept;
+  ASSERT_EQ(QZBinaryReadObject<QZBase>(*Input(base), kept, bare), QZBSuccess);
+  EXPECT_FALSE(kept.HasData("x"));
+  ASSERT_EQ(Testing::KeptRecords(kept).size(), 1u);
+  EXPECT_EQ(Testing::KeptRecords(kept)[0].GetTagName(), "QZBase");
+  // Containers, headers and annotations are always there.
+  const std::string container = Written([&](auto& out) { QZBinaryWriteObject(out, object, bare); });
+  EXPECT_EQ(container, Written([&](auto& out) { QZBinaryWriteObject(out, object, *standard); }));
+  QZContainer back;
+  ASSERT_EQ(QZBinaryReadObject(*Input(container), back, bare), QZBSuccess);
+  EXPECT_EQ(back.GetData<int>("x"), 5);
 }
 
 // ---------------------------------------------------------------- default initialisers

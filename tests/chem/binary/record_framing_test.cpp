@@ -78,6 +78,16 @@ TEST(RecordFramingTest, CorruptAndCutLengthsReadAsZeroWithAWarning) {
   }
 }
 
+TEST(RecordFramingTest, PayloadLengthsAbove32BitsAreRefused) {
+  EXPECT_EQ(Written([](auto& out) { EXPECT_TRUE(QZBWritePayloadLength(out, 4294967295u, "big")); }),
+            B({0x7F, 0x7F, 0x7F, 0x7F, 0x8F}));
+  QZSystem::QZErrorCapture capture;
+  EXPECT_EQ(Written([](auto& out) { EXPECT_FALSE(QZBWritePayloadLength(out, 4294967296u, "big")); }), "");
+  EXPECT_EQ(capture.Text(), "QZB record \"big\" too large: 4294967296 bytes");
+  ASSERT_EQ(capture.Messages().size(), 1u);
+  EXPECT_EQ(capture.Messages()[0].level, QZSystem::QZErrorLevel::Warning);
+}
+
 TEST(RecordFramingTest, TheBuiltinCodesAndNamesAreExactInverses) {
   std::set<std::string> names;
   for (int code = 0; code < 256; ++code) {
