@@ -9,7 +9,7 @@ namespace QZChem {
 namespace {
 
 // Streams kept for reuse by one thread; a few cover the usual nesting.
-constexpr std::size_t kPooledStreams = 8;
+constexpr std::size_t kPooledStreams = 4;
 // A scratch stream or payload buffer that held more than this gives its memory back
 // when returned.
 constexpr std::size_t kKeptSpill = std::size_t{1} << 20;

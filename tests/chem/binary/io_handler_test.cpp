@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "chem/binary/record_functions.h"
 #include "platform/file_stream.h"
@@ -305,6 +308,23 @@ TEST(BinaryReadObjectTest, DeepNestingFailsCleanlyOnASmallStack) {
   pthread_join(thread, nullptr);
   pthread_attr_destroy(&attributes);
   EXPECT_TRUE(clean);
+}
+
+TEST(BinaryReadObjectTest, EachThreadCountsItsOwnNesting) {
+  auto handler = ChemHandler();
+  const std::string nested = NestedBaseRecords(120);
+  std::atomic<int> read{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 20; ++i) {
+        QZContainer object;
+        if (QZBinaryReadObject<QZBase>(*Input(nested), object, *handler) == QZBSuccess && object.GetData<int>("x") == 5)
+          ++read;
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(read.load(), 80);
 }
 
 TEST(BinaryWriteObjectTest, AStreamThatTakesFewerBytesFails) {
