@@ -202,8 +202,8 @@ std::vector<QZContainer> SDItems(const std::string& path) {
     while (nextLine(line) && !line.empty()) value += (value.empty() ? "" : "\n") + line;
     const char* first = value.data();
     const char* last = first + value.size();
-    int number;
-    double real;
+    int number = 0;
+    double real = 0;
     QZContainer& record = records.back();
     if (!value.empty() && std::from_chars(first, last, number).ptr == last)
       record.AddData(name, number);
