@@ -188,20 +188,21 @@ class BlockWriter {
     return true;
   }
   bool Value(std::uint8_t code, const QZBaseData& item);
-  bool Handled(const EntryTags::Tag& tag, std::string_view name, const void* record, std::uint64_t size);
+  // The two entries of a handled item; entries starts with the item's own tag.
+  bool Handled(std::string entries, unsigned tag, std::string_view name, const void* record, std::uint64_t size);
 
   QZBScratchStream& out_;
   const QZBinaryIOHandler& handler_;
   EntryTags& tags_ = QZPlatform::QZThreadValue<EntryTags>::Get();
 };
 
-bool BlockWriter::Handled(const EntryTags::Tag& tag, std::string_view name, const void* record, std::uint64_t size) {
-  std::string tags = tag.bytes;
-  tags.push_back(static_cast<char>(kHandled));
-  AppendEntryTag(std::string(kHandledPrefix).append(name), tags);
-  tags.push_back(static_cast<char>(kCharVector));
-  out_.Append(tags.data(), tags.size());
-  return Bytes(record, size, tag.id);
+bool BlockWriter::Handled(std::string entries, unsigned tag, std::string_view name, const void* record,
+                          std::uint64_t size) {
+  entries.push_back(static_cast<char>(kHandled));
+  AppendEntryTag(std::string(kHandledPrefix).append(name), entries);
+  entries.push_back(static_cast<char>(kCharVector));
+  out_.Append(entries.data(), entries.size());
+  return Bytes(record, size, tag);
 }
 
 bool BlockWriter::Value(std::uint8_t code, const QZBaseData& item) {
@@ -265,15 +266,17 @@ bool BlockWriter::Item(const QZBaseData& item) {
   }
   if (writer == nullptr) {
     const auto& kept = static_cast<const QZBaseDataT<QZUnknownQZBData>&>(item).GetValue();
-    return !kept.IsValid() || Handled(tag, name, kept.GetPayload().data(), kept.GetPayload().size());
+    return !kept.IsValid() || Handled(tag.bytes, item.GetTag(), name, kept.GetPayload().data(), kept.GetPayload().size());
   }
+  // The data writer may write blocks of its own, which reuse the cached tags: keep a copy.
+  std::string itemTag = tag.bytes;
   QZBScratch record;
   if (!writer->Write(*record, item, handler_)) {
     QZGlobalErrorHandler.Warning("Warning: Failed to write QZBase data for tag %s.  Skipping...", name.data());
     return true;
   }
   const std::string& bytes = record->Bytes();
-  return Handled(tag, name, bytes.data(), bytes.size());
+  return Handled(std::move(itemTag), item.GetTag(), name, bytes.data(), bytes.size());
 }
 
 // ---------------------------------------------------------------- reading

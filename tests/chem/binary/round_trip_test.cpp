@@ -171,6 +171,23 @@ TEST(QZBRoundTripTest, RandomGenericData) {
   }
 }
 
+TEST(QZBRoundTripTest, ContainersWithManyNamesInsideNamedItems) {
+  // The names inside outnumber what a writer or reader keeps of recent names, so they
+  // crowd out the names of the items around them while those are being written.
+  auto handler = ChemHandler();
+  QZContainer inner;
+  for (int i = 0; i < 3000; ++i) inner.AddData("inner" + std::to_string(i), i);
+  QZContainer object;
+  for (int i = 0; i < 5; ++i) object.AddData("outer" + std::to_string(i), inner);
+  ExpectRoundTrip<QZContainer>(object, *handler);
+  // The first entry of each handled pair carries the item's own name.
+  const std::string written = Written([&](auto& out) { QZBinaryWriteObject(out, object, *handler); });
+  for (int i = 0; i < 5; ++i) {
+    const std::string entry = Testing::B({0x00, 0x86}) + "outer" + std::to_string(i) + Testing::B({96, 0x00, 0x95});
+    EXPECT_NE(written.find(entry), std::string::npos) << i;
+  }
+}
+
 // ---------------------------------------------------------------- SD data
 
 // The data items of the records of an SD file, typed by what their text holds: an int,
