@@ -5,6 +5,12 @@
 // was read is written, the written bytes are read into a fresh object and written
 // again, and both writes must be equal. Record kinds added to the handler's setup add a
 // row to kKinds.
+//
+//   ASAN_OPTIONS=quarantine_size_mb=64 build/fuzz/bin/qzb_fuzz -rss_limit_mb=256 \
+//       -max_len=8192 -dict=fuzz/qzb.dict CORPUS fuzz/corpus/qzb
+//
+// (The sanitizer keeps up to 256 MB of freed memory by default, which counts against the
+// memory limit; the target itself holds a few MB.)
 
 #include <cstddef>
 #include <cstdint>
