@@ -11,7 +11,7 @@ namespace {
 
 using QZSystem::QZGlobalErrorHandler;
 
-// Tags are kept as C texts in buffers of 1024 bytes, terminator included.
+// A record tag has at most 1023 bytes, as the tag readers take them.
 bool TagFits(const char* tag, const char* kind) {
   if (std::strlen(tag) <= QZBMaxTagNameLength) return true;
   QZGlobalErrorHandler.Error("Attempt to register %s function which has a tag length of > 1024 bytes", kind);
