@@ -12,14 +12,13 @@ ours / peer. The zstd tool's times include starting the process and reading the 
 
 import argparse
 import gzip
-import json
 import os
 import statistics
 import subprocess
-import sys
 import tempfile
-import time
 import zlib
+
+from bench_common import benchmark_run, timed
 
 SOURCES = [
     ("fpscores.pkl", "/usr/share/RDKit/Contrib/SA_Score/fpscores.pkl.gz"),
@@ -57,14 +56,7 @@ def prepare(folder):
 
 def ours(binary, folder, bench, name):
     env = dict(os.environ, QZ_COMPRESSION_BENCH_DIR=folder)
-    result = subprocess.run(
-        [binary, "--benchmark_format=json", f"--benchmark_filter=^{bench}/{name}$", "--benchmark_min_time=0.3",
-         "--benchmark_min_warmup_time=0.2"],
-        env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, check=True)
-    (run,) = json.loads(result.stdout)["benchmarks"]
-    if run.get("error_occurred"):
-        sys.exit(f"{bench}/{name}: {run.get('error_message')}")
-    return run["bytes_per_second"] / 1e6
+    return benchmark_run(binary, f"{bench}/{name}", env)["bytes_per_second"] / 1e6
 
 
 def peer_work(folder, peer, name):
@@ -84,19 +76,9 @@ def peer_work(folder, peer, name):
     return work, len(raw) / 1e6
 
 
-def peer(work, mb, min_time=0.3, warmup_time=0.2):
-    """Runs the work for at least min_time seconds after a warm-up, as the benchmark
-    library does."""
-    start = time.perf_counter()
-    while time.perf_counter() - start < warmup_time:
-        work()
-    runs, start = 0, time.perf_counter()
-    while True:
-        work()
-        runs += 1
-        elapsed = time.perf_counter() - start
-        if elapsed >= min_time:
-            return mb * runs / elapsed
+def peer(work, mb):
+    runs, seconds = timed(work)
+    return mb * runs / seconds
 
 
 def main():

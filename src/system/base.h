@@ -55,6 +55,7 @@ class QZBaseImpl {
   const std::vector<QZBaseData*>& GetItems() const noexcept { return items_; }
 
   void Append(std::unique_ptr<QZBaseData> item);
+  void Reserve(std::size_t count) { items_.reserve(count); }
   // Appends copies of the first `count` items of `source` (which may be this store).
   void AppendCopies(const QZBaseImpl& source, std::size_t count);
   bool Delete(unsigned tag);
@@ -143,6 +144,16 @@ class QZBase {
 
   // Appends a copy of the item.
   bool AddBaseData(const QZBaseData& item);
+  // Appends the item itself.
+  bool AddBaseData(std::unique_ptr<QZBaseData> item) {
+    AppendItem(std::move(item));
+    return true;
+  }
+  // Makes room for count more items.
+  void ReserveData(std::size_t count) {
+    QZBaseImpl& store = Store();
+    store.Reserve(store.GetItems().size() + count);
+  }
   // Appends copies of all the other's items after this object's own.
   void AppendData(const QZBase& other);
   // Deletes all items, then appends copies of all the other's items.

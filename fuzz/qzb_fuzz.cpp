@@ -1,0 +1,131 @@
+// libFuzzer target for the QZB record readers: any bytes must be read or refused, never
+// crash, hang, leak, nest without bound or allocate what a length claims.
+//
+// The first byte picks the kind of object the rest is read into (kKinds below); what
+// was read is written, the written bytes are read into a fresh object and written
+// again, and both writes must be equal. Record kinds added to the handler's setup add a
+// row to kKinds.
+//
+//   ASAN_OPTIONS=quarantine_size_mb=64 build/fuzz/bin/qzb_fuzz -rss_limit_mb=256 \
+//       -max_len=8192 -dict=fuzz/qzb.dict CORPUS fuzz/corpus/qzb
+//
+// (The sanitizer keeps up to 256 MB of freed memory by default, which counts against the
+// memory limit; the target itself holds a few MB.)
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "chem/binary/annotation.h"
+#include "chem/binary/generic_data.h"
+#include "chem/binary/io_handler.h"
+#include "platform/memory_stream.h"
+#include "system/container.h"
+#include "system/error_handler.h"
+
+using namespace QZChem;
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+// One input and one output stream serve every run, one use at a time: fewer large
+// allocations keep the sanitizer's quarantine, and so the memory, small.
+QZPlatform::qzisstream& Input(const void* data, std::size_t size) {
+  static const auto in = std::make_unique<QZPlatform::qzisstream>();
+  in->open(data, size, false);
+  return *in;
+}
+
+// Runs write(qzostream&) and answers the bytes written.
+template <class Write>
+std::string Written(Write&& write) {
+  static const auto out = std::make_unique<QZPlatform::qzosstream>();
+  out->clear();
+  Check(write(*out));
+  return out->str();
+}
+
+// Reads every record of the input into one object of kind T.
+template <class T, class Object>
+bool ReadRecords(const void* data, std::size_t size, Object& object, const QZBinaryIOHandler& handler) {
+  QZPlatform::qzisstream& in = Input(data, size);
+  while (!in.eof())
+    if (QZBinaryReadObject<T>(in, object, handler) != QZBSuccess) return false;
+  return true;
+}
+
+// The handler for reading back what was written. The written form of an object may nest
+// deeper than the form it was read from (a value read from a bare "QZBasePOD" record is
+// written in a record of its own kind), so it reads with room for more levels.
+const QZBinaryIOHandler& Rereading(const QZBinaryIOHandler& handler) {
+  static const QZBinaryIOHandler& roomy = [&]() -> const QZBinaryIOHandler& {
+    static const std::unique_ptr<QZBinaryIOHandler> copy(handler.CreateCopy());
+    copy->SetMaxDepth(4 * handler.GetMaxDepth());
+    return *copy;
+  }();
+  return roomy;
+}
+
+// Records read into an object of kind T (held in an Object).
+template <class T, class Object = T>
+void Records(const std::uint8_t* data, std::size_t size, const QZBinaryIOHandler& handler) {
+  Object object;
+  ReadRecords<T>(data, size, object, handler);
+  const std::string first = Written([&](auto& out) { return QZBinaryWriteObject<T>(out, object, handler); });
+  Object again;
+  Check(ReadRecords<T>(first.data(), first.size(), again, Rereading(handler)));
+  Check(Written([&](auto& out) { return QZBinaryWriteObject<T>(out, again, handler); }) == first);
+}
+
+// A bare generic-data block, read with the handler or with one that has no readers.
+template <bool kOwnHandler>
+void Block(const std::uint8_t* data, std::size_t size, const QZBinaryIOHandler& handler) {
+  static const QZBinaryIOHandler readerless;
+  const QZBinaryIOHandler& used = kOwnHandler ? readerless : handler;
+  auto read = [&](const void* bytes, std::size_t length, QZSystem::QZBase& object, const QZBinaryIOHandler& with) {
+    QZPlatform::qzisstream& in = Input(bytes, length);
+    return kOwnHandler ? QZBReadGenericDataOwnHandler(in, object, length)
+                       : QZBReadGenericData(in, object, length, with);
+  };
+  QZSystem::QZContainer object;
+  read(data, size, object, handler);
+  const std::string first = Written([&](auto& out) { return QZBWriteGenericData(out, object, nullptr, used); });
+  if (first.empty()) return;
+  QZSystem::QZContainer again;
+  Check(read(first.data(), first.size(), again, Rereading(handler)) == QZBSuccess);
+  Check(Written([&](auto& out) { return QZBWriteGenericData(out, again, nullptr, used); }) == first);
+}
+
+struct Kind {
+  const char* name;
+  void (*run)(const std::uint8_t* data, std::size_t size, const QZBinaryIOHandler& handler);
+};
+
+const Kind kKinds[] = {
+    {"QZBase", &Records<QZSystem::QZBase, QZSystem::QZContainer>},
+    {"QZContainer", &Records<QZSystem::QZContainer>},
+    {"QZHeader", &Records<QZSystem::QZHeader>},
+    {"block", &Block<false>},
+    {"block, own handler", &Block<true>},
+    {"QZAnnotation", &Records<QZAnnotation>},
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const QZBinaryIOHandler& handler = [] () -> const QZBinaryIOHandler& {
+    // Refusals are reported as warnings, which would drown the fuzzer's output.
+    QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Error);
+    static QZBinaryIOHandler filled;
+    QZRunBinaryDefaultInitializers(filled);
+    return filled;
+  }();
+  if (size == 0) return 0;
+  kKinds[data[0] % std::size(kKinds)].run(data + 1, size - 1, handler);
+  return 0;
+}

@@ -1,0 +1,195 @@
+#include "chem/binary/io_handler.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "chem/binary/payload_stream.h"
+#include "system/error_handler.h"
+
+namespace QZChem {
+namespace {
+
+using QZSystem::QZGlobalErrorHandler;
+
+// A record tag has at most 1023 bytes, as the tag readers take them.
+bool TagFits(const char* tag, const char* kind) {
+  if (std::strlen(tag) <= QZBMaxTagNameLength) return true;
+  QZGlobalErrorHandler.Error("Attempt to register %s function which has a tag length of > 1024 bytes", kind);
+  return false;
+}
+
+// Appends a clone of fxn to the list, or puts it in place of the default.
+template <class Fxn, class Default>
+bool Add(std::vector<std::unique_ptr<Fxn>>& list, std::unique_ptr<Default>& current, const Fxn& fxn, bool asDefault,
+         const char* kind) {
+  if (!TagFits(fxn.GetTag(), kind)) return false;
+  if (!asDefault) {
+    list.push_back(fxn.Clone());
+    return true;
+  }
+  if (dynamic_cast<const Default*>(&fxn) == nullptr) return false;
+  current.reset(static_cast<Default*>(fxn.Clone().release()));
+  return true;
+}
+
+template <class Fxn>
+bool Replace(std::vector<std::unique_ptr<Fxn>>& list, const Fxn& fxn, std::string_view tag) {
+  const std::string_view wanted = tag.empty() ? std::string_view(fxn.GetTag()) : tag;
+  for (auto& entry : list) {
+    if (entry->GetType() != fxn.GetType() || wanted != entry->GetTag()) continue;
+    entry.reset(static_cast<Fxn*>(fxn.Clone().release()));
+    return true;
+  }
+  return false;
+}
+
+template <class Fxn>
+bool Has(const std::vector<std::unique_ptr<Fxn>>& list, const Fxn& fxn) {
+  for (const auto& entry : list)
+    if (entry->GetType() == fxn.GetType() && std::strcmp(entry->GetTag(), fxn.GetTag()) == 0) return true;
+  return false;
+}
+
+template <class Fxn>
+void CloneInto(std::vector<std::unique_ptr<Fxn>>& to, const std::vector<std::unique_ptr<Fxn>>& from) {
+  to.reserve(from.size());
+  for (const auto& fxn : from) to.emplace_back(static_cast<Fxn*>(fxn->Clone().release()));
+}
+
+struct DefaultInitializers {
+  std::mutex lock;
+  std::vector<QZBinaryDefaultInitializer> callbacks;
+};
+
+DefaultInitializers& Initializers() {
+  static DefaultInitializers list;
+  return list;
+}
+
+}  // namespace
+
+QZBReturn QZDefaultReader::Read(QZPlatform::qzistream& in, std::uint64_t length) const {
+  return in.skip(static_cast<int64_t>(length)) ? QZBSuccess : QZBIncorrectSize;
+}
+
+// ---------------------------------------------------------------- QZBinaryIOHandler
+
+QZBinaryIOHandler::QZBinaryIOHandler()
+    : defaultReader_(std::make_unique<QZDefaultReader>()), defaultWriter_(std::make_unique<QZDefaultWriter>()) {}
+
+QZBinaryIOHandler::~QZBinaryIOHandler() = default;
+
+void QZBinaryIOHandler::Clear() {
+  readers_.clear();
+  writers_.clear();
+  dataWriters_.clear();
+  defaultReader_ = std::make_unique<QZDefaultReader>();
+  defaultWriter_ = std::make_unique<QZDefaultWriter>();
+}
+
+QZBinaryIOHandler* QZBinaryIOHandler::CreateCopy() const {
+  auto copy = std::make_unique<QZBinaryIOHandler>();
+  copy->ReplaceData(*this);
+  CloneInto(copy->readers_, readers_);
+  CloneInto(copy->writers_, writers_);
+  CloneInto(copy->dataWriters_, dataWriters_);
+  copy->defaultReader_.reset(static_cast<QZDefaultReadFxn*>(defaultReader_->Clone().release()));
+  copy->defaultWriter_.reset(static_cast<QZDefaultWriteFxn*>(defaultWriter_->Clone().release()));
+  copy->maxRecordSize_ = maxRecordSize_;
+  copy->maxDepth_ = maxDepth_;
+  return copy.release();
+}
+
+bool QZBinaryIOHandler::AddReader(const QZReadFxnBase& fxn, bool asDefault) {
+  return Add(readers_, defaultReader_, fxn, asDefault, "reader");
+}
+
+bool QZBinaryIOHandler::AddWriter(const QZWriteFxnBase& fxn, bool asDefault) {
+  return Add(writers_, defaultWriter_, fxn, asDefault, "writer");
+}
+
+bool QZBinaryIOHandler::AddDataWriter(const QZDataWriteFxn& fxn) {
+  if (!TagFits(fxn.GetTag(), "writer")) return false;
+  dataWriters_.emplace_back(static_cast<QZDataWriteFxn*>(fxn.Clone().release()));
+  return true;
+}
+
+bool QZBinaryIOHandler::ReplaceReader(const QZReadFxnBase& fxn, std::string_view tag) {
+  return Replace(readers_, fxn, tag);
+}
+
+bool QZBinaryIOHandler::ReplaceWriter(const QZWriteFxnBase& fxn, std::string_view tag) {
+  return Replace(writers_, fxn, tag);
+}
+
+bool QZBinaryIOHandler::HasReader(const QZReadFxnBase& fxn) const { return Has(readers_, fxn); }
+
+bool QZBinaryIOHandler::HasWriter(const QZWriteFxnBase& fxn) const { return Has(writers_, fxn); }
+
+const QZReadFxnBase* QZBinaryIOHandler::FindReader(std::string_view tag, std::uint64_t type) const {
+  for (const auto& reader : readers_)
+    if (reader->GetType() == type && tag == reader->GetTag()) return reader.get();
+  return nullptr;
+}
+
+const QZDataWriteFxn* QZBinaryIOHandler::FindDataWriter(std::uint64_t itemType) const {
+  for (const auto& writer : dataWriters_)
+    if (writer->GetType() == itemType) return writer.get();
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- default initialisers
+
+void QZRegisterBinaryDefaultInitializer(QZBinaryDefaultInitializer callback) {
+  DefaultInitializers& list = Initializers();
+  std::lock_guard<std::mutex> guard(list.lock);
+  list.callbacks.push_back(callback);
+}
+
+unsigned QZGetNumBinaryDefaultInitializers() {
+  DefaultInitializers& list = Initializers();
+  std::lock_guard<std::mutex> guard(list.lock);
+  return static_cast<unsigned>(list.callbacks.size());
+}
+
+void QZRunBinaryDefaultInitializers(QZBinaryIOHandler& handler) {
+  std::vector<QZBinaryDefaultInitializer> callbacks;
+  {
+    DefaultInitializers& list = Initializers();
+    std::lock_guard<std::mutex> guard(list.lock);
+    callbacks = list.callbacks;
+  }
+  // A callback that needs one registered after it succeeds on the second pass.
+  std::vector<QZBinaryDefaultInitializer> failed;
+  for (QZBinaryDefaultInitializer callback : callbacks)
+    if (!callback(handler)) failed.push_back(callback);
+  for (QZBinaryDefaultInitializer callback : failed)
+    if (!callback(handler)) QZGlobalErrorHandler.Warning("Default Initializer failed during setup.");
+}
+
+// ---------------------------------------------------------------- reading one record
+
+namespace QZBDetail {
+
+QZBReturn ReadRecord(QZPlatform::qzistream& in, std::uint64_t type, const QZBinaryIOHandler& handler,
+                     RecordTarget& target) {
+  std::string tag;
+  std::uint8_t code;
+  std::uint64_t length;
+  if (const QZBReturn head = QZBReadRecordHead(in, tag, code, length); head != QZBSuccess) return head;
+  const QZBNestingLevel level(handler.GetMaxDepth());
+  if (level.Exceeded()) return QZBCheckFailed;
+  if (const QZReadFxnBase* reader = handler.FindReader(tag, type))
+    return QZBWithPayload(in, length, handler.GetMaxRecordSize(),
+                          [&](QZBPayloadStream& payload) { return target.Read(*reader, payload, length); });
+  // Nobody reads it: keep it whole.
+  const QZBReturn kept = QZBWithPayload(in, length, handler.GetMaxRecordSize(), [&](QZBPayloadStream& payload) {
+    target.Keep(QZUnknownQZBData(std::string(payload.Data(), payload.Remaining()), type, tag, code));
+    return QZBSuccess;
+  });
+  return kept == QZBSuccess ? QZBSuccess : QZBReadLengthFailed;
+}
+
+}  // namespace QZBDetail
+
+}  // namespace QZChem

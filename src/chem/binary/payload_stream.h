@@ -1,0 +1,204 @@
+#pragma once
+// Where record payloads are read from and gathered in.
+//
+// A record's payload is read from memory: the outermost record's payload is read from
+// its stream into one buffer, in chunks as the bytes arrive and never more than the
+// handler's maximum record size; every record nested in it is read in place from that
+// buffer, through the same QZBPayloadStream narrowed to the nested payload. So no
+// length read from input sizes an allocation by itself: a nested length longer than the
+// bytes left around it is refused before anything is allocated, and each nesting level
+// costs no copy and no stack buffer.
+//
+// Writers gather a payload in a QZBScratch before writing its tag and length. Scratch
+// streams and the buffers of outermost payloads come from small pools of the calling
+// thread, so writing nested records costs neither the stack nor an allocation per
+// record.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include "chem/binary/record_framing.h"
+#include "platform/stream.h"
+
+namespace QZChem {
+
+// A payload in memory, read in place. eof() is true exactly when the current payload's
+// bytes are used up.
+class QZBPayloadStream final : public QZPlatform::qzistream {
+ public:
+  QZBPayloadStream() = default;
+  QZBPayloadStream(const QZBPayloadStream&) = delete;
+  QZBPayloadStream& operator=(const QZBPayloadStream&) = delete;
+
+  // Reads length borrowed bytes at data.
+  void Open(const char* data, std::size_t length);
+
+  // The unread bytes of the current payload.
+  std::size_t Remaining() const noexcept { return static_cast<std::size_t>(end - cur); }
+  const char* Data() const noexcept { return cur; }
+  // Consumes n bytes; n must not exceed Remaining().
+  void Consume(std::size_t n) noexcept { cur += n; }
+
+  // Readers of the framing that read in place: see QZBParseTag and QZBParseDataLength.
+  bool TakeByte(std::uint8_t& byte) noexcept {
+    if (cur == end) return false;
+    byte = static_cast<std::uint8_t>(*cur++);
+    return true;
+  }
+  QZBTagRead ParseTag(std::string_view& name, std::uint8_t& code) {
+    const char* at = cur;
+    const QZBTagRead result = QZBParseTag(at, end, name, code);
+    cur = const_cast<char*>(at);
+    return result;
+  }
+  bool ParseLength(std::uint64_t& value, std::uint64_t limit = QZBMaxDataLength) {
+    const char* at = cur;
+    const bool read = QZBParseDataLength(at, end, limit, value);
+    cur = const_cast<char*>(at);
+    return read;
+  }
+
+  bool rawclose() override { return true; }
+  bool refill() override;
+  int64_t tell() override { return cur - start; }
+
+ private:
+  friend class QZBPayloadWindow;
+};
+
+// Narrows a payload stream to its next length bytes for the scope's life; at the end
+// the stream stands after those bytes, however many were read.
+class QZBPayloadWindow {
+ public:
+  // length must not exceed in.Remaining().
+  QZBPayloadWindow(QZBPayloadStream& in, std::size_t length) noexcept;
+  QZBPayloadWindow(const QZBPayloadWindow&) = delete;
+  QZBPayloadWindow& operator=(const QZBPayloadWindow&) = delete;
+  ~QZBPayloadWindow();
+
+ private:
+  QZBPayloadStream& in_;
+  char* outerEnd_;
+};
+
+// The buffer and stream of an outermost payload, read from any stream; both come from
+// the calling thread's pool.
+class QZBOwnedPayload {
+ public:
+  // A stream with its buffer.
+  struct Parts {
+    QZBPayloadStream stream;
+    std::vector<char> bytes;
+  };
+
+  QZBOwnedPayload();
+  QZBOwnedPayload(const QZBOwnedPayload&) = delete;
+  QZBOwnedPayload& operator=(const QZBOwnedPayload&) = delete;
+  ~QZBOwnedPayload();
+
+  // Reads exactly length bytes of in, in chunks; false when fewer arrive or when length
+  // is above maxSize (with a warning; nothing is read then).
+  bool Read(QZPlatform::qzistream& in, std::uint64_t length, std::uint64_t maxSize);
+  QZBPayloadStream& Stream() noexcept { return parts_->stream; }
+
+ private:
+  std::unique_ptr<Parts> parts_;
+};
+
+// Runs parse(QZBPayloadStream&) over exactly the next length bytes of in and answers
+// its code. A payload stream is narrowed in place, and a length longer than its
+// remaining bytes gives QZBIncorrectSize at once; any other stream is read into an
+// owned payload first (QZBIncorrectSize when that fails). Afterwards in stands after
+// the payload.
+template <class Parse>
+QZBReturn QZBWithPayload(QZPlatform::qzistream& in, std::uint64_t length, std::uint64_t maxSize, Parse&& parse) {
+  // The class is final: its type id tells it without a walk through the hierarchy.
+  if (typeid(in) == typeid(QZBPayloadStream)) {
+    auto& payload = static_cast<QZBPayloadStream&>(in);
+    if (length > payload.Remaining()) return QZBIncorrectSize;
+    QZBPayloadWindow window(payload, static_cast<std::size_t>(length));
+    return parse(payload);
+  }
+  QZBOwnedPayload owned;
+  if (!owned.Read(in, length, maxSize)) return QZBIncorrectSize;
+  return parse(owned.Stream());
+}
+
+// A memory output stream whose bytes can be measured and copied on without a copy of
+// their own.
+class QZBScratchStream final : public QZPlatform::qzostream {
+ public:
+  QZBScratchStream() = default;
+  QZBScratchStream(const QZBScratchStream&) = delete;
+  QZBScratchStream& operator=(const QZBScratchStream&) = delete;
+
+  bool flush() override;
+
+  // Appends bytes, straight into the window when they fit.
+  void Append(const void* data, std::size_t n) {
+    if (static_cast<std::size_t>(end - cur) >= n) {
+      if (n != 0) std::memcpy(cur, data, n);
+      cur += n;
+    } else {
+      write(data, n);
+    }
+  }
+  void AppendByte(std::uint8_t byte) {
+    if (cur != end)
+      *cur++ = static_cast<char>(byte);
+    else
+      write(&byte, 1);
+  }
+
+  std::uint64_t Size() const noexcept { return spilled_.size() + static_cast<std::size_t>(cur - start); }
+  bool Empty() const noexcept { return Size() == 0; }
+  // Writes every byte gathered so far to out; false when out took fewer.
+  bool WriteTo(QZPlatform::qzostream& out) const;
+  // Every byte gathered so far, in one piece.
+  const std::string& Bytes();
+  // Empties the stream for reuse.
+  void Reset();
+
+ private:
+  std::string spilled_;
+};
+
+// A scratch stream of the calling thread's pool for the scope's life, empty at the start.
+class QZBScratch {
+ public:
+  QZBScratch();
+  QZBScratch(const QZBScratch&) = delete;
+  QZBScratch& operator=(const QZBScratch&) = delete;
+  ~QZBScratch();
+
+  QZBScratchStream& operator*() noexcept { return *stream_; }
+  QZBScratchStream* operator->() noexcept { return stream_.get(); }
+
+ private:
+  std::unique_ptr<QZBScratchStream> stream_;
+};
+
+// Counts one level of record nesting on the calling thread for the scope's life.
+// Exceeded() is true, after the warning "QZB records nested deeper than %u levels",
+// when the level is beyond maxDepth.
+class QZBNestingLevel {
+ public:
+  explicit QZBNestingLevel(unsigned maxDepth);
+  QZBNestingLevel(const QZBNestingLevel&) = delete;
+  QZBNestingLevel& operator=(const QZBNestingLevel&) = delete;
+  ~QZBNestingLevel();
+
+  bool Exceeded() const noexcept { return exceeded_; }
+
+ private:
+  bool exceeded_;
+};
+
+}  // namespace QZChem

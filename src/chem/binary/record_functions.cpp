@@ -1,0 +1,47 @@
+#include "chem/binary/record_functions.h"
+
+#include <memory>
+#include <string>
+
+#include "chem/binary/unknown_record.h"
+#include "platform/buffer_codec.h"
+#include "system/error_handler.h"
+#include "system/iterator.h"
+
+namespace QZChem {
+
+bool QZBWriteCollected(QZPlatform::qzostream& out, const char* tag, QZBScratchStream& payload, const char* method) {
+  if (payload.Empty()) return true;
+  if (method == nullptr)
+    return QZBWriteTag(out, tag) && QZBWritePayloadLength(out, payload.Size(), tag) && payload.WriteTo(out);
+  const std::string& bytes = payload.Bytes();
+  std::string packed;
+  if (!QZPlatform::QZCompressBuffer(packed, bytes.data(), bytes.size(), method)) {
+    QZSystem::QZGlobalErrorHandler.Warning("QZB record \"%s\" could not be compressed with \"%s\"", tag, method);
+    return false;
+  }
+  return QZBWriteTag(out, tag) && QZBWritePayloadLength(out, packed.size(), tag) &&
+         QZBWriteBytes(out, packed.data(), packed.size());
+}
+
+bool QZBWriteUnknownRecords(QZPlatform::qzostream& out, const QZSystem::QZBase& object, std::uint64_t type) {
+  const std::unique_ptr<QZSystem::QZIterBase<QZSystem::QZBaseData>> items(
+      object.GetDataIterByTag(QZGetUnknownQZBDataTagId()));
+  bool complete = true;
+  for (; items->IsValid(); items->Next()) {
+    const QZSystem::QZBaseData& item = *items->Target();
+    if (item.GetTypeId() != QZSystem::QZTypeId<QZUnknownQZBData>) continue;
+    const auto& record = static_cast<const QZSystem::QZBaseDataT<QZUnknownQZBData>&>(item).GetValue();
+    // Only what a reader would have kept goes back.
+    if (record.GetObjectType() != type || !record.IsValid() || (record.GetTagCode() == 0 && record.GetTagName().empty()))
+      continue;
+    const std::string& payload = record.GetPayload();
+    complete = QZBPayloadFits(payload.size(), record.GetTagName().c_str()) &&
+               QZBWriteTag(out, record.GetTagName(), record.GetTagCode()) &&
+               QZBWriteDataLength(out, static_cast<std::uint32_t>(payload.size())) &&
+               QZBWriteBytes(out, payload.data(), payload.size()) && complete;
+  }
+  return complete;
+}
+
+}  // namespace QZChem
