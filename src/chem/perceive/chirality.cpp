@@ -113,7 +113,9 @@ bool EndHasTwinNeighbours(const QZAtomBase& end, const QZBondBase& doubleBond) {
 }
 
 bool IsStereoDoubleBond(const QZBondBase& bond) {
-  if (bond.GetOrder() != 2) return false;
+  // An aromatic ring's Kekulé double bond is no double bond of its own, even in a
+  // macrocycle too large for the ring-size test (porphyrins, annulenes).
+  if (bond.GetOrder() != 2 || bond.IsAromatic()) return false;
   const QZAtomBase* begin = bond.GetBeginAtom();
   const QZAtomBase* end = bond.GetEndAtom();
   if (begin == nullptr || end == nullptr || !StereoEndQualifies(*begin) || !StereoEndQualifies(*end)) return false;

@@ -21,9 +21,10 @@ class QZMolBase;
 // when an explicit isotopic hydrogen tells them apart), every neighbour in a class of its
 // own, and, below fluorine, no double bond (sulfoxide sulfur and phosphorus oxide may
 // carry one). A nitrogen of three connections with one hydrogen keeps its mark.
-// A double bond is marked when each end has two or three connections, at most one
-// hydrogen and no other multiple bond, an end with two other neighbours has them in
-// different classes, and its smallest ring, if any, has more than seven atoms.
+// A double bond is marked when it is not aromatic, each end has two or three
+// connections, at most one hydrogen and no other multiple bond, an end with two other
+// neighbours has them in different classes, and its smallest ring, if any, has more
+// than seven atoms.
 // With carbonOnly only carbon atoms can be marked. Answers true.
 bool QZPerceiveChirality(QZMolBase& mol, bool carbonOnly = false);
 

@@ -27,9 +27,7 @@ struct Reference {
   std::string smiles;
   unsigned heavy = 0;
   std::vector<unsigned> classOf;  // per heavy position, the first position of its class
-  std::vector<bool> aromatic;
-  std::string hydrogens;
-  std::map<unsigned, int> charges;
+  Testing::RdkitReading reading;
 };
 
 std::vector<Reference> ReadReferences() {
@@ -47,10 +45,7 @@ std::vector<Reference> ReadReferences() {
         const unsigned first = static_cast<unsigned>(std::stoul(members.front()));
         for (const std::string& m : members) r.classOf.at(std::stoul(m)) = first;
       }
-    r.aromatic.assign(r.heavy, false);
-    for (unsigned p : Testing::ParseRanges(f[4])) r.aromatic.at(p) = true;
-    r.hydrogens = f[5] == "-" ? "" : f[5];
-    r.charges = Testing::ParseCharges(f[6]);
+    r.reading = Testing::RdkitReading(r.heavy, f[4], f[5], f[6]);
     out.push_back(std::move(r));
   }
   return out;
@@ -61,19 +56,6 @@ std::unique_ptr<QZGraphMolecule> Read(const std::string& smiles) {
   const QZSmilesParseOptions quiet{false, false, true, false};
   if (!QZReadSmiles(*mol, smiles, &quiet)) return nullptr;
   return mol;
-}
-
-// Why the molecule read here differs from RDKit's reading, or "" when it does not.
-std::string ReadingDifference(const Reference& ref, const std::vector<QZAtomBase*>& heavy) {
-  for (unsigned p = 0; p < ref.heavy; ++p)
-    if (heavy[p]->IsAromatic() != ref.aromatic[p]) return "aromaticity";
-  for (unsigned p = 0; p < ref.heavy; ++p) {
-    const unsigned h = heavy[p]->GetTotalHCount();
-    if ((h < 10 ? static_cast<char>('0' + h) : '+') != ref.hydrogens[p]) return "hydrogens";
-    const auto it = ref.charges.find(p);
-    if (heavy[p]->GetFormalCharge() != (it == ref.charges.end() ? 0 : it->second)) return "charges";
-  }
-  return "";
 }
 
 TEST(CanonRdkitTest, SymmetryClassesAreRdkits) {
@@ -87,9 +69,7 @@ TEST(CanonRdkitTest, SymmetryClassesAreRdkits) {
       ++unread;
       continue;
     }
-    std::vector<QZAtomBase*> heavy;
-    for (QZAtomBase* atom : Testing::Atoms(*mol))
-      if (atom->GetAtomicNum() > 1) heavy.push_back(atom);
+    const std::vector<QZAtomBase*> heavy = Testing::HeavyAtoms(*mol);
     if (heavy.size() != ref.heavy) {
       differences["heavy atoms"].push_back(ref.name);
       continue;
@@ -104,7 +84,7 @@ TEST(CanonRdkitTest, SymmetryClassesAreRdkits) {
     }
     ++compared;
     if (same) continue;
-    const std::string reason = ReadingDifference(ref, heavy);
+    const std::string reason = ref.reading.Difference(heavy);
     differences[reason.empty() ? "unexplained" : reason].push_back(ref.name + " " + ref.smiles);
   }
   for (const auto& [reason, names] : differences) {

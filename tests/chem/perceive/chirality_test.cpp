@@ -111,6 +111,9 @@ TEST(ChiralityTest, DoubleBonds) {
       {"[2H]C([H])=CC", {{1, 3}}},      // CHD=CH-CH3: the deuterium is no plain hydrogen
       {"[H]C([H])=CC", {}},             // two plain hydrogens on one end
       {"c1ccccc1C=CC", {{6, 7}}},
+      // [18]annulene: aromatic, so its Kekulé double bonds are none of their own although
+      // their ring is larger than seven atoms.
+      {"C1=CC=CC=CC=CC=CC=CC=CC=CC=C1", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(ChiralBonds(c.smiles), c.chiral) << c.smiles;
 }

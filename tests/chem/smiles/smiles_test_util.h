@@ -110,4 +110,44 @@ inline std::vector<unsigned> ParseRanges(const std::string& field) {
   return out;
 }
 
+// How RDKit read the heavy atoms of a SMILES (the aromatic, hydrogens and charges fields
+// of scripts/crosscheck_smiles.py's reading_fields), for telling differences of reading
+// from differences of the compared answer.
+struct RdkitReading {
+  std::vector<bool> aromatic;  // by heavy position
+  std::string hydrogens;       // total hydrogens by heavy position: "0".."9", "+" above 9
+  std::map<unsigned, int> charges;
+
+  RdkitReading() = default;
+  RdkitReading(unsigned heavy, const std::string& aromaticField, const std::string& hydrogensField,
+               const std::string& chargesField)
+      : aromatic(heavy, false), hydrogens(hydrogensField == "-" ? "" : hydrogensField),
+        charges(ParseCharges(chargesField)) {
+    for (unsigned p : ParseRanges(aromaticField)) aromatic.at(p) = true;
+  }
+
+  // "aromaticity", "hydrogens" or "charges" when the heavy atoms read here (in SMILES
+  // order) differ from RDKit's reading in that; "" when they do not.
+  std::string Difference(const std::vector<QZAtomBase*>& heavy) const {
+    for (std::size_t p = 0; p < heavy.size(); ++p)
+      if (heavy[p]->IsAromatic() != aromatic.at(p)) return "aromaticity";
+    for (std::size_t p = 0; p < heavy.size(); ++p) {
+      const unsigned h = heavy[p]->GetTotalHCount();
+      if (p >= hydrogens.size() || (h < 10 ? static_cast<char>('0' + h) : '+') != hydrogens[p]) return "hydrogens";
+      const auto it = charges.find(static_cast<unsigned>(p));
+      if (heavy[p]->GetFormalCharge() != (it == charges.end() ? 0 : it->second)) return "charges";
+    }
+    return "";
+  }
+};
+
+// The atoms of atomic number above 1, in molecule order.
+inline std::vector<QZAtomBase*> HeavyAtoms(const QZMolBase& mol) {
+  std::vector<QZAtomBase*> out;
+  std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
+  for (; it->IsValid(); it->Next())
+    if (it->Target()->GetAtomicNum() > 1) out.push_back(it->Target());
+  return out;
+}
+
 }  // namespace QZChem::Testing
