@@ -51,6 +51,17 @@ def smiles_lines(path, column, limit):
                 return
 
 
+def rdkit_molecules(lines):
+    """(number, text, molecule) for each (number, text) that RDKit reads; texts with a tab
+    (which the fixtures' fields cannot hold) are skipped."""
+    for number, text in lines:
+        if "\t" in text:
+            continue
+        mol = Chem.MolFromSmiles(text)
+        if mol is not None:
+            yield number, text, mol
+
+
 def ranges(positions):
     out = []
     start = prev = None

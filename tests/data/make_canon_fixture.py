@@ -24,7 +24,7 @@ import sys
 from rdkit import Chem, RDLogger, rdBase
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
-from crosscheck_smiles import reading_fields, smiles_lines  # noqa: E402  (the same reading of the files)
+from crosscheck_smiles import rdkit_molecules, reading_fields, smiles_lines  # noqa: E402  (the same reading of the files)
 
 DATA = "/usr/share/RDKit"
 # (name, path, column of the SMILES); CSV lines give their first quoted field
@@ -54,12 +54,7 @@ def main():
     for name, path, column in SOURCES:
         if not os.path.exists(path):
             sys.exit(f"missing {path}: install rdkit-data")
-        for number, text in smiles_lines(path, column, None):
-            if "\t" in text:
-                continue
-            mol = Chem.MolFromSmiles(text)
-            if mol is None:
-                continue
+        for number, text, mol in rdkit_molecules(smiles_lines(path, column, None)):
             out.write("\t".join([f"{name}:{number}", text] + describe(mol)) + "\n")
 
 

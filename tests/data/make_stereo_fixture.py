@@ -34,7 +34,7 @@ from rdkit import Chem, RDLogger, rdBase
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "scripts"))
-from crosscheck_smiles import reading_fields, smiles_lines  # noqa: E402
+from crosscheck_smiles import rdkit_molecules, reading_fields, smiles_lines  # noqa: E402
 from make_geometry_fixture import SD_FILES  # noqa: E402  (the molecules of geometry_sd.txt)
 
 DATA = "/usr/share/RDKit"
@@ -120,12 +120,7 @@ def write_smiles(out):
                for name, path, column in SMILES_SOURCES]
     sources.append(("nibr", nibr_examples()))
     for name, lines in sources:
-        for number, text in lines:
-            if "\t" in text:
-                continue
-            mol = Chem.MolFromSmiles(text)
-            if mol is None:
-                continue
+        for number, text, mol in rdkit_molecules(lines):
             out.write("\t".join([f"{name}:{number}", text] + describe_smiles(mol)) + "\n")
 
 

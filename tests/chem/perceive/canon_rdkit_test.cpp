@@ -22,21 +22,15 @@
 namespace QZChem {
 namespace {
 
-struct Reference {
-  std::string name;
-  std::string smiles;
-  unsigned heavy = 0;
+struct Reference : Testing::RdkitSmilesLine {
+  using RdkitSmilesLine::RdkitSmilesLine;
   std::vector<unsigned> classOf;  // per heavy position, the first position of its class
-  Testing::RdkitReading reading;
 };
 
 std::vector<Reference> ReadReferences() {
   std::vector<Reference> out;
   for (const std::vector<std::string>& f : Testing::ReadFixture("canon_rdkit.txt", 7)) {
-    Reference r;
-    r.name = f[0];
-    r.smiles = f[1];
-    r.heavy = static_cast<unsigned>(std::stoul(f[2]));
+    Reference r(f);
     r.classOf.resize(r.heavy);
     for (unsigned p = 0; p < r.heavy; ++p) r.classOf[p] = p;
     if (f[3] != "-")
@@ -45,7 +39,6 @@ std::vector<Reference> ReadReferences() {
         const unsigned first = static_cast<unsigned>(std::stoul(members.front()));
         for (const std::string& m : members) r.classOf.at(std::stoul(m)) = first;
       }
-    r.reading = Testing::RdkitReading(r.heavy, f[4], f[5], f[6]);
     out.push_back(std::move(r));
   }
   return out;

@@ -130,23 +130,17 @@ TEST(StereoRdkitTest, ConfigurationsFromCoordinatesAreRdkits) {
   EXPECT_TRUE(wrong.empty()) << wrong.size() << " configurations differ:" << list;
 }
 
-struct Potential {
-  std::string name;
-  std::string smiles;
-  unsigned heavy = 0;
+struct Potential : Testing::RdkitSmilesLine {
+  using RdkitSmilesLine::RdkitSmilesLine;
   std::set<unsigned> tetrahedral;  // heavy positions
   std::set<unsigned> other;        // other atom stereo (square planar ...)
   std::set<std::pair<unsigned, unsigned>> bonds;
-  Testing::RdkitReading reading;
 };
 
 std::vector<Potential> ReadPotential() {
   std::vector<Potential> out;
   for (const std::vector<std::string>& f : Testing::ReadFixture("stereo_rdkit.txt", 9)) {
-    Potential p;
-    p.name = f[0];
-    p.smiles = f[1];
-    p.heavy = static_cast<unsigned>(std::stoul(f[2]));
+    Potential p(f);
     if (f[3] != "-")
       for (unsigned a : Numbers(f[3], ',')) p.tetrahedral.insert(a);
     if (f[4] != "-")
@@ -156,7 +150,6 @@ std::vector<Potential> ReadPotential() {
         const std::vector<unsigned> ends = Numbers(pair, '-');
         p.bonds.emplace(ends[0], ends[1]);
       }
-    p.reading = Testing::RdkitReading(p.heavy, f[6], f[7], f[8]);
     out.push_back(std::move(p));
   }
   return out;

@@ -141,6 +141,20 @@ struct RdkitReading {
   }
 };
 
+// The fields an RDKit cross-check line of a real SMILES starts and ends with:
+// source:line, the SMILES and its heavy-atom count first, the reading fields last.
+struct RdkitSmilesLine {
+  std::string name;
+  std::string smiles;
+  unsigned heavy = 0;
+  RdkitReading reading;
+
+  RdkitSmilesLine() = default;
+  explicit RdkitSmilesLine(const std::vector<std::string>& f)
+      : name(f.at(0)), smiles(f.at(1)), heavy(static_cast<unsigned>(std::stoul(f.at(2)))),
+        reading(heavy, f.at(f.size() - 3), f.at(f.size() - 2), f.at(f.size() - 1)) {}
+};
+
 // The atoms of atomic number above 1, in molecule order.
 inline std::vector<QZAtomBase*> HeavyAtoms(const QZMolBase& mol) {
   std::vector<QZAtomBase*> out;
