@@ -44,27 +44,17 @@ std::vector<Reference> ReadReferences() {
   return out;
 }
 
-std::unique_ptr<QZGraphMolecule> Read(const std::string& smiles) {
-  auto mol = std::make_unique<QZGraphMolecule>();
-  const QZSmilesParseOptions quiet{false, false, true, false};
-  if (!QZReadSmiles(*mol, smiles, &quiet)) return nullptr;
-  return mol;
-}
-
 TEST(CanonRdkitTest, SymmetryClassesAreRdkits) {
   const std::vector<Reference> refs = ReadReferences();
   ASSERT_GT(refs.size(), 16000u);
   std::map<std::string, std::vector<std::string>> differences;  // reason -> molecules
-  unsigned compared = 0, unread = 0;
+  unsigned compared = 0;
   for (const Reference& ref : refs) {
-    auto mol = Read(ref.smiles);
+    std::vector<QZAtomBase*> heavy;
+    std::string problem;
+    const auto mol = ref.ReadComparable(heavy, problem);
     if (mol == nullptr) {
-      ++unread;
-      continue;
-    }
-    const std::vector<QZAtomBase*> heavy = Testing::HeavyAtoms(*mol);
-    if (heavy.size() != ref.heavy) {
-      differences["heavy atoms"].push_back(ref.name);
+      differences[problem].push_back(ref.name);
       continue;
     }
     auto state = Testing::StateFor(*mol);
@@ -85,7 +75,7 @@ TEST(CanonRdkitTest, SymmetryClassesAreRdkits) {
     for (std::size_t i = 0; i < names.size() && i < 10; ++i) list += "\n  " + names[i];
     std::cout << names.size() << " differ, " << reason << ":" << list << "\n";
   }
-  std::cout << compared << " compared, " << unread << " not read\n";
+  std::cout << compared << " compared\n";
   EXPECT_EQ(differences.count("unexplained"), 0u);
 }
 
@@ -95,7 +85,7 @@ TEST(CanonRdkitTest, RenumberedCopiesGiveOneCanonicalGraph) {
   unsigned checked = 0;
   std::vector<std::string> failures;
   for (const Reference& ref : refs) {
-    auto mol = Read(ref.smiles);
+    auto mol = Testing::ReadQuietly(ref.smiles);
     if (mol == nullptr) continue;
     QZCanonicalizeAtomOrder(*mol);
     const std::string expected = Testing::LabelledGraph(*mol);

@@ -215,17 +215,13 @@ TEST(StereoRdkitTest, PotentialStereoIsRdkits) {
   ASSERT_GT(refs.size(), 17000u);
   QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Error);
   std::map<std::string, std::vector<std::string>> differences;  // reason -> molecules
-  unsigned compared = 0, unread = 0, sameCentres = 0, sameBonds = 0;
+  unsigned compared = 0, sameCentres = 0, sameBonds = 0;
   for (const Potential& ref : refs) {
-    auto mol = std::make_unique<QZGraphMolecule>();
-    const QZSmilesParseOptions quiet{false, false, true, false};
-    if (!QZReadSmiles(*mol, ref.smiles, &quiet)) {
-      ++unread;
-      continue;
-    }
-    const std::vector<QZAtomBase*> heavy = Testing::HeavyAtoms(*mol);
-    if (heavy.size() != ref.heavy) {
-      differences["heavy atoms"].push_back(ref.name);
+    std::vector<QZAtomBase*> heavy;
+    std::string problem;
+    const auto mol = ref.ReadComparable(heavy, problem);
+    if (mol == nullptr) {
+      differences[problem].push_back(ref.name);
       continue;
     }
     ++compared;
@@ -272,13 +268,14 @@ TEST(StereoRdkitTest, PotentialStereoIsRdkits) {
     for (std::size_t i = 0; i < names.size() && i < 10; ++i) list += "\n  " + names[i];
     std::cout << names.size() << " differ, " << reason << ":" << list << "\n";
   }
-  std::cout << compared << " compared, " << unread << " not read; " << sameCentres << " centres and " << sameBonds
+  std::cout << compared << " compared; " << sameCentres << " centres and " << sameBonds
             << " double bonds alike\n";
   EXPECT_GT(compared, 17000u);
   EXPECT_GT(sameCentres, 11000u);
   EXPECT_GT(sameBonds, 3500u);
   EXPECT_EQ(differences.count("unexplained"), 0u);
   EXPECT_EQ(differences.count("heavy atoms"), 0u);
+  EXPECT_EQ(differences.count("not read"), 0u);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "chem/model/bond.h"
 #include "chem/model/graph_mol.h"
 #include "chem/smiles/parse_smiles.h"
+#include "chem/smiles/read_smiles.h"
 
 namespace QZChem::Testing {
 
@@ -141,6 +142,24 @@ struct RdkitReading {
   }
 };
 
+// The molecule a SMILES file reader makes of a real SMILES, its reported problems not
+// printed; null when the reader refuses it.
+inline std::unique_ptr<QZGraphMolecule> ReadQuietly(const std::string& smiles) {
+  auto mol = std::make_unique<QZGraphMolecule>();
+  const QZSmilesParseOptions quiet{false, false, true, false};
+  if (!QZReadSmiles(*mol, smiles, &quiet)) return nullptr;
+  return mol;
+}
+
+// The atoms of atomic number above 1, in molecule order.
+inline std::vector<QZAtomBase*> HeavyAtoms(const QZMolBase& mol) {
+  std::vector<QZAtomBase*> out;
+  std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
+  for (; it->IsValid(); it->Next())
+    if (it->Target()->GetAtomicNum() > 1) out.push_back(it->Target());
+  return out;
+}
+
 // The fields an RDKit cross-check line of a real SMILES starts and ends with:
 // source:line, the SMILES and its heavy-atom count first, the reading fields last.
 struct RdkitSmilesLine {
@@ -153,15 +172,23 @@ struct RdkitSmilesLine {
   explicit RdkitSmilesLine(const std::vector<std::string>& f)
       : name(f.at(0)), smiles(f.at(1)), heavy(static_cast<unsigned>(std::stoul(f.at(2)))),
         reading(heavy, f.at(f.size() - 3), f.at(f.size() - 2), f.at(f.size() - 1)) {}
-};
 
-// The atoms of atomic number above 1, in molecule order.
-inline std::vector<QZAtomBase*> HeavyAtoms(const QZMolBase& mol) {
-  std::vector<QZAtomBase*> out;
-  std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
-  for (; it->IsValid(); it->Next())
-    if (it->Target()->GetAtomicNum() > 1) out.push_back(it->Target());
-  return out;
-}
+  // This reader's molecule of the SMILES and its heavy atoms, to be compared with RDKit's
+  // answers; null, with the problem in `problem`, when the reader refuses the SMILES ("not
+  // read") or makes another number of heavy atoms of it ("heavy atoms").
+  std::unique_ptr<QZGraphMolecule> ReadComparable(std::vector<QZAtomBase*>& heavyAtoms, std::string& problem) const {
+    auto mol = ReadQuietly(smiles);
+    if (mol == nullptr) {
+      problem = "not read";
+      return nullptr;
+    }
+    heavyAtoms = HeavyAtoms(*mol);
+    if (heavyAtoms.size() != heavy) {
+      problem = "heavy atoms";
+      return nullptr;
+    }
+    return mol;
+  }
+};
 
 }  // namespace QZChem::Testing
