@@ -70,8 +70,7 @@ CentreAnswer StereocentreAnswer(const QZAtomBase& atom, bool carbonOnly, std::ve
 }
 
 bool IsPlainHydrogen(const QZAtomBase& atom) {
-  return atom.GetAtomicNum() == 1 && atom.GetFormalCharge() == 0 && atom.GetIsotope() == 0 &&
-         atom.GetValence() == 1;
+  return atom.GetAtomicNum() == 1 && atom.GetFormalCharge() == 0 && atom.GetIsotope() == 0 && atom.GetValence() == 1;
 }
 
 // An end of a double bond that can carry cis/trans stereo: two or three connections

@@ -56,24 +56,24 @@ TEST(ChiralityTest, TetrahedralCentres) {
     const char* smiles;
     V chiral;
   } cases[] = {
-      {"CCC(O)C", {2}},               // butan-2-ol
-      {"CC(O)C", {}},                 // propan-2-ol: two methyls of one class
-      {"CC([2H])O", {1}},             // CH3-CHD-OH
-      {"CCO", {}},                    // ethanol
-      {"[H]C([H])(C)O", {}},          // two plain explicit hydrogens
-      {"CCC([H])(O)C", {2}},          // the hydrogen folded: still one hydrogen
-      {"C([2H])([2H])(C)O", {}},      // CD2: the deuteria share a class
-      {"CS(=O)CC", {1}},              // sulfoxide
-      {"CS(=O)C", {}},                // dimethyl sulfoxide
-      {"CP(=O)(O)CC", {1}},           // phosphinic acid
-      {"C=C(C)(N)O", {}},             // a carbon with a double bond, even when sp3 by its degree
-      {"OC(=O)C(C)N", {3}},           // alanine: the carboxyl carbon is no centre
-      {"CCN(C)CCC", {2}},             // tertiary amine
-      {"CN(C)C", {}},                 // trimethylamine
-      {"C[N+](CC)(CCC)CCCC", {1}},   // quaternary ammonium
-      {"CC1CCCCC1", {}},              // methylcyclohexane
-      {"CC1CCCC(C)C1", {1, 5}},       // 1,3-dimethylcyclohexane
-      {"c1ccccc1C(O)CC", {6}},        // aromatic atoms are never centres
+      {"CCC(O)C", {2}},             // butan-2-ol
+      {"CC(O)C", {}},               // propan-2-ol: two methyls of one class
+      {"CC([2H])O", {1}},           // CH3-CHD-OH
+      {"CCO", {}},                  // ethanol
+      {"[H]C([H])(C)O", {}},        // two plain explicit hydrogens
+      {"CCC([H])(O)C", {2}},        // the hydrogen folded: still one hydrogen
+      {"C([2H])([2H])(C)O", {}},    // CD2: the deuteria share a class
+      {"CS(=O)CC", {1}},            // sulfoxide
+      {"CS(=O)C", {}},              // dimethyl sulfoxide
+      {"CP(=O)(O)CC", {1}},         // phosphinic acid
+      {"C=C(C)(N)O", {}},           // a carbon with a double bond, even when sp3 by its degree
+      {"OC(=O)C(C)N", {3}},         // alanine: the carboxyl carbon is no centre
+      {"CCN(C)CCC", {2}},           // tertiary amine
+      {"CN(C)C", {}},               // trimethylamine
+      {"C[N+](CC)(CCC)CCCC", {1}},  // quaternary ammonium
+      {"CC1CCCCC1", {}},            // methylcyclohexane
+      {"CC1CCCC(C)C1", {1, 5}},     // 1,3-dimethylcyclohexane
+      {"c1ccccc1C(O)CC", {6}},      // aromatic atoms are never centres
   };
   for (const auto& c : cases) EXPECT_EQ(ChiralAtoms(c.smiles), c.chiral) << c.smiles;
 }
@@ -98,18 +98,18 @@ TEST(ChiralityTest, DoubleBonds) {
     const char* smiles;
     Pairs chiral;
   } cases[] = {
-      {"CC=CC", {{1, 2}}},              // 2-butene
-      {"CC(C)=C", {}},                  // isobutene
-      {"CC(C)=CC", {}},                 // 2-methylbut-2-ene: twin methyls at one end
-      {"C=CC", {}},                     // propene: CH2 end
-      {"C1=CCCCC1", {}},                // cyclohexene
-      {"C1=CCCCCC1", {}},               // cycloheptene
-      {"C1=CCCCCCC1", {{0, 1}}},        // cyclooctene
-      {"CC(=O)C", {}},                  // a ketone's oxygen has one connection
-      {"CC(CC)=NO", {{1, 4}}},          // an oxime
-      {"CC=C=CC", {}},                  // allene: the middle atom has two double bonds
-      {"[2H]C([H])=CC", {{1, 3}}},      // CHD=CH-CH3: the deuterium is no plain hydrogen
-      {"[H]C([H])=CC", {}},             // two plain hydrogens on one end
+      {"CC=CC", {{1, 2}}},          // 2-butene
+      {"CC(C)=C", {}},              // isobutene
+      {"CC(C)=CC", {}},             // 2-methylbut-2-ene: twin methyls at one end
+      {"C=CC", {}},                 // propene: CH2 end
+      {"C1=CCCCC1", {}},            // cyclohexene
+      {"C1=CCCCCC1", {}},           // cycloheptene
+      {"C1=CCCCCCC1", {{0, 1}}},    // cyclooctene
+      {"CC(=O)C", {}},              // a ketone's oxygen has one connection
+      {"CC(CC)=NO", {{1, 4}}},      // an oxime
+      {"CC=C=CC", {}},              // allene: the middle atom has two double bonds
+      {"[2H]C([H])=CC", {{1, 3}}},  // CHD=CH-CH3: the deuterium is no plain hydrogen
+      {"[H]C([H])=CC", {}},         // two plain hydrogens on one end
       {"c1ccccc1C=CC", {{6, 7}}},
       // [18]annulene: aromatic, so its Kekulé double bonds are none of their own although
       // their ring is larger than seven atoms.

@@ -135,8 +135,16 @@ TEST(Stereo3DTest, FlatCentres) {
   auto mol = ReadMol("FC(Cl)(Br)I.FC(Cl)(Br)I");
   mol->SetTitle("two centres");
   const std::vector<QZAtomBase*> a = Atoms(*mol);
-  Place(*mol, {{1, 0, 0}, {0, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0},  //
-               {5, 0, 1}, {5, 0, 0}, {5.943, 0, -0.333}, {4.529, 0.816, -0.333}, {4.529, -0.816, -0.333}});
+  Place(*mol, {{1, 0, 0},
+               {0, 0, 0},
+               {0, 1, 0},
+               {-1, 0, 0},
+               {0, -1, 0},  //
+               {5, 0, 1},
+               {5, 0, 0},
+               {5.943, 0, -0.333},
+               {4.529, 0.816, -0.333},
+               {4.529, -0.816, -0.333}});
   bool answer = true;
   const std::string messages = Messages([&] { answer = QZ3DToAtomStereo(*mol); });
   EXPECT_FALSE(answer);
@@ -159,8 +167,7 @@ TEST(Stereo3DTest, FlatCentres) {
   ASSERT_TRUE(QZPerceiveChirality(*amide));
   QZAtomBase* nitrogen = Atoms(*amide)[3];
   nitrogen->SetChiral(true);  // as a reader may leave it
-  nitrogen->SetStereo({Atoms(*amide)[1], Atoms(*amide)[4], Atoms(*amide)[5]}, StereoKind::Atom,
-                      StereoValue::Clockwise);
+  nitrogen->SetStereo({Atoms(*amide)[1], Atoms(*amide)[4], Atoms(*amide)[5]}, StereoKind::Atom, StereoValue::Clockwise);
   EXPECT_EQ(Messages([&] { EXPECT_TRUE(QZ3DToAtomStereo(*amide)); }), "");
   EXPECT_FALSE(nitrogen->HasStereoSpecified(StereoKind::Atom));
 }
@@ -220,7 +227,8 @@ TEST(Stereo3DTest, TwoDimensionalMolecules) {
     Place(*butene, {{-0.7, 1.2, 0}, {0, 0, 0}, {1.34, 0, 0}, {2.04, cis ? 1.2 : -1.2, 0}}, 2);
     EXPECT_TRUE(QZ3DToBondStereo(*butene));
     const std::vector<QZAtomBase*> a = Atoms(*butene);
-    EXPECT_EQ(Bonds(*butene)[1]->GetStereo({a[0], a[3]}, StereoKind::Bond), cis ? StereoValue::Cis : StereoValue::Trans);
+    EXPECT_EQ(Bonds(*butene)[1]->GetStereo({a[0], a[3]}, StereoKind::Bond),
+              cis ? StereoValue::Cis : StereoValue::Trans);
   }
   auto unknown = ReadMol("CC=CC");
   EXPECT_EQ(unknown->GetDimension(), 0u);
@@ -231,9 +239,15 @@ TEST(Stereo3DTest, DoubleBondTorsions) {
   const struct {
     double degrees;
     unsigned stereo;
-  } cases[] = {{0, StereoValue::Cis},   {29, StereoValue::Cis},     {31, 0},  {90, 0},
-               {149, 0},                {151, StereoValue::Trans},  {180, StereoValue::Trans},
-               {-20, StereoValue::Cis}, {-170, StereoValue::Trans}};
+  } cases[] = {{0, StereoValue::Cis},
+               {29, StereoValue::Cis},
+               {31, 0},
+               {90, 0},
+               {149, 0},
+               {151, StereoValue::Trans},
+               {180, StereoValue::Trans},
+               {-20, StereoValue::Cis},
+               {-170, StereoValue::Trans}};
   for (const auto& c : cases) {
     auto mol = ReadMol("CC=CC");
     const double t = c.degrees * std::numbers::pi / 180.0;
@@ -264,7 +278,8 @@ TEST(Stereo3DTest, MaskedBondsKeepTheirStereo) {
   const struct {
     std::vector<std::uint8_t> mask;
     bool first, second;  // which bonds take the drawing
-  } cases[] = {{{0, 1, 0, 0, 0}, true, false}, {{0, 0, 0, 1, 0}, false, true}, {{0, 1}, true, false}, {{}, false, false}};
+  } cases[] = {
+      {{0, 1, 0, 0, 0}, true, false}, {{0, 0, 0, 1, 0}, false, true}, {{0, 1}, true, false}, {{}, false, false}};
   for (const auto& c : cases) {
     auto mol = ReadMol("C/C=C/C=C/C");
     Place(*mol, xyz);

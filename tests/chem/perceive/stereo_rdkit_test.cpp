@@ -118,9 +118,8 @@ TEST(StereoRdkitTest, ConfigurationsFromCoordinatesAreRdkits) {
                        labelledBonds.count(std::minmax(bond->GetBeginIdx(), bond->GetEndIdx())) == 0;
   }
   std::cout << centres << " of RDKit's " << rdkitCentres << " centres and " << bonds << " of its " << rdkitBonds
-            << " double bonds compared; stereo only here: " << oursOnlyCentres
-            << " centres (tertiary amines), " << oursOnlyBonds << " double bonds; " << flat
-            << " molecules with a flat centre\n";
+            << " double bonds compared; stereo only here: " << oursOnlyCentres << " centres (tertiary amines), "
+            << oursOnlyBonds << " double bonds; " << flat << " molecules with a flat centre\n";
   // Every stereo element RDKit labels is one here too.
   EXPECT_EQ(centres, rdkitCentres);
   EXPECT_EQ(bonds, rdkitBonds);
@@ -171,26 +170,29 @@ unsigned MultipleBonds(const QZAtomBase& atom) {
 }
 
 // Why a centre is one here and not in RDKit's answer, or the other way round, when the
-// two models differ; "" when nothing explains it.
-// `rdkitElements` counts the stereo elements RDKit finds in the molecule.
+// two models differ; "" when nothing explains it. `rdkitElements` counts the stereo
+// elements RDKit finds in the molecule (RDKit's possible stereo includes elements that
+// only other stereo elements make stereogenic: ring and pseudo-asymmetric stereo).
 std::string CentreDifference(const QZAtomBase& atom, bool ours, bool squarePlanar, bool ringStereo,
                              std::size_t rdkitElements) {
   const unsigned z = atom.GetAtomicNum();
   if (ours) {
-    if (squarePlanar) return "RDKit 2022.09 takes four-connected P or S with a double bond or a charge for square planar";
-    if (ringStereo) return "ring stereo across fully substituted ring atoms, which RDKit 2022.09 does not find";
+    if (squarePlanar)
+      return "RDKit 2022.09 takes four-connected P or S with a double bond or a charge for square planar";
+    if (ringStereo) return "ring stereo that RDKit 2022.09 does not find (CF2 ring atoms between the centres)";
     if (z == 6 && atom.GetFormalCharge() < 0) return "carbanions are pyramidal centres here";
     if (z == 16 && (atom.GetTotalHCount() != 0 || (MultipleBonds(atom) == 0 && atom.GetFormalCharge() == 0)))
       return "RDKit takes no sulfur with a hydrogen or with three single bonds and no charge";
     return "";
   }
   if (HasTwinNeighbours(atom) && rdkitElements > 1)
-    return "neighbours of one class that other stereo elements tell apart";
+    return "RDKit: neighbours of one class that other stereo elements may tell apart";
   if (z == 15 && MultipleBonds(atom) != 0 && atom.GetDegree() <= 3)
     return "RDKit takes phosphorus of two or three connections with a multiple bond, no sp3 atom here";
   return "";
 }
 
+// The same for a double bond.
 std::string BondDifference(const QZBondBase& bond, bool ours, std::size_t rdkitElements) {
   const QZAtomBase* ends[] = {bond.GetBeginAtom(), bond.GetEndAtom()};
   if (ours) {
@@ -201,10 +203,13 @@ std::string BondDifference(const QZBondBase& bond, bool ours, std::size_t rdkitE
   for (const QZAtomBase* end : ends)
     if (MultipleBonds(*end) > 1) return "RDKit takes cumulated double bonds (N=C=O, N=N=N, allenes)";
   for (int i = 0; i < 2 && rdkitElements > 1; ++i)
-    if (HasTwinNeighbours(*ends[i], ends[1 - i])) return "twin neighbours that other stereo elements tell apart";
+    if (HasTwinNeighbours(*ends[i], ends[1 - i]))
+      return "RDKit: twin neighbours that other stereo elements may tell apart";
   return "";
 }
 
+// Centres compared: nitrogen is left out, since tertiary amines are centres here and never
+// in RDKit.
 bool Compared(const QZAtomBase& atom) {
   const unsigned z = atom.GetAtomicNum();
   return z == 6 || z == 15 || z == 16;
@@ -229,12 +234,15 @@ TEST(StereoRdkitTest, PotentialStereoIsRdkits) {
     std::map<unsigned, unsigned> position;  // atom index -> heavy position
     for (unsigned p = 0; p < heavy.size(); ++p) position[heavy[p]->GetIdx()] = p;
     std::set<unsigned> ringStereo;
-    for (const QZAtomBase* atom : Testing::Drain(QZGetRingStereoAtoms(*mol))) ringStereo.insert(position.at(atom->GetIdx()));
+    for (const QZAtomBase* atom : Testing::Drain(QZGetRingStereoAtoms(*mol)))
+      ringStereo.insert(position.at(atom->GetIdx()));
 
     const std::string reading = ref.reading.Difference(heavy);
     const std::size_t rdkitElements = ref.tetrahedral.size() + ref.other.size() + ref.bonds.size();
     auto note = [&](const std::string& reason, const std::string& what) {
-      const std::string why = !reading.empty() ? "read differently: " + reading : reason.empty() ? "unexplained" : reason;
+      const std::string why = !reading.empty() ? "read differently: " + reading
+                              : reason.empty() ? "unexplained"
+                                               : reason;
       differences[why].push_back(ref.name + " " + what + " " + ref.smiles);
     };
     for (unsigned p = 0; p < heavy.size(); ++p) {
@@ -258,8 +266,9 @@ TEST(StereoRdkitTest, PotentialStereoIsRdkits) {
         sameBonds += ours;
         continue;
       }
-      note(BondDifference(*bond, ours, rdkitElements), std::string(ours ? "bond only here" : "bond only in RDKit") + ", bond " +
-                                             std::to_string(ends.first) + "-" + std::to_string(ends.second));
+      note(BondDifference(*bond, ours, rdkitElements), std::string(ours ? "bond only here" : "bond only in RDKit") +
+                                                           ", bond " + std::to_string(ends.first) + "-" +
+                                                           std::to_string(ends.second));
     }
   }
   QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Info);
@@ -268,8 +277,7 @@ TEST(StereoRdkitTest, PotentialStereoIsRdkits) {
     for (std::size_t i = 0; i < names.size() && i < 10; ++i) list += "\n  " + names[i];
     std::cout << names.size() << " differ, " << reason << ":" << list << "\n";
   }
-  std::cout << compared << " compared; " << sameCentres << " centres and " << sameBonds
-            << " double bonds alike\n";
+  std::cout << compared << " compared; " << sameCentres << " centres and " << sameBonds << " double bonds alike\n";
   EXPECT_GT(compared, 17000u);
   EXPECT_GT(sameCentres, 11000u);
   EXPECT_GT(sameBonds, 3500u);
