@@ -156,6 +156,18 @@ TEST(Stereo3DTest, FlatCentres) {
   // The flag was set before the work: a second call answers at once.
   EXPECT_EQ(Messages([&] { EXPECT_TRUE(QZ3DToAtomStereo(*mol)); }), "");
 
+  // Flat with the neighbours at 0, 100, 200 and 300 degrees: the fourth lies on the first
+  // one's side of the second (a torsion of 0, not 180), which gives no handedness either.
+  auto uneven = ReadMol("FC(Cl)(Br)I");
+  std::vector<XYZ> xyz{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+  for (int k = 0; k < 4; ++k) {
+    const double t = k * 100.0 * std::numbers::pi / 180.0;
+    xyz[k == 0 ? 0 : k + 1] = {std::cos(t), std::sin(t), 0.0};
+  }
+  Place(*uneven, xyz);
+  EXPECT_NE(Messages([&] { EXPECT_FALSE(QZ3DToAtomStereo(*uneven)); }), "");
+  EXPECT_FALSE(Atoms(*uneven)[1]->HasStereoSpecified(StereoKind::Atom));
+
   // A flat tertiary amine inverts, a flat amide nitrogen is conjugated: no message.
   auto amine = ReadMol("CCN(C)CCC");
   Place(*amine, {{-2, 1, 0}, {-1, 0.5, 0}, {0, 0, 0}, {0, -1, 0}, {1, 0.5, 0}, {2, 0, 0}, {3, 0.5, 0}});
