@@ -29,13 +29,13 @@ import csv
 import os
 import sys
 
-from rdkit import Chem, RDLogger, rdBase
+from rdkit import Chem, rdBase
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "scripts"))
 from crosscheck_smiles import rdkit_molecules, reading_fields, smiles_lines  # noqa: E402
-from make_geometry_fixture import SD_FILES  # noqa: E402  (the molecules of geometry_sd.txt)
+from make_geometry_fixture import SD_FILES, write_fixtures  # noqa: E402  (the molecules of geometry_sd.txt)
 
 DATA = "/usr/share/RDKit"
 SMILES_SOURCES = [
@@ -125,15 +125,10 @@ def write_smiles(out):
 
 
 def main():
-    RDLogger.DisableLog("rdApp.*")
-    folder = sys.argv[1] if len(sys.argv) > 1 else "."
     for _, path in SD_FILES:
         if not os.path.exists(path):
             sys.exit(f"missing {path}: install rdkit-data")
-    with open(os.path.join(folder, "stereo_3d_rdkit.txt"), "w") as out:
-        write_3d(out)
-    with open(os.path.join(folder, "stereo_rdkit.txt"), "w") as out:
-        write_smiles(out)
+    write_fixtures([("stereo_3d_rdkit.txt", write_3d), ("stereo_rdkit.txt", write_smiles)])
 
 
 if __name__ == "__main__":

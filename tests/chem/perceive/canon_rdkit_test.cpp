@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <map>
 #include <memory>
 #include <random>
@@ -47,16 +48,12 @@ std::vector<Reference> ReadReferences() {
 TEST(CanonRdkitTest, SymmetryClassesAreRdkits) {
   const std::vector<Reference> refs = ReadReferences();
   ASSERT_GT(refs.size(), 16000u);
-  std::map<std::string, std::vector<std::string>> differences;  // reason -> molecules
+  Testing::RdkitDifferences differences;
   unsigned compared = 0;
   for (const Reference& ref : refs) {
     std::vector<QZAtomBase*> heavy;
-    std::string problem;
-    const auto mol = ref.ReadComparable(heavy, problem);
-    if (mol == nullptr) {
-      differences[problem].push_back(ref.name);
-      continue;
-    }
+    const auto mol = ref.ReadComparable(heavy, differences);
+    if (mol == nullptr) continue;
     auto state = Testing::StateFor(*mol);
     QZCanonRankAtomsWithIsotopes(*state);
     std::map<int, unsigned> firstOfClass;
@@ -68,15 +65,11 @@ TEST(CanonRdkitTest, SymmetryClassesAreRdkits) {
     ++compared;
     if (same) continue;
     const std::string reason = ref.reading.Difference(heavy);
-    differences[reason.empty() ? "unexplained" : reason].push_back(ref.name + " " + ref.smiles);
+    differences.Add(reason.empty() ? "unexplained" : reason, ref.name + " " + ref.smiles);
   }
-  for (const auto& [reason, names] : differences) {
-    std::string list;
-    for (std::size_t i = 0; i < names.size() && i < 10; ++i) list += "\n  " + names[i];
-    std::cout << names.size() << " differ, " << reason << ":" << list << "\n";
-  }
+  differences.Print(std::cout);
   std::cout << compared << " compared\n";
-  EXPECT_EQ(differences.count("unexplained"), 0u);
+  EXPECT_EQ(differences.Count("unexplained"), 0u);
 }
 
 TEST(CanonRdkitTest, RenumberedCopiesGiveOneCanonicalGraph) {

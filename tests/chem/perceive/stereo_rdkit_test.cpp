@@ -219,16 +219,12 @@ TEST(StereoRdkitTest, PotentialStereoIsRdkits) {
   const std::vector<Potential> refs = ReadPotential();
   ASSERT_GT(refs.size(), 17000u);
   QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Error);
-  std::map<std::string, std::vector<std::string>> differences;  // reason -> molecules
+  Testing::RdkitDifferences differences;
   unsigned compared = 0, sameCentres = 0, sameBonds = 0;
   for (const Potential& ref : refs) {
     std::vector<QZAtomBase*> heavy;
-    std::string problem;
-    const auto mol = ref.ReadComparable(heavy, problem);
-    if (mol == nullptr) {
-      differences[problem].push_back(ref.name);
-      continue;
-    }
+    const auto mol = ref.ReadComparable(heavy, differences);
+    if (mol == nullptr) continue;
     ++compared;
     QZPerceiveChirality(*mol);
     std::map<unsigned, unsigned> position;  // atom index -> heavy position
@@ -243,7 +239,7 @@ TEST(StereoRdkitTest, PotentialStereoIsRdkits) {
       const std::string why = !reading.empty() ? "read differently: " + reading
                               : reason.empty() ? "unexplained"
                                                : reason;
-      differences[why].push_back(ref.name + " " + what + " " + ref.smiles);
+      differences.Add(why, ref.name + " " + what + " " + ref.smiles);
     };
     for (unsigned p = 0; p < heavy.size(); ++p) {
       const QZAtomBase& atom = *heavy[p];
@@ -272,18 +268,14 @@ TEST(StereoRdkitTest, PotentialStereoIsRdkits) {
     }
   }
   QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Info);
-  for (const auto& [reason, names] : differences) {
-    std::string list;
-    for (std::size_t i = 0; i < names.size() && i < 10; ++i) list += "\n  " + names[i];
-    std::cout << names.size() << " differ, " << reason << ":" << list << "\n";
-  }
+  differences.Print(std::cout);
   std::cout << compared << " compared; " << sameCentres << " centres and " << sameBonds << " double bonds alike\n";
   EXPECT_GT(compared, 17000u);
   EXPECT_GT(sameCentres, 11000u);
   EXPECT_GT(sameBonds, 3500u);
-  EXPECT_EQ(differences.count("unexplained"), 0u);
-  EXPECT_EQ(differences.count("heavy atoms"), 0u);
-  EXPECT_EQ(differences.count("not read"), 0u);
+  EXPECT_EQ(differences.Count("unexplained"), 0u);
+  EXPECT_EQ(differences.Count("heavy atoms"), 0u);
+  EXPECT_EQ(differences.Count("not read"), 0u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -160,6 +161,27 @@ inline std::vector<QZAtomBase*> HeavyAtoms(const QZMolBase& mol) {
   return out;
 }
 
+// The molecules whose answer differs from RDKit's, by reason of the difference.
+class RdkitDifferences {
+ public:
+  void Add(const std::string& reason, const std::string& entry) { byReason_[reason].push_back(entry); }
+  std::size_t Count(const std::string& reason) const {
+    const auto it = byReason_.find(reason);
+    return it == byReason_.end() ? 0 : it->second.size();
+  }
+  // Each reason with its number of molecules and the first ten of them.
+  void Print(std::ostream& out) const {
+    for (const auto& [reason, entries] : byReason_) {
+      out << entries.size() << " differ, " << reason << ":";
+      for (std::size_t i = 0; i < entries.size() && i < 10; ++i) out << "\n  " << entries[i];
+      out << "\n";
+    }
+  }
+
+ private:
+  std::map<std::string, std::vector<std::string>> byReason_;
+};
+
 // The fields an RDKit cross-check line of a real SMILES starts and ends with:
 // source:line, the SMILES and its heavy-atom count first, the reading fields last.
 struct RdkitSmilesLine {
@@ -174,17 +196,18 @@ struct RdkitSmilesLine {
         reading(heavy, f.at(f.size() - 3), f.at(f.size() - 2), f.at(f.size() - 1)) {}
 
   // This reader's molecule of the SMILES and its heavy atoms, to be compared with RDKit's
-  // answers; null, with the problem in `problem`, when the reader refuses the SMILES ("not
-  // read") or makes another number of heavy atoms of it ("heavy atoms").
-  std::unique_ptr<QZGraphMolecule> ReadComparable(std::vector<QZAtomBase*>& heavyAtoms, std::string& problem) const {
+  // answers; null, with the line's name filed under the problem, when the reader refuses
+  // the SMILES ("not read") or makes another number of heavy atoms of it ("heavy atoms").
+  std::unique_ptr<QZGraphMolecule> ReadComparable(std::vector<QZAtomBase*>& heavyAtoms,
+                                                  RdkitDifferences& differences) const {
     auto mol = ReadQuietly(smiles);
     if (mol == nullptr) {
-      problem = "not read";
+      differences.Add("not read", name);
       return nullptr;
     }
     heavyAtoms = HeavyAtoms(*mol);
     if (heavyAtoms.size() != heavy) {
-      problem = "heavy atoms";
+      differences.Add("heavy atoms", name);
       return nullptr;
     }
     return mol;
