@@ -1,11 +1,13 @@
 // libFuzzer target for the SMILES reader: any text must be read or refused with a
 // report, never crash, hang or leak. What a molecule reader does after a successful
-// parse (small-ring stereo clean-up, aromaticity with the default model) runs too.
+// parse (small-ring stereo clean-up, aromaticity with the default model) runs too, and
+// chirality perception and the ring-stereo atoms on whatever the reader built.
 //
 // The first byte chooses the options (bit 0 keep aromatic bond orders, bit 1 strict,
-// bit 2 extended title) and whether the text is read a second time into the same
-// molecule (bit 3: appending to a molecule that already holds atoms and groups); its
-// high bits choose which atoms and bonds are deleted below.
+// bit 2 extended title), whether the text is read a second time into the same molecule
+// (bit 3: appending to a molecule that already holds atoms and groups) and whether
+// chirality perception marks carbon only (bit 4); its three high bits choose which atoms
+// and bonds are deleted below.
 //
 // Each molecule then goes through the compact molecule (kind 3): the conversion,
 // Compress, UnCompress, and deletions with a purge, done on the graph molecule too. At
@@ -23,6 +25,7 @@
 #include "chem/model/graph_mol.h"
 #include "chem/model/mini_mol.h"
 #include "chem/model/mol_factory.h"
+#include "chem/perceive/chirality.h"
 #include "chem/smiles/read_smiles.h"
 #include "system/error_handler.h"
 
@@ -109,6 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int round = 0; round < rounds; ++round) {
     QZChem::QZReadSmiles(mol, text, &options);
   }
-  CheckCompactForm(mol, 2 + (mode >> 4) % 5);
+  QZChem::QZPerceiveChirality(mol, (mode & 16) != 0);
+  {
+    std::unique_ptr<QZChem::QZAtomIter> ring(QZChem::QZGetRingStereoAtoms(mol));
+    for (; ring->IsValid(); ring->Next()) (void)ring->Target()->IsChiral();
+  }
+  CheckCompactForm(mol, 2 + (mode >> 5) % 5);
   return 0;
 }

@@ -13,8 +13,9 @@ links them. Run: /usr/bin/python3 tests/data/make_geometry_fixture.py tests/data
 import os
 import sys
 
-from openbabel import openbabel as ob
 from rdkit import Chem, RDLogger
+
+ob = None  # Open Babel, imported by main(): other fixture scripts import the file lists only
 
 SD_FILES = [
     ("egfr", "/usr/share/RDKit/Contrib/PBF/testData/egfr.sdf"),
@@ -126,14 +127,21 @@ def write_pdb(out):
         out.write("C " + " ".join("%d %d" % b for b in bonds) + "\n")
 
 
-def main():
+def write_fixtures(writers):
+    """Runs each (file name, writer) of writers on that file in the folder named on the
+    command line (default: the current one), RDKit's log silenced."""
     RDLogger.DisableLog("rdApp.*")
-    ob.obErrorLog.SetOutputLevel(0)
     folder = sys.argv[1] if len(sys.argv) > 1 else "."
-    with open(os.path.join(folder, "geometry_sd.txt"), "w") as out:
-        write_sd(out)
-    with open(os.path.join(folder, "geometry_pdb.txt"), "w") as out:
-        write_pdb(out)
+    for name, write in writers:
+        with open(os.path.join(folder, name), "w") as out:
+            write(out)
+
+
+def main():
+    global ob
+    from openbabel import openbabel as ob
+    ob.obErrorLog.SetOutputLevel(0)
+    write_fixtures([("geometry_sd.txt", write_sd), ("geometry_pdb.txt", write_pdb)])
 
 
 if __name__ == "__main__":
