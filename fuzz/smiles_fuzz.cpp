@@ -4,7 +4,8 @@
 //
 // The first byte chooses the options (bit 0 keep aromatic bond orders, bit 1 strict,
 // bit 2 extended title) and whether the text is read a second time into the same
-// molecule (bit 3: appending to a molecule that already holds atoms and groups).
+// molecule (bit 3: appending to a molecule that already holds atoms and groups). Whatever
+// was read is then written as SLN, with the writer's flags from the last byte.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "chem/model/graph_mol.h"
 #include "chem/smiles/read_smiles.h"
+#include "chem/smiles/sln_writer.h"
 #include "system/error_handler.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -36,5 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int round = 0; round < rounds; ++round) {
     QZChem::QZReadSmiles(mol, text, &options);
   }
+  std::string sln;
+  QZChem::QZWriteSLN(sln, mol, data[size - 1]);
   return 0;
 }

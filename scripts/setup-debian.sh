@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the Debian packages the build, the tests and the Python layer need.
 # Idempotent: packages already present are not touched, and apt is not called at all
-# when everything is installed. Pass --bench to add the benchmark-only peers.
+# when everything is installed. Pass --bench to add the peers of the benchmarks and of
+# the fixture scripts (tests/data/make_*.py).
 set -eu
 
 PACKAGES="cmake ninja-build g++ googletest libgtest-dev libgmock-dev libbenchmark-dev \
