@@ -54,17 +54,19 @@ std::vector<std::string> ReadSmiles(const std::string& path) {
   return lines;
 }
 
+// The file's SMILES lines; none, with the benchmark marked skipped, for a missing file.
 // Messages of odd input would dominate the timing; they are not what is measured.
-void Silence() { QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Error); }
+std::vector<std::string> LinesOrSkip(benchmark::State& state, const std::string& path) {
+  std::vector<std::string> lines = ReadSmiles(path);
+  if (lines.empty()) state.SkipWithError(("no SMILES in " + path).c_str());
+  QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Error);
+  return lines;
+}
 
 // What every reader pays: the parse, with Kekulé assignment, into a fresh molecule.
 void BM_ParseSmiles(benchmark::State& state, const std::string& path) {
-  const std::vector<std::string> lines = ReadSmiles(path);
-  if (lines.empty()) {
-    state.SkipWithError(("no SMILES in " + path).c_str());
-    return;
-  }
-  Silence();
+  const std::vector<std::string> lines = LinesOrSkip(state, path);
+  if (lines.empty()) return;
   const QZSmilesParseOptions options{false, false, true, false};
   std::size_t failed = 0;
   for (auto _ : state) {
@@ -82,12 +84,8 @@ void BM_ParseSmiles(benchmark::State& state, const std::string& path) {
 
 // The same into one molecule that is cleared for each line, as a molecule stream reads.
 void BM_ParseSmilesReused(benchmark::State& state, const std::string& path) {
-  const std::vector<std::string> lines = ReadSmiles(path);
-  if (lines.empty()) {
-    state.SkipWithError(("no SMILES in " + path).c_str());
-    return;
-  }
-  Silence();
+  const std::vector<std::string> lines = LinesOrSkip(state, path);
+  if (lines.empty()) return;
   const QZSmilesParseOptions options{false, false, true, false};
   QZGraphMol mol;
   for (auto _ : state) {
@@ -103,12 +101,8 @@ void BM_ParseSmilesReused(benchmark::State& state, const std::string& path) {
 // Parse plus what the SMILES reader perceives afterwards (small-ring stereo clean-up,
 // aromaticity with the default model): the work comparable to a sanitised RDKit read.
 void BM_ReadSmiles(benchmark::State& state, const std::string& path) {
-  const std::vector<std::string> lines = ReadSmiles(path);
-  if (lines.empty()) {
-    state.SkipWithError(("no SMILES in " + path).c_str());
-    return;
-  }
-  Silence();
+  const std::vector<std::string> lines = LinesOrSkip(state, path);
+  if (lines.empty()) return;
   const QZSmilesParseOptions options{false, false, true, false};
   for (auto _ : state) {
     for (const std::string& line : lines) {
@@ -123,12 +117,8 @@ void BM_ReadSmiles(benchmark::State& state, const std::string& path) {
 // Writing SLN of the molecules read from the file (the stream's flags, with canonical
 // order on request).
 void BM_WriteSln(benchmark::State& state, const std::string& path, std::uint32_t flags) {
-  const std::vector<std::string> lines = ReadSmiles(path);
-  if (lines.empty()) {
-    state.SkipWithError(("no SMILES in " + path).c_str());
-    return;
-  }
-  Silence();
+  const std::vector<std::string> lines = LinesOrSkip(state, path);
+  if (lines.empty()) return;
   const QZSmilesParseOptions options{false, false, true, false};
   std::vector<QZGraphMol> mols(lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i) QZReadSmiles(*mols[i], lines[i], &options);

@@ -51,6 +51,21 @@ def smiles_lines(path, column, limit):
                 return
 
 
+def rdkit_molecules(sources):
+    """(source:line, smiles, RDKit molecule) for the first `wanted` SMILES that RDKit reads
+    of each (tag, path, column, wanted) source."""
+    for tag, path, column, wanted in sources:
+        taken = 0
+        for number, smiles in smiles_lines(path, column, None):
+            if taken == wanted:
+                break
+            mol = Chem.MolFromSmiles(smiles)
+            if mol is None:
+                continue
+            taken += 1
+            yield "%s:%d" % (tag, number), smiles, mol
+
+
 def ranges(positions):
     out = []
     start = prev = None

@@ -22,7 +22,7 @@ from openbabel import openbabel as ob
 from rdkit import Chem, RDLogger
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
-from crosscheck_smiles import smiles_lines  # noqa: E402  (the same reading of the files)
+from crosscheck_smiles import rdkit_molecules  # noqa: E402  (the same reading of the files)
 
 DATA = "/usr/share/RDKit"
 SOURCES = [
@@ -48,26 +48,16 @@ def main():
     out.write("# rdkit-data molecules with explicit hydrogens and Open Babel %s MacroModel types\n"
               % ob.OBReleaseVersion())
     out.write("# M source:line atoms | A z charge aromatic type ... | B a b order aromatic ...\n")
-    for tag, path, column, wanted in SOURCES:
-        taken = 0
-        for number, smiles in smiles_lines(path, column, None):
-            if taken == wanted:
-                break
-            mol = Chem.MolFromSmiles(smiles)
-            if mol is None:
-                continue
-            mol = Chem.AddHs(mol)
-            Chem.Kekulize(mol, clearAromaticFlags=False)
-            types = open_babel_types(Chem.MolToMolBlock(mol, kekulize=True))
-            if len(types) != mol.GetNumAtoms():
-                continue
-            taken += 1
-            out.write("M %s:%d %d\n" % (tag, number, mol.GetNumAtoms()))
-            out.write("A " + " ".join("%d %d %d %d" % (a.GetAtomicNum(), a.GetFormalCharge(), a.GetIsAromatic(), t)
-                                      for a, t in zip(mol.GetAtoms(), types)) + "\n")
-            out.write("B " + " ".join("%d %d %d %d" % (b.GetBeginAtomIdx(), b.GetEndAtomIdx(),
-                                                       int(b.GetBondTypeAsDouble()), b.GetIsAromatic())
-                                      for b in mol.GetBonds()) + "\n")
+    for name, _, mol in rdkit_molecules(SOURCES):
+        mol = Chem.AddHs(mol)
+        Chem.Kekulize(mol, clearAromaticFlags=False)
+        types = open_babel_types(Chem.MolToMolBlock(mol, kekulize=True))
+        out.write("M %s %d\n" % (name, mol.GetNumAtoms()))
+        out.write("A " + " ".join("%d %d %d %d" % (a.GetAtomicNum(), a.GetFormalCharge(), a.GetIsAromatic(), t)
+                                  for a, t in zip(mol.GetAtoms(), types)) + "\n")
+        out.write("B " + " ".join("%d %d %d %d" % (b.GetBeginAtomIdx(), b.GetEndAtomIdx(),
+                                                   int(b.GetBondTypeAsDouble()), b.GetIsAromatic())
+                                  for b in mol.GetBonds()) + "\n")
 
 
 if __name__ == "__main__":

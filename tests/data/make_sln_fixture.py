@@ -23,7 +23,7 @@ from rdkit.Chem import rdSLNParse
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
-from crosscheck_smiles import smiles_lines  # noqa: E402  (the same reading of the files)
+from crosscheck_smiles import rdkit_molecules  # noqa: E402  (the same reading of the files)
 
 DATA = "/usr/share/RDKit"
 SOURCES = [
@@ -62,17 +62,7 @@ def verdict(expected, sln):
 
 def main():
     RDLogger.DisableLog("rdApp.*")
-    entries = []
-    for tag, path, column, wanted in SOURCES:
-        taken = 0
-        for number, smiles in smiles_lines(path, column, None):
-            if taken == wanted:
-                break
-            mol = Chem.MolFromSmiles(smiles)
-            if mol is None:
-                continue
-            taken += 1
-            entries.append(("%s:%d" % (tag, number), smiles, canonical(mol)))
+    entries = [(name, smiles, canonical(mol)) for name, smiles, mol in rdkit_molecules(SOURCES)]
     path = writer()
     plain = write_sln(path, [e[1] for e in entries], "0x10")
     ranked = write_sln(path, [e[1] for e in entries], "0x14")
