@@ -57,6 +57,15 @@ class QZSlnWriter {
   Record& Atom(const QZAtomBase& atom) { return ranking_.AtomRecord(atom); }
   QZCanonBondRecord& Bond(const QZBondBase& bond) { return ranking_.BondRecord(bond); }
 
+  // The atom across the bond, when both have records (an index set beyond the molecule's
+  // has none: such atoms are not written); else null.
+  const QZAtomBase* Far(const QZBondBase& bond, const QZAtomBase* atom) const {
+    const QZAtomBase* far = bond.GetNbr(atom);
+    if (far == nullptr || far->GetIdx() >= ranking_.NumAtomRecords() || bond.GetIdx() >= ranking_.NumBondRecords())
+      return nullptr;
+    return far;
+  }
+
   void Reach(const QZAtomBase& atom) {
     Record& record = Atom(atom);
     record.writerState = CanonAtomState::Reached;
@@ -94,7 +103,7 @@ class QZSlnWriter {
       std::unique_ptr<QZBondIter> bonds(atom->GetBonds());
       for (; bonds->IsValid(); bonds->Next()) {
         QZBondBase* bond = bonds->Target();
-        if (Bond(*bond).kind != CanonBondKind::Ordinary || bond->GetNbr(atom) == nullptr) continue;
+        if (Far(*bond, atom) == nullptr || Bond(*bond).kind != CanonBondKind::Ordinary) continue;
         ++candidates;
         if (best == nullptr || Better(*atom, *bond, *best)) best = bond;
       }
@@ -186,10 +195,10 @@ class QZSlnWriter {
       std::unique_ptr<QZBondIter> bonds(atom->GetBonds());
       for (; bonds->IsValid(); bonds->Next()) {
         const QZBondBase* bond = bonds->Target();
+        const QZAtomBase* far = Far(*bond, atom);
+        if (far == nullptr) continue;
         const QZCanonBondRecord& record = Bond(*bond);
         if (record.kind != self || record.visitNumber <= frame.previous) continue;
-        const QZAtomBase* far = bond->GetNbr(atom);
-        if (far == nullptr) continue;
         const std::uint8_t state = Atom(*far).writerState;
         if (state != CanonAtomState::Reached && state != CanonAtomState::Written) continue;
         ++remaining;

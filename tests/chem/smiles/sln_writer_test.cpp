@@ -128,6 +128,14 @@ TEST(SlnWriterTests, CanonicalOrderDoesNotDependOnInputOrder) {
   EXPECT_NE(Sln("OCC"), Sln("CCO"));
 }
 
+TEST(SlnWriterTests, AtomsWithoutRecordsAreLeftOut) {
+  // An index set beyond the molecule's has no place in the writer's records.
+  auto mol = FromSmiles("CCO");
+  Testing::Atoms(*mol)[2]->SetIdx(50);
+  EXPECT_EQ(Sln(*mol, 0), "CH3CH2");
+  EXPECT_EQ(Sln(*mol, QZSLNFlag::Canonical), "CH3CH2");
+}
+
 TEST(SlnWriterTests, LongChainsAreWrittenWithoutDeepNesting) {
   constexpr unsigned kAtoms = 200000;
   QZGraphMolecule mol;
