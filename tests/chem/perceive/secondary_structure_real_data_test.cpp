@@ -166,16 +166,13 @@ TEST(SecondaryStructureRealDataTests, HelicesAndStrandsAsDsspFindsThem) {
       const Class mine = OfKind(it->second);
       if (mine == theirs) {
         ++same;
-      } else if (theirs == Class::None) {
-        // Found here only: isolated bridges (DSSP's B) are strands here, turns 2 apart
-        // make helices here. Counted, not listed.
-        (mine == Class::Helix ? extraHelix : extraStrand) += 1;
-      } else {
-        const std::string id = s.name + " " + Label(key);
-        differing.insert(id);
-        EXPECT_TRUE(known.count(id)) << id << ": DSSP " << letter << ", here kind " << it->second << " ("
-                                     << Name(mine) << ")";
+        continue;
       }
+      if (theirs == Class::None) (mine == Class::Helix ? extraHelix : extraStrand) += 1;
+      const std::string id = s.name + " " + Label(key);
+      differing.insert(id);
+      EXPECT_TRUE(known.count(id)) << id << ": DSSP " << letter << ", here kind " << it->second << " ("
+                                   << Name(mine) << ")";
     }
     // The files' HELIX and SHEET records.
     std::map<Key, char> letters(ref->second.dssp.begin(), ref->second.dssp.end());
