@@ -2,7 +2,8 @@
 // ring flags and bond orders from geometry, starting from the bare atoms each time.
 // scripts/bench_geometry_openbabel.py runs this beside Open Babel's ConnectTheDots and
 // PerceiveBondOrders on the same atoms and prints the ratio. Secondary structure and
-// MacroModel types run on structures perceived beforehand.
+// MacroModel types run on structures perceived beforehand; the script sets them beside
+// DSSP and Open Babel's MacroModel writer.
 
 #include <benchmark/benchmark.h>
 
