@@ -1,7 +1,9 @@
 // Perception from coordinates on real structures of rdkit-data: bonds from distances,
 // ring flags and bond orders from geometry, starting from the bare atoms each time.
 // scripts/bench_geometry_openbabel.py runs this beside Open Babel's ConnectTheDots and
-// PerceiveBondOrders on the same atoms and prints the ratio.
+// PerceiveBondOrders on the same atoms and prints the ratio. Secondary structure and
+// MacroModel types run on structures perceived beforehand; the script sets them beside
+// DSSP and Open Babel's MacroModel writer.
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +18,11 @@
 #include "chem/model/residue.h"
 #include "chem/perceive/bond_orders_3d.h"
 #include "chem/perceive/connectivity.h"
+#include "chem/perceive/formal_charges.h"
+#include "chem/perceive/implicit_hydrogens.h"
+#include "chem/perceive/macromodel_types.h"
 #include "chem/perceive/rings.h"
+#include "chem/perceive/secondary_structure.h"
 
 namespace {
 
@@ -136,5 +142,27 @@ void BM_ConnectivityAndBondOrdersSdFiles(benchmark::State& state) {
   Run(state, sources, Perceive);
 }
 BENCHMARK(BM_ConnectivityAndBondOrdersSdFiles)->Unit(benchmark::kMillisecond);
+
+// The structures as a reader leaves them: bonds, orders, hydrogen counts, charges.
+std::vector<std::unique_ptr<QZGraphMolecule>> Perceived(std::vector<std::unique_ptr<QZGraphMolecule>> sources) {
+  for (auto& mol : sources) {
+    Perceive(*mol);
+    QZAssignImplicitHydrogenCounts(*mol);
+    QZAssignFormalChargesFromValence(*mol);
+  }
+  return sources;
+}
+
+void BM_SecondaryStructureProtein6c83(benchmark::State& state) {
+  static const auto sources = Perceived(Protein());
+  Run(state, sources, [](QZMolBase& mol) { benchmark::DoNotOptimize(QZPerceiveSecondaryStructure(mol, true)); });
+}
+BENCHMARK(BM_SecondaryStructureProtein6c83)->Unit(benchmark::kMillisecond);
+
+void BM_MacroModelTypesSdFiles(benchmark::State& state) {
+  static const auto sources = Perceived(ReadSdAtoms());
+  Run(state, sources, [](QZMolBase& mol) { benchmark::DoNotOptimize(QZAssignMacroModelTypes(mol)); });
+}
+BENCHMARK(BM_MacroModelTypesSdFiles)->Unit(benchmark::kMillisecond);
 
 }  // namespace

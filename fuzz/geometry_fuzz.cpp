@@ -1,12 +1,14 @@
 // libFuzzer target for perception from coordinates: atoms built from the bytes
 // (elements, coordinates that may be NaN, infinite or huge, residue fields) go through
 // the neighbour search, link bonds, connectivity, ring flags, bond orders, formal
-// charges, the net charge, atom and bond stereo from the coordinates (3D, then the bond
-// form again on 2D), 2D hydrogen placement and the distance and angle helpers.
-// Nothing may crash, hang, leak or upset the sanitizers.
+// charges, the net charge, implicit hydrogen counts, secondary structure, MacroModel atom
+// types, atom and bond stereo from the coordinates (3D, then the bond form again on 2D),
+// 2D hydrogen placement and the distance and angle helpers. Nothing may crash, hang, leak
+// or upset the sanitizers.
 //
-// Byte 0 picks the neighbour-search cutoff and method and (bit 5) whether bond stereo
-// takes a mask shorter than the bond list; then 8 bytes per atom:
+// Byte 0 picks the neighbour-search cutoff and method, the alternate-location check of
+// connectivity (bit 4), and (bit 5) both the force switch of secondary structure and
+// whether bond stereo takes a mask shorter than the bond list; then 8 bytes per atom:
 // element, three coordinate bytes, a coordinate mode byte (bits 0-5: per axis, a
 // small value, a special value or a large value), residue, atom name, and a flags byte
 // (alternate location, model, fragment, partial charge).
@@ -25,8 +27,11 @@
 #include "chem/perceive/connectivity.h"
 #include "chem/perceive/formal_charges.h"
 #include "chem/perceive/hydrogens_2d.h"
+#include "chem/perceive/implicit_hydrogens.h"
+#include "chem/perceive/macromodel_types.h"
 #include "chem/perceive/nearest_nbrs.h"
 #include "chem/perceive/rings.h"
+#include "chem/perceive/secondary_structure.h"
 #include "chem/perceive/stereo_3d.h"
 #include "system/error_handler.h"
 
@@ -122,6 +127,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)QZNetCharge(mol);
   (void)QZHasPartialCharges(mol);
   QZClearMMCIFSpecBondFlags(mol);
+  QZAssignImplicitHydrogenCounts(mol);
+  QZPerceiveSecondaryStructure(mol, (control & 32) != 0);
+  QZPerceiveSecondaryStructure(mol, false);
+  QZAssignMacroModelTypes(mol);
   if (atoms.size() >= 4) {
     (void)QZGetDistance(mol, atoms[0], atoms[1]);
     (void)QZAngle(mol, atoms[0], atoms[1], atoms[2]);

@@ -7,7 +7,8 @@
 // bit 2 extended title), whether the text is read a second time into the same molecule
 // (bit 3: appending to a molecule that already holds atoms and groups) and whether
 // chirality perception marks carbon only (bit 4); its three high bits choose which atoms
-// and bonds are deleted below.
+// and bonds are deleted below. Whatever was read is written as SLN, with the writer's
+// flags from the last byte.
 //
 // Each molecule then goes through the compact molecule (kind 3): the conversion,
 // Compress, UnCompress, and deletions with a purge, done on the graph molecule too. At
@@ -27,6 +28,7 @@
 #include "chem/model/mol_factory.h"
 #include "chem/perceive/chirality.h"
 #include "chem/smiles/read_smiles.h"
+#include "chem/smiles/sln_writer.h"
 #include "system/error_handler.h"
 
 namespace {
@@ -117,6 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::unique_ptr<QZChem::QZAtomIter> ring(QZChem::QZGetRingStereoAtoms(mol));
     for (; ring->IsValid(); ring->Next()) (void)ring->Target()->IsChiral();
   }
+  std::string sln;
+  QZChem::QZWriteSLN(sln, mol, data[size - 1]);
   CheckCompactForm(mol, 2 + (mode >> 5) % 5);
   return 0;
 }

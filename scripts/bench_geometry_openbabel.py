@@ -1,17 +1,23 @@
 #!/usr/bin/python3
-"""Perception from coordinates beside Open Babel, in one run, on the same atoms.
+"""Perception from coordinates beside Open Babel and DSSP, in one run, on the same atoms.
 
 Runs bench/geometry_bench (the toolkit: QZDetermineConnectivity, ring flags and
 QZAssignBondOrdersFromGeometry on the bare atoms) and times Open Babel's
 ConnectTheDots and PerceiveBondOrders on the atoms of the same files, then prints the
-times and the ratio. Benchmark-only: Open Babel (python3-openbabel) is a peer here, the
-toolkit never links it.
+times and the ratio. Two rows compare unlike amounts of work and say so: secondary
+structure against a whole run of Debian's mkdssp on the protein file (process start,
+reading the file and writing its report included), and MacroModel atom types against
+Open Babel's MacroModel writer on the SD molecules (typing plus the text of the
+records). Benchmark-only: Open Babel (python3-openbabel) and DSSP (dssp) are peers
+here, the toolkit never links or runs them.
 
 Usage: scripts/bench_geometry_openbabel.py [BUILD_DIR]   (default build/rel)
 """
 import json
+import os
 import subprocess
 import sys
+import tempfile
 import time
 
 from openbabel import openbabel as ob
@@ -60,6 +66,43 @@ def time_open_babel(sources, steps, repeats=20):
     return best
 
 
+def time_dssp(path, repeats=5):
+    """The best wall time of a whole mkdssp run on the file."""
+    best = None
+    with tempfile.TemporaryDirectory() as folder:
+        out = os.path.join(folder, "out.dssp")
+        for _ in range(repeats):
+            start = time.perf_counter()
+            subprocess.run(["mkdssp", "--output-format", "dssp", path, out], check=True, capture_output=True)
+            t = time.perf_counter() - start
+            best = t if best is None else min(best, t)
+    return best
+
+
+def time_macromodel_writer(paths, repeats=5):
+    """The best time of writing every molecule of the SD files as MacroModel text."""
+    mols = []
+    for path in paths:
+        conv = ob.OBConversion()
+        conv.SetInFormat("sdf")
+        mol = ob.OBMol()
+        more = conv.ReadFile(mol, path)
+        while more:
+            mols.append(mol)
+            mol = ob.OBMol()
+            more = conv.Read(mol)
+    conv = ob.OBConversion()
+    conv.SetOutFormat("mmod")
+    best = None
+    for _ in range(repeats):
+        start = time.perf_counter()
+        for m in mols:
+            conv.WriteString(m)
+        t = time.perf_counter() - start
+        best = t if best is None else min(best, t)
+    return best
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build/rel"
     run = subprocess.run([build + "/bin/geometry_bench", "--benchmark_format=json", "--benchmark_repetitions=5",
@@ -77,10 +120,14 @@ def main():
          (p["ConnectTheDots"] + p["PerceiveBondOrders"]) * 1e3),
         ("%d SD molecules, connectivity + bond orders" % len(sd), ours["BM_ConnectivityAndBondOrdersSdFiles"],
          (s["ConnectTheDots"] + s["PerceiveBondOrders"]) * 1e3),
+        ("6c83 secondary structure (DSSP: whole run)", ours["BM_SecondaryStructureProtein6c83"],
+         time_dssp(PROTEIN) * 1e3),
+        ("%d SD molecules, MacroModel types (OB: writer)" % len(sd), ours["BM_MacroModelTypesSdFiles"],
+         time_macromodel_writer(SD_FILES) * 1e3),
     ]
-    print("%-45s %12s %12s %8s" % ("", "toolkit ms", "OpenBabel ms", "ratio"))
+    print("%-50s %12s %12s %8s" % ("", "toolkit ms", "peer ms", "ratio"))
     for name, a, b in rows:
-        print("%-45s %12.2f %12.2f %7.1fx" % (name, a, b, b / a))
+        print("%-50s %12.2f %12.2f %7.1fx" % (name, a, b, b / a))
 
 
 if __name__ == "__main__":

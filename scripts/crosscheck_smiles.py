@@ -62,6 +62,20 @@ def rdkit_molecules(lines):
             yield number, text, mol
 
 
+def first_rdkit_molecules(sources):
+    """(source:line, smiles, RDKit molecule) for the first `wanted` SMILES that RDKit reads
+    of each (tag, path, column, wanted) source."""
+    for tag, path, column, wanted in sources:
+        if wanted == 0:
+            continue
+        taken = 0
+        for number, smiles, mol in rdkit_molecules(smiles_lines(path, column, None)):
+            yield "%s:%d" % (tag, number), smiles, mol
+            taken += 1
+            if taken == wanted:
+                break
+
+
 def ranges(positions):
     out = []
     start = prev = None

@@ -1,14 +1,15 @@
 #!/bin/sh
 # Installs the Debian packages the build, the tests and the Python layer need.
 # Idempotent: packages already present are not touched, and apt is not called at all
-# when everything is installed. Pass --bench to add the benchmark-only peers.
+# when everything is installed. Pass --bench to add the peers of the benchmarks and of
+# the fixture scripts (tests/data/make_*.py).
 set -eu
 
 PACKAGES="cmake ninja-build g++ googletest libgtest-dev libgmock-dev libbenchmark-dev \
 zlib1g-dev libzstd-dev zstd rapidjson-dev python3 python3-dev python3-pytest rdkit-data"
 
 if [ "${1:-}" = "--bench" ]; then
-    PACKAGES="$PACKAGES python3-rdkit python3-openbabel"
+    PACKAGES="$PACKAGES python3-rdkit python3-openbabel dssp"
 fi
 
 missing=""

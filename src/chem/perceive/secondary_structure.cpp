@@ -1,0 +1,416 @@
+#include "chem/perceive/secondary_structure.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "chem/model/geometry.h"
+#include "chem/model/mol.h"
+#include "chem/model/mol_factory.h"
+#include "chem/model/pdb_atom_predicates.h"
+#include "chem/model/pdb_names.h"
+#include "chem/model/perceived.h"
+#include "chem/model/residue.h"
+#include "chem/model/residue_atoms.h"
+#include "chem/perceive/hydrogen_conversion.h"
+#include "chem/perceive/internal/backbone_hbond.h"
+#include "system/base_data.h"
+#include "system/iterator.h"
+#include "system/tags.h"
+#include "system/type_id.h"
+
+namespace QZChem {
+
+namespace {
+
+namespace Kind = QZSecondaryStructureKind;
+using Position = std::uint32_t;
+constexpr Position kNone = std::numeric_limits<Position>::max();
+
+constexpr unsigned kNameN = 1;  // " N  "
+constexpr unsigned kNameC = 3;  // " C  "
+constexpr double kMaxHO2 = 12.25;
+constexpr double kMinDistance = 0.5;
+
+// The tag of the items that tie the working copy's alpha carbons to the caller's.
+unsigned TemporaryPointerTag() {
+  static const unsigned tag = QZSystem::QZGetTagId("__TEMPORARY_PTR_TAG__");
+  return tag;
+}
+
+// A generic-data item holding one atom pointer (the store's own pointer items are arrays).
+class AtomPointerItem final : public QZSystem::QZBaseData {
+ public:
+  AtomPointerItem(unsigned tag, QZAtomBase* atom) : QZBaseData(tag), atom_(atom) {}
+  std::uint64_t GetTypeId() const override { return QZSystem::QZTypeId<QZAtomBase*>; }
+  std::uint32_t GetSize() const override { return 1; }
+  AtomPointerItem* CreateCopy() const override { return new AtomPointerItem(*this); }
+  QZAtomBase* Atom() const { return atom_; }
+
+ private:
+  QZAtomBase* atom_;
+};
+
+// The pointer the atom carries under the temporary tag, or null.
+QZAtomBase* PointedAtom(const QZAtomBase& atom) {
+  std::unique_ptr<QZSystem::QZIterBase<QZSystem::QZBaseData>> items(atom.GetDataIterByTag(TemporaryPointerTag()));
+  for (; items->IsValid(); items->Next())
+    if (const auto* item = dynamic_cast<const AtomPointerItem*>(items->Target())) return item->Atom();
+  return nullptr;
+}
+
+// Hangs a pointer to itself on every given atom for as long as it lives; the items go
+// on every path out, so no pointer stays on the caller's molecule.
+class SelfPointers {
+ public:
+  explicit SelfPointers(const std::vector<QZAtomBase*>& atoms) : atoms_(atoms) {
+    for (QZAtomBase* atom : atoms_) atom->AddBaseData(AtomPointerItem(TemporaryPointerTag(), atom));
+  }
+  SelfPointers(const SelfPointers&) = delete;
+  SelfPointers& operator=(const SelfPointers&) = delete;
+  ~SelfPointers() {
+    for (QZAtomBase* atom : atoms_) atom->DeleteData(TemporaryPointerTag());
+  }
+
+ private:
+  const std::vector<QZAtomBase*>& atoms_;
+};
+
+std::vector<QZAtomBase*> AlphaCarbons(const QZMolBase& mol) {
+  std::vector<QZAtomBase*> out;
+  std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms(QZIsCAlpha()));
+  for (; atoms->IsValid(); atoms->Next()) out.push_back(atoms->Target());
+  return out;
+}
+
+using Point = std::array<float, 3>;
+
+struct Residue {
+  QZAtomBase* ca = nullptr;
+  Point n{}, h{}, c{}, o{};
+  bool donor = false;     // has N and H
+  bool acceptor = false;  // has C and O
+};
+
+Point Coords(const QZMolBase& mol, const QZAtomBase* atom) {
+  Point p{};
+  mol.GetCoords(atom, p.data());
+  return p;
+}
+
+double Distance2(const Point& a, const Point& b) {
+  double sum = 0.0;
+  for (int k = 0; k < 3; ++k) {
+    const double d = static_cast<double>(a[k]) - static_cast<double>(b[k]);
+    sum += d * d;
+  }
+  return sum;
+}
+
+// The backbone around each alpha carbon: N and C by atom name, the last hydrogen on N
+// and the last oxygen on C.
+std::vector<Residue> CollectResidues(const QZMolBase& mol, const std::vector<QZAtomBase*>& alphaCarbons) {
+  std::vector<Residue> out(alphaCarbons.size());
+  for (std::size_t i = 0; i < alphaCarbons.size(); ++i) {
+    Residue& r = out[i];
+    r.ca = alphaCarbons[i];
+    const QZAtomBase* n = nullptr;
+    const QZAtomBase* c = nullptr;
+    std::unique_ptr<QZAtomIter> nbrs(r.ca->GetAtoms());
+    for (; nbrs->IsValid(); nbrs->Next()) {
+      const unsigned name = QZGetPDBAtomIndex(*nbrs->Target());
+      if (name == kNameN) n = nbrs->Target();
+      if (name == kNameC) c = nbrs->Target();
+    }
+    const auto lastNbr = [](const QZAtomBase* atom, bool (QZAtomBase::*test)() const) -> const QZAtomBase* {
+      const QZAtomBase* found = nullptr;
+      if (atom == nullptr) return found;
+      std::unique_ptr<QZAtomIter> it(atom->GetAtoms());
+      for (; it->IsValid(); it->Next())
+        if ((it->Target()->*test)()) found = it->Target();
+      return found;
+    };
+    const QZAtomBase* h = lastNbr(n, &QZAtomBase::IsHydrogen);
+    const QZAtomBase* o = lastNbr(c, &QZAtomBase::IsOxygen);
+    r.donor = n != nullptr && h != nullptr;
+    r.acceptor = c != nullptr && o != nullptr;
+    if (r.donor) {
+      r.n = Coords(mol, n);
+      r.h = Coords(mol, h);
+    }
+    if (r.acceptor) {
+      r.c = Coords(mol, c);
+      r.o = Coords(mol, o);
+    }
+  }
+  return out;
+}
+
+struct Assignment {
+  std::uint32_t kind = 0;
+  std::int32_t serial = 0;
+  std::int32_t extra = 0;
+};
+
+// The analysis of one working copy: hydrogen bonds, turns, helices, turns written,
+// bridges, strand segments and sheets, in that order.
+class Analysis {
+ public:
+  Analysis(const QZMolBase& copy, std::vector<Residue> residues)
+      : copy_(copy), residues_(std::move(residues)), count_(static_cast<Position>(residues_.size())),
+        bonds_(count_), records_(count_) {}
+
+  // One record per residue.
+  std::vector<Assignment> Run() && {
+    FindHydrogenBonds();
+    for (unsigned n = 3; n <= 5; ++n) WriteHelices(n);
+    for (unsigned n = 3; n <= 5; ++n) WriteTurns(n);
+    MarkBridges();
+    FindSegments();
+    WriteSheets();
+    return std::move(records_);
+  }
+
+ private:
+  static std::uint32_t NBit(unsigned n) { return n == 3 ? Kind::Turn3 : n == 4 ? Kind::Turn4 : Kind::Turn5; }
+
+  bool Bonded(Position acceptor, Position donor) const {
+    const std::vector<Position>& donors = bonds_[acceptor];
+    return std::binary_search(donors.begin(), donors.end(), donor);
+  }
+
+  void FindHydrogenBonds() {
+    for (Position j = 0; j < count_; ++j) {
+      const Residue& a = residues_[j];
+      if (!a.acceptor) continue;
+      for (Position k = 0; k < count_; ++k) {
+        const Residue& d = residues_[k];
+        if (!d.donor || k == j || k + 1 == j || k == j + 1) continue;
+        const double ho2 = Distance2(d.h, a.o);
+        if (ho2 > kMaxHO2) continue;
+        const double rHO = std::sqrt(ho2);
+        const double rNC = std::sqrt(Distance2(d.n, a.c));
+        const double rNO = std::sqrt(Distance2(d.n, a.o));
+        const double rHC = std::sqrt(Distance2(d.h, a.c));
+        if (rHO < kMinDistance || rNC < kMinDistance || rNO < kMinDistance || rHC < kMinDistance) continue;
+        if (!QZIsBackboneHBond(QZBackboneHBondEnergy(rHO, rNC, rNO, rHC))) continue;
+        if (k > j && k - j >= 3 && k - j <= 5) turns_[k - j - 3].push_back(j);
+        bonds_[j].push_back(k);
+      }
+    }
+  }
+
+  // Runs of turns at most 2 apart; a run from turn L to turn A makes residues L + 1 to
+  // A + n - 1 helix. Larger n are written later and win where helices overlap.
+  void WriteHelices(unsigned n) {
+    const std::vector<Position>& turns = turns_[n - 3];
+    Position first = kNone;  // the turn that opened the run
+    Position previous = kNone;
+    Position end = 0;  // the last helix residue of the run
+    for (std::size_t t = 0; t < turns.size(); ++t) {
+      const Position at = turns[t];
+      const bool last = t + 1 == turns.size();
+      if (at > previous && at - previous <= 2) {
+        end = at + n - 1;
+        if (!last) {
+          previous = at;
+          continue;
+        }
+      }
+      if (end > first) WriteHelix(n, first, end);
+      first = at;
+      previous = at;
+    }
+  }
+
+  void WriteHelix(unsigned n, Position first, Position end) {
+    const std::int32_t number = ++helices_;
+    std::uint32_t kind = Kind::Helix | NBit(n);
+    if (first + 4 < count_) {
+      const double angle = QZDihedral(copy_, residues_[first + 1].ca, residues_[first + 2].ca,
+                                      residues_[first + 3].ca, residues_[first + 4].ca);
+      if (angle < 0.0) kind += Kind::LeftHanded;
+    }
+    for (Position r = first + 1; r <= end; ++r) {
+      records_[r].kind = kind;
+      records_[r].serial = number;
+    }
+  }
+
+  void WriteTurns(unsigned n) {
+    for (const Position start : turns_[n - 3]) {
+      bool helix = false;
+      for (Position r = start; r <= start + n; ++r) helix |= (records_[r].kind & Kind::Helix) != 0;
+      if (helix) continue;
+      const std::int32_t number = ++turnCount_;
+      for (Position r = start; r <= start + n; ++r) {
+        records_[r].kind = Kind::Turn | NBit(n);
+        records_[r].serial = number;
+      }
+    }
+  }
+
+  // 1 parallel, 2 antiparallel; later marks overwrite earlier ones.
+  void MarkBridges() {
+    marks_.assign(count_, 0);
+    for (Position i = 0; i < count_; ++i) {
+      for (const Position p : bonds_[i]) {
+        for (const Position e : bonds_[p]) {
+          if (e == i + 2) {
+            marks_[i + 1] = 1;
+            marks_[p] = 1;
+            break;
+          }
+          if (e == i) {
+            marks_[i] = 2;
+            break;
+          }
+        }
+        if ((p > i + 2 || i > p + 2) && p >= 2 && Bonded(p - 2, i + 2)) marks_[i + 1] = 2;
+      }
+    }
+  }
+
+  // Runs of marked residues; one unmarked residue may sit inside a run.
+  void FindSegments() {
+    segmentOf_.assign(count_, kNone);
+    Position start = kNone;
+    Position lastMarked = kNone;
+    bool gap = false;
+    const auto close = [&] {
+      if (start != kNone && lastMarked >= start) {
+        for (Position r = start; r <= lastMarked; ++r) segmentOf_[r] = static_cast<Position>(segments_.size());
+        segments_.push_back({start, lastMarked});
+      }
+      start = kNone;
+      lastMarked = kNone;
+      gap = false;
+    };
+    for (Position r = 0; r < count_; ++r) {
+      const bool last = r + 1 == count_;
+      if (marks_[r] != 0) {
+        gap = false;
+        lastMarked = r;
+        if (start == kNone) start = r;
+        if ((r + 2 < count_ && Bonded(r, r + 2) && Bonded(r + 2, r)) || last) close();
+      } else if (gap || start == kNone || last) {
+        close();
+      } else {
+        gap = true;
+      }
+    }
+  }
+
+  bool Assigned(Position r) const { return records_[r].serial != 0; }
+
+  void WriteSegment(std::size_t segment, std::uint32_t kind, std::int32_t serial, std::int32_t extra) {
+    for (Position r = segments_[segment].first; r <= segments_[segment].last; ++r) records_[r] = {kind, serial, extra};
+  }
+
+  std::int32_t& StrandCount(std::int32_t sheet) {
+    const std::size_t at = static_cast<std::uint32_t>(sheet);
+    if (at >= strandCounts_.size()) strandCounts_.resize(at + 1, 0);
+    return strandCounts_[at];
+  }
+
+  // Each round opens a sheet at the first segment with an unassigned residue, then
+  // hands its number on to the unassigned segments bridged to assigned residues.
+  void WriteSheets() {
+    for (;;) {
+      std::size_t open = segments_.size();
+      for (std::size_t s = 0; s < segments_.size() && open == segments_.size(); ++s)
+        for (Position r = segments_[s].first; r <= segments_[s].last; ++r)
+          if (!Assigned(r)) {
+            open = s;
+            break;
+          }
+      if (open == segments_.size()) return;
+      const std::int32_t sheet = ++sheets_;
+      StrandCount(sheet) = 1;
+      WriteSegment(open, Kind::Strand, sheet, 1);
+      for (const Segment& segment : segments_) {
+        for (Position t = segment.first; t <= segment.last; ++t) {
+          const std::int32_t serial = records_[t].serial;
+          if (serial == 0) continue;
+          for (const Position d : bonds_[t]) {
+            if (Assigned(d)) continue;
+            const std::int32_t strand = ++StrandCount(serial);
+            if (marks_[t] != marks_[d] || segmentOf_[d] == kNone) continue;
+            const bool sense = (marks_[t] == 2) != ((records_[t].kind & Kind::Sense) != 0);
+            WriteSegment(segmentOf_[d], sense ? Kind::Strand | Kind::Sense : Kind::Strand, serial, strand);
+          }
+        }
+      }
+    }
+  }
+
+  struct Segment {
+    Position first;
+    Position last;
+  };
+
+  const QZMolBase& copy_;
+  std::vector<Residue> residues_;
+  Position count_;
+  std::vector<std::vector<Position>> bonds_;  // per acceptor, its donors in increasing order
+  std::array<std::vector<Position>, 3> turns_;  // per n = 3, 4, 5, the acceptors j bonded to j + n
+  std::vector<Assignment> records_;
+  std::vector<std::uint8_t> marks_;
+  std::vector<Segment> segments_;
+  std::vector<Position> segmentOf_;
+  std::vector<std::int32_t> strandCounts_;  // by sheet number
+  std::int32_t helices_ = 0;
+  std::int32_t turnCount_ = 0;
+  std::int32_t sheets_ = 0;
+};
+
+// Stores the packed record on every atom of the residue of each alpha carbon of the
+// caller's molecule.
+void WriteBack(const std::vector<Residue>& residues, const std::vector<Assignment>& records) {
+  constexpr unsigned kConnected = QZResidueAtomsFlags::Connected | QZResidueAtomsFlags::Perceived;
+  for (std::size_t i = 0; i < residues.size(); ++i) {
+    QZAtomBase* atom = PointedAtom(*residues[i].ca);
+    if (atom == nullptr || !QZHasResidue(*atom)) continue;
+    const Assignment& a = records[i];
+    const auto packed = static_cast<int>(QZPackSecondaryStructure(a.kind, static_cast<std::uint32_t>(a.serial),
+                                                                  static_cast<std::uint32_t>(a.extra)));
+    std::unique_ptr<QZAtomIter> members(QZGetResidueAtomsImpl(*atom, kConnected));
+    for (; members->IsValid(); members->Next()) {
+      QZResidue residue = QZAtomGetResidue(*members->Target());
+      residue.SetSecondaryStructure(packed);
+      QZAtomSetResidue(*members->Target(), residue);
+    }
+  }
+}
+
+}  // namespace
+
+std::uint32_t QZPackSecondaryStructure(std::uint32_t kind, std::uint32_t serial, std::uint32_t extra) {
+  return ((serial << 8) & 0xFFFFFFu) | (kind & 0xFFu) | (extra << 24);
+}
+
+bool QZPerceiveSecondaryStructure(QZMolBase& mol, bool force) {
+  if (!force && mol.IsPerceived(PerceivedFlag::SecondaryStructure)) return true;
+  const std::vector<QZAtomBase*> alphaCarbons = AlphaCarbons(mol);
+  if (alphaCarbons.empty()) return false;
+
+  std::unique_ptr<QZMolBase> copy;
+  {
+    const SelfPointers pointers(alphaCarbons);
+    copy.reset(QZNewMolCopy(mol, 1));
+  }
+  QZMakeHydrogensExplicit(*copy, true, true);
+  const std::vector<Residue> residues = CollectResidues(*copy, AlphaCarbons(*copy));
+  const std::vector<Assignment> records = Analysis(*copy, residues).Run();
+  if (std::none_of(records.begin(), records.end(), [](const Assignment& a) { return a.kind != 0; })) return false;
+  WriteBack(residues, records);
+  mol.SetPerceived(PerceivedFlag::SecondaryStructure, true);
+  return true;
+}
+
+}  // namespace QZChem
