@@ -74,8 +74,10 @@ TEST(SmilesWriterStateTest, StartsEmpty) {
   EXPECT_EQ(writer.ranking.nextBondVisit, 1);
   writer.BuildAdjacency();
   ASSERT_EQ(writer.adjacency.size(), 3u);
-  EXPECT_TRUE(writer.adjacency[1].IsBitOn(0) && writer.adjacency[1].IsBitOn(2));
-  EXPECT_FALSE(writer.adjacency[0].IsBitOn(2));
+  EXPECT_TRUE(writer.adjacency.Contains(1, 0) && writer.adjacency.Contains(1, 2));
+  EXPECT_FALSE(writer.adjacency.Contains(0, 2));
+  EXPECT_EQ(writer.adjacency.Of(1).size(), 2u);
+  EXPECT_TRUE(writer.adjacency.Of(3).empty());
 }
 
 TEST(SmilesWriterStateTest, AttachmentPoints) {
