@@ -18,9 +18,13 @@ namespace QZChem {
 
 namespace {
 
-// An atom of atomic number 0 with a map index and exactly one bond.
+// Labels carry at most two digits ("&%99"); a reader takes no more.
+constexpr unsigned kMaxLabel = 99;
+
+// An atom of atomic number 0 with a map index a label can carry and exactly one bond.
 bool AttachmentCandidate(const QZAtomBase& atom) {
-  return atom.GetAtomicNum() == 0 && atom.GetMapIdx() != 0 && atom.GetExplicitDegree() == 1;
+  return atom.GetAtomicNum() == 0 && atom.GetMapIdx() != 0 && atom.GetMapIdx() <= kMaxLabel &&
+         atom.GetExplicitDegree() == 1;
 }
 
 constexpr std::size_t kMaxStereoNeighbours = 6;

@@ -65,9 +65,10 @@ struct QZSmilesWriter {
 
   // (Re)builds the adjacency lists from the molecule.
   void BuildAdjacency() { adjacency.Build(ranking.Mol()); }
-  // Atoms of atomic number 0 with a map index and one bond, whose neighbour is not such
-  // an atom itself, become attachment points: writer state AttachmentPoint, their bond
-  // kind AttachmentPoint. Their neighbour writes them as labels.
+  // Atoms of atomic number 0 with a map index from 1 to 99 and one bond, whose neighbour
+  // is not such an atom itself, become attachment points: writer state AttachmentPoint,
+  // their bond kind AttachmentPoint. Their neighbour writes them as labels. (A label
+  // holds two digits at most: a dummy with a greater map index stays an atom.)
   void MarkAttachmentAtoms();
   // After the traversal has numbered atoms and bonds: every atom with tetrahedral stereo
   // gets, as its writer mark, its stereo value (2 or 3) for its neighbours in the order

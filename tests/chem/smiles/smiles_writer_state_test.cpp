@@ -91,6 +91,8 @@ TEST(SmilesWriterStateTest, AttachmentPoints) {
       {"[*:1](C)C", "000"},     // two bonds
       {"[*:3]C[*:3]", "404"},
       {"[C:1]C", "00"},
+      {"[*:99]C[*:100]", "400"},  // a label holds two digits: map index 100 stays an atom
+      {"[*:100][*:1]", "04"},     // beside an atom that stays one, a dummy becomes a label
   };
   for (const auto& c : cases) {
     QZGraphMolecule mol;
