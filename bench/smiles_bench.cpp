@@ -1,7 +1,12 @@
-// Reading real SMILES files: molecules per second ("items_per_second") for the NCI
-// sample of rdkit-data (Kekulé SMILES) and the WEHI set (aromatic SMILES). The same
-// files are timed with RDKit by scripts/bench_smiles_rdkit.py; scripts/bench_smiles.sh
-// runs both. The molecules read are also written as SLN, in input and canonical order.
+// Reading and writing real SMILES files: molecules per second ("items_per_second") for
+// the NCI sample of rdkit-data (Kekulé SMILES) and the WEHI set (aromatic SMILES). The
+// same files are read with RDKit by scripts/bench_smiles_rdkit.py and written by
+// scripts/bench_smiles_write_rdkit.py; scripts/bench_smiles.sh runs them all. The
+// molecules read are also written as SLN, in input and canonical order.
+//
+// Writing canonical SMILES is also timed on large symmetric molecules with stereo
+// (cyclic peptides of L-alanine, cyclodextrins), where many equivalent traversals have
+// to be told apart by their stereo marks.
 //
 //   QZ_SMILES_BENCH_FILE=path   add a file of your own (one SMILES per line, title after
 //                               a space or tab; a CSV line's first quoted field is taken)
@@ -20,6 +25,7 @@
 #include "chem/smiles/parse_smiles.h"
 #include "chem/smiles/read_smiles.h"
 #include "chem/smiles/sln_writer.h"
+#include "chem/smiles/write_smiles.h"
 #include "system/error_handler.h"
 
 namespace {
@@ -132,6 +138,45 @@ void BM_WriteSln(benchmark::State& state, const std::string& path, std::uint32_t
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lines.size()));
 }
 
+// Cyclo(L-Ala)n: n alike stereocentres around one ring.
+std::string CycloAlanine(int n) {
+  std::string text = "N1[C@@H](C)C(=O)";
+  for (int i = 2; i < n; ++i) text += "N[C@@H](C)C(=O)";
+  return text + "N[C@@H](C)C1=O";
+}
+
+// n alpha-1,4 linked glucose units closed into a ring, every unit written alike.
+std::string Cyclodextrin(int n) {
+  std::string text = "[C@@H]12[C@H](O)[C@@H](O)[C@@H](O[C@@H]1CO)O";
+  for (int i = 2; i < n; ++i) text += "[C@@H]1[C@H](O)[C@@H](O)[C@@H](O[C@@H]1CO)O";
+  return text + "[C@@H]1[C@H](O)[C@@H](O)[C@@H](O[C@@H]1CO)O2";
+}
+
+// Canonical isomeric SMILES of molecules read beforehand; a line the reader refuses
+// is left out, and "molecules" counts the rest.
+void BM_WriteCanonicalSmiles(benchmark::State& state, const std::vector<std::string>& lines) {
+  Silence();
+  const QZSmilesParseOptions options{false, false, true, false};
+  std::vector<std::unique_ptr<QZGraphMol>> mols;
+  for (const std::string& line : lines) {
+    auto mol = std::make_unique<QZGraphMol>();
+    if (QZReadSmiles(**mol, line, &options)) mols.push_back(std::move(mol));
+  }
+  if (mols.empty()) {
+    state.SkipWithError("no molecules read");
+    return;
+  }
+  std::string text;
+  for (auto _ : state) {
+    for (const auto& mol : mols) {
+      QZWriteCanonicalSmiles(text, **mol);
+      benchmark::DoNotOptimize(text.data());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(mols.size()));
+  state.counters["molecules"] = static_cast<double>(mols.size());
+}
+
 const int kRegistered = [] {
   std::vector<std::pair<std::string, std::string>> files = {{"NCI", kNci}, {"WEHI", kWehi}};
   if (const char* own = std::getenv("QZ_SMILES_BENCH_FILE"); own != nullptr && *own != '\0')
@@ -148,6 +193,18 @@ const int kRegistered = [] {
     benchmark::RegisterBenchmark(("BM_WriteSlnCanonical/" + name).c_str(), BM_WriteSln, path,
                                  QZSLNFlag::Name | QZSLNFlag::Canonical)
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_WriteCanonicalSmiles/" + name).c_str(),
+                                 [file = path](benchmark::State& state) { BM_WriteCanonicalSmiles(state, ReadSmiles(file)); })
+        ->Unit(benchmark::kMillisecond);
+  }
+  for (const int n : {6, 24, 96}) {
+    const std::string size = std::to_string(n);
+    benchmark::RegisterBenchmark(("BM_WriteCanonicalSmiles/CycloAla" + size).c_str(), BM_WriteCanonicalSmiles,
+                                 std::vector<std::string>{CycloAlanine(n)})
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("BM_WriteCanonicalSmiles/Cyclodextrin" + size).c_str(),
+                                 BM_WriteCanonicalSmiles, std::vector<std::string>{Cyclodextrin(n)})
+        ->Unit(benchmark::kMicrosecond);
   }
   return 0;
 }();

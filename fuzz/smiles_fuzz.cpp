@@ -1,14 +1,18 @@
-// libFuzzer target for the SMILES reader: any text must be read or refused with a
-// report, never crash, hang or leak. What a molecule reader does after a successful
-// parse (small-ring stereo clean-up, aromaticity with the default model) runs too, and
-// chirality perception and the ring-stereo atoms on whatever the reader built.
+// libFuzzer target for the SMILES reader and writer: any text must be read or refused
+// with a report, never crash, hang or leak. What a molecule reader does after a
+// successful parse (small-ring stereo clean-up, aromaticity with the default model) runs
+// too, and chirality perception and the ring-stereo atoms on whatever the reader built;
+// every molecule read is then written under a flavor chosen by the input and the text
+// read back, and written as SLN with the writer's flags from the last byte.
 //
 // The first byte chooses the options (bit 0 keep aromatic bond orders, bit 1 strict,
 // bit 2 extended title), whether the text is read a second time into the same molecule
 // (bit 3: appending to a molecule that already holds atoms and groups) and whether
 // chirality perception marks carbon only (bit 4); its three high bits choose which atoms
-// and bonds are deleted below. Whatever was read is written as SLN, with the writer's
-// flags from the last byte.
+// and bonds are deleted below. The second byte chooses the SMILES writer's flavor (bit 0
+// isotopes, 1 hydrogens, 2 R groups and atom maps, 3 atom stereo, 4 bond stereo, 5
+// canonical order, 6 Kekulé form with explicit bonds and bracketed hydrogens, 7
+// attachment labels, dummy names and stereo groups). The rest is the SMILES.
 //
 // Each molecule then goes through the compact molecule (kind 3): the conversion,
 // Compress, UnCompress, and deletions with a purge, done on the graph molecule too. At
@@ -29,9 +33,13 @@
 #include "chem/perceive/chirality.h"
 #include "chem/smiles/read_smiles.h"
 #include "chem/smiles/sln_writer.h"
+#include "chem/smiles/smiles_flavor.h"
+#include "chem/smiles/write_smiles.h"
 #include "system/error_handler.h"
 
 namespace {
+
+namespace SMI = QZChem::QZOFlavor::SMI;
 
 using QZChem::QZAtomBase;
 using QZChem::QZBondBase;
@@ -90,10 +98,38 @@ void CheckCompactForm(QZMolBase& graph, unsigned stride) {
   ExpectSame(graph, *mini);
 }
 
+std::uint32_t FlavorOf(std::uint8_t byte) {
+  const std::uint32_t bits[8] = {
+      SMI::Isotopes,
+      SMI::Hydrogens,
+      SMI::RGroups | SMI::AtomMaps,
+      SMI::AtomStereo,
+      SMI::BondStereo,
+      SMI::Canonical,
+      SMI::Kekule | SMI::ExplicitBonds | SMI::BracketHydrogens,
+      SMI::AttachmentLabels | SMI::DummyAtomNames | SMI::StereoGroups,
+  };
+  std::uint32_t flavor = 0;
+  for (int i = 0; i < 8; ++i)
+    if ((byte >> i & 1) != 0) flavor |= bits[i];
+  return flavor;
+}
+
+// Writes the molecule under the flavor and reads the text back.
+void WriteAndReadBack(const QZMolBase& mol, std::uint32_t flavor) {
+  std::string written;
+  QZChem::QZWriteSmiles(written, mol, flavor);
+  QZChem::QZSmilesParseOptions back;
+  back.quiet = true;
+  back.extendedTitle = true;
+  QZChem::QZGraphMolecule again;
+  if (QZChem::QZReadSmiles(again, written, &back)) QZChem::QZWriteSmiles(written, again, flavor);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
+  if (size < 2) return 0;
   static const bool silenced = [] {
     // Reports are part of the behaviour but would drown the fuzzer's output.
     QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Error);
@@ -102,7 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)silenced;
 
   const std::uint8_t mode = data[0];
-  const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+  const std::uint32_t flavor = FlavorOf(data[1]);
+  const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
   QZChem::QZSmilesParseOptions options;
   options.keepAromaticBondOrders = (mode & 1) != 0;
   options.strict = (mode & 2) != 0;
@@ -111,9 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   QZChem::QZGraphMolecule mol;
   const int rounds = (mode & 8) != 0 ? 2 : 1;
-  for (int round = 0; round < rounds; ++round) {
-    QZChem::QZReadSmiles(mol, text, &options);
-  }
+  bool read = false;
+  for (int round = 0; round < rounds; ++round) read = QZChem::QZReadSmiles(mol, text, &options);
   QZChem::QZPerceiveChirality(mol, (mode & 16) != 0);
   {
     std::unique_ptr<QZChem::QZAtomIter> ring(QZChem::QZGetRingStereoAtoms(mol));
@@ -121,6 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::string sln;
   QZChem::QZWriteSLN(sln, mol, data[size - 1]);
+  if (read) WriteAndReadBack(mol, flavor);
   CheckCompactForm(mol, 2 + (mode >> 5) % 5);
   return 0;
 }

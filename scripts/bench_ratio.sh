@@ -3,15 +3,16 @@
 # same molecules, one after the other, and prints molecules per second for both and their
 # ratio, per benchmark name both print. Uses an optimised, unsanitised build.
 #
-#   scripts/bench_ratio.sh BENCHMARK RDKIT-SCRIPT [build-dir]
-#     (build-dir default: build/release of the checkout; RDKIT-SCRIPT relative to scripts/)
+#   scripts/bench_ratio.sh BENCHMARK RDKIT-SCRIPT [build-dir [filter]]
+#     (build-dir default: build/release of the checkout; RDKIT-SCRIPT relative to scripts/;
+#     filter: the benchmarks to run, a regular expression, default all)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 bench=$("$root/scripts/bench_binary.sh" "$1" "${3:-}")
 ours=$(mktemp)
 theirs=$(mktemp)
 trap 'rm -f "$ours" "$theirs"' EXIT
-"$bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null |
+"$bench" --benchmark_filter="${4:-.}" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null |
   awk '/_median/ { for (i = 1; i <= NF; i++) if ($i ~ /^items_per_second=/) {
          v = substr($i, 18); m = 1
          if (v ~ /k\/s$/) m = 1e3; else if (v ~ /M\/s$/) m = 1e6
@@ -21,6 +22,6 @@ echo "== RDKit"
 cat "$theirs"
 echo
 echo "== molecules per second (qzchem: median of 3)"
-printf '%-30s %14s %14s %7s\n' benchmark qzchem/s RDKit/s ratio
+printf '%-36s %14s %14s %7s\n' benchmark qzchem/s RDKit/s ratio
 awk 'NR == FNR { if ($3 == "molecules") { v = $4; sub(/\/s$/, "", v); rd[$1] = v } next }
-     ($1 in rd) { printf "%-30s %14.0f %14.0f %7.2f\n", $1, $2, rd[$1], $2 / rd[$1] }' "$theirs" "$ours"
+     ($1 in rd) { printf "%-36s %14.0f %14.0f %7.2f\n", $1, $2, rd[$1], $2 / rd[$1] }' "$theirs" "$ours"
