@@ -155,7 +155,7 @@ std::string Cyclodextrin(int n) {
 // Canonical isomeric SMILES of molecules read beforehand; a line the reader refuses
 // is left out, and "molecules" counts the rest.
 void BM_WriteCanonicalSmiles(benchmark::State& state, const std::vector<std::string>& lines) {
-  Silence();
+  QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Error);
   const QZSmilesParseOptions options{false, false, true, false};
   std::vector<std::unique_ptr<QZGraphMol>> mols;
   for (const std::string& line : lines) {
