@@ -252,3 +252,32 @@ TEST(MDLRdkitTest, RdkitsV3000AndAromaticOutputReadLikeTheOriginals) {
 
 }  // namespace
 }  // namespace QZChem
+
+namespace QZChem {
+namespace {
+
+TEST(MDLRdkitTest, EveryRecordWrittenReadsBackEqual) {
+  auto mols = ReadSources();
+  ASSERT_EQ(mols.size(), 975u);
+  std::vector<std::string> wrong;
+  for (const std::uint32_t flavor : {0x4117u, 0x411Fu}) {
+    for (std::size_t i = 0; i < mols.size(); ++i) {
+      const Reading before = Describe(*mols[i]);
+      const std::string text = Testing::WriteSDRecord(*mols[i], flavor);
+      const auto read = Testing::ReadFirstMDL(text);
+      if (!read.mol) {
+        wrong.push_back(std::to_string(i) + " unreadable");
+        continue;
+      }
+      const Reading after = Describe(*read.mol);
+      for (const std::string& d : Differences(after, before)) wrong.push_back(std::to_string(i) + " " + d);
+      if (after.dimension != before.dimension) wrong.push_back(std::to_string(i) + " dimension");
+    }
+  }
+  std::string list;
+  for (const std::string& w : wrong) list += "\n  " + w;
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " differences:" << list;
+}
+
+}  // namespace
+}  // namespace QZChem

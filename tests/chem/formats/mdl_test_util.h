@@ -113,6 +113,16 @@ inline std::string WriteMDLText(const QZMolBase& mol, std::uint32_t flavor) {
   return out->str();
 }
 
+// The molecule prepared and written as an SD record: molfile, data items, "$$$$".
+inline std::string WriteSDRecord(QZMolBase& mol, std::uint32_t flavor) {
+  auto out = std::make_unique<QZPlatform::qzosstream>();
+  QZWriteMDLRecord(*out, mol, flavor);
+  std::string text = out->str();
+  std::unique_ptr<QZSystem::QZIterBase<QZSDDataPair>> pairs(QZGetSDDataPairCopies(mol));
+  for (; pairs->IsValid(); pairs->Next()) text += "> <" + pairs->Target()->tag + ">\n" + pairs->Target()->value + "\n\n";
+  return text + "$$$$\n";
+}
+
 // The i-th atom in iteration order.
 inline QZAtomBase* AtomAt(const QZMolBase& mol, unsigned i) {
   std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
