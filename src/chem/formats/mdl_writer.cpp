@@ -1,6 +1,7 @@
 #include "chem/formats/mdl_writer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -37,6 +38,49 @@ namespace Flavor = QZOFlavor::MDL;
 
 constexpr std::size_t kLineLimit = 80;
 constexpr unsigned kV2000Limit = 999;
+
+// printf's "%*d": the value right-justified in width characters.
+void AppendInt(std::string& out, long value, int width) {
+  char digits[24];
+  int n = 0;
+  const bool negative = value < 0;
+  unsigned long magnitude = negative ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (negative) digits[n++] = '-';
+  if (n < width) out.append(static_cast<std::size_t>(width - n), ' ');
+  while (n > 0) out += digits[--n];
+}
+
+// printf's "%*.*f" for a float: the value rounded to the decimals (ties to even, as
+// printf rounds the exact value) and right-justified in width characters.
+void AppendFixed(std::string& out, float value, int decimals, int width) {
+  static constexpr double kScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+  const double scaled = std::nearbyint(static_cast<double>(value) * kScales[decimals]);
+  if (!std::isfinite(scaled) || std::fabs(scaled) >= 1e15) {
+    char buffer[64];
+    const int n = std::snprintf(buffer, sizeof buffer, "%*.*f", width, decimals, static_cast<double>(value));
+    if (n > 0) out.append(buffer, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buffer - 1));
+    return;
+  }
+  char digits[32];
+  int n = 0;
+  auto magnitude = static_cast<unsigned long long>(std::fabs(scaled));
+  for (int i = 0; i < decimals; ++i) {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  }
+  if (decimals > 0) digits[n++] = '.';
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (std::signbit(value)) digits[n++] = '-';
+  if (n < width) out.append(static_cast<std::size_t>(width - n), ' ');
+  while (n > 0) out += digits[--n];
+}
 
 template <class Iter, class Visit>
 void ForEach(Iter* raw, Visit visit) {
@@ -207,13 +251,14 @@ class Writer {
     return order == 2 ? '2' : order == 3 ? '3' : '1';
   }
 
-  void Coordinate(std::string& line, float value) {
-    char buffer[64];
-    const int n = std::snprintf(buffer, sizeof buffer, "%10.4f", static_cast<double>(value));
-    if (n > 10)
+  // "%10.4f", or the clamped text when that is wider than 10 characters.
+  static void Coordinate(std::string& line, float value) {
+    const std::size_t before = line.size();
+    AppendFixed(line, value, 4, 10);
+    if (line.size() - before > 10) {
+      line.resize(before);
       line += value > 0 ? "99999.9999" : "-9999.9999";
-    else
-      line.append(buffer, static_cast<std::size_t>(n));
+    }
   }
 
   void V2000() {
@@ -257,8 +302,20 @@ class Writer {
         props |= Flavor::ChargeLines;
       }
       const unsigned map = atom.GetAtomicNum() != 0 ? atom.GetMapIdx() : 0;
-      Printf(line, " %-3.3s%2d  %c  %1d  0  0%3d  0  0  0%3d", Symbol(atom).c_str(), massDifference, chargeCode,
-             static_cast<int>(AtomParity(atom)), valence, static_cast<int>(map));
+      // " %-3.3s%2d  %c  %1d  0  0%3d  0  0  0%3d  0  0"
+      const std::string symbol = Symbol(atom).substr(0, 3);
+      line += ' ';
+      line += symbol;
+      line.append(3 - symbol.size(), ' ');
+      AppendInt(line, massDifference, 2);
+      line += "  ";
+      line += chargeCode;
+      line += "  ";
+      AppendInt(line, static_cast<long>(AtomParity(atom)), 1);
+      line += "  0  0";
+      AppendInt(line, valence, 3);
+      line += "  0  0  0";
+      AppendInt(line, static_cast<long>(map), 3);
       line += "  0  0";
       Line(line);
     }
@@ -275,8 +332,13 @@ class Writer {
         stereo = '3';
       const BondEnds ends = Ends(*bond);
       line.clear();
-      Printf(line, "%3d%3d  %c  %c  0  0  0", static_cast<int>(ends.first), static_cast<int>(ends.second),
-             BondTypeCode(*bond), stereo);
+      AppendInt(line, ends.first, 3);
+      AppendInt(line, ends.second, 3);
+      line += "  ";
+      line += BondTypeCode(*bond);
+      line += "  ";
+      line += stereo;
+      line += "  0  0  0";
       Line(line);
     }
     for (std::size_t i = 0; i < atoms_.size(); ++i) {
@@ -336,9 +398,16 @@ class Writer {
       const QZAtomBase& atom = *atoms_[i];
       float xyz[3] = {0.0f, 0.0f, 0.0f};
       mol_.GetCoords(&atom, xyz);
-      line.clear();
-      Printf(line, "M  V30 %u %.3s %f %f %f %u", static_cast<unsigned>(i + 1), Symbol(atom).c_str(),
-             static_cast<double>(xyz[0]), static_cast<double>(xyz[1]), static_cast<double>(xyz[2]), atom.GetMapIdx());
+      line.assign("M  V30 ");
+      AppendInt(line, static_cast<long>(i + 1), 0);
+      line += ' ';
+      line += Symbol(atom).substr(0, 3);
+      for (float v : xyz) {
+        line += ' ';
+        AppendFixed(line, v, 6, 0);
+      }
+      line += ' ';
+      AppendInt(line, atom.GetMapIdx(), 0);
       if (atom.GetFormalCharge() != 0) Printf(line, " CHG=%d", atom.GetFormalCharge());
       const HydrogenFit fit = FitHydrogens(atom);
       bool valence = false;

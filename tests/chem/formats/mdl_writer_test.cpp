@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -81,6 +82,25 @@ TEST(MDLWriterTest, CoordinatesTooWideAreClamped) {
   const float xyz[3] = {123456.5f, -12345.5f, -999.5f};
   mol->SetCoords(AtomAt(*mol, 0), xyz);
   EXPECT_EQ(Lines(WriteMDLText(*mol, kPlain))[4].substr(0, 30), "99999.9999-9999.9999 -999.5000");
+}
+
+TEST(MDLWriterTest, CoordinatesAreWhatPrintfWrites) {
+  const float values[] = {0.03125f, -0.03125f, 0.15625f, 1e-5f, -1e-5f, -0.0f, 12.34565f, 99999.99f, -9999.999f,
+                          -1234.5678f, 0.5f, 3.0e7f, 1.0e20f, -1.0e20f};
+  for (float v : values) {
+    auto mol = BuildMol({6}, {});
+    AtomAt(*mol, 0)->SetImplicitHCount(4);
+    const float xyz[3] = {v, 0.0f, 0.0f};
+    mol->SetCoords(AtomAt(*mol, 0), xyz);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%10.4f", static_cast<double>(v));
+    const std::string v2000 = Lines(WriteMDLText(*mol, kPlain))[4].substr(0, 10);
+    if (std::string(expected).size() <= 10) {
+      EXPECT_EQ(v2000, expected) << v;
+    }
+    std::snprintf(expected, sizeof expected, "M  V30 1 C %f 0.000000 0.000000 0", static_cast<double>(v));
+    EXPECT_TRUE(HasLine(WriteMDLText(*mol, kPlain | Flavor::ForceV3000), expected)) << v;
+  }
 }
 
 TEST(MDLWriterTest, ChargesThatNeedPropertyLines) {
