@@ -259,10 +259,12 @@ class V3000Body {
   bool Read();
 
  private:
-  bool ReadAtoms(unsigned long count);
+  // A block of count logical lines between its BEGIN and END lines, each read by readLine
+  // with its position.
+  bool ReadBlock(unsigned long count, std::string_view begin, std::string_view end, const std::string& beginError,
+                 bool (V3000Body::*readLine)(const std::string&, unsigned));
   bool ReadAtom(const std::string& line, unsigned position);
   void ReadAtomKeywords(const std::string& text, const std::string& line, AtomRow& row);
-  bool ReadBonds(unsigned long count);
   bool ReadBond(const std::string& line, unsigned position);
   bool ReadCollections();
   bool ReadCollection(const std::string& line);
@@ -306,8 +308,12 @@ bool V3000Body::Read() {
   }
   QZMDLSetChiralFlag(mol_, counts[4] != 0);
 
-  if (counts[0] > 0 && !ReadAtoms(counts[0])) return false;
-  if (counts[1] > 0 && !ReadBonds(counts[1])) return false;
+  if (counts[0] > 0 && !ReadBlock(counts[0], "M  V30 BEGIN ATOM", "M  V30 END ATOM",
+                                  std::string("Invalid V3000 atom block format! ") + Title(mol_), &V3000Body::ReadAtom))
+    return false;
+  if (counts[1] > 0 && !ReadBlock(counts[1], "M  V30 BEGIN BOND", "M  V30 END BOND",
+                                  "Invalid V3000 bond block begin format!", &V3000Body::ReadBond))
+    return false;
   FinishConnectionTable(record_, true);
 
   bool sgroupWarned = false;
@@ -348,17 +354,18 @@ bool V3000Body::SkipBlock(std::string_view end, bool exact) {
   }
 }
 
-bool V3000Body::ReadAtoms(unsigned long count) {
+bool V3000Body::ReadBlock(unsigned long count, std::string_view begin, std::string_view end,
+                          const std::string& beginError, bool (V3000Body::*readLine)(const std::string&, unsigned)) {
   std::string line;
-  if (!lines_.ReadFixed(line) || !StartsWith(line, "M  V30 BEGIN ATOM")) {
-    QZGlobalErrorHandler.Warning("Invalid V3000 atom block format! %s", Title(mol_));
+  if (!lines_.ReadFixed(line) || !StartsWith(line, begin)) {
+    QZGlobalErrorHandler.Warning("%s", beginError.c_str());
     return false;
   }
   for (unsigned long i = 0; i < count; ++i) {
     if (!ReadLogicalLine(lines_, line, true)) return false;
-    if (!ReadAtom(line, static_cast<unsigned>(i))) return false;
+    if (!(this->*readLine)(line, static_cast<unsigned>(i))) return false;
   }
-  return lines_.ReadFixed(line) && StartsWith(line, "M  V30 END ATOM");
+  return lines_.ReadFixed(line) && StartsWith(line, end);
 }
 
 bool V3000Body::ReadAtom(const std::string& line, unsigned position) {
@@ -502,19 +509,6 @@ void V3000Body::ReadAtomKeywords(const std::string& text, const std::string& lin
       QZGlobalErrorHandler.Warning("Unrecognized atom property in line: %s", line.c_str());
     }
   }
-}
-
-bool V3000Body::ReadBonds(unsigned long count) {
-  std::string line;
-  if (!lines_.ReadFixed(line) || !StartsWith(line, "M  V30 BEGIN BOND")) {
-    QZGlobalErrorHandler.Warning("Invalid V3000 bond block begin format!");
-    return false;
-  }
-  for (unsigned long i = 0; i < count; ++i) {
-    if (!ReadLogicalLine(lines_, line, true)) return false;
-    if (!ReadBond(line, static_cast<unsigned>(i))) return false;
-  }
-  return lines_.ReadFixed(line) && StartsWith(line, "M  V30 END BOND");
 }
 
 bool V3000Body::ReadBond(const std::string& line, unsigned position) {
