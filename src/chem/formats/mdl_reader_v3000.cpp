@@ -235,6 +235,23 @@ bool SplitKeyValue(const std::string& field, std::string& key, std::string& valu
 
 std::optional<long> ValueInt(const std::string& value) { return StrictInt(value); }
 
+// Calls visit(key, value) for each keyword field of the text, in order. A field that is no
+// KEY=value warns ("Problem parsing atom properties at line: %s" for `what` "atom") and
+// ends the walk.
+template <class Visit>
+void ForEachKeyword(const std::string& text, const char* what, const std::string& line, Visit visit) {
+  const std::vector<std::string> words = SplitTokens(text);
+  std::string field, key, value;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    i += JoinKeyValue(words, i, field);
+    if (!SplitKeyValue(field, key, value)) {
+      QZGlobalErrorHandler.Warning("Problem parsing %s properties at line: %s", what, line.c_str());
+      return;
+    }
+    visit(key, value);
+  }
+}
+
 // The numbers of a "(n a b ...)" list.
 std::vector<long> ListNumbers(const std::string& value) {
   std::vector<long> out;
@@ -265,7 +282,10 @@ class V3000Body {
                  bool (V3000Body::*readLine)(const std::string&, unsigned));
   bool ReadAtom(const std::string& line, unsigned position);
   void ReadAtomKeywords(const std::string& text, const std::string& line, AtomRow& row);
+  void ReadRGroups(const std::string& value, const std::string& line, AtomRow& row);
   bool ReadBond(const std::string& line, unsigned position);
+  // CFG on a bond: by its order a wedge, hash or wavy mark, or "either" on a double bond.
+  void ReadBondConfig(QZBondBase& bond, std::optional<long> config);
   bool ReadCollections();
   bool ReadCollection(const std::string& line);
   // Skips logical lines up to one that is (exactly, or begins with) the end text.
@@ -468,14 +488,7 @@ bool V3000Body::ReadAtom(const std::string& line, unsigned position) {
 
 void V3000Body::ReadAtomKeywords(const std::string& text, const std::string& line, AtomRow& row) {
   QZAtomBase& atom = *row.entry.atom;
-  const std::vector<std::string> words = SplitTokens(text);
-  std::string field, key, value;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    i += JoinKeyValue(words, i, field);
-    if (!SplitKeyValue(field, key, value)) {
-      QZGlobalErrorHandler.Warning("Problem parsing atom properties at line: %s", line.c_str());
-      return;
-    }
+  ForEachKeyword(text, "atom", line, [&](const std::string& key, const std::string& value) {
     const std::optional<long> number = ValueInt(value);
     if (key == "CHG") {
       if (number && *number >= -15 && *number <= 15) atom.SetFormalCharge(static_cast<int>(*number));
@@ -492,23 +505,25 @@ void V3000Body::ReadAtomKeywords(const std::string& text, const std::string& lin
     } else if (key == "RAD") {
       if (number && *number >= 1 && *number <= 3) row.entry.radical = static_cast<std::uint8_t>(*number);
     } else if (key == "RGROUPS") {
-      if (value[0] != '(') continue;
-      const std::vector<long> labels = ListNumbers(value);
-      if (labels.size() < 2) {
-        QZGlobalErrorHandler.Warning("Problem parsing Rgroup labels at line: %s", line.c_str());
-      } else if (labels[0] > 0 && labels[1] > 0) {
-        atom.SetAtomicNum(0);
-        atom.SetMapIdx(static_cast<unsigned>(labels[1]));
-        row.rgroup = static_cast<int>(labels[1]);
-        if (labels[0] > 1) QZGlobalErrorHandler.Warning("Ignored unsupported multiple Rgroup labels at line: %s", line.c_str());
-      }
-    } else if (key == "ATTCHPT" || key == "ATTCHORD" || key == "INVRET" || key == "EXACHG" || key == "CLASS" ||
-               key == "SEQID") {
-      continue;
-    } else {
+      if (value[0] == '(') ReadRGroups(value, line, row);
+    } else if (key != "ATTCHPT" && key != "ATTCHORD" && key != "INVRET" && key != "EXACHG" && key != "CLASS" &&
+               key != "SEQID") {
       QZGlobalErrorHandler.Warning("Unrecognized atom property in line: %s", line.c_str());
     }
+  });
+}
+
+void V3000Body::ReadRGroups(const std::string& value, const std::string& line, AtomRow& row) {
+  const std::vector<long> labels = ListNumbers(value);
+  if (labels.size() < 2) {
+    QZGlobalErrorHandler.Warning("Problem parsing Rgroup labels at line: %s", line.c_str());
+    return;
   }
+  if (labels[0] <= 0 || labels[1] <= 0) return;
+  row.entry.atom->SetAtomicNum(0);
+  row.entry.atom->SetMapIdx(static_cast<unsigned>(labels[1]));
+  row.rgroup = static_cast<int>(labels[1]);
+  if (labels[0] > 1) QZGlobalErrorHandler.Warning("Ignored unsupported multiple Rgroup labels at line: %s", line.c_str());
 }
 
 bool V3000Body::ReadBond(const std::string& line, unsigned position) {
@@ -581,40 +596,33 @@ bool V3000Body::ReadBond(const std::string& line, unsigned position) {
   bond->SetIntType(intType);
   if (order == 2) record_.MarkCisTransFromCoords(bond->GetIdx(), true);
 
-  const std::vector<std::string> words = SplitTokens(std::string(text.substr(pos)));
-  std::string field, key, value;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    i += JoinKeyValue(words, i, field);
-    if (!SplitKeyValue(field, key, value)) {
-      QZGlobalErrorHandler.Warning("Problem parsing bond properties at line: %s", line.c_str());
-      break;
-    }
-    if (key == "CFG") {
-      const auto config = ValueInt(value);
-      if (!config || *config < 1 || *config > 3) continue;
-      if (order == 1) {
-        const auto mark = QZMDLMarkFromV3000Config(1, static_cast<int>(*config));
-        if (mark) QZSetMDLBondStereoMark(*bond, *mark);
-        if (*config != 2) record_.wedges = true;
-      } else if (order == 2) {
-        if (*config == 2) {
-          QZSetMDLBondStereoMark(*bond, QZMDLBondMark::DoubleEither);
-          record_.MarkCisTransFromCoords(bond->GetIdx(), false);
-        } else {
-          QZGlobalErrorHandler.Warning("Invalid double bond stereomark ignored on bond number %u of %s",
-                                       bond->GetIdx() + 1, Title(mol_));
-        }
-      } else {
-        QZGlobalErrorHandler.Warning("Invalid bond stereomark ignored on bond number %u of %s", bond->GetIdx() + 1,
-                                     Title(mol_));
-      }
-    } else if (key == "RXCTR" || key == "ENDPTS" || key == "ATTACH") {
+  ForEachKeyword(std::string(text.substr(pos)), "bond", line, [&](const std::string& key, const std::string& value) {
+    if (key == "CFG")
+      ReadBondConfig(*bond, ValueInt(value));
+    else if (key == "RXCTR" || key == "ENDPTS" || key == "ATTACH")
       QZGlobalErrorHandler.Warning("The %s bond property is ignored in line %s", key.c_str(), line.c_str());
-    } else {
+    else
       QZGlobalErrorHandler.Warning("Unrecognized bond property in line: %s", line.c_str());
-    }
-  }
+  });
   return true;
+}
+
+void V3000Body::ReadBondConfig(QZBondBase& bond, std::optional<long> config) {
+  if (!config || *config < 1 || *config > 3) return;
+  const unsigned order = bond.GetOrder();
+  if (order == 1) {
+    if (const auto mark = QZMDLMarkFromV3000Config(1, static_cast<int>(*config))) QZSetMDLBondStereoMark(bond, *mark);
+    if (*config != 2) record_.wedges = true;
+  } else if (order == 2 && *config == 2) {
+    QZSetMDLBondStereoMark(bond, QZMDLBondMark::DoubleEither);
+    record_.MarkCisTransFromCoords(bond.GetIdx(), false);
+  } else if (order == 2) {
+    QZGlobalErrorHandler.Warning("Invalid double bond stereomark ignored on bond number %u of %s", bond.GetIdx() + 1,
+                                 Title(mol_));
+  } else {
+    QZGlobalErrorHandler.Warning("Invalid bond stereomark ignored on bond number %u of %s", bond.GetIdx() + 1,
+                                 Title(mol_));
+  }
 }
 
 bool V3000Body::ReadCollections() {
