@@ -18,7 +18,10 @@ namespace {
 
 using QZSystem::QZGlobalErrorHandler;
 
-constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNanAndInfFlag;
+// Full precision: the default number parse can miss the written double by a few units in
+// the last place, and every written double must read back as itself.
+constexpr unsigned kParseFlags =
+    rapidjson::kParseIterativeFlag | rapidjson::kParseNanAndInfFlag | rapidjson::kParseFullPrecisionFlag;
 
 // Passes the parser's events on to another handler and stops the parse (as a handler
 // error) when objects and arrays nest deeper than QZJSONMaxDepth. The parser itself

@@ -1,0 +1,240 @@
+#include "chem/json/json_document.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include <rapidjson/document.h>
+
+#include "system/error_capture.h"
+
+namespace QZChem {
+namespace {
+
+using QZSystem::QZErrorCapture;
+
+TEST(JSONDocumentTest, Parsing) {
+  const struct {
+    const char* text;
+    bool ok;
+    const char* message;
+  } cases[] = {
+      {R"({"a":1})", true, ""},
+      {" {\"a\":1}\n", true, ""},
+      {R"({"a":1}x)", false, "JSON: parse error offset 7: The document root must not be followed by other values."},
+      {"[1]", false, "JSON: Top level document must be an object"},
+      {"", false, "JSON: parse error offset 0: The document is empty."},
+      {"{\"a\":[NaN,Infinity,-Infinity]}", true, ""},
+      {"{\"a\":}", false, "JSON: parse error offset 5: Invalid value."},
+  };
+  for (const auto& c : cases) {
+    QZErrorCapture capture;
+    rapidjson::Document document;
+    EXPECT_EQ(QZJSONParseDocument(document, c.text), c.ok) << c.text;
+    EXPECT_EQ(capture.Text(), c.message) << c.text;
+  }
+}
+
+TEST(JSONDocumentTest, NonFiniteNumbersReadBack) {
+  rapidjson::Document document;
+  ASSERT_TRUE(QZJSONParseDocument(document, "{\"a\":[NaN,Infinity,-Infinity]}"));
+  EXPECT_TRUE(std::isnan(document["a"][0].GetDouble()));
+  EXPECT_EQ(document["a"][1].GetDouble(), HUGE_VAL);
+  EXPECT_EQ(document["a"][2].GetDouble(), -HUGE_VAL);
+}
+
+TEST(JSONDocumentTest, NestingIsBounded) {
+  const auto nested = [](unsigned levels) {
+    return "{\"a\":" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+  };
+  {
+    QZErrorCapture capture;
+    rapidjson::Document document;
+    EXPECT_TRUE(QZJSONParseDocument(document, nested(QZJSONMaxDepth).c_str()));
+    EXPECT_EQ(capture.Text(), "");
+  }
+  for (unsigned levels : {QZJSONMaxDepth + 1, 300000u}) {
+    QZErrorCapture capture;
+    rapidjson::Document document;
+    EXPECT_FALSE(QZJSONParseDocument(document, nested(levels).c_str()));
+    EXPECT_EQ(capture.Text(), "JSON: document nested deeper than 128 levels");
+  }
+  // Unclosed brackets are refused the same way, before the end of the text is reached.
+  QZErrorCapture capture;
+  rapidjson::Document document;
+  EXPECT_FALSE(QZJSONParseDocument(document, std::string(1000000, '[').c_str()));
+  EXPECT_EQ(capture.Text(), "JSON: document nested deeper than 128 levels");
+}
+
+TEST(JSONDocumentTest, ParseErrorTexts) {
+  const char* expected[] = {"Unknown error.",
+                            "The document is empty.",
+                            "The document root must not be followed by other values.",
+                            "Invalid value.",
+                            "Missing a name for object member.",
+                            "Missing a colon after a name of object member.",
+                            "Missing a comma or '}' after an object member.",
+                            "Missing a comma or ']' after an array element.",
+                            "Incorrect hex digit after \\u escape in string.",
+                            "The surrogate pair in string is invalid.",
+                            "Invalid escape character in string.",
+                            "Missing a closing quotation mark in string.",
+                            "Invalid encoding in string.",
+                            "Number too big to be stored in double.",
+                            "Miss fraction part in number.",
+                            "Miss exponent in number.",
+                            "Terminate parsing due to Handler error.",
+                            "Unspecific syntax error.",
+                            "Unknown error."};
+  for (unsigned code = 0; code < std::size(expected); ++code)
+    EXPECT_STREQ(QZJSONParseErrorText(code), expected[code]) << code;
+  EXPECT_STREQ(QZJSONParseErrorText(1000), "Unknown error.");
+}
+
+TEST(JSONDocumentTest, SingleValues) {
+  const struct {
+    std::string text;
+    bool ok;
+    unsigned depth;
+  } cases[] = {
+      {"1", true, 0},         {" \"x\" ", true, 0},       {"[1,{\"a\":[]}]", true, 3}, {"{}", true, 1},
+      {"1,2", false, 0},      {"{\"a\":1},\"b\":2", false, 0}, {"", false, 0},          {"NaN", true, 0},
+      {std::string("1\0x", 3), false, 0},
+  };
+  for (const auto& c : cases) {
+    unsigned depth = 99;
+    EXPECT_EQ(QZJSONIsSingleValue(c.text, depth), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(depth, c.depth) << c.text;
+    }
+  }
+  unsigned depth = 0;
+  EXPECT_FALSE(QZJSONIsSingleValue(std::string(200, '[') + std::string(200, ']'), depth));
+}
+
+TEST(JSONDocumentTest, Getters) {
+  rapidjson::Document document;
+  ASSERT_TRUE(QZJSONParseDocument(
+      document, R"({"n":5,"d":1.0,"m":-1,"big":3000000000,"s":"a\u0000b","b":true,"o":{},"a":[],"n":2})"));
+  QZErrorCapture capture;
+  EXPECT_EQ(QZJSONGetIntAttribute(document, "n", true).value, 5);
+  EXPECT_EQ(QZJSONGetUnsignedAttribute(document, "n", true).value, 5u);
+  EXPECT_EQ(QZJSONGetDoubleAttribute(document, "n", true).value, 5.0);
+  EXPECT_EQ(QZJSONGetDoubleAttribute(document, "big", true).value, 3000000000.0);
+  EXPECT_EQ(QZJSONGetUnsignedAttribute(document, "big", true).value, 3000000000u);
+  EXPECT_EQ(QZJSONGetStringAttribute(document, "s", true).value, std::string("a\0b", 3));
+  EXPECT_TRUE(QZJSONGetBoolAttribute(document, "b", true).value);
+  EXPECT_TRUE(QZJSONGetObjectAttribute(document, "o", true).value->IsObject());
+  EXPECT_TRUE(QZJSONGetArrayAttribute(document, "a", true).value->IsArray());
+  EXPECT_EQ(capture.Text(), "");
+
+  const struct {
+    QZJSONAttribute<int> (*get)(const rapidjson::Value&, const char*, bool);
+    const char* key;
+    const char* message;
+  } wrong[] = {
+      {[](const rapidjson::Value& o, const char* k, bool r) {
+         auto a = QZJSONGetBoolAttribute(o, k, r);
+         return QZJSONAttribute<int>{a.found, a.error, 0};
+       },
+       "n", "JSON: expects type of: boolean, key: n"},
+      {[](const rapidjson::Value& o, const char* k, bool r) {
+         auto a = QZJSONGetIntAttribute(o, k, r);
+         return QZJSONAttribute<int>{a.found, a.error, 0};
+       },
+       "d", "JSON: expects type of: integer, key: d"},
+      {[](const rapidjson::Value& o, const char* k, bool r) {
+         auto a = QZJSONGetUnsignedAttribute(o, k, r);
+         return QZJSONAttribute<int>{a.found, a.error, 0};
+       },
+       "d", "JSON: expects type of: unsigned, key: d"},
+      {[](const rapidjson::Value& o, const char* k, bool r) {
+         auto a = QZJSONGetUnsignedAttribute(o, k, r);
+         return QZJSONAttribute<int>{a.found, a.error, 0};
+       },
+       "m", "JSON: expects type of: unsigned, key: m"},
+      {[](const rapidjson::Value& o, const char* k, bool r) {
+         auto a = QZJSONGetIntAttribute(o, k, r);
+         return QZJSONAttribute<int>{a.found, a.error, 0};
+       },
+       "big", "JSON: expects type of: integer, key: big"},
+      {[](const rapidjson::Value& o, const char* k, bool r) {
+         auto a = QZJSONGetStringAttribute(o, k, r);
+         return QZJSONAttribute<int>{a.found, a.error, 0};
+       },
+       "n", "JSON: expects type of: string, key: n"},
+      {[](const rapidjson::Value& o, const char* k, bool r) {
+         auto a = QZJSONGetDoubleAttribute(o, k, r);
+         return QZJSONAttribute<int>{a.found, a.error, 0};
+       },
+       "s", "JSON: expects type of: Double, key: s"},
+      {[](const rapidjson::Value& o, const char* k, bool r) {
+         auto a = QZJSONGetArrayAttribute(o, k, r);
+         return QZJSONAttribute<int>{a.found, a.error, 0};
+       },
+       "o", "JSON: must be an array type, key: o"},
+      {[](const rapidjson::Value& o, const char* k, bool r) {
+         auto a = QZJSONGetObjectAttribute(o, k, r);
+         return QZJSONAttribute<int>{a.found, a.error, 0};
+       },
+       "a", "JSON: must be an object type, key: a"},
+  };
+  for (const auto& c : wrong) {
+    QZErrorCapture inner;
+    const QZJSONAttribute<int> result = c.get(document, c.key, false);
+    EXPECT_TRUE(result.found && result.error) << c.message;
+    EXPECT_EQ(inner.Text(), c.message);
+  }
+}
+
+TEST(JSONDocumentTest, MissingMembers) {
+  rapidjson::Document document;
+  ASSERT_TRUE(QZJSONParseDocument(document, "{}"));
+  {
+    QZErrorCapture capture;
+    const auto optional = QZJSONGetIntAttribute(document, "x", false);
+    EXPECT_FALSE(optional.found || optional.error);
+    EXPECT_EQ(capture.Text(), "");
+  }
+  QZErrorCapture capture;
+  const auto required = QZJSONGetStringAttribute(document, "x", true);
+  EXPECT_FALSE(required.found);
+  EXPECT_TRUE(required.error);
+  EXPECT_EQ(capture.Text(), "JSON: missing required attribute, key: x");
+}
+
+TEST(JSONDocumentTest, VersionCheck) {
+  const struct {
+    const char* version;
+    bool ok;
+  } cases[] = {{"0", true}, {"0.91", true}, {"0.5.1", true}, {"1", false}, {".91", false}, {"00.1", false},
+               {"", false}};
+  for (const auto& c : cases) {
+    QZErrorCapture capture;
+    EXPECT_EQ(QZJSONCheckVersion(c.version), c.ok) << c.version;
+    EXPECT_EQ(capture.Text(), c.ok ? "" : std::string("JSON: document version ") + c.version +
+                                              ", not compatible with current reader version: 0.91");
+  }
+}
+
+TEST(JSONDocumentTest, EscapeAngles) {
+  const struct {
+    const char* text;
+    const char* expected;
+  } cases[] = {{"1<2 & 3>2", "1&lt;2 & 3&gt;2"}, {"<<>>", "&lt;&lt;&gt;&gt;"}, {"plain", "plain"}, {"", ""}};
+  for (const auto& c : cases) {
+    std::string text = c.text;
+    QZJSONEscapeAngles(text);
+    EXPECT_EQ(text, c.expected);
+  }
+}
+
+TEST(JSONDocumentTest, ValueToStringIsCompact) {
+  rapidjson::Document document;
+  ASSERT_TRUE(QZJSONParseDocument(document, R"( { "a" : [ 1 , 2.5 , NaN , "x\u0001" ] , "b" : { } } )"));
+  EXPECT_EQ(QZJSONValueToString(document), R"({"a":[1,2.5,NaN,"x\u0001"],"b":{}})");
+}
+
+}  // namespace
+}  // namespace QZChem
