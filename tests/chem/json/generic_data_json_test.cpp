@@ -13,6 +13,7 @@
 #include "chem/json/json_document.h"
 #include "chem/json/json_handler.h"
 #include "chem/model/residue.h"
+#include "common/sd_items.h"
 #include "json_test_util.h"
 #include "system/error_capture.h"
 #include "system/iterator.h"
@@ -513,6 +514,32 @@ TEST(JSONGenericDataTest, RoundTripsAndPythonReadsTheSame) {
   add(nested, true);
 
   ExpectPythonReadsTheSame(documents);
+}
+
+}  // namespace
+}  // namespace QZChem
+
+namespace QZChem {
+namespace {
+
+// The data items of real SD files, one container per record: written, read by Python's
+// json (strictly) and by us, with the same items.
+TEST(JSONGenericDataTest, SDDataOfRealFiles) {
+  std::vector<JSONTest::WrittenDocument> documents;
+  for (const char* path : Testing::kSDFiles) {
+    SCOPED_TRACE(path);
+    const std::vector<QZSystem::QZContainer> records = Testing::SDItems(path);
+    ASSERT_GT(records.size(), 40u);
+    for (const QZSystem::QZContainer& record : records) {
+      const std::string text = JSONTest::ContainerText(record);
+      QZSystem::QZContainer read;
+      ASSERT_TRUE(JSONTest::ReadContainerText(text, read)) << text;
+      ASSERT_TRUE(JSONTest::SameItems(read, record)) << text;
+      documents.push_back({text, true, record});
+    }
+  }
+  EXPECT_GT(documents.size(), 500u);
+  JSONTest::ExpectPythonReadsTheSame(documents);
 }
 
 }  // namespace
