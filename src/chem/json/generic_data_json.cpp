@@ -4,8 +4,10 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <limits>
-#include <map>
+#include <type_traits>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -39,6 +41,12 @@ constexpr std::array<std::string_view, 13> kSkippedTags = {
 bool KeyLess(const char* a, std::string_view b) { return std::string_view(a) < b; }
 
 bool OnList(QZJSONReservedKeys list, std::string_view name) {
+  if (list.size() <= 8) {
+    // A short list is scanned: most names differ from every entry in length already.
+    return std::any_of(list.begin(), list.end(), [&](const char* key) {
+      return std::char_traits<char>::length(key) == name.size() && std::string_view(key) == name;
+    });
+  }
   const auto it = std::lower_bound(list.begin(), list.end(), name, KeyLess);
   return it != list.end() && std::string_view(*it) == name;
 }
@@ -160,7 +168,7 @@ std::string_view Escaped(const std::string& text, unsigned flags, std::string& s
   return scratch;
 }
 
-void WriteValue(const Planned& plan, QZMolJSONWriter& writer, unsigned flags, const std::string& key) {
+void WriteValue(const Planned& plan, QZMolJSONWriter& writer, unsigned flags, std::string_view key) {
   const QZBaseData& item = *plan.item;
   std::string scratch;
   switch (plan.form) {
@@ -185,7 +193,7 @@ void WriteValue(const Planned& plan, QZMolJSONWriter& writer, unsigned flags, co
         writer.RawValue(text);
       } else {
         QZGlobalErrorHandler.Warning("JSON: JSONString with key: %s is not one JSON value, written as a string",
-                                     key.c_str());
+                                     std::string(key).c_str());
         writer.String(Escaped(text, flags, scratch));
       }
       break;
@@ -248,8 +256,8 @@ bool ToInt(const rapidjson::Value& number, int& value) {
   return true;
 }
 
-void WarnOutOfRange(const std::string& key) {
-  QZGlobalErrorHandler.Warning("JSON: Numeric value out of range for integer, key: %s, ignoring hint", key.c_str());
+void WarnOutOfRange(const char* key) {
+  QZGlobalErrorHandler.Warning("JSON: Numeric value out of range for integer, key: %s, ignoring hint", key);
 }
 
 void StoreAsText(QZBase& target, const std::string& key, const rapidjson::Value& value) {
@@ -288,15 +296,40 @@ bool ReadArray(QZBase& target, const rapidjson::Value& array, const std::string&
 bool IsNumber(const rapidjson::Value& value) { return value.IsNumber(); }
 double AsDouble(const rapidjson::Value& value) { return value.GetDouble(); }
 
-bool ReadNumber(QZBase& target, const std::string& key, const rapidjson::Value& value, std::string_view hint) {
+// Stores the value under the tag: replaces the first item of the tag (false when it
+// holds another type) or appends a new item, without copying the value.
+template <class T>
+bool Store(QZBase& target, unsigned tag, T&& value) {
+  using S = std::decay_t<T>;
+  if (target.FindData(tag) != nullptr) return target.SetData<S>(tag, value);
+  return target.AddBaseData(std::make_unique<QZBaseDataT<S>>(tag, std::forward<T>(value)));
+}
+
+bool ReadNumber(QZBase& target, unsigned tag, const char* key, const rapidjson::Value& value, std::string_view hint) {
   if (hint.find('i') != std::string_view::npos) {
     int number = 0;
-    if (ToInt(value, number) && target.SetData<int>(key, number)) return true;
+    if (ToInt(value, number) && Store(target, tag, number)) return true;
     WarnOutOfRange(key);
   } else if (hint.find('f') != std::string_view::npos) {
-    if (target.SetData<float>(key, NarrowToFloat(value.GetDouble()))) return true;
+    if (Store(target, tag, NarrowToFloat(value.GetDouble()))) return true;
   }
-  return target.SetData<double>(key, value.GetDouble());
+  return Store(target, tag, value.GetDouble());
+}
+
+// The hint of a member: the string member of the "qzhint" object under the member's key
+// as written. False, after the getter's message, when it is not a string.
+bool HintOf(const rapidjson::Value& hints, std::string_view key, std::string_view& hint, bool& found) {
+  for (auto it = hints.MemberBegin(); it != hints.MemberEnd(); ++it) {
+    if (std::string_view(it->name.GetString(), it->name.GetStringLength()) != key) continue;
+    if (!it->value.IsString()) {
+      QZGlobalErrorHandler.Warning("JSON: expects type of: %s, key: %s", "string", std::string(key).c_str());
+      return false;
+    }
+    hint = std::string_view(it->value.GetString(), it->value.GetStringLength());
+    found = true;
+    return true;
+  }
+  return true;
 }
 
 // The string "type" of an object: found with its text, absent, or (false) not a string.
@@ -432,82 +465,88 @@ void QZMolJSONWriter::WriteGenericData(const QZBase& object, QZJSONReservedKeys 
   std::stable_sort(items.begin(), items.end(),
                    [](const QZBaseData* a, const QZBaseData* b) { return a->GetTag() < b->GetTag(); });
 
-  // The key of each tag, and the items that have a form, in order.
+  // The items that have a form, in order, each with the key of its tag: the tag's name
+  // (which lives as long as the process) or a changed copy kept in changedKeys.
   std::vector<Planned> plan;
-  std::vector<std::string> keys;  // one per planned item's run, indexed through runKey
-  std::vector<std::size_t> runKey;
+  std::vector<std::string_view> keys;
+  std::deque<std::string> changedKeys;
   plan.reserve(items.size());
-  runKey.reserve(items.size());
-  unsigned lastTag = 0;
-  bool haveTag = false;
+  keys.reserve(items.size());
+  std::string_view key;
   bool skipTag = false;
-  for (const QZBaseData* item : items) {
-    if (!haveTag || item->GetTag() != lastTag) {
-      haveTag = true;
-      lastTag = item->GetTag();
-      const char* name = QZSystem::QZGetTagName(lastTag);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const QZBaseData& item = *items[i];
+    if (i == 0 || item.GetTag() != items[i - 1]->GetTag()) {
+      const std::string_view name = QZSystem::QZGetTagName(item.GetTag());
       skipTag = QZJSONSkipDataTag(name);
-      if (!skipTag) {
-        std::string key = QZJSONIsReservedKey(reserved, name) ? std::string("_") + name : std::string(name);
-        if (flags & QZJSONFlagEscapeAngles) QZJSONEscapeAngles(key);
-        keys.push_back(std::move(key));
+      key = name;
+      const bool isReserved = QZJSONIsReservedKey(reserved, name);
+      if (!skipTag && (isReserved || ((flags & QZJSONFlagEscapeAngles) && name.find_first_of("<>") != name.npos))) {
+        std::string& changed = changedKeys.emplace_back(isReserved ? "_" : "");
+        changed += name;
+        if (flags & QZJSONFlagEscapeAngles) QZJSONEscapeAngles(changed);
+        key = changed;
       }
     }
     if (skipTag) continue;
-    Planned planned{item, Form::Int};
-    if (!PlanItem(*item, planned)) {
-      WarnNoForm(keys.back(), *item);
+    Planned planned{&item, Form::Int};
+    if (!PlanItem(item, planned)) {
+      WarnNoForm(std::string(key), item);
       continue;
     }
     plan.push_back(planned);
-    runKey.push_back(keys.size() - 1);
+    keys.push_back(key);
   }
 
   // Items whose value would nest deeper than a reader accepts are left out: a run of
   // several items adds an array, and hints add the "qzhint" object.
-  const auto runLength = [&](std::size_t i) {
-    std::size_t n = 0;
-    for (std::size_t j = 0; j < plan.size(); ++j) n += plan[j].item->GetTag() == plan[i].item->GetTag();
-    return n;
-  };
-  bool deepItems = false;
-  for (const Planned& planned : plan)
-    if (depth_ + 2 + planned.depth > QZJSONMaxDepth) deepItems = true;
+  const bool deepItems = std::any_of(plan.begin(), plan.end(), [&](const Planned& planned) {
+    return depth_ + 2 + planned.depth > QZJSONMaxDepth;
+  });
   if (deepItems) {
+    const auto runLength = [&](std::size_t i) {
+      return std::count_if(plan.begin(), plan.end(),
+                           [&](const Planned& p) { return p.item->GetTag() == plan[i].item->GetTag(); });
+    };
     std::vector<Planned> kept;
-    std::vector<std::size_t> keptKeys;
+    std::vector<std::string_view> keptKeys;
     for (std::size_t i = 0; i < plan.size(); ++i) {
       const Hints hints = HintsOf(plan[i].form);
       const unsigned array = runLength(i) > 1 ? 1 : 0;
       const unsigned hint = (hints.first != nullptr || hints.further != nullptr) ? 1 : 0;
       if (depth_ + std::max(array + plan[i].depth, hint) > QZJSONMaxDepth) {
-        WarnNoForm(keys[runKey[i]], *plan[i].item);
+        WarnNoForm(std::string(keys[i]), *plan[i].item);
         continue;
       }
       kept.push_back(plan[i]);
-      keptKeys.push_back(runKey[i]);
+      keptKeys.push_back(keys[i]);
     }
     plan.swap(kept);
-    runKey.swap(keptKeys);
+    keys.swap(keptKeys);
   }
 
-  std::map<std::string, const char*> hints;
+  // The hint of each key; a later hint for the same key replaces an earlier one.
+  std::vector<std::pair<std::string_view, const char*>> hints;
   bool openArray = false;
   for (std::size_t i = 0; i < plan.size(); ++i) {
     const unsigned tag = plan[i].item->GetTag();
     const bool nextSame = i + 1 < plan.size() && plan[i + 1].item->GetTag() == tag;
-    const std::string& key = keys[runKey[i]];
     const bool first = !openArray;
     if (first) {
-      Key(key);
+      Key(keys[i]);
       if (nextSame) {
         StartArray();
         openArray = true;
       }
     }
-    WriteValue(plan[i], *this, flags, key);
+    WriteValue(plan[i], *this, flags, keys[i]);
     const Hints itemHints = HintsOf(plan[i].form);
-    if (const char* hint = first ? itemHints.first : itemHints.further) hints.insert_or_assign(key, hint);
+    if (const char* hint = first ? itemHints.first : itemHints.further) {
+      if (!first && !hints.empty() && hints.back().first == keys[i])
+        hints.back().second = hint;
+      else
+        hints.emplace_back(keys[i], hint);
+    }
     if (openArray && !nextSame) {
       EndArray();
       openArray = false;
@@ -515,11 +554,14 @@ void QZMolJSONWriter::WriteGenericData(const QZBase& object, QZJSONReservedKeys 
   }
 
   if (hints.empty()) return;
+  // In key order; of one key (two tags may share a written key) the last hint holds.
+  std::stable_sort(hints.begin(), hints.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   Key("qzhint");
   StartObject();
-  for (const auto& [key, hint] : hints) {
-    Key(key);
-    String(hint);
+  for (std::size_t i = 0; i < hints.size(); ++i) {
+    if (i + 1 < hints.size() && hints[i + 1].first == hints[i].first) continue;
+    Key(hints[i].first);
+    String(hints[i].second);
   }
   EndObject();
 }
@@ -528,36 +570,37 @@ bool QZReadJSONData(QZBase& target, const rapidjson::Value& object, QZJSONReserv
   if (!object.IsObject()) return false;
   const QZJSONAttribute<const rapidjson::Value*> hints = QZJSONGetObjectAttribute(object, "qzhint", false);
   if (hints.error) return false;
+  target.ReserveData(object.MemberCount());
   for (auto member = object.MemberBegin(); member != object.MemberEnd(); ++member) {
-    const std::string written(member->name.GetString(), member->name.GetStringLength());
+    const std::string_view written(member->name.GetString(), member->name.GetStringLength());
     if (!reserved.empty() && OnList(reserved, written)) continue;
-    std::string key = written;
-    if (!written.empty() && written.front() == '_' && QZJSONIsReservedKey(reserved, std::string_view(written).substr(1)))
-      key.erase(0, 1);
+    // The parser ends every string with a NUL, so the key's text is a C string.
+    const char* key = member->name.GetString();
+    if (!written.empty() && written.front() == '_' && QZJSONIsReservedKey(reserved, written.substr(1))) ++key;
+    const unsigned tag = QZSystem::QZGetTagId(key);
 
     const rapidjson::Value& value = member->value;
-    QZJSONAttribute<std::string> hint;
-    if ((value.IsNumber() || value.IsArray()) && hints.found) {
-      hint = QZJSONGetStringAttribute(*hints.value, written.c_str(), false);
-      if (hint.error) return false;
-    }
+    std::string_view hint;
+    bool hinted = false;
+    if ((value.IsNumber() || value.IsArray()) && hints.found && !HintOf(*hints.value, written, hint, hinted))
+      return false;
     if (value.IsNull()) {
-      QZGlobalErrorHandler.Warning("JSON: Null value ignored, key: %s", key.c_str());
+      QZGlobalErrorHandler.Warning("JSON: Null value ignored, key: %s", key);
     } else if (value.IsString()) {
-      if (!target.SetData<std::string>(key, std::string(value.GetString(), value.GetStringLength()))) return false;
+      if (!Store(target, tag, std::string(value.GetString(), value.GetStringLength()))) return false;
     } else if (value.IsBool()) {
-      if (!target.SetData<bool>(key, value.GetBool())) return false;
+      if (!Store(target, tag, value.GetBool())) return false;
     } else if (value.IsNumber()) {
-      if (!ReadNumber(target, key, value, hint.value)) return false;
+      if (!ReadNumber(target, tag, key, value, hint)) return false;
     } else if (value.IsObject()) {
       QZJSONAttribute<std::string> type;
       if (!ObjectType(value, type)) return false;
       const QZJSONHandlerBase* handler = type.found ? QZGetJSONHandler(type.value) : nullptr;
       if (handler == nullptr || !handler->Read(target, key, value)) {
-        QZGlobalErrorHandler.Warning("JSON: Can not read JSON object with key: %s, stored as JSONString", key.c_str());
+        QZGlobalErrorHandler.Warning("JSON: Can not read JSON object with key: %s, stored as JSONString", key);
         StoreAsText(target, key, value);
       }
-    } else if (!ReadArrayMember(target, key, value, hint.value, hint.found)) {
+    } else if (!ReadArrayMember(target, key, value, hint, hinted)) {
       return false;
     }
   }
@@ -582,7 +625,7 @@ bool QZReadJSONIntArray(QZBase& target, const rapidjson::Value& array, const std
   for (const rapidjson::Value& element : array.GetArray()) {
     int value = 0;
     if (element.IsNumber() && !ToInt(element, value)) {
-      WarnOutOfRange(key);
+      WarnOutOfRange(key.c_str());
       return QZReadJSONDoubleArray(target, array, key, separate);
     }
   }

@@ -74,17 +74,19 @@ class DepthBound {
 };
 
 // Runs the bounded parse as the document's generator, so the document builds its
-// values from the events as its own parse would.
+// values from the events as its own parse would. The text is parsed in place, in a copy
+// that the document's allocator keeps: its strings stay where they are instead of being
+// copied twice.
 struct BoundedParse {
-  const char* text;
+  char* text;
   rapidjson::ParseResult result;
   bool tooDeep = false;
 
   bool operator()(rapidjson::Document& document) {
     DepthBound<rapidjson::Document> handler(document);
-    rapidjson::StringStream stream(text);
+    rapidjson::InsituStringStream stream(text);
     rapidjson::Reader reader;
-    result = reader.Parse<kParseFlags>(stream, handler);
+    result = reader.Parse<kParseFlags | rapidjson::kParseInsituFlag>(stream, handler);
     tooDeep = handler.TooDeep();
     return !result.IsError();
   }
@@ -136,7 +138,11 @@ const char* QZJSONParseErrorText(unsigned code) {
 }
 
 bool QZJSONParseDocument(rapidjson::Document& document, const char* text) {
-  BoundedParse parse{text != nullptr ? text : "", {}, false};
+  if (text == nullptr) text = "";
+  const std::size_t size = std::strlen(text) + 1;
+  char* copy = static_cast<char*>(document.GetAllocator().Malloc(size));
+  std::memcpy(copy, text, size);
+  BoundedParse parse{copy, {}, false};
   document.Populate(parse);
   if (parse.tooDeep) {
     QZGlobalErrorHandler.Warning("JSON: document nested deeper than %u levels", QZJSONMaxDepth);
