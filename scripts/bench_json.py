@@ -11,14 +11,9 @@ and the ratio peer time / our time.
     scripts/bench_json.py BENCH_BINARY [--repetitions N]
 """
 
-import argparse
 import json
-import os
-import statistics
-import tempfile
 
-from bench_common import benchmark_run, timed
-from bench_qzb import records, write_items
+from bench_qzb import run
 
 # Our benchmark, the peer's work, and what the peer is.
 PAIRS = [
@@ -27,46 +22,16 @@ PAIRS = [
 ]
 
 
-def ours(binary, items_file, bench):
-    """Microseconds per pass."""
-    return benchmark_run(binary, bench, dict(os.environ, QZ_JSON_BENCH_ITEMS=items_file))["real_time"]
-
-
-def peer(work):
-    """Microseconds per pass."""
-    runs, seconds = timed(work)
-    return seconds / runs * 1e6
-
-
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("binary")
-    parser.add_argument("--repetitions", type=int, default=5)
-    args = parser.parse_args()
-    recs = records()
-    dicts = [{name: value for _, name, value in items} for items in recs]
+def json_work(dicts):
     texts = [json.dumps(d) for d in dicts]
-    work = {
+    return {
         "dumps": lambda: [json.dumps(d) for d in dicts],
         "loads": lambda: [json.loads(t) for t in texts],
     }
-    count = sum(len(items) for items in recs)
-    print(f"{len(recs)} records, {count} items")
-    print(f"{'operation':<21}{'qzchem us':>11}{'peer us':>10}  ratio  peer")
-    worst = None
-    with tempfile.TemporaryDirectory() as folder:
-        items_file = os.path.join(folder, "items.tsv")
-        write_items(items_file, recs)
-        for bench, peer_name, label in PAIRS:
-            mine, theirs = [], []
-            for _ in range(args.repetitions):
-                mine.append(ours(args.binary, items_file, bench))
-                theirs.append(peer(work[peer_name]))
-            a, b = statistics.median(mine), statistics.median(theirs)
-            ratio = b / a
-            worst = ratio if worst is None else min(worst, ratio)
-            print(f"{bench:<21}{a:>11.1f}{b:>10.1f}  {ratio:5.2f}  {label}", flush=True)
-    print(f"lowest ratio: {worst:.2f}")
+
+
+def main():
+    run(__doc__.splitlines()[0], "QZ_JSON_BENCH_ITEMS", PAIRS, json_work)
 
 
 if __name__ == "__main__":

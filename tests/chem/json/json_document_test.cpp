@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <utility>
 #include <string>
 
 #include <rapidjson/document.h>
@@ -129,61 +131,27 @@ TEST(JSONDocumentTest, Getters) {
   EXPECT_TRUE(QZJSONGetArrayAttribute(document, "a", true).value->IsArray());
   EXPECT_EQ(capture.Text(), "");
 
+  const auto flags = [](const auto& attribute) { return std::make_pair(attribute.found, attribute.error); };
   const struct {
-    QZJSONAttribute<int> (*get)(const rapidjson::Value&, const char*, bool);
-    const char* key;
+    std::function<std::pair<bool, bool>()> get;
     const char* message;
   } wrong[] = {
-      {[](const rapidjson::Value& o, const char* k, bool r) {
-         auto a = QZJSONGetBoolAttribute(o, k, r);
-         return QZJSONAttribute<int>{a.found, a.error, 0};
-       },
-       "n", "JSON: expects type of: boolean, key: n"},
-      {[](const rapidjson::Value& o, const char* k, bool r) {
-         auto a = QZJSONGetIntAttribute(o, k, r);
-         return QZJSONAttribute<int>{a.found, a.error, 0};
-       },
-       "d", "JSON: expects type of: integer, key: d"},
-      {[](const rapidjson::Value& o, const char* k, bool r) {
-         auto a = QZJSONGetUnsignedAttribute(o, k, r);
-         return QZJSONAttribute<int>{a.found, a.error, 0};
-       },
-       "d", "JSON: expects type of: unsigned, key: d"},
-      {[](const rapidjson::Value& o, const char* k, bool r) {
-         auto a = QZJSONGetUnsignedAttribute(o, k, r);
-         return QZJSONAttribute<int>{a.found, a.error, 0};
-       },
-       "m", "JSON: expects type of: unsigned, key: m"},
-      {[](const rapidjson::Value& o, const char* k, bool r) {
-         auto a = QZJSONGetIntAttribute(o, k, r);
-         return QZJSONAttribute<int>{a.found, a.error, 0};
-       },
-       "big", "JSON: expects type of: integer, key: big"},
-      {[](const rapidjson::Value& o, const char* k, bool r) {
-         auto a = QZJSONGetStringAttribute(o, k, r);
-         return QZJSONAttribute<int>{a.found, a.error, 0};
-       },
-       "n", "JSON: expects type of: string, key: n"},
-      {[](const rapidjson::Value& o, const char* k, bool r) {
-         auto a = QZJSONGetDoubleAttribute(o, k, r);
-         return QZJSONAttribute<int>{a.found, a.error, 0};
-       },
-       "s", "JSON: expects type of: Double, key: s"},
-      {[](const rapidjson::Value& o, const char* k, bool r) {
-         auto a = QZJSONGetArrayAttribute(o, k, r);
-         return QZJSONAttribute<int>{a.found, a.error, 0};
-       },
-       "o", "JSON: must be an array type, key: o"},
-      {[](const rapidjson::Value& o, const char* k, bool r) {
-         auto a = QZJSONGetObjectAttribute(o, k, r);
-         return QZJSONAttribute<int>{a.found, a.error, 0};
-       },
-       "a", "JSON: must be an object type, key: a"},
+      {[&] { return flags(QZJSONGetBoolAttribute(document, "n", false)); }, "JSON: expects type of: boolean, key: n"},
+      {[&] { return flags(QZJSONGetIntAttribute(document, "d", false)); }, "JSON: expects type of: integer, key: d"},
+      {[&] { return flags(QZJSONGetUnsignedAttribute(document, "d", false)); },
+       "JSON: expects type of: unsigned, key: d"},
+      {[&] { return flags(QZJSONGetUnsignedAttribute(document, "m", false)); },
+       "JSON: expects type of: unsigned, key: m"},
+      {[&] { return flags(QZJSONGetIntAttribute(document, "big", false)); },
+       "JSON: expects type of: integer, key: big"},
+      {[&] { return flags(QZJSONGetStringAttribute(document, "n", false)); }, "JSON: expects type of: string, key: n"},
+      {[&] { return flags(QZJSONGetDoubleAttribute(document, "s", false)); }, "JSON: expects type of: Double, key: s"},
+      {[&] { return flags(QZJSONGetArrayAttribute(document, "o", false)); }, "JSON: must be an array type, key: o"},
+      {[&] { return flags(QZJSONGetObjectAttribute(document, "a", false)); }, "JSON: must be an object type, key: a"},
   };
   for (const auto& c : wrong) {
     QZErrorCapture inner;
-    const QZJSONAttribute<int> result = c.get(document, c.key, false);
-    EXPECT_TRUE(result.found && result.error) << c.message;
+    EXPECT_EQ(c.get(), std::make_pair(true, true)) << c.message;
     EXPECT_EQ(inner.Text(), c.message);
   }
 }
