@@ -1,7 +1,13 @@
 #include "chem/json/json_document.h"
 
+#include <charconv>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <locale.h>
+#include <string>
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
@@ -18,10 +24,50 @@ namespace {
 
 using QZSystem::QZGlobalErrorHandler;
 
-// Full precision: the default number parse can miss the written double by a few units in
-// the last place, and every written double must read back as itself.
+// Numbers reach the handler as text and are converted here (ToNumber below): the
+// parser's own conversion misses many doubles by a unit in the last place, and its exact
+// conversion misreads a zero with a large exponent (0e300 as 1.45e281).
 constexpr unsigned kParseFlags =
-    rapidjson::kParseIterativeFlag | rapidjson::kParseNanAndInfFlag | rapidjson::kParseFullPrecisionFlag;
+    rapidjson::kParseIterativeFlag | rapidjson::kParseNanAndInfFlag | rapidjson::kParseNumbersAsStringsFlag;
+
+// The double of a number's text, correctly rounded; a magnitude beyond the double range
+// becomes infinite, one below it zero.
+double TextToDouble(const char* text, const char* end) {
+  double value = 0;
+  const std::from_chars_result result = std::from_chars(text, end, value);
+  if (result.ec == std::errc() && result.ptr == end) return value;
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  const std::string copy(text, end);
+  return strtod_l(copy.c_str(), nullptr, cLocale);
+}
+
+// Hands a number, given as the text the parser accepted, to the handler as the parser
+// would: an integer as int, unsigned, 64-bit int or 64-bit unsigned (the first that
+// holds it), anything else, NaN and the infinities included, as a double.
+template <class Handler>
+bool ToNumber(Handler& handler, const char* text, std::size_t length) {
+  const char* end = text + length;
+  const std::string_view view(text, length);
+  if (view.find_first_of(".eEIN") == std::string_view::npos) {
+    if (view.front() == '-') {
+      std::int64_t value = 0;
+      const std::from_chars_result result = std::from_chars(text, end, value);
+      if (result.ec == std::errc() && result.ptr == end)
+        return value >= std::numeric_limits<int>::min() ? handler.Int(static_cast<int>(value)) : handler.Int64(value);
+    } else {
+      std::uint64_t value = 0;
+      const std::from_chars_result result = std::from_chars(text, end, value);
+      if (result.ec == std::errc() && result.ptr == end)
+        return value <= std::numeric_limits<unsigned>::max() ? handler.Uint(static_cast<unsigned>(value))
+                                                               : handler.Uint64(value);
+    }
+  }
+  const bool minus = view.front() == '-';
+  if (view.find('N') != std::string_view::npos) return handler.Double(std::numeric_limits<double>::quiet_NaN());
+  if (view.find('I') != std::string_view::npos)
+    return handler.Double(minus ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity());
+  return handler.Double(TextToDouble(text, end));
+}
 
 // Passes the parser's events on to another handler and stops the parse (as a handler
 // error) when objects and arrays nest deeper than QZJSONMaxDepth. The parser itself
@@ -41,9 +87,7 @@ class DepthBound {
   bool Int64(std::int64_t i) { return inner_.Int64(i); }
   bool Uint64(std::uint64_t u) { return inner_.Uint64(u); }
   bool Double(double d) { return inner_.Double(d); }
-  bool RawNumber(const char* text, rapidjson::SizeType length, bool copy) {
-    return inner_.RawNumber(text, length, copy);
-  }
+  bool RawNumber(const char* text, rapidjson::SizeType length, bool) { return ToNumber(inner_, text, length); }
   bool String(const char* text, rapidjson::SizeType length, bool copy) { return inner_.String(text, length, copy); }
   bool Key(const char* text, rapidjson::SizeType length, bool copy) { return inner_.Key(text, length, copy); }
   bool StartObject() { return Open() && inner_.StartObject(); }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <utility>
 #include <string>
 
@@ -44,6 +45,51 @@ TEST(JSONDocumentTest, NonFiniteNumbersReadBack) {
   EXPECT_TRUE(std::isnan(document["a"][0].GetDouble()));
   EXPECT_EQ(document["a"][1].GetDouble(), HUGE_VAL);
   EXPECT_EQ(document["a"][2].GetDouble(), -HUGE_VAL);
+}
+
+TEST(JSONDocumentTest, Numbers) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* text;
+    double value;
+    bool isInt;
+    bool isUint;
+  } cases[] = {
+      {"5", 5, true, true},
+      {"-0", 0, true, true},
+      {"-2147483648", -2147483648.0, true, false},
+      {"-2147483649", -2147483649.0, false, false},
+      {"4294967295", 4294967295.0, false, true},
+      {"18446744073709551615", 18446744073709551615.0, false, false},
+      {"123456789012345678901234", 1.2345678901234568e23, false, false},
+      {"1.0", 1, false, false},
+      {"0.1", 0.1, false, false},
+      {"1E2", 100, false, false},
+      {"2.2250738585072011e-308", 2.2250738585072011e-308, false, false},
+      {"0e300", 0, false, false},
+      {"0.0e100", 0, false, false},
+      {"0.0000e-310", 0, false, false},
+      {"-0e300", -0.0, false, false},
+      {"1e-400", 0, false, false},
+      {"1.7976931348623159e308", kInf, false, false},
+      {"-Infinity", -kInf, false, false},
+  };
+  for (const auto& c : cases) {
+    rapidjson::Document document;
+    ASSERT_TRUE(QZJSONParseDocument(document, (std::string("{\"a\":") + c.text + "}").c_str())) << c.text;
+    const rapidjson::Value& value = document["a"];
+    EXPECT_EQ(value.GetDouble(), c.value) << c.text;
+    EXPECT_EQ(std::signbit(value.GetDouble()), std::signbit(c.value)) << c.text;
+    EXPECT_EQ(value.IsInt(), c.isInt) << c.text;
+    EXPECT_EQ(value.IsUint(), c.isUint) << c.text;
+  }
+  rapidjson::Document document;
+  ASSERT_TRUE(QZJSONParseDocument(document, "{\"a\":NaN,\"b\":-9223372036854775808}"));
+  EXPECT_TRUE(std::isnan(document["a"].GetDouble()));
+  EXPECT_EQ(document["b"].GetInt64(), std::numeric_limits<std::int64_t>::min());
+  QZErrorCapture capture;
+  EXPECT_FALSE(QZJSONParseDocument(document, "{\"a\":0e309}"));
+  EXPECT_EQ(capture.Text(), "JSON: parse error offset 5: Number too big to be stored in double.");
 }
 
 TEST(JSONDocumentTest, NestingIsBounded) {
