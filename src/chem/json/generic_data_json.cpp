@@ -42,9 +42,9 @@ bool KeyLess(const char* a, std::string_view b) { return std::string_view(a) < b
 
 bool OnList(QZJSONReservedKeys list, std::string_view name) {
   if (list.size() <= 8) {
-    // A short list is scanned: most names differ from every entry in length already.
+    // A short list is scanned: most names differ from every entry in the first byte.
     return std::any_of(list.begin(), list.end(), [&](const char* key) {
-      return std::char_traits<char>::length(key) == name.size() && std::string_view(key) == name;
+      return std::strncmp(key, name.data(), name.size()) == 0 && std::strlen(key) == name.size();
     });
   }
   const auto it = std::lower_bound(list.begin(), list.end(), name, KeyLess);
