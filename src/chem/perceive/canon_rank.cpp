@@ -284,7 +284,9 @@ bool FlagNeighbourClasses(QZCanonRanking& state, const QZAtomBase& atom) {
   return flagged;
 }
 
-void FlagTiedClasses(QZCanonRanking& state) {
+}  // namespace
+
+void QZCanonFlagTiedClasses(QZCanonRanking& state) {
   QZAtomBase** order = state.Order();
   for (std::uint32_t p = 0; p < state.NumOrdered();) {
     const std::uint32_t size = ClassSizeAt(state, p);
@@ -293,7 +295,12 @@ void FlagTiedClasses(QZCanonRanking& state) {
   }
 }
 
-}  // namespace
+bool QZCanonAllSingletons(const QZCanonRanking& state) {
+  const QZCanonAtomRecord* recs = state.AtomRecords();
+  for (std::uint32_t i = 0; i < state.NumAtomRecords(); ++i)
+    if (recs[i].classSize > 1) return false;
+  return true;
+}
 
 void QZCanonSortClass(QZCanonRanking& state, std::uint32_t start, std::uint32_t size, QZCanonComparator compare) {
   if (size == 0 || start > state.NumOrdered() || size > state.NumOrdered() - start) return;
@@ -346,23 +353,25 @@ namespace {
 
 void Rank(QZCanonRanking& state, QZCanonComparator atoms, QZCanonComparator neighbours,
           QZCanonComparator rings, bool storeRankedBonds) {
-  if (storeRankedBonds) {
-    std::unique_ptr<QZAtomIter> it(state.Mol().GetAtoms());
-    for (; it->IsValid(); it->Next()) {
-      const QZAtomBase* atom = it->Target();
-      if (atom->GetIdx() < state.NumAtomRecords())
-        state.AtomRecord(*atom).rankedBondCount = QZCanonCountRankedBonds(state, *atom);
-    }
-  }
+  if (storeRankedBonds) QZCanonStoreRankedBondCounts(state);
   QZCanonResetPartition(state);
   QZCanonRefine(state, false, atoms);
-  FlagTiedClasses(state);
+  QZCanonFlagTiedClasses(state);
   QZCanonRefine(state, true, neighbours);
-  FlagTiedClasses(state);
+  QZCanonFlagTiedClasses(state);
   QZCanonRefine(state, true, rings);
 }
 
 }  // namespace
+
+void QZCanonStoreRankedBondCounts(QZCanonRanking& state) {
+  std::unique_ptr<QZAtomIter> it(state.Mol().GetAtoms());
+  for (; it->IsValid(); it->Next()) {
+    const QZAtomBase* atom = it->Target();
+    if (atom->GetIdx() < state.NumAtomRecords())
+      state.AtomRecord(*atom).rankedBondCount = QZCanonCountRankedBonds(state, *atom);
+  }
+}
 
 void QZCanonRankAtoms(QZCanonRanking& state) {
   Rank(state, QZCanonCompareAtoms, QZCanonCompareNeighbours, QZCanonCompareNeighboursAndRings, true);

@@ -211,6 +211,12 @@ void QZCanonRefine(QZCanonRanking& state, bool propagate, QZCanonComparator comp
 // Splits the last atom off the first tied class and refines, until every class holds one
 // atom; the class positions are then 0, 1, 2, ...
 void QZCanonBreakTies(QZCanonRanking& state, QZCanonComparator compare);
+// Every atom's ranked bond count (QZCanonCountRankedBonds) into its record.
+void QZCanonStoreRankedBondCounts(QZCanonRanking& state);
+// Sets the refine flag of every class of two or more atoms.
+void QZCanonFlagTiedClasses(QZCanonRanking& state);
+// Whether every class of the order holds one atom.
+bool QZCanonAllSingletons(const QZCanonRanking& state);
 
 // Ranking without tie-breaking: atom invariants, then neighbour signatures, then ring
 // profiles. The isotope variant tells isotopes apart; the topological variant uses graph

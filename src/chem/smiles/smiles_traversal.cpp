@@ -19,10 +19,8 @@ int OnlyFirst(bool first, bool second) { return first == second ? 0 : (first ? 1
 std::vector<std::uint32_t> AdjacentPositions(const QZSmilesWriter& writer, const QZAtomBase& atom,
                                              std::span<QZAtomBase* const> candidate) {
   std::vector<std::uint32_t> out;
-  if (atom.GetIdx() >= writer.adjacency.size()) return out;
-  const QZSystem::QZBitVector& nbrs = writer.adjacency[atom.GetIdx()];
   for (std::uint32_t pos = 0; pos < candidate.size() && candidate[pos] != nullptr; ++pos)
-    if (nbrs.IsBitOn(candidate[pos]->GetIdx())) out.push_back(pos);
+    if (writer.adjacency.Contains(atom.GetIdx(), candidate[pos]->GetIdx())) out.push_back(pos);
   return out;
 }
 

@@ -18,9 +18,13 @@ namespace QZChem {
 
 namespace {
 
-// An atom of atomic number 0 with a map index and exactly one bond.
+// Labels carry at most two digits ("&%99"); a reader takes no more.
+constexpr unsigned kMaxLabel = 99;
+
+// An atom of atomic number 0 with a map index a label can carry and exactly one bond.
 bool AttachmentCandidate(const QZAtomBase& atom) {
-  return atom.GetAtomicNum() == 0 && atom.GetMapIdx() != 0 && atom.GetExplicitDegree() == 1;
+  return atom.GetAtomicNum() == 0 && atom.GetMapIdx() != 0 && atom.GetMapIdx() <= kMaxLabel &&
+         atom.GetExplicitDegree() == 1;
 }
 
 constexpr std::size_t kMaxStereoNeighbours = 6;
@@ -31,18 +35,43 @@ QZSmilesWriter::QZSmilesWriter(const QZMolBase& mol, std::uint32_t flavor) : ran
   ringClosures.fill(-1);
 }
 
-void QZSmilesWriter::BuildAdjacency() {
-  const QZMolBase& mol = ranking.Mol();
+void QZSmilesAdjacency::Build(const QZMolBase& mol) {
   const std::uint32_t bound = mol.GetMaxAtomIdx();
-  adjacency.assign(bound, QZSystem::QZBitVector(bound));
-  std::unique_ptr<QZBondIter> bonds(mol.GetBonds());
-  for (; bonds->IsValid(); bonds->Next()) {
-    const unsigned a = bonds->Target()->GetBeginIdx();
-    const unsigned b = bonds->Target()->GetEndIdx();
-    if (a >= bound || b >= bound) continue;
-    adjacency[a].SetBitOn(b);
-    adjacency[b].SetBitOn(a);
+  start_.assign(bound + 1, 0);
+  nbrs_.clear();
+  nbrs_.reserve(2 * static_cast<std::size_t>(mol.NumBonds()));
+  // Atoms come in the molecule's order, which need not be index order: gather each
+  // atom's list, then lay the lists out by index.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges(bound, {0, 0});
+  std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
+  for (; atoms->IsValid(); atoms->Next()) {
+    const QZAtomBase* atom = atoms->Target();
+    if (atom->GetIdx() >= bound) continue;
+    const auto first = static_cast<std::uint32_t>(nbrs_.size());
+    std::unique_ptr<QZAtomIter> nbrs(atom->GetAtoms());
+    for (; nbrs->IsValid(); nbrs->Next())
+      if (nbrs->Target()->GetIdx() < bound) nbrs_.push_back(nbrs->Target());
+    ranges[atom->GetIdx()] = {first, static_cast<std::uint32_t>(nbrs_.size())};
   }
+  std::vector<QZAtomBase*> laid;
+  laid.reserve(nbrs_.size());
+  for (std::uint32_t i = 0; i < bound; ++i) {
+    start_[i] = static_cast<std::uint32_t>(laid.size());
+    laid.insert(laid.end(), nbrs_.begin() + ranges[i].first, nbrs_.begin() + ranges[i].second);
+  }
+  start_[bound] = static_cast<std::uint32_t>(laid.size());
+  nbrs_ = std::move(laid);
+}
+
+std::span<QZAtomBase* const> QZSmilesAdjacency::Of(std::uint32_t atomIdx) const {
+  if (atomIdx + 1 >= start_.size()) return {};
+  return {nbrs_.data() + start_[atomIdx], nbrs_.data() + start_[atomIdx + 1]};
+}
+
+bool QZSmilesAdjacency::Contains(std::uint32_t atomIdx, std::uint32_t nbrIdx) const {
+  for (const QZAtomBase* nbr : Of(atomIdx))
+    if (nbr->GetIdx() == nbrIdx) return true;
+  return false;
 }
 
 void QZSmilesWriter::MarkAttachmentAtoms() {

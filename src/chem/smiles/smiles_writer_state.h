@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "chem/perceive/canon_rank.h"
-#include "system/bit_vector.h"
 
 namespace QZChem {
 
@@ -28,6 +27,24 @@ class QZMolBase;
 // One written atom: (the atom it was reached from, or null for the first atom of a
 // component; the atom).
 using QZSmilesOrderPair = std::pair<const QZAtomBase*, const QZAtomBase*>;
+
+// Per atom index, the atom's neighbours in the order of its own bond list. Memory grows
+// with the number of bonds, not with the square of the number of atoms.
+class QZSmilesAdjacency {
+ public:
+  // (Re)builds the lists for the molecule's atoms.
+  void Build(const QZMolBase& mol);
+  // Entries: one per atom index of the molecule the lists were built for.
+  std::size_t size() const { return start_.empty() ? 0 : start_.size() - 1; }
+  // The neighbours of the atom with this index (empty for an index without an entry).
+  std::span<QZAtomBase* const> Of(std::uint32_t atomIdx) const;
+  // Whether the atom with index nbrIdx is a neighbour of the atom with index atomIdx.
+  bool Contains(std::uint32_t atomIdx, std::uint32_t nbrIdx) const;
+
+ private:
+  std::vector<std::uint32_t> start_;  // per atom index, and one past the last
+  std::vector<QZAtomBase*> nbrs_;
+};
 
 struct QZSmilesWriter {
   // Records for the molecule, the flavor in the ranking state, every ring-closure digit
@@ -43,15 +60,15 @@ struct QZSmilesWriter {
   // The flavor asks for the kind of stereo and some atom (bond) has it.
   bool hasAtomStereo = false;
   bool hasBondStereo = false;
-  // Per atom index, the indices of its neighbours (built by the writer's search).
-  std::vector<QZSystem::QZBitVector> adjacency;
+  // Per atom index, its neighbours (built by the writer's search).
+  QZSmilesAdjacency adjacency;
 
-  // (Re)builds the adjacency sets: one set per atom index, sized to the maximum atom
-  // index, with the bit of every neighbour's index.
-  void BuildAdjacency();
-  // Atoms of atomic number 0 with a map index and one bond, whose neighbour is not such
-  // an atom itself, become attachment points: writer state AttachmentPoint, their bond
-  // kind AttachmentPoint. Their neighbour writes them as labels.
+  // (Re)builds the adjacency lists from the molecule.
+  void BuildAdjacency() { adjacency.Build(ranking.Mol()); }
+  // Atoms of atomic number 0 with a map index from 1 to 99 and one bond, whose neighbour
+  // is not such an atom itself, become attachment points: writer state AttachmentPoint,
+  // their bond kind AttachmentPoint. Their neighbour writes them as labels. (A label
+  // holds two digits at most: a dummy with a greater map index stays an atom.)
   void MarkAttachmentAtoms();
   // After the traversal has numbered atoms and bonds: every atom with tetrahedral stereo
   // gets, as its writer mark, its stereo value (2 or 3) for its neighbours in the order
@@ -60,6 +77,14 @@ struct QZSmilesWriter {
   void SetChiralityMarks();
   // The bond's direction code seen from the atom: -1 none, 1 or 2.
   int BondDirection(const QZAtomBase& atom, const QZBondBase& bond) const;
+
+  // For canonical order when stereo depends on how ties are broken: for every component,
+  // traversals from each of its lowest-ranked atoms that try the orders of equivalent
+  // branches, the preferred one kept (QZSmilesOrderComparison); the components ordered by
+  // the same comparison. True when that fixed the whole order (every class one atom,
+  // marks 8 cleared); false, with the ranking untouched, when some component found no
+  // complete order: the writer then breaks ties by refinement.
+  bool ChooseStereoTraversal();
 };
 
 // The label of an enhanced-stereo group: "a" for type 1, "o<n>" for type 2, "&<n>" for

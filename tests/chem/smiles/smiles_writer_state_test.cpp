@@ -74,8 +74,10 @@ TEST(SmilesWriterStateTest, StartsEmpty) {
   EXPECT_EQ(writer.ranking.nextBondVisit, 1);
   writer.BuildAdjacency();
   ASSERT_EQ(writer.adjacency.size(), 3u);
-  EXPECT_TRUE(writer.adjacency[1].IsBitOn(0) && writer.adjacency[1].IsBitOn(2));
-  EXPECT_FALSE(writer.adjacency[0].IsBitOn(2));
+  EXPECT_TRUE(writer.adjacency.Contains(1, 0) && writer.adjacency.Contains(1, 2));
+  EXPECT_FALSE(writer.adjacency.Contains(0, 2));
+  EXPECT_EQ(writer.adjacency.Of(1).size(), 2u);
+  EXPECT_TRUE(writer.adjacency.Of(3).empty());
 }
 
 TEST(SmilesWriterStateTest, AttachmentPoints) {
@@ -89,6 +91,8 @@ TEST(SmilesWriterStateTest, AttachmentPoints) {
       {"[*:1](C)C", "000"},     // two bonds
       {"[*:3]C[*:3]", "404"},
       {"[C:1]C", "00"},
+      {"[*:99]C[*:100]", "400"},  // a label holds two digits: map index 100 stays an atom
+      {"[*:100][*:1]", "04"},     // beside an atom that stays one, a dummy becomes a label
   };
   for (const auto& c : cases) {
     QZGraphMolecule mol;
