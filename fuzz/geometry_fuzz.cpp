@@ -1,10 +1,12 @@
 // libFuzzer target for perception from coordinates: atoms built from the bytes
 // (elements, coordinates that may be NaN, infinite or huge, residue fields) go through
 // the neighbour search, link bonds, connectivity, ring flags, bond orders, formal
-// charges, the net charge, 2D hydrogen placement and the distance and angle helpers.
+// charges, the net charge, atom and bond stereo from the coordinates (3D, then the bond
+// form again on 2D), 2D hydrogen placement and the distance and angle helpers.
 // Nothing may crash, hang, leak or upset the sanitizers.
 //
-// Byte 0 picks the neighbour-search cutoff and method; then 8 bytes per atom:
+// Byte 0 picks the neighbour-search cutoff and method and (bit 5) whether bond stereo
+// takes a mask shorter than the bond list; then 8 bytes per atom:
 // element, three coordinate bytes, a coordinate mode byte (bits 0-5: per axis, a
 // small value, a special value or a large value), residue, atom name, and a flags byte
 // (alternate location, model, fragment, partial charge).
@@ -25,6 +27,7 @@
 #include "chem/perceive/hydrogens_2d.h"
 #include "chem/perceive/nearest_nbrs.h"
 #include "chem/perceive/rings.h"
+#include "chem/perceive/stereo_3d.h"
 #include "system/error_handler.h"
 
 namespace {
@@ -124,7 +127,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)QZAngle(mol, atoms[0], atoms[1], atoms[2]);
     (void)QZAbsDihedral(mol, atoms[0], atoms[1], atoms[2], atoms[3]);
   }
+  // Every other bond, and none past the middle of the list.
+  std::vector<std::uint8_t> mask(mol.GetMaxBondIdx() / 2);
+  for (std::size_t i = 0; i < mask.size(); i += 2) mask[i] = 1;
+  QZ3DToBondStereo(mol, (control & 32) != 0 ? &mask : nullptr);
+  QZ3DToAtomStereo(mol);
   mol.SetDimension(2);
+  QZ3DToBondStereo(mol);
   QZPlace2DHydrogens(mol);
   return 0;
 }

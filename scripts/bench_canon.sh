@@ -6,21 +6,4 @@
 #
 #   scripts/bench_canon.sh [build-dir]      (default: build/release of the checkout)
 set -eu
-root=$(cd "$(dirname "$0")/.." && pwd)
-bench=$("$root/scripts/bench_binary.sh" canon_bench "${1:-}")
-ours=$(mktemp)
-theirs=$(mktemp)
-trap 'rm -f "$ours" "$theirs"' EXIT
-"$bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null |
-  awk '/_median/ { for (i = 1; i <= NF; i++) if ($i ~ /^items_per_second=/) {
-         v = substr($i, 18); m = 1
-         if (v ~ /k\/s$/) m = 1e3; else if (v ~ /M\/s$/) m = 1e6
-         sub(/[kM]?\/s$/, "", v); name = $1; sub(/_median$/, "", name); print name, v * m } }' >"$ours"
-echo "== RDKit"
-/usr/bin/python3 "$root/scripts/bench_canon_rdkit.py" >"$theirs"
-cat "$theirs"
-echo
-echo "== molecules per second (qzchem: median of 3)"
-printf '%-30s %14s %14s %7s\n' benchmark qzchem/s RDKit/s ratio
-awk 'NR == FNR { if ($3 == "molecules") { v = $4; sub(/\/s$/, "", v); rd[$1] = v } next }
-     ($1 in rd) { printf "%-30s %14.0f %14.0f %7.2f\n", $1, $2, rd[$1], $2 / rd[$1] }' "$theirs" "$ours"
+exec "$(dirname "$0")/bench_ratio.sh" canon_bench bench_canon_rdkit.py "${1:-}"

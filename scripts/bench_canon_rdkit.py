@@ -24,30 +24,39 @@ def read_molecules(path):
     return [mol for mol in mols if mol is not None]
 
 
-def best_rate(mols, rounds, break_ties):
+def best_rate(mols, rounds, work):
+    """Molecules per second of work(mol) over the molecules, best of rounds."""
     best = None
     for _ in range(rounds):
         start = time.perf_counter()
         for mol in mols:
-            Chem.CanonicalRankAtoms(mol, breakTies=break_ties)
+            work(mol)
         elapsed = time.perf_counter() - start
         best = elapsed if best is None else min(best, elapsed)
     return len(mols) / best
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+def compare(description, what, benchmarks):
+    """The RDKit side of a scripts/bench_ratio.sh comparison: times each (label, work) on
+    the molecules of the NCI and WEHI files and prints "label/FILE n molecules rate/s"."""
+    parser = argparse.ArgumentParser(description=description)
     parser.add_argument("--rounds", type=int, default=3)
     args = parser.parse_args()
     RDLogger.DisableLog("rdApp.*")
-    print(f"RDKit {rdBase.rdkitVersion}, Chem.CanonicalRankAtoms, best of {args.rounds}")
+    print(f"RDKit {rdBase.rdkitVersion}, {what}, best of {args.rounds}")
     for name, path in (("NCI", NCI), ("WEHI", WEHI)):
         if not os.path.exists(path):
             print(f"{name} missing: {path}", file=sys.stderr)
             continue
         mols = read_molecules(path)
-        for label, break_ties in (("BM_CanonRank", True), ("BM_CanonRankNoTieBreak", False)):
-            print(f"{label}/{name} {len(mols)} molecules {best_rate(mols, args.rounds, break_ties):.0f}/s")
+        for label, work in benchmarks:
+            print(f"{label}/{name} {len(mols)} molecules {best_rate(mols, args.rounds, work):.0f}/s")
+
+
+def main():
+    compare(__doc__.splitlines()[0], "Chem.CanonicalRankAtoms",
+            [("BM_CanonRank", lambda mol: Chem.CanonicalRankAtoms(mol, breakTies=True)),
+             ("BM_CanonRankNoTieBreak", lambda mol: Chem.CanonicalRankAtoms(mol, breakTies=False))])
 
 
 if __name__ == "__main__":

@@ -51,6 +51,17 @@ def smiles_lines(path, column, limit):
                 return
 
 
+def rdkit_molecules(lines):
+    """(number, text, molecule) for each (number, text) that RDKit reads; texts with a tab
+    (which the fixtures' fields cannot hold) are skipped."""
+    for number, text in lines:
+        if "\t" in text:
+            continue
+        mol = Chem.MolFromSmiles(text)
+        if mol is not None:
+            yield number, text, mol
+
+
 def ranges(positions):
     out = []
     start = prev = None
@@ -65,6 +76,17 @@ def ranges(positions):
     if start is not None:
         out.append(f"{start}" if start == prev else f"{start}-{prev}")
     return ",".join(out) if out else "-"
+
+
+def reading_fields(mol):
+    """How RDKit read the heavy atoms (atomic number above 1, numbered in SMILES order):
+    the aromatic ones as ranges, each one's total hydrogen count as one character ("0".."9",
+    "+" above 9; "-" without heavy atoms) and "position:charge" for each charged one ("-"
+    for none)."""
+    heavy = [a for a in mol.GetAtoms() if a.GetAtomicNum() > 1]
+    hydrogens = "".join(str(a.GetTotalNumHs()) if a.GetTotalNumHs() < 10 else "+" for a in heavy)
+    charges = [f"{i}:{a.GetFormalCharge()}" for i, a in enumerate(heavy) if a.GetFormalCharge() != 0]
+    return [ranges([i for i, a in enumerate(heavy) if a.GetIsAromatic()]), hydrogens or "-", ",".join(charges) or "-"]
 
 
 def describe(text):

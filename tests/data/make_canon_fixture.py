@@ -24,7 +24,7 @@ import sys
 from rdkit import Chem, RDLogger, rdBase
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
-from crosscheck_smiles import ranges, smiles_lines  # noqa: E402  (the same reading of the files)
+from crosscheck_smiles import rdkit_molecules, reading_fields, smiles_lines  # noqa: E402  (the same reading of the files)
 
 DATA = "/usr/share/RDKit"
 # (name, path, column of the SMILES); CSV lines give their first quoted field
@@ -43,13 +43,7 @@ def describe(mol):
     for pos, atom in enumerate(heavy):
         by_rank.setdefault(ranks[atom.GetIdx()], []).append(pos)
     classes = sorted(c for c in by_rank.values() if len(c) > 1)
-    hydrogens = "".join(str(a.GetTotalNumHs()) if a.GetTotalNumHs() < 10 else "+" for a in heavy)
-    charges = [f"{i}:{a.GetFormalCharge()}" for i, a in enumerate(heavy) if a.GetFormalCharge() != 0]
-    return [str(len(heavy)),
-            ";".join(",".join(map(str, c)) for c in classes) or "-",
-            ranges([i for i, a in enumerate(heavy) if a.GetIsAromatic()]),
-            hydrogens or "-",
-            ",".join(charges) or "-"]
+    return [str(len(heavy)), ";".join(",".join(map(str, c)) for c in classes) or "-"] + reading_fields(mol)
 
 
 def main():
@@ -60,12 +54,7 @@ def main():
     for name, path, column in SOURCES:
         if not os.path.exists(path):
             sys.exit(f"missing {path}: install rdkit-data")
-        for number, text in smiles_lines(path, column, None):
-            if "\t" in text:
-                continue
-            mol = Chem.MolFromSmiles(text)
-            if mol is None:
-                continue
+        for number, text, mol in rdkit_molecules(smiles_lines(path, column, None)):
             out.write("\t".join([f"{name}:{number}", text] + describe(mol)) + "\n")
 
 

@@ -13,8 +13,9 @@ links them. Run: /usr/bin/python3 tests/data/make_geometry_fixture.py tests/data
 import os
 import sys
 
-from openbabel import openbabel as ob
 from rdkit import Chem, RDLogger
+
+ob = None  # Open Babel, imported by main(): other fixture scripts import the file lists only
 
 SD_FILES = [
     ("egfr", "/usr/share/RDKit/Contrib/PBF/testData/egfr.sdf"),
@@ -127,6 +128,8 @@ def write_pdb(out):
 
 
 def main():
+    global ob
+    from openbabel import openbabel as ob
     RDLogger.DisableLog("rdApp.*")
     ob.obErrorLog.SetOutputLevel(0)
     folder = sys.argv[1] if len(sys.argv) > 1 else "."

@@ -84,6 +84,13 @@ TEST(ChemPredicateTests, InSamePart) {
   EXPECT_FALSE(same(*atoms[1], *atoms[2]));
   std::unique_ptr<QZSystem::QZBinaryPredicate<QZAtomBase, QZAtomBase>> copy(same.CreateCopy());
   EXPECT_TRUE((*copy)(*atoms[3], *atoms[2]));
+  // Atoms added after the array was numbered lie beyond it: in no part.
+  QZAtomBase* late = mol->NewAtom(6);
+  QZAtomBase* later = mol->NewAtom(6);
+  EXPECT_FALSE(same(*late, *later));
+  EXPECT_FALSE(same(*atoms[2], *late));
+  EXPECT_TRUE(different(*late, *atoms[3]));
+  EXPECT_FALSE((*copy)(*later, *later));
 }
 
 TEST(ChemPredicateTests, ElementAndPropertyTests) {

@@ -22,23 +22,15 @@
 namespace QZChem {
 namespace {
 
-struct Reference {
-  std::string name;
-  std::string smiles;
-  unsigned heavy = 0;
+struct Reference : Testing::RdkitSmilesLine {
+  using RdkitSmilesLine::RdkitSmilesLine;
   std::vector<unsigned> classOf;  // per heavy position, the first position of its class
-  std::vector<bool> aromatic;
-  std::string hydrogens;
-  std::map<unsigned, int> charges;
 };
 
 std::vector<Reference> ReadReferences() {
   std::vector<Reference> out;
   for (const std::vector<std::string>& f : Testing::ReadFixture("canon_rdkit.txt", 7)) {
-    Reference r;
-    r.name = f[0];
-    r.smiles = f[1];
-    r.heavy = static_cast<unsigned>(std::stoul(f[2]));
+    Reference r(f);
     r.classOf.resize(r.heavy);
     for (unsigned p = 0; p < r.heavy; ++p) r.classOf[p] = p;
     if (f[3] != "-")
@@ -47,51 +39,22 @@ std::vector<Reference> ReadReferences() {
         const unsigned first = static_cast<unsigned>(std::stoul(members.front()));
         for (const std::string& m : members) r.classOf.at(std::stoul(m)) = first;
       }
-    r.aromatic.assign(r.heavy, false);
-    for (unsigned p : Testing::ParseRanges(f[4])) r.aromatic.at(p) = true;
-    r.hydrogens = f[5] == "-" ? "" : f[5];
-    r.charges = Testing::ParseCharges(f[6]);
     out.push_back(std::move(r));
   }
   return out;
-}
-
-std::unique_ptr<QZGraphMolecule> Read(const std::string& smiles) {
-  auto mol = std::make_unique<QZGraphMolecule>();
-  const QZSmilesParseOptions quiet{false, false, true, false};
-  if (!QZReadSmiles(*mol, smiles, &quiet)) return nullptr;
-  return mol;
-}
-
-// Why the molecule read here differs from RDKit's reading, or "" when it does not.
-std::string ReadingDifference(const Reference& ref, const std::vector<QZAtomBase*>& heavy) {
-  for (unsigned p = 0; p < ref.heavy; ++p)
-    if (heavy[p]->IsAromatic() != ref.aromatic[p]) return "aromaticity";
-  for (unsigned p = 0; p < ref.heavy; ++p) {
-    const unsigned h = heavy[p]->GetTotalHCount();
-    if ((h < 10 ? static_cast<char>('0' + h) : '+') != ref.hydrogens[p]) return "hydrogens";
-    const auto it = ref.charges.find(p);
-    if (heavy[p]->GetFormalCharge() != (it == ref.charges.end() ? 0 : it->second)) return "charges";
-  }
-  return "";
 }
 
 TEST(CanonRdkitTest, SymmetryClassesAreRdkits) {
   const std::vector<Reference> refs = ReadReferences();
   ASSERT_GT(refs.size(), 16000u);
   std::map<std::string, std::vector<std::string>> differences;  // reason -> molecules
-  unsigned compared = 0, unread = 0;
+  unsigned compared = 0;
   for (const Reference& ref : refs) {
-    auto mol = Read(ref.smiles);
-    if (mol == nullptr) {
-      ++unread;
-      continue;
-    }
     std::vector<QZAtomBase*> heavy;
-    for (QZAtomBase* atom : Testing::Atoms(*mol))
-      if (atom->GetAtomicNum() > 1) heavy.push_back(atom);
-    if (heavy.size() != ref.heavy) {
-      differences["heavy atoms"].push_back(ref.name);
+    std::string problem;
+    const auto mol = ref.ReadComparable(heavy, problem);
+    if (mol == nullptr) {
+      differences[problem].push_back(ref.name);
       continue;
     }
     auto state = Testing::StateFor(*mol);
@@ -104,7 +67,7 @@ TEST(CanonRdkitTest, SymmetryClassesAreRdkits) {
     }
     ++compared;
     if (same) continue;
-    const std::string reason = ReadingDifference(ref, heavy);
+    const std::string reason = ref.reading.Difference(heavy);
     differences[reason.empty() ? "unexplained" : reason].push_back(ref.name + " " + ref.smiles);
   }
   for (const auto& [reason, names] : differences) {
@@ -112,7 +75,7 @@ TEST(CanonRdkitTest, SymmetryClassesAreRdkits) {
     for (std::size_t i = 0; i < names.size() && i < 10; ++i) list += "\n  " + names[i];
     std::cout << names.size() << " differ, " << reason << ":" << list << "\n";
   }
-  std::cout << compared << " compared, " << unread << " not read\n";
+  std::cout << compared << " compared\n";
   EXPECT_EQ(differences.count("unexplained"), 0u);
 }
 
@@ -122,7 +85,7 @@ TEST(CanonRdkitTest, RenumberedCopiesGiveOneCanonicalGraph) {
   unsigned checked = 0;
   std::vector<std::string> failures;
   for (const Reference& ref : refs) {
-    auto mol = Read(ref.smiles);
+    auto mol = Testing::ReadQuietly(ref.smiles);
     if (mol == nullptr) continue;
     QZCanonicalizeAtomOrder(*mol);
     const std::string expected = Testing::LabelledGraph(*mol);

@@ -23,60 +23,14 @@
 #include "chem/perceive/formal_charges.h"
 #include "chem/perceive/placed_mol.h"
 #include "chem/perceive/rings.h"
+#include "chem/perceive/sd_fixture.h"
 
 namespace QZChem {
 namespace {
 
 using Pair = std::pair<unsigned, unsigned>;
-
-struct SdMolecule {
-  std::string name;
-  bool openBabelRight = false;
-  std::vector<unsigned> elements;
-  std::vector<std::array<double, 3>> xyz;
-  std::map<Pair, std::pair<unsigned, bool>> bonds;  // order, aromatic
-  std::map<unsigned, int> charges;                   // the non-zero ones
-  bool hydrogens = false;                            // the file has its hydrogens
-
-  std::unique_ptr<QZGraphMolecule> BareAtoms() const {
-    auto mol = std::make_unique<QZGraphMolecule>();
-    for (std::size_t i = 0; i < elements.size(); ++i) Testing::AddAtom(*mol, elements[i], xyz[i]);
-    mol->SetDimension(3);
-    return mol;
-  }
-};
-
-std::vector<SdMolecule> ReadSdFixture() {
-  std::ifstream in(QZ_TEST_DATA_DIR "/geometry_sd.txt");
-  std::vector<SdMolecule> out;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line.size() > 2 ? line.substr(2) : std::string());
-    if (line[0] == 'M') {
-      out.emplace_back();
-      unsigned atoms, right;
-      fields >> out.back().name >> atoms >> right;
-      out.back().openBabelRight = right != 0;
-    } else if (line[0] == 'A') {
-      unsigned z;
-      std::array<double, 3> p;
-      while (fields >> z >> p[0] >> p[1] >> p[2]) {
-        out.back().elements.push_back(z);
-        out.back().hydrogens |= z == 1;
-        out.back().xyz.push_back(p);
-      }
-    } else if (line[0] == 'B') {
-      unsigned a, b, order, aromatic;
-      while (fields >> a >> b >> order >> aromatic) out.back().bonds[{a, b}] = {order, aromatic != 0};
-    } else if (line[0] == 'Q') {
-      unsigned atom;
-      int charge;
-      while (fields >> atom >> charge) out.back().charges[atom] = charge;
-    }
-  }
-  return out;
-}
+using Testing::ReadSdFixture;
+using Testing::SdMolecule;
 
 // Molecules whose file bond orders Open Babel reproduces and this perception does not,
 // each with the rule that makes the difference (tests/data/geometry_sd_known.txt).

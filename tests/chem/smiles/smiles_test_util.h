@@ -14,6 +14,7 @@
 #include "chem/model/bond.h"
 #include "chem/model/graph_mol.h"
 #include "chem/smiles/parse_smiles.h"
+#include "chem/smiles/read_smiles.h"
 
 namespace QZChem::Testing {
 
@@ -109,5 +110,85 @@ inline std::vector<unsigned> ParseRanges(const std::string& field) {
   }
   return out;
 }
+
+// How RDKit read the heavy atoms of a SMILES (the aromatic, hydrogens and charges fields
+// of scripts/crosscheck_smiles.py's reading_fields), for telling differences of reading
+// from differences of the compared answer.
+struct RdkitReading {
+  std::vector<bool> aromatic;  // by heavy position
+  std::string hydrogens;       // total hydrogens by heavy position: "0".."9", "+" above 9
+  std::map<unsigned, int> charges;
+
+  RdkitReading() = default;
+  RdkitReading(unsigned heavy, const std::string& aromaticField, const std::string& hydrogensField,
+               const std::string& chargesField)
+      : aromatic(heavy, false), hydrogens(hydrogensField == "-" ? "" : hydrogensField),
+        charges(ParseCharges(chargesField)) {
+    for (unsigned p : ParseRanges(aromaticField)) aromatic.at(p) = true;
+  }
+
+  // "aromaticity", "hydrogens" or "charges" when the heavy atoms read here (in SMILES
+  // order) differ from RDKit's reading in that; "" when they do not.
+  std::string Difference(const std::vector<QZAtomBase*>& heavy) const {
+    for (std::size_t p = 0; p < heavy.size(); ++p)
+      if (heavy[p]->IsAromatic() != aromatic.at(p)) return "aromaticity";
+    for (std::size_t p = 0; p < heavy.size(); ++p) {
+      const unsigned h = heavy[p]->GetTotalHCount();
+      if (p >= hydrogens.size() || (h < 10 ? static_cast<char>('0' + h) : '+') != hydrogens[p]) return "hydrogens";
+      const auto it = charges.find(static_cast<unsigned>(p));
+      if (heavy[p]->GetFormalCharge() != (it == charges.end() ? 0 : it->second)) return "charges";
+    }
+    return "";
+  }
+};
+
+// The molecule a SMILES file reader makes of a real SMILES, its reported problems not
+// printed; null when the reader refuses it.
+inline std::unique_ptr<QZGraphMolecule> ReadQuietly(const std::string& smiles) {
+  auto mol = std::make_unique<QZGraphMolecule>();
+  const QZSmilesParseOptions quiet{false, false, true, false};
+  if (!QZReadSmiles(*mol, smiles, &quiet)) return nullptr;
+  return mol;
+}
+
+// The atoms of atomic number above 1, in molecule order.
+inline std::vector<QZAtomBase*> HeavyAtoms(const QZMolBase& mol) {
+  std::vector<QZAtomBase*> out;
+  std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
+  for (; it->IsValid(); it->Next())
+    if (it->Target()->GetAtomicNum() > 1) out.push_back(it->Target());
+  return out;
+}
+
+// The fields an RDKit cross-check line of a real SMILES starts and ends with:
+// source:line, the SMILES and its heavy-atom count first, the reading fields last.
+struct RdkitSmilesLine {
+  std::string name;
+  std::string smiles;
+  unsigned heavy = 0;
+  RdkitReading reading;
+
+  RdkitSmilesLine() = default;
+  explicit RdkitSmilesLine(const std::vector<std::string>& f)
+      : name(f.at(0)), smiles(f.at(1)), heavy(static_cast<unsigned>(std::stoul(f.at(2)))),
+        reading(heavy, f.at(f.size() - 3), f.at(f.size() - 2), f.at(f.size() - 1)) {}
+
+  // This reader's molecule of the SMILES and its heavy atoms, to be compared with RDKit's
+  // answers; null, with the problem in `problem`, when the reader refuses the SMILES ("not
+  // read") or makes another number of heavy atoms of it ("heavy atoms").
+  std::unique_ptr<QZGraphMolecule> ReadComparable(std::vector<QZAtomBase*>& heavyAtoms, std::string& problem) const {
+    auto mol = ReadQuietly(smiles);
+    if (mol == nullptr) {
+      problem = "not read";
+      return nullptr;
+    }
+    heavyAtoms = HeavyAtoms(*mol);
+    if (heavyAtoms.size() != heavy) {
+      problem = "heavy atoms";
+      return nullptr;
+    }
+    return mol;
+  }
+};
 
 }  // namespace QZChem::Testing
