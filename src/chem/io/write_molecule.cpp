@@ -268,8 +268,10 @@ void qzmolostream::WriteByFormat(QZMolBase& mol) {
     qzostream& os;
     ~FlushAtEnd() { os.flush(); }
   } flushAtEnd{GetStream()};
-  const bool written = write(*this, mol, flavor);
-  if (format == QZFormat::SDF && written) QZWriteSDDataBlock(GetStream(), mol);
+  write(*this, mol, flavor);  // a writer that fails reports it itself
+  // The record ends with its data block and "$$$$" in any case, so that the next one
+  // starts where a reader looks for it.
+  if (format == QZFormat::SDF) QZWriteSDDataBlock(GetStream(), mol);
   CheckPDBAtomLimit(format, mol);
 }
 
