@@ -25,10 +25,11 @@ bool QZReadMoleculeFromString(QZMCMolBase& mol, unsigned format, std::uint32_t f
                               const std::string& bytes) {
   qzmolistream& in = QZPlatform::QZThreadValue<StringInput>::Get().stream;
   in.close();
-  mol.Clear();
-  if (!in.SetFormat(format) || !in.SetFlavor(format, flavor) || !in.SetGzip(gzip) || !in.openstring(bytes))
+  if (!in.SetFormat(format) || !in.SetFlavor(format, flavor) || !in.SetGzip(gzip) || !in.openstring(bytes)) {
+    mol.Clear();
     return false;
-  const bool read = QZReadMolecule(in, mol);
+  }
+  const bool read = QZReadMolecule(in, mol);  // clears mol first
   in.close();  // frees the pending molecules and leaves nothing of the bytes to read
   return read;
 }
