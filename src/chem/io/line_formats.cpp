@@ -23,7 +23,7 @@ constexpr std::uint32_t kWritesStereo = 0x8 | 0x10;
 constexpr std::uint32_t kSmilesWriterBits = 0x1FFF;
 
 bool ReadLine(qzmolistream& in, QZMolBase& mol, std::uint32_t flavor, bool extended) {
-  std::string line;
+  thread_local std::string line;  // keeps its storage from record to record
   if (!in.GetStream().getline(line)) return false;
   if (line.empty() || line[0] == '#' || line[0] == ' ' || line[0] == '\t') return false;
   QZSmilesParseOptions options;
@@ -57,7 +57,7 @@ bool QZReadCXSmilesLine(qzmolistream& in, QZMolBase& mol, std::uint32_t flavor) 
 bool QZWriteSmilesLine(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor) {
   QZApplyAromaticityFlavor(mol, flavor, AromaticityModel::Korvane, true, 0, false);
   if ((flavor & kWritesStereo) != 0 && mol.GetDimension() > 2) QZ3DToStereoForWriting(mol, false, "QZWriteMolecule");
-  std::string text;
+  thread_local std::string text;  // keeps its storage from record to record
   QZWriteSmiles(text, mol, flavor & kSmilesWriterBits);
   if (text.empty()) return false;
   WriteTitledLine(out, text, mol.GetTitle());
