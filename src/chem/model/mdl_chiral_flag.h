@@ -6,6 +6,7 @@
 namespace QZChem {
 
 class QZMolBase;
+class QZMCMolBase;
 
 // The tag id of "MDLParity" (looked up once).
 unsigned QZGetMDLChiralFlagTag();
@@ -14,5 +15,16 @@ unsigned QZGetMDLChiralFlagTag();
 bool QZMDLHasChiralFlag(const QZMolBase& mol);
 // Stores the flag with the value.
 bool QZMDLSetChiralFlag(QZMolBase& mol, bool chiral);
+
+// The tag id of "MDLAtomParity", the parity an MDL reader or writer keeps on an atom.
+unsigned QZGetMDLAtomParityTag();
+// Removes "MDLAtomParity" from every atom and the chiral flag from the molecule.
+void QZMDLClearParity(QZMolBase& mol);
+
+// The chiral flag of a multi-conformer molecule's active conformer (false, 0 and nothing
+// done without conformers). The getter reads the stored value: 0 when the flag is absent.
+bool QZMDLActiveConfHasChiralFlag(const QZMCMolBase& mol);
+unsigned QZMDLGetActiveConfChiralFlag(const QZMCMolBase& mol);
+void QZMDLSetActiveConfChiralFlag(QZMCMolBase& mol, bool chiral);
 
 }  // namespace QZChem
