@@ -17,9 +17,8 @@
 #include "chem/formats/mdl_writer.h"
 #include "chem/io/format.h"
 #include "chem/io/mol_ostream.h"
+#include "chem/io/write_molecule.h"
 #include "chem/model/graph_mol.h"
-#include "chem/model/sd_data.h"
-#include "chem/model/tag_data.h"
 #include "platform/file_stream.h"
 #include "platform/gzip_stream.h"
 #include "platform/memory_stream.h"
@@ -113,11 +112,7 @@ void BM_WriteSdf(benchmark::State& state) {
     out->clear();
     for (auto& mol : mols) {
       QZWriteMDLRecord(*out, *mol, 0x4117);
-      std::unique_ptr<QZSystem::QZIterBase<QZSDDataPair>> pairs(QZGetSDDataPairCopies(*mol));
-      for (; pairs->IsValid(); pairs->Next()) {
-        *out << "> <" << pairs->Target()->tag << ">\n" << pairs->Target()->value << "\n\n";
-      }
-      *out << "$$$$\n";
+      QZWriteSDDataBlock(*out, *mol);
     }
     benchmark::DoNotOptimize(out->str().size());
   }

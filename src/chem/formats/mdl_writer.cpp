@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "chem/formats/mdl_layout.h"
+#include "chem/io/write_molecule.h"
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
 #include "chem/model/comment_data.h"
@@ -25,7 +26,6 @@
 #include "chem/perceive/chirality.h"
 #include "chem/perceive/hydrogens_2d.h"
 #include "chem/perceive/small_ring_bond_stereo.h"
-#include "chem/perceive/stereo_3d.h"
 #include "system/current_time.h"
 #include "system/error_handler.h"
 
@@ -516,19 +516,6 @@ class Writer {
   std::vector<unsigned> number_;
 };
 
-// Atom and bond stereo from the coordinates of a 3D molecule, before parities are taken.
-void StereoFrom3D(QZMolBase& mol) {
-  if (mol.GetDimension() != 3) return;
-  mol.SetPerceived(PerceivedFlag::Chirality, false);
-  QZPerceiveChirality(mol);
-  if (!QZ3DToBondStereo(mol))
-    QZGlobalErrorHandler.Warning("QZ3DToBondStereo had a problem during %s when writing '%s'", "QZWriteMolecule",
-                                 mol.GetTitle());
-  if (!QZ3DToAtomStereo(mol))
-    QZGlobalErrorHandler.Warning("QZ3DToAtomStereo had a problem during %s when writing '%s'", "QZWriteMolecule",
-                                 mol.GetTitle());
-}
-
 }  // namespace
 
 bool QZMDLNeedsV3000(const QZMolBase& mol) {
@@ -563,9 +550,7 @@ void QZGenerate2DForWriting(QZMolBase& mol, bool clearMisleadingStereo, bool hyd
 
 void QZWriteMDLRecord(QZPlatform::qzostream& out, QZMolBase& mol, std::uint32_t flavor) {
   QZClearAromaticFlags(mol);
-  if (flavor & Flavor::AssignParity) {
-    StereoFrom3D(mol);
-  }
+  if (flavor & Flavor::AssignParity) QZ3DToStereoForWriting(mol, true, "QZWriteMolecule");
   QZClearSmallRingBondStereo(mol);
   if (flavor & Flavor::Layout2D) {
     const unsigned dimension = mol.GetDimension();

@@ -22,15 +22,9 @@ using Testing::AtomLine;
 using Testing::BondLine;
 using Testing::ReadAllMDL;
 using Testing::ReadFirstMDL;
+using Testing::SDValue;
 using Testing::V2000Record;
 using Testing::V3000Record;
-
-std::string SDValue(const QZMolBase& mol, const std::string& tag) {
-  std::unique_ptr<QZSystem::QZIterBase<QZSDDataPair>> pairs(QZGetSDDataPairCopies(mol));
-  for (; pairs->IsValid(); pairs->Next())
-    if (pairs->Target()->tag == tag) return pairs->Target()->value;
-  return "<none>";
-}
 
 unsigned NumSDItems(const QZMolBase& mol) {
   unsigned n = 0;

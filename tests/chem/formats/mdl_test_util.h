@@ -10,6 +10,7 @@
 #include "chem/formats/mdl_reader.h"
 #include "chem/formats/mdl_writer.h"
 #include "chem/io/format.h"
+#include "chem/io/write_molecule.h"
 #include "chem/model/atom.h"
 #include "chem/model/graph_mol.h"
 #include "chem/model/sd_data.h"
@@ -117,10 +118,16 @@ inline std::string WriteMDLText(const QZMolBase& mol, std::uint32_t flavor) {
 inline std::string WriteSDRecord(QZMolBase& mol, std::uint32_t flavor) {
   auto out = std::make_unique<QZPlatform::qzosstream>();
   QZWriteMDLRecord(*out, mol, flavor);
-  std::string text = out->str();
+  QZWriteSDDataBlock(*out, mol);
+  return out->str();
+}
+
+// The value of the first SD item with the tag; "<none>" without one.
+inline std::string SDValue(const QZMolBase& mol, const std::string& tag) {
   std::unique_ptr<QZSystem::QZIterBase<QZSDDataPair>> pairs(QZGetSDDataPairCopies(mol));
-  for (; pairs->IsValid(); pairs->Next()) text += "> <" + pairs->Target()->tag + ">\n" + pairs->Target()->value + "\n\n";
-  return text + "$$$$\n";
+  for (; pairs->IsValid(); pairs->Next())
+    if (pairs->Target()->tag == tag) return pairs->Target()->value;
+  return "<none>";
 }
 
 // The i-th atom in iteration order.
