@@ -28,6 +28,7 @@ namespace QZChem {
 
 namespace {
 
+using QZSystem::QZDrainIter;
 using QZSystem::QZGlobalErrorHandler;
 
 constexpr unsigned kTetra = StereoKind::Atom;
@@ -71,20 +72,6 @@ const char* TitleOf(const QZAtomBase& atom) {
   return mol != nullptr ? mol->GetTitle() : "";
 }
 
-std::vector<QZAtomBase*> NeighboursOf(const QZAtomBase& atom) {
-  std::vector<QZAtomBase*> out;
-  const std::unique_ptr<QZAtomIter> nbrs(atom.GetAtoms());
-  for (; nbrs->IsValid(); nbrs->Next()) out.push_back(nbrs->Target());
-  return out;
-}
-
-std::vector<QZBondBase*> BondsOf(const QZAtomBase& atom) {
-  std::vector<QZBondBase*> out;
-  const std::unique_ptr<QZBondIter> bonds(atom.GetBonds());
-  for (; bonds->IsValid(); bonds->Next()) out.push_back(bonds->Target());
-  return out;
-}
-
 unsigned AtomParity(const QZAtomBase& atom) { return atom.GetData<unsigned>(QZGetMDLAtomParityTag()); }
 
 bool IsHashOrWedge(int mark) { return mark == QZMDLBondMark::Hash || mark == QZMDLBondMark::Wedge; }
@@ -98,7 +85,7 @@ bool KeepsMark(const QZBondBase& bond, const QZAtomBase& centre) {
 
 unsigned RingBondCount(const QZAtomBase& atom) {
   unsigned count = 0;
-  for (const QZBondBase* bond : BondsOf(atom)) count += bond->IsInRing() ? 1 : 0;
+  for (const QZBondBase* bond : QZDrainIter(atom.GetBonds())) count += bond->IsInRing() ? 1 : 0;
   return count;
 }
 
@@ -149,8 +136,8 @@ bool AcuteBisector(const QZAtomBase& centre, const QZAtomBase& e, const QZAtomBa
   for (const auto& xyz : p)
     for (const float value : xyz)
       if (std::isnan(value)) {
-        QZGlobalErrorHandler.Warning(
-            "Unable to handle NaN in acute bisector calculation, check input coordinates: %s", mol->GetTitle());
+        QZGlobalErrorHandler.Warning("Unable to handle NaN in acute bisector calculation, check input coordinates: %s",
+                                     mol->GetTitle());
         return false;
       }
   const auto unit = [&](std::size_t i) {
@@ -163,16 +150,14 @@ bool AcuteBisector(const QZAtomBase& centre, const QZAtomBase& e, const QZAtomBa
   const double d = ue.x * s.x + ue.y * s.y;
   const double reach = ug.x * s.x + ug.y * s.y;
   if (!(d > reach)) return false;
-  const auto differ = [&](double half) {
-    return std::floor(d * 10000.0 + half) != std::floor(reach * 10000.0 + half);
-  };
+  const auto differ = [&](double half) { return std::floor(d * 10000.0 + half) != std::floor(reach * 10000.0 + half); };
   return differ(0.5) && differ(0.51);
 }
 
 // The marks around a centre in clockwise order, as they count for it.
 struct CentreMarks {
   std::array<unsigned, 4> marks{};
-  unsigned count = 0;      // marked positions
+  unsigned count = 0;  // marked positions
   bool investigate = false;
 };
 
@@ -275,7 +260,7 @@ int CompareParityKeys(const void* a, const void* b) {
 // (indexed by atom index), stably.
 std::vector<QZAtomBase*> ParityOrder(const QZAtomBase& atom, const std::vector<unsigned>& keyByIdx) {
   std::vector<ParityKey> keys;
-  for (QZAtomBase* nbr : NeighboursOf(atom)) {
+  for (QZAtomBase* nbr : QZDrainIter(atom.GetAtoms())) {
     const unsigned idx = nbr->GetIdx();
     keys.push_back({nbr->GetAtomicNum() == 1 ? 1u : 0u, idx < keyByIdx.size() ? keyByIdx[idx] : idx, nbr});
   }
@@ -312,20 +297,6 @@ std::optional<unsigned> FitPositionSet(unsigned chosen, const std::array<unsigne
   return std::nullopt;
 }
 
-std::vector<QZAtomBase*> AtomsOf(const QZMolBase& mol) {
-  std::vector<QZAtomBase*> out;
-  const std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
-  for (; atoms->IsValid(); atoms->Next()) out.push_back(atoms->Target());
-  return out;
-}
-
-std::vector<QZBondBase*> BondsOf(const QZMolBase& mol) {
-  std::vector<QZBondBase*> out;
-  const std::unique_ptr<QZBondIter> bonds(mol.GetBonds());
-  for (; bonds->IsValid(); bonds->Next()) out.push_back(bonds->Target());
-  return out;
-}
-
 }  // namespace
 
 unsigned QZMDLGetChiralFlag(const QZMolBase& mol) {
@@ -358,10 +329,10 @@ bool QZMDLCollectStereoGroupAtoms(const QZMolBase& mol, bool byParity, std::vect
       grouped.push_back(atom);
     }
   }
-  for (QZAtomBase* atom : AtomsOf(mol)) {
+  for (QZAtomBase* atom : QZDrainIter(mol.GetAtoms())) {
     if (!HasTetraStereo(*atom) || (atom->GetIdx() < inGroup.size() && inGroup[atom->GetIdx()])) continue;
     const bool listed = byParity ? AtomParity(*atom) == 1 || AtomParity(*atom) == 2
-                                 : atom->GetStereo(NeighboursOf(*atom), kTetra) != 0;
+                                 : atom->GetStereo(QZDrainIter(atom->GetAtoms()), kTetra) != 0;
     if (listed) ungrouped.push_back(atom);
   }
   return !grouped.empty() || !ungrouped.empty();
@@ -381,16 +352,16 @@ bool QZMDLCreateStereoGroup(QZMolBase& mol, bool byParity) {
 
 bool QZMDLNeedsAtomParity(const QZMolBase& mol) {
   if (!QZMDLHasChiralFlag(mol)) return true;
-  for (const QZAtomBase* atom : AtomsOf(mol))
+  for (const QZAtomBase* atom : QZDrainIter(mol.GetAtoms()))
     if (AtomParity(*atom) != 0) return false;
-  for (const QZBondBase* bond : BondsOf(mol))
+  for (const QZBondBase* bond : QZDrainIter(mol.GetBonds()))
     if (IsHashOrWedge(QZGetMDLBondStereoMark(*bond))) return true;
   return mol.GetDimension() == 3;
 }
 
 bool QZMDLAssignAtomParity(QZMolBase& mol) {
   QZPerceiveChirality(mol, false);
-  const std::vector<QZAtomBase*> atoms = AtomsOf(mol);
+  const std::vector<QZAtomBase*> atoms = QZDrainIter(mol.GetAtoms());
   std::vector<unsigned> numberByIdx(mol.GetMaxAtomIdx(), 0);
   for (std::size_t i = 0; i < atoms.size(); ++i)
     if (atoms[i]->GetIdx() < numberByIdx.size()) numberByIdx[atoms[i]->GetIdx()] = static_cast<unsigned>(i + 1);
@@ -413,7 +384,7 @@ bool QZMDLAssignAtomParity(QZMolBase& mol) {
 
 bool QZMDLAtomStereoFromParity(QZMolBase& mol) {
   const std::vector<unsigned> byIndex;  // an empty table: neighbours go by atom index
-  for (QZAtomBase* atom : AtomsOf(mol)) {
+  for (QZAtomBase* atom : QZDrainIter(mol.GetAtoms())) {
     const unsigned parity = AtomParity(*atom);
     const unsigned degree = atom->GetExplicitDegree();
     if ((parity != 1 && parity != 2) || (degree != 3 && degree != 4)) continue;
@@ -426,7 +397,7 @@ bool QZMDLAtomStereoFromWedges(QZMolBase& mol, bool repair) {
   if (repair) QZAssignRingFlags(mol);
   std::vector<QZAtomBase*> centres;
   std::vector<bool> seen(mol.GetMaxAtomIdx(), false);
-  for (const QZBondBase* bond : BondsOf(mol)) {
+  for (const QZBondBase* bond : QZDrainIter(mol.GetBonds())) {
     if (!IsHashOrWedge(QZGetMDLBondStereoMark(*bond))) continue;
     QZAtomBase* begin = bond->GetBeginAtom();
     if (begin == nullptr || begin->GetIdx() >= seen.size() || seen[begin->GetIdx()]) continue;
@@ -453,13 +424,14 @@ bool QZMDLAtomStereoFromWedges(QZMolBase& mol, bool repair) {
 
 bool QZMDLPerceiveBondStereo(QZMolBase& mol) {
   QZAssignRingFlags(mol);
-  for (QZBondBase* bond : BondsOf(mol)) {
+  for (QZBondBase* bond : QZDrainIter(mol.GetBonds())) {
     const int mark = QZGetMDLBondStereoMark(*bond);
     if (mark != QZMDLBondMark::Wavy && mark != QZMDLBondMark::DoubleEither)
       QZSetMDLBondStereoMark(*bond, QZMDLBondMark::None);
   }
   bool any = false;
-  for (QZAtomBase* atom : AtomsOf(mol)) any |= QZMDLPerceiveBondStereoOfStereocenter(*atom, false, "QZMDLPerceiveBondStereo()");
+  for (QZAtomBase* atom : QZDrainIter(mol.GetAtoms()))
+    any |= QZMDLPerceiveBondStereoOfStereocenter(*atom, false, "QZMDLPerceiveBondStereo()");
   return any;
 }
 
@@ -473,7 +445,7 @@ bool QZMDLPerceiveBondStereoOfStereocenter(QZAtomBase& centre, bool replace, con
   // The centre's own marks (and its unmarked bonds), put back when no mark can be placed.
   std::vector<std::pair<QZBondBase*, int>> removed;
   if (replace)
-    for (QZBondBase* bond : BondsOf(centre)) {
+    for (QZBondBase* bond : QZDrainIter(centre.GetBonds())) {
       if (KeepsMark(*bond, centre)) continue;
       removed.emplace_back(bond, QZGetMDLBondStereoMark(*bond));
       QZSetMDLBondStereoMark(*bond, QZMDLBondMark::None);
@@ -558,7 +530,7 @@ bool QZMDLPerceiveBondStereoOfStereocenter(QZAtomBase& centre, bool replace, con
 }
 
 std::vector<QZAtomBase*> QZMDLSortNeighboursClockwise(const QZAtomBase& centre) {
-  std::vector<QZAtomBase*> order = NeighboursOf(centre);
+  std::vector<QZAtomBase*> order = QZDrainIter(centre.GetAtoms());
   const QZMolBase* mol = centre.GetParent();
   if ((order.size() != 3 && order.size() != 4) || mol == nullptr) return order;
   std::vector<const QZAtomBase*> atoms{&centre};
@@ -600,7 +572,9 @@ unsigned QZMDLWedgeScore(const QZAtomBase& centre, const QZAtomBase& neighbour) 
   if (neighbour.GetExplicitDegree() == 1)
     score += neighbour.GetAtomicNum() == 1 ? 13 : neighbour.GetAtomicNum() == 6 ? 9 : 11;
   else
-    score += neighbour.GetAtomicNum() == 6 ? 5 : neighbour.GetAtomicNum() == 7 && QZAtomHasDoubleBondToOxygen(neighbour) ? 0 : 1;
+    score += neighbour.GetAtomicNum() == 6                                             ? 5
+             : neighbour.GetAtomicNum() == 7 && QZAtomHasDoubleBondToOxygen(neighbour) ? 0
+                                                                                       : 1;
   return score;
 }
 

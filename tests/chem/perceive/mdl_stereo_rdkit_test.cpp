@@ -101,6 +101,12 @@ std::vector<unsigned> StereoOfAtoms(const QZMolBase& mol) {
   return out;
 }
 
+bool HasStereocentre(const QZMolBase& mol) {
+  for (const QZAtomBase* atom : Atoms(mol))
+    if (atom->IsChiral()) return true;
+  return false;
+}
+
 void ClearAtomStereo(QZMolBase& mol) {
   for (QZAtomBase* atom : Atoms(mol)) atom->SetStereo({}, StereoKind::Atom, StereoValue::None);
 }
@@ -127,7 +133,7 @@ TEST(MDLStereoRDKitTest, ParitiesFromRDKitWedgesMatchRDKitStereo) {
       EXPECT_EQ(atoms[atom]->GetData<unsigned>(QZGetMDLAtomParityTag()), parity) << m.name << " atom " << atom;
       ++checked;
     }
-    if (!m.centres.empty()) EXPECT_TRUE(mol->GetData<bool>(QZGetMDLChiralFlagTag())) << m.name;
+    EXPECT_EQ(mol->GetData<bool>(QZGetMDLChiralFlagTag()), !m.centres.empty() || HasStereocentre(*mol)) << m.name;
 
     // The parities give the same stereo back.
     const std::vector<unsigned> fromWedges = StereoOfAtoms(*mol);

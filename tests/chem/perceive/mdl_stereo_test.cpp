@@ -90,7 +90,8 @@ TEST(MDLStereoTest, ChiralFlagFromStereoGroupsWithoutTheFlag) {
   };
   for (const auto& c : cases) {
     auto mol = Testing::BuildMol({6, 6, 6}, {{0, 1}, {1, 2}});
-    for (std::size_t i = 0; i < c.groups.size(); ++i) ASSERT_NE(mol->NewGroup(c.groups[i], std::vector<QZAtomBase*>{Atoms(*mol)[i]}), nullptr);
+    for (std::size_t i = 0; i < c.groups.size(); ++i)
+      ASSERT_NE(mol->NewGroup(c.groups[i], std::vector<QZAtomBase*>{Atoms(*mol)[i]}), nullptr);
     EXPECT_EQ(QZMDLGetChiralFlag(*mol), c.flag) << c.groups.size();
     // The flag itself wins over the groups.
     QZMDLSetChiralFlag(*mol, !c.flag);
@@ -362,7 +363,9 @@ TEST(MDLStereoTest, PerceptionMarksTheBondToAHydrogenAndNeverADoubleBond) {
   EXPECT_EQ(WarningsOf([&] { EXPECT_TRUE(QZMDLPerceiveBondStereo(*star.mol)); }), "");
   EXPECT_NE(star.MarkOf(0), QZMDLBondMark::None);
   for (const QZBondBase* bond : star.bonds)
-    if (QZGetMDLBondStereoMark(*bond) != QZMDLBondMark::None) EXPECT_EQ(bond->GetBeginAtom(), star.centre);
+    if (QZGetMDLBondStereoMark(*bond) != QZMDLBondMark::None) {
+      EXPECT_EQ(bond->GetBeginAtom(), star.centre);
+    }
   star.centre->SetStereo({}, kTetra, StereoValue::None);
   QZMDLAtomStereoFromWedges(*star.mol, false);
   EXPECT_EQ(star.centre->GetStereo(star.nbrs, kTetra), kRight);
