@@ -1,8 +1,11 @@
 // MDL stereo on real molecules: molecules per second ("items_per_second") for the 365
 // molecules of rdkit-data's egfr.sdf laid out in 2D with RDKit's wedges
 // (tests/data/mdl_stereo_rdkit.txt), built once before timing.
-//   BM_MDLStereoFromWedges: stereo from the marks, then the parities a writer stores.
+//   BM_MDLStereoFromWedges: tetrahedral stereo from the marks and the layout.
+//   BM_MDLAssignAtomParity: the parities a writer stores, from that stereo.
 //   BM_MDLPerceiveBondStereo: the marks that show the molecule's stereo on its layout.
+// scripts/bench_mdl_stereo.sh runs this beside RDKit's AssignChiralTypesFromBondDirs and
+// WedgeMolBonds on the same layouts and prints the ratios.
 
 #include <benchmark/benchmark.h>
 
@@ -41,12 +44,20 @@ void BM_MDLStereoFromWedges(benchmark::State& state) {
     for (const auto& mol : mols) {
       ClearAtomStereo(*mol);
       benchmark::DoNotOptimize(QZMDLAtomStereoFromWedges(*mol, false));
-      benchmark::DoNotOptimize(QZMDLAssignAtomParity(*mol));
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(mols.size()));
 }
 BENCHMARK(BM_MDLStereoFromWedges)->Unit(benchmark::kMillisecond);
+
+void BM_MDLAssignAtomParity(benchmark::State& state) {
+  const auto mols = Molecules();
+  for (const auto& mol : mols) QZMDLAtomStereoFromWedges(*mol, false);
+  for (auto _ : state)
+    for (const auto& mol : mols) benchmark::DoNotOptimize(QZMDLAssignAtomParity(*mol));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(mols.size()));
+}
+BENCHMARK(BM_MDLAssignAtomParity)->Unit(benchmark::kMillisecond);
 
 void BM_MDLPerceiveBondStereo(benchmark::State& state) {
   const auto mols = Molecules();

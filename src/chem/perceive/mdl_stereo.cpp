@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "chem/model/atom_helpers.h"
+#include "chem/model/atom_nbrs.h"
 #include "chem/model/bond.h"
 #include "chem/model/group.h"
 #include "chem/model/mdl_bond_stereo_marks.h"
@@ -85,7 +87,7 @@ bool KeepsMark(const QZBondBase& bond, const QZAtomBase& centre) {
 
 unsigned RingBondCount(const QZAtomBase& atom) {
   unsigned count = 0;
-  for (const QZBondBase* bond : QZDrainIter(atom.GetBonds())) count += bond->IsInRing() ? 1 : 0;
+  for (const QZNbrLink& link : QZAtomNbrs(atom)) count += link.bond->IsInRing() ? 1 : 0;
   return count;
 }
 
@@ -102,8 +104,8 @@ Vec2 Direction(const float from[3], const float to[3]) {
 // The unsigned angle between two directions: 0 when either has no length or the cosine
 // is 1 or more, pi when it is -1 or less.
 double UnsignedAngle(const Vec2& a, const Vec2& b) {
-  const double la = std::hypot(a.x, a.y);
-  const double lb = std::hypot(b.x, b.y);
+  const double la = std::sqrt(a.x * a.x + a.y * a.y);
+  const double lb = std::sqrt(b.x * b.x + b.y * b.y);
   if (la == 0.0 || lb == 0.0) return 0.0;
   const double cosine = (a.x * b.x + a.y * b.y) / (la * lb);
   if (cosine >= 1.0) return 0.0;
@@ -111,10 +113,13 @@ double UnsignedAngle(const Vec2& a, const Vec2& b) {
   return std::acos(cosine);
 }
 
-// The atoms' coordinates, by position.
-std::vector<std::array<float, 3>> CoordsOf(const QZMolBase& mol, const std::vector<const QZAtomBase*>& atoms) {
-  std::vector<std::array<float, 3>> out(atoms.size());
-  for (std::size_t i = 0; i < atoms.size(); ++i) mol.GetCoords(atoms[i], out[i].data());
+// The atoms' coordinates, by position (at most five: a centre and its neighbours).
+using Coords = std::array<std::array<float, 3>, 5>;
+
+Coords CoordsOf(const QZMolBase& mol, std::initializer_list<const QZAtomBase*> atoms) {
+  Coords out{};
+  std::size_t i = 0;
+  for (const QZAtomBase* atom : atoms) mol.GetCoords(atom, out[i++].data());
   return out;
 }
 
@@ -133,8 +138,8 @@ bool AcuteBisector(const QZAtomBase& centre, const QZAtomBase& e, const QZAtomBa
   const QZMolBase* mol = centre.GetParent();
   if (mol == nullptr) return false;
   const auto p = CoordsOf(*mol, {&centre, &e, &g, &f});
-  for (const auto& xyz : p)
-    for (const float value : xyz)
+  for (std::size_t i = 0; i < 4; ++i)
+    for (const float value : p[i])
       if (std::isnan(value)) {
         QZGlobalErrorHandler.Warning("Unable to handle NaN in acute bisector calculation, check input coordinates: %s",
                                      mol->GetTitle());
@@ -142,7 +147,7 @@ bool AcuteBisector(const QZAtomBase& centre, const QZAtomBase& e, const QZAtomBa
       }
   const auto unit = [&](std::size_t i) {
     const Vec2 d = Direction(p[0].data(), p[i].data());
-    const double length = std::hypot(d.x, d.y);
+    const double length = std::sqrt(d.x * d.x + d.y * d.y);
     return length == 0.0 ? Vec2{} : Vec2{d.x / length, d.y / length};
   };
   const Vec2 ue = unit(1), ug = unit(2), uf = unit(3);
@@ -260,7 +265,9 @@ int CompareParityKeys(const void* a, const void* b) {
 // (indexed by atom index), stably.
 std::vector<QZAtomBase*> ParityOrder(const QZAtomBase& atom, const std::vector<unsigned>& keyByIdx) {
   std::vector<ParityKey> keys;
-  for (QZAtomBase* nbr : QZDrainIter(atom.GetAtoms())) {
+  for (const QZNbrLink& link : QZAtomNbrs(atom)) {
+    QZAtomBase* nbr = link.nbr;
+    if (nbr == nullptr) continue;
     const unsigned idx = nbr->GetIdx();
     keys.push_back({nbr->GetAtomicNum() == 1 ? 1u : 0u, idx < keyByIdx.size() ? keyByIdx[idx] : idx, nbr});
   }
@@ -436,8 +443,9 @@ bool QZMDLPerceiveBondStereo(QZMolBase& mol) {
 }
 
 bool QZMDLPerceiveBondStereoOfStereocenter(QZAtomBase& centre, bool replace, const char* caller) {
+  if (!HasTetraStereo(centre)) return false;
   const unsigned degree = centre.GetExplicitDegree();
-  if (!HasTetraStereo(centre) || (degree != 3 && degree != 4)) return false;
+  if (degree != 3 && degree != 4) return false;
   const std::vector<QZAtomBase*> order = QZMDLSortNeighboursClockwise(centre);
   const std::size_t n = order.size();
   if (n != degree) return false;
@@ -445,7 +453,8 @@ bool QZMDLPerceiveBondStereoOfStereocenter(QZAtomBase& centre, bool replace, con
   // The centre's own marks (and its unmarked bonds), put back when no mark can be placed.
   std::vector<std::pair<QZBondBase*, int>> removed;
   if (replace)
-    for (QZBondBase* bond : QZDrainIter(centre.GetBonds())) {
+    for (const QZNbrLink& link : QZAtomNbrs(centre)) {
+      QZBondBase* bond = link.bond;
       if (KeepsMark(*bond, centre)) continue;
       removed.emplace_back(bond, QZGetMDLBondStereoMark(*bond));
       QZSetMDLBondStereoMark(*bond, QZMDLBondMark::None);
@@ -530,12 +539,14 @@ bool QZMDLPerceiveBondStereoOfStereocenter(QZAtomBase& centre, bool replace, con
 }
 
 std::vector<QZAtomBase*> QZMDLSortNeighboursClockwise(const QZAtomBase& centre) {
-  std::vector<QZAtomBase*> order = QZDrainIter(centre.GetAtoms());
+  std::vector<QZAtomBase*> order;
+  order.reserve(4);
+  for (const QZNbrLink& link : QZAtomNbrs(centre))
+    if (link.nbr != nullptr) order.push_back(link.nbr);
   const QZMolBase* mol = centre.GetParent();
   if ((order.size() != 3 && order.size() != 4) || mol == nullptr) return order;
-  std::vector<const QZAtomBase*> atoms{&centre};
-  atoms.insert(atoms.end(), order.begin(), order.end());
-  const auto p = CoordsOf(*mol, atoms);
+  const auto p = order.size() == 3 ? CoordsOf(*mol, {&centre, order[0], order[1], order[2]})
+                                   : CoordsOf(*mol, {&centre, order[0], order[1], order[2], order[3]});
   const Vec2 first = Direction(p[0].data(), p[1].data());
   std::array<double, 4> angles{};
   for (std::size_t i = 1; i < order.size(); ++i) {
