@@ -9,19 +9,23 @@
 
 namespace QZChem {
 
+const char* QZGetMDLParityTagName() { return "MDLParity"; }
+
+const char* QZGetMDLAtomParityTagName() { return "MDLAtomParity"; }
+
 unsigned QZGetMDLChiralFlagTag() {
-  static const unsigned tag = QZSystem::QZGetTagId("MDLParity");
+  static const unsigned tag = QZSystem::QZGetTagId(QZGetMDLParityTagName());
+  return tag;
+}
+
+unsigned QZGetMDLAtomParityTag() {
+  static const unsigned tag = QZSystem::QZGetTagId(QZGetMDLAtomParityTagName());
   return tag;
 }
 
 bool QZMDLHasChiralFlag(const QZMolBase& mol) { return mol.HasData(QZGetMDLChiralFlagTag()); }
 
 bool QZMDLSetChiralFlag(QZMolBase& mol, bool chiral) { return mol.SetData<bool>(QZGetMDLChiralFlagTag(), chiral); }
-
-unsigned QZGetMDLAtomParityTag() {
-  static const unsigned tag = QZSystem::QZGetTagId("MDLAtomParity");
-  return tag;
-}
 
 void QZMDLClearParity(QZMolBase& mol) {
   const unsigned parity = QZGetMDLAtomParityTag();
@@ -42,6 +46,14 @@ unsigned QZMDLGetActiveConfChiralFlag(const QZMCMolBase& mol) {
 
 void QZMDLSetActiveConfChiralFlag(QZMCMolBase& mol, bool chiral) {
   if (QZConfBase* conf = mol.GetActive()) QZMDLSetChiralFlag(*conf, chiral);
+}
+
+bool QZMDLSetAtomParity(QZAtomBase* atom, unsigned parity) {
+  if (atom == nullptr) return false;
+  const bool stored = atom->SetData<unsigned>(QZGetMDLAtomParityTag(), parity);
+  if (stored)
+    if (QZMolBase* mol = atom->GetParent()) QZMDLSetChiralFlag(*mol, true);
+  return stored;
 }
 
 }  // namespace QZChem

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "chem/model/atom.h"
 #include "chem/model/graph_mol.h"
 #include "chem/model/mc_mol.h"
 #include "chem/model/mol_handle.h"
+#include "system/tags.h"
 
 namespace QZChem {
 namespace {
@@ -60,6 +62,33 @@ TEST(MDLChiralFlagTest, ActiveConformerForms) {
   EXPECT_FALSE(QZMDLActiveConfHasChiralFlag(*mol));
   EXPECT_EQ(QZMDLGetActiveConfChiralFlag(*mol), 0u);
   QZMDLSetActiveConfChiralFlag(*mol, true);  // nothing to set it on
+}
+
+TEST(MDLChiralFlagTest, SettingAnAtomParityFlagsTheMoleculeChiral) {
+  EXPECT_STREQ(QZGetMDLParityTagName(), "MDLParity");
+  EXPECT_STREQ(QZGetMDLAtomParityTagName(), "MDLAtomParity");
+  EXPECT_EQ(QZGetMDLAtomParityTag(), QZSystem::QZGetTagId("MDLAtomParity"));
+  EXPECT_FALSE(QZMDLSetAtomParity(nullptr, 1));
+
+  QZGraphMolecule mol;
+  QZAtomBase* atom = mol.NewAtom(6);
+  ASSERT_TRUE(QZMDLSetChiralFlag(mol, false));
+  // Parity 0 is stored, and still flags the molecule chiral.
+  EXPECT_TRUE(QZMDLSetAtomParity(atom, 0));
+  EXPECT_TRUE(atom->HasData("MDLAtomParity"));
+  EXPECT_EQ(atom->GetData<unsigned>("MDLAtomParity"), 0u);
+  EXPECT_TRUE(mol.GetData<bool>("MDLParity"));
+  EXPECT_TRUE(QZMDLSetAtomParity(atom, 2));
+  EXPECT_EQ(atom->GetData<unsigned>("MDLAtomParity"), 2u);
+
+  // A refused store (the tag holds a string) leaves the flag alone.
+  QZGraphMolecule other;
+  QZAtomBase* typed = other.NewAtom(6);
+  typed->SetData<std::string>("MDLAtomParity", "x");
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(QZMDLSetAtomParity(typed, 1));
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(QZMDLHasChiralFlag(other));
 }
 
 }  // namespace
