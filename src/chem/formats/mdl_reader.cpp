@@ -22,6 +22,7 @@
 #include "chem/perceive/aromaticity.h"
 #include "chem/perceive/chirality.h"
 #include "chem/perceive/kekule.h"
+#include "chem/perceive/mdl_stereo.h"
 #include "chem/perceive/rings.h"
 #include "chem/perceive/stereo_3d.h"
 #include "system/error_handler.h"
@@ -86,7 +87,12 @@ void FinishConnectionTable(Record& record, bool v3000) {
 
   // Atom stereo: drawn wedges win over parities on a drawing; a 3D molecule takes its
   // stereo from the coordinates when it is asked for.
-  if (dimension != 3) mol.SetPerceived(PerceivedFlag::AtomStereo, true);
+  if (record.wedges && dimension != 3)
+    QZMDLAtomStereoFromWedges(mol, (record.flavor & QZIFlavor::MDL::RepairWedges) != 0);
+  else if (record.parities)
+    QZMDLAtomStereoFromParity(mol);
+  else if (dimension != 3)
+    mol.SetPerceived(PerceivedFlag::AtomStereo, true);
   if (dimension == 3 && !v3000) mol.SetPerceived(PerceivedFlag::AtomStereo, false);
 
   QZAssignAromaticFlags(mol, AromaticityModel::MDL, true, 10, false);
@@ -97,6 +103,7 @@ void FinishConnectionTable(Record& record, bool v3000) {
   } else if (mol.NumAtoms() > 0) {
     QZ3DToBondStereo(mol, &record.cisTransFromCoords);
   }
+  if (!v3000 && (record.flavor & QZIFlavor::MDL::V2000StereoGroup) != 0) QZMDLCreateStereoGroup(mol, false);
 }
 
 }  // namespace QZMDLRead

@@ -10,6 +10,7 @@
 
 #include "chem/formats/internal/mdl_read_record.h"
 #include "chem/formats/mdl_layout.h"
+#include "chem/formats/mdl_reader.h"
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
 #include "chem/model/elements.h"
@@ -17,6 +18,7 @@
 #include "chem/model/mdl_bond_stereo_marks.h"
 #include "chem/model/mdl_chiral_flag.h"
 #include "chem/model/mol.h"
+#include "chem/perceive/mdl_stereo.h"
 #include "system/error_handler.h"
 #include "system/string_edit.h"
 #include "system/string_split.h"
@@ -338,8 +340,7 @@ bool V3000Body::Read() {
 
   bool sgroupWarned = false;
   bool rgroupWarned = false;
-  while (lines_.ReadFixed(line)) {
-    if (StartsWith(line, "M  END")) return true;
+  while (lines_.ReadFixed(line) && !StartsWith(line, "M  END")) {
     if (StartsWith(line, "M  V30 BEGIN COLLECTION")) {
       if (!ReadCollections()) return false;
       continue;
@@ -363,6 +364,8 @@ bool V3000Body::Read() {
     }
     if (!StartsWith(line, kPrefix)) return false;
   }
+  // Stereo atoms that no collection of the file holds form a group of their own.
+  if ((record_.flavor & QZIFlavor::MDL::NoV3000StereoGroup) == 0) QZMDLCreateStereoGroup(mol_, false);
   return true;
 }
 

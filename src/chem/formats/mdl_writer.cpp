@@ -25,6 +25,7 @@
 #include "chem/perceive/aromaticity.h"
 #include "chem/perceive/chirality.h"
 #include "chem/perceive/hydrogens_2d.h"
+#include "chem/perceive/mdl_stereo.h"
 #include "chem/perceive/small_ring_bond_stereo.h"
 #include "system/current_time.h"
 #include "system/error_handler.h"
@@ -101,30 +102,13 @@ std::vector<const QZGroupBase*> StereoGroups(const QZMolBase& mol) {
   return groups;
 }
 
-bool StoredChiralFlag(const QZMolBase& mol) { return mol.GetBoolDataRef(QZGetMDLChiralFlagTag()); }
-
-// The chiral flag written: the stored one, or with stereo groups and no stored flag, what
-// the groups imply (only a lone racemic group, without relative ones, means not chiral).
-bool ChiralFlag(const QZMolBase& mol, const std::vector<const QZGroupBase*>& groups) {
-  if (QZMDLHasChiralFlag(mol) || groups.empty()) return StoredChiralFlag(mol);
-  unsigned counts[4] = {0, 0, 0, 0};
-  for (const QZGroupBase* group : groups) ++counts[group->GetGroupType()];
-  if (counts[QZGroupType::MDLAnd] == 1 && counts[QZGroupType::MDLAbsolute] == 0)
-    return counts[QZGroupType::MDLOr] > 0;
-  return true;
-}
+bool ChiralFlag(const QZMolBase& mol) { return QZMDLGetChiralFlag(mol) != 0; }
 
 // Atoms with tetrahedral stereo that belong to no MDL stereo group, in atom order.
-std::vector<const QZAtomBase*> UngroupedStereoAtoms(const QZMolBase& mol,
-                                                     const std::vector<const QZGroupBase*>& groups) {
-  std::vector<const QZAtomBase*> out;
-  ForEach(mol.GetAtoms(), [&](const QZAtomBase* atom) {
-    if (!atom->HasStereoSpecified(StereoKind::Atom)) return;
-    for (const QZGroupBase* group : groups)
-      if (group->HasAtom(atom)) return;
-    out.push_back(atom);
-  });
-  return out;
+std::vector<QZAtomBase*> UngroupedStereoAtoms(const QZMolBase& mol) {
+  std::vector<QZAtomBase*> grouped, ungrouped;
+  QZMDLCollectStereoGroupAtoms(mol, false, grouped, ungrouped);
+  return ungrouped;
 }
 
 unsigned AtomParity(const QZAtomBase& atom) {
@@ -265,7 +249,7 @@ class Writer {
     NumberAtoms();
     std::string line;
     Printf(line, "%3d%3d  0   %3d  0  0  0  0  0999 V2000", static_cast<int>(atoms_.size()),
-           static_cast<int>(bonds_.size()), ChiralFlag(mol_, groups_) ? 1 : 0);
+           static_cast<int>(bonds_.size()), ChiralFlag(mol_) ? 1 : 0);
     Line(line);
     std::uint32_t props = flavor_ & (Flavor::ChargeLines | Flavor::IsotopeLines | Flavor::RGroupLines);
     std::vector<unsigned> radical(atoms_.size(), 0);
@@ -387,7 +371,7 @@ class Writer {
     NumberAtoms();
     Line("  0  0  0     0  0            999 V3000");
     if (atoms_.empty()) return;
-    const bool chiral = ChiralFlag(mol_, groups_);
+    const bool chiral = ChiralFlag(mol_);
     Line("M  V30 BEGIN CTAB");
     std::string line;
     Printf(line, "M  V30 COUNTS %u %u 0 0 %c", static_cast<unsigned>(atoms_.size()),
@@ -445,13 +429,13 @@ class Writer {
   }
 
   void Collections(bool chiral) {
-    const std::vector<const QZAtomBase*> ungrouped = UngroupedStereoAtoms(mol_, groups_);
+    const std::vector<QZAtomBase*> ungrouped = UngroupedStereoAtoms(mol_);
     const bool skipUngrouped = (flavor_ & Flavor::NoUngroupedCollection) != 0;
     if (groups_.empty() && ungrouped.empty() && !skipUngrouped) return;
     Line("M  V30 BEGIN COLLECTION");
     unsigned relative = 0;
     unsigned racemic = 0;
-    auto collection = [&](std::string keyword, const std::vector<const QZAtomBase*>& atoms) {
+    auto collection = [&](std::string keyword, const auto& atoms) {
       std::string text = "MDLV30/" + keyword + " ATOMS=(" + std::to_string(atoms.size());
       for (const QZAtomBase* atom : atoms) text += " " + std::to_string(Number(atom));
       text += ")";
@@ -524,11 +508,11 @@ bool QZMDLNeedsV3000(const QZMolBase& mol) {
   if (groups.empty()) return false;
   if (groups.size() >= 2) return true;
   const unsigned type = groups.front()->GetGroupType();
-  const bool chiral = ChiralFlag(mol, groups);
+  const bool chiral = ChiralFlag(mol);
   if (type == QZGroupType::MDLOr || (type == QZGroupType::MDLAnd && chiral) ||
       (type == QZGroupType::MDLAbsolute && !chiral))
     return true;
-  return !UngroupedStereoAtoms(mol, groups).empty();
+  return !UngroupedStereoAtoms(mol).empty();
 }
 
 void QZWriteMDL(QZPlatform::qzostream& out, const QZMolBase& mol, std::uint32_t flavor) {
@@ -550,7 +534,14 @@ void QZGenerate2DForWriting(QZMolBase& mol, bool clearMisleadingStereo, bool hyd
 
 void QZWriteMDLRecord(QZPlatform::qzostream& out, QZMolBase& mol, std::uint32_t flavor) {
   QZClearAromaticFlags(mol);
-  if (flavor & Flavor::AssignParity) QZ3DToStereoForWriting(mol, true, "QZWriteMolecule");
+  if (flavor & Flavor::AssignParity) {
+    if (QZMDLNeedsAtomParity(mol)) {
+      if (mol.GetDimension() >= 3) QZ3DToStereoForWriting(mol, true, "QZWriteMolecule");
+      QZMDLAssignAtomParity(mol);
+    }
+  } else if (flavor & Flavor::ClearParity) {
+    QZMDLClearParity(mol);
+  }
   QZClearSmallRingBondStereo(mol);
   if (flavor & Flavor::Layout2D) {
     const unsigned dimension = mol.GetDimension();

@@ -143,7 +143,7 @@ TEST(MDLRdkitTest, RecordsReadAsRdkitReadsThem) {
   }();
   ASSERT_EQ(lines.size(), 975u);
   ASSERT_EQ(mols.size(), 975u);
-  unsigned centres = 0, compared3D = 0;
+  unsigned centres = 0, compared2D = 0, compared3D = 0;
   std::vector<std::string> wrong, stereo;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::vector<std::string> f = SplitFields(lines[i], '\t');
@@ -171,11 +171,15 @@ TEST(MDLRdkitTest, RecordsReadAsRdkitReadsThem) {
     QZMolBase& mol = *mols[i];
     for (const std::string& d : Differences(Describe(mol, !aromatic), rdkit)) wrong.push_back(f[0] + " " + d);
 
-    // Centres: on 3D records after stereo from the coordinates.
-    if (f[1] != "3" || mol.GetDimension() != 3 || f[9] == "-") continue;
-    QZSystem::QZErrorCapture capture;
-    QZ3DToAtomStereo(mol);
-    ++compared3D;
+    // Centres: on 2D records from the wedges, on 3D ones after stereo from the coordinates.
+    if (f[9] == "-" || mol.GetDimension() != std::stoul(f[1])) continue;
+    if (mol.GetDimension() == 3) {
+      QZSystem::QZErrorCapture capture;
+      QZ3DToAtomStereo(mol);
+      ++compared3D;
+    } else {
+      ++compared2D;
+    }
     const std::vector<QZAtomBase*> atoms = Testing::Atoms(mol);
     for (const std::string& item : SplitFields(f[9], ';')) {
       const std::size_t eq = item.find('='), slash = item.find('/');
@@ -190,7 +194,8 @@ TEST(MDLRdkitTest, RecordsReadAsRdkitReadsThem) {
   std::string list;
   for (const std::string& w : wrong) list += "\n  " + w;
   EXPECT_TRUE(wrong.empty()) << wrong.size() << " differences:" << list;
-  std::cout << centres << " centres of " << compared3D << " 3D records compared\n";
+  std::cout << centres << " centres of " << compared2D << " 2D and " << compared3D << " 3D records compared\n";
+  EXPECT_EQ(compared2D, 2u);  // the only 2D records of the five files with stereocentres
   list.clear();
   for (const std::string& w : stereo) list += "\n  " + w;
   EXPECT_TRUE(stereo.empty()) << stereo.size() << " centres differ:" << list;
@@ -256,6 +261,22 @@ TEST(MDLRdkitTest, RdkitsV3000AndAromaticOutputReadLikeTheOriginals) {
 namespace QZChem {
 namespace {
 
+// Every centre's stereo over its neighbours in index order, hydrogens last.
+std::string Centres(const QZMolBase& mol) {
+  std::string out;
+  for (QZAtomBase* atom : Testing::Atoms(mol)) {
+    if (!atom->HasStereoSpecified(StereoKind::Atom)) continue;
+    std::vector<QZAtomBase*> nbrs = Testing::Neighbours(*atom);
+    std::stable_sort(nbrs.begin(), nbrs.end(), [](const QZAtomBase* a, const QZAtomBase* b) {
+      if (a->IsHydrogen() != b->IsHydrogen()) return b->IsHydrogen();
+      return a->GetIdx() < b->GetIdx();
+    });
+    const unsigned value = atom->GetStereo(nbrs, StereoKind::Atom);
+    if (value != 0) out += std::to_string(atom->GetIdx()) + ":" + std::to_string(value) + " ";
+  }
+  return out;
+}
+
 TEST(MDLRdkitTest, EveryRecordWrittenReadsBackEqual) {
   auto mols = ReadSources();
   ASSERT_EQ(mols.size(), 975u);
@@ -263,7 +284,14 @@ TEST(MDLRdkitTest, EveryRecordWrittenReadsBackEqual) {
   for (const std::uint32_t flavor : {0x4117u, 0x411Fu}) {
     for (std::size_t i = 0; i < mols.size(); ++i) {
       const Reading before = Describe(*mols[i]);
-      const std::string text = Testing::WriteSDRecord(*mols[i], flavor);
+      std::string text;
+      {
+        QZSystem::QZErrorCapture capture;  // flat centres of 3D records are warned about
+        text = Testing::WriteSDRecord(*mols[i], flavor);
+      }
+      // The stereo written is that of the molecule as the writer prepared it (parities
+      // from the 3D coordinates, or from the wedges of a 2D record).
+      const std::string centres = Centres(*mols[i]);
       const auto read = Testing::ReadFirstMDL(text);
       if (!read.mol) {
         wrong.push_back(std::to_string(i) + " unreadable");
@@ -271,6 +299,7 @@ TEST(MDLRdkitTest, EveryRecordWrittenReadsBackEqual) {
       }
       const Reading after = Describe(*read.mol);
       for (const std::string& d : Differences(after, before)) wrong.push_back(std::to_string(i) + " " + d);
+      if (Centres(*read.mol) != centres) wrong.push_back(std::to_string(i) + " centres " + Centres(*read.mol) + " | " + centres);
       if (after.dimension != before.dimension) wrong.push_back(std::to_string(i) + " dimension");
     }
   }

@@ -13,6 +13,7 @@
 #include "chem/model/mdl_bond_stereo_marks.h"
 #include "chem/model/mdl_chiral_flag.h"
 #include "chem/model/sd_data.h"
+#include "chem/model/stereo_kinds.h"
 
 namespace QZChem {
 namespace {
@@ -343,6 +344,37 @@ TEST(MDLReaderTest, V3000StereoCollections) {
 
   // A V2000 property line after the connection table fails the record.
   EXPECT_FALSE(ReadFirstMDL(V3000Record(atoms, {}, {"M  CHG  1   1   1"})).mol);
+}
+
+TEST(MDLReaderTest, StereoFromWedgesOrParitiesAndItsGroups) {
+  // CHFClBr drawn with a wedge to F (F, Cl, Br anticlockwise with H behind: parity 2),
+  // and the same centre given by its parity.
+  const std::vector<std::string> drawn = {AtomLine("C"), AtomLine("F", 1.0f), AtomLine("Cl", -0.5f, 0.87f),
+                                          AtomLine("Br", -0.5f, -0.87f), BondLine(1, 2, 1, 1), BondLine(1, 3, 1),
+                                          BondLine(1, 4, 1)};
+  std::vector<std::string> parity = drawn;
+  parity[0] = AtomLine("C", 0, 0, " 0  0  2");
+  parity[4] = BondLine(1, 2, 1);
+  for (const auto& lines : {drawn, parity}) {
+    for (const std::uint32_t flavor : {0u, 0x8u}) {
+      const auto read = ReadFirstMDL(V2000Record(4, 3, lines, 1), QZFormat::SDF, flavor);
+      ASSERT_TRUE(read.mol);
+      EXPECT_TRUE(AtomAt(*read.mol, 0)->HasStereoSpecified(StereoKind::Atom));
+      EXPECT_EQ(GroupSize(*read.mol, QZGroupType::MDLAbsolute), flavor == 0 ? 1000u : 1u);
+    }
+  }
+  const auto wedge = ReadFirstMDL(V2000Record(4, 3, drawn, 1));
+  const auto parity1 = ReadFirstMDL(V2000Record(4, 3, parity, 1));
+  std::vector<QZAtomBase*> nbrs = {AtomAt(*wedge.mol, 1), AtomAt(*wedge.mol, 2), AtomAt(*wedge.mol, 3)};
+  std::vector<QZAtomBase*> same = {AtomAt(*parity1.mol, 1), AtomAt(*parity1.mol, 2), AtomAt(*parity1.mol, 3)};
+  EXPECT_EQ(AtomAt(*wedge.mol, 0)->GetStereo(nbrs, StereoKind::Atom),
+            AtomAt(*parity1.mol, 0)->GetStereo(same, StereoKind::Atom));
+
+  // V3000: a stereo atom outside the file's collections is grouped unless the flavor says not.
+  const std::vector<std::string> atoms = {"1 C 0 0 0 0 CFG=1", "2 F 1 0 0 0", "3 Cl -0.5 0.87 0 0", "4 Br -0.5 -0.87 0 0"};
+  const std::vector<std::string> bonds = {"1 1 1 2", "2 1 1 3", "3 1 1 4"};
+  EXPECT_EQ(GroupSize(*ReadFirstMDL(V3000Record(atoms, bonds)).mol, QZGroupType::MDLAnd), 1u);
+  EXPECT_EQ(ReadFirstMDL(V3000Record(atoms, bonds), QZFormat::SDF, 0x2).mol->NumGroups(), 0u);
 }
 
 TEST(MDLReaderTest, CountsThatTheRecordDoesNotHoldAllocateNothing) {

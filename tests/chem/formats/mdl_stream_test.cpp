@@ -16,6 +16,7 @@
 #include "chem/model/mc_mol.h"
 #include "chem/model/mol_handle.h"
 #include "chem/model/sd_data.h"
+#include "chem/smiles/write_smiles.h"
 
 namespace QZChem {
 namespace {
@@ -65,6 +66,22 @@ TEST(MDLStreamTest, WrittenThroughTheWritingDispatchAndReadBack) {
   ASSERT_TRUE(QZWriteMoleculeToString(text, QZFormat::MDL, 0x4117, false, *mol));
   EXPECT_EQ(text.find("> <"), std::string::npos);
   EXPECT_EQ(text.substr(text.size() - 7), "M  END\n");
+}
+
+TEST(MDLStreamTest, StereoOfASmilesKeptThroughParities) {
+  for (const char* smiles : {"C[C@H](N)[C@@H](O)F", "C[C@@H](N)[C@@H](O)F", "O[C@H]1CC[C@@H](C)CC1"}) {
+    QZMol mol;
+    ASSERT_TRUE(QZReadMoleculeFromString(*mol, QZFormat::SMI, 0x4000, false, smiles));
+    std::string expected, text, again;
+    QZWriteCanonicalSmiles(expected, *mol);
+    ASSERT_TRUE(QZWriteMoleculeToString(text, QZFormat::SDF, 0x4117, false, *mol));
+    EXPECT_NE(text.find("  1  0  0  0  0  0999 V2000"), std::string::npos) << text;  // chiral flag set
+    QZMol back;
+    ASSERT_TRUE(QZReadMoleculeFromString(*back, QZFormat::SDF, 0x4000, false, text));
+    EXPECT_EQ(back->GetDimension(), 0u);
+    QZWriteCanonicalSmiles(again, *back);
+    EXPECT_EQ(again, expected) << smiles << "\n" << text;
+  }
 }
 
 TEST(MDLStreamTest, RDFilesReadOnly) {
