@@ -104,6 +104,8 @@ public:
   std::size_t read(std::string& destination, std::size_t n);
   bool skip(int64_t n);
   bool skipline();
+  // The next byte without consuming it, or -1 when no byte is left.
+  int peek() { return ensureByte() ? static_cast<unsigned char>(*cur) : -1; }
 
 protected:
   qzistream() = default;

@@ -1,0 +1,123 @@
+// Reading and writing SD files: records per second ("items_per_second") for egfr.sdf of
+// rdkit-data repeated 20 times (7300 records, 24.7 MB), read from a file plain and
+// gzipped, and for its 365 records written as SD text. scripts/bench_mdl.sh times RDKit's
+// SDMolSupplier (removeHs=False) and SDWriter on the same files in the same run
+// (scripts/bench_mdl_rdkit.py) and prints the ratios.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chem/formats/mdl_reader.h"
+#include "chem/formats/mdl_writer.h"
+#include "chem/io/format.h"
+#include "chem/io/mol_ostream.h"
+#include "chem/io/write_molecule.h"
+#include "chem/model/graph_mol.h"
+#include "platform/file_stream.h"
+#include "platform/gzip_stream.h"
+#include "platform/memory_stream.h"
+#include "system/error_handler.h"
+
+using namespace QZChem;
+
+namespace {
+
+constexpr const char* kEgfr = "/usr/share/RDKit/Contrib/PBF/testData/egfr.sdf";
+// The files both benchmarks read; made by whichever runs first.
+constexpr const char* kPlain = "/tmp/qz_mdl_bench_egfr20.sdf";
+constexpr const char* kGzip = "/tmp/qz_mdl_bench_egfr20.sdf.gz";
+constexpr int kRepeats = 20;
+
+std::string Slurp(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The two files; false when egfr.sdf is not installed.
+bool MakeFiles() {
+  static const bool made = [] {
+    const std::string one = Slurp(kEgfr);
+    if (one.empty()) return false;
+    if (Slurp(kPlain).size() != one.size() * kRepeats) {
+      std::ofstream out(kPlain, std::ios::binary);
+      for (int i = 0; i < kRepeats; ++i) out << one;
+    }
+    if (Slurp(kGzip).empty()) {
+      auto out = std::make_unique<qzmolostream>();  // the name asks for gzip
+      if (!out->open(kGzip)) return false;
+      for (int i = 0; i < kRepeats; ++i) out->GetStream().write(one);
+      out->close();
+    }
+    return true;
+  }();
+  QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Error);
+  return made;
+}
+
+// Every record of the file; answers the number read.
+std::size_t ReadFile(const char* path, bool gzip) {
+  auto file = std::make_unique<QZPlatform::qzifstream>();
+  if (!file->rawopen(path)) return 0;
+  std::unique_ptr<QZPlatform::qzigzstream> gz;
+  QZPlatform::qzistream* in = file.get();
+  if (gzip) {
+    file->peek();
+    gz = std::make_unique<QZPlatform::qzigzstream>(file.get(), false);
+    in = gz.get();
+  }
+  std::size_t count = 0;
+  QZGraphMolecule mol;
+  while (in->peek() >= 0) {
+    mol.Clear();
+    count += QZReadMDL(*in, mol, QZFormat::SDF, 0);
+  }
+  return count;
+}
+
+void BM_ReadSdf(benchmark::State& state, bool gzip) {
+  if (!MakeFiles()) {
+    state.SkipWithError("rdkit-data is not installed");
+    return;
+  }
+  std::size_t records = 0;
+  for (auto _ : state) records = ReadFile(gzip ? kGzip : kPlain, gzip);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * records));
+}
+BENCHMARK_CAPTURE(BM_ReadSdf, plain, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadSdf, gzip, true)->Unit(benchmark::kMillisecond);
+
+// The records of egfr.sdf written as an SD file: molfile, data items, "$$$$".
+void BM_WriteSdf(benchmark::State& state) {
+  if (!MakeFiles()) {
+    state.SkipWithError("rdkit-data is not installed");
+    return;
+  }
+  std::vector<std::unique_ptr<QZGraphMolecule>> mols;
+  {
+    auto file = std::make_unique<QZPlatform::qzifstream>();
+    file->rawopen(kEgfr);
+    while (file->peek() >= 0) {
+      auto mol = std::make_unique<QZGraphMolecule>();
+      if (QZReadMDL(*file, *mol, QZFormat::SDF, 0)) mols.push_back(std::move(mol));
+    }
+  }
+  auto out = std::make_unique<QZPlatform::qzosstream>();
+  for (auto _ : state) {
+    out->clear();
+    for (auto& mol : mols) {
+      QZWriteMDLRecord(*out, *mol, 0x4117);
+      QZWriteSDDataBlock(*out, *mol);
+    }
+    benchmark::DoNotOptimize(out->str().size());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * mols.size()));
+}
+BENCHMARK(BM_WriteSdf)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,65 @@
+// libFuzzer target for the MDL reader and writer: any bytes, read as an SD file and as a
+// molfile, must give molecules or refusals, never a crash, a hang, a leak or a large
+// allocation; every molecule read is written as V2000 and as V3000 and read again.
+//
+// Input layout: one flavor byte (the reader's bits 0x1-0x8, the writer's 0x1-0x8 from
+// its high half), then the file.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "chem/formats/mdl_reader.h"
+#include "chem/formats/mdl_writer.h"
+#include "chem/io/format.h"
+#include "chem/model/graph_mol.h"
+#include "platform/memory_stream.h"
+#include "system/error_handler.h"
+
+using namespace QZChem;
+
+namespace {
+
+// Records of one input; each failed record consumes at least one line.
+constexpr int kMaxRecords = 256;
+
+void WriteAndReadBack(QZMolBase& mol, std::uint32_t flavor) {
+  auto out = std::make_unique<QZPlatform::qzosstream>();
+  QZWriteMDL(*out, mol, flavor | QZOFlavor::MDL::NoDate);
+  const std::string text = out->str();
+  auto in = std::make_unique<QZPlatform::qzisstream>();
+  in->open(text.data(), text.size(), false);
+  QZGraphMolecule again;
+  QZReadMDL(*in, again, QZFormat::MDL, 0);
+}
+
+void ReadAll(const std::string& text, unsigned format, std::uint32_t readFlavor, std::uint32_t writeFlavor) {
+  auto in = std::make_unique<QZPlatform::qzisstream>();
+  if (!in->open(text.data(), text.size(), false)) return;
+  for (int record = 0; record < kMaxRecords && in->peek() >= 0; ++record) {
+    QZGraphMolecule mol;
+    if (!QZReadMDL(*in, mol, format, readFlavor)) continue;
+    WriteAndReadBack(mol, writeFlavor);
+    WriteAndReadBack(mol, writeFlavor | QZOFlavor::MDL::ForceV3000);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  static const bool silenced = [] {
+    // Warnings are part of the behaviour but would drown the fuzzer's output.
+    QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Error);
+    return true;
+  }();
+  (void)silenced;
+  const std::uint32_t readFlavor = data[0] & 0xF;
+  const std::uint32_t writeFlavor = (data[0] >> 4) & 0x7;
+  const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+  ReadAll(text, QZFormat::SDF, readFlavor, writeFlavor);
+  ReadAll(text, QZFormat::MDL, readFlavor, writeFlavor);
+  ReadAll(text, QZFormat::RDF, readFlavor, writeFlavor);
+  return 0;
+}

@@ -1,0 +1,599 @@
+#include "chem/formats/mdl_reader.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chem/formats/internal/mdl_read_record.h"
+#include "chem/formats/mdl_layout.h"
+#include "chem/io/format.h"
+#include "chem/model/atom.h"
+#include "chem/model/bond.h"
+#include "chem/model/comment_data.h"
+#include "chem/model/coord_dimension.h"
+#include "chem/model/elements.h"
+#include "chem/model/mdl_bond_stereo_marks.h"
+#include "chem/model/mdl_chiral_flag.h"
+#include "chem/model/mol.h"
+#include "chem/model/perceived.h"
+#include "chem/model/sd_data.h"
+#include "chem/perceive/aromaticity.h"
+#include "chem/perceive/chirality.h"
+#include "chem/perceive/kekule.h"
+#include "chem/perceive/mdl_stereo.h"
+#include "chem/perceive/rings.h"
+#include "chem/perceive/stereo_3d.h"
+#include "system/error_handler.h"
+#include "system/string_edit.h"
+
+namespace QZChem {
+
+namespace QZMDLRead {
+
+bool LineSource::ReadFixed(std::string& line) {
+  constexpr std::size_t kBuffer = 81;  // 80 columns and the terminator
+  char buffer[kBuffer];
+  if (!in_.getline(buffer, kBuffer)) return false;
+  line.assign(buffer);
+  return true;
+}
+
+QZAtomBase* Record::Atom(int number) const {
+  if (number < 1 || static_cast<std::size_t>(number) > atoms.size()) return nullptr;
+  return atoms[static_cast<std::size_t>(number) - 1].entry.atom;
+}
+
+void Record::MarkCisTransFromCoords(unsigned bondIdx, bool on) {
+  if (bondIdx >= cisTransFromCoords.size()) {
+    if (!on) return;
+    cisTransFromCoords.resize(bondIdx + 1, 0);
+  }
+  cisTransFromCoords[bondIdx] = on ? 1 : 0;
+}
+
+bool StartsWith(std::string_view line, std::string_view prefix) { return line.substr(0, prefix.size()) == prefix; }
+
+bool IsBlank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
+
+void ExpandTabs(std::string& line) {
+  if (line.find('\t') != std::string::npos) line = QZSystem::QZExpandTabsToColumns(line);
+}
+
+const char* Title(const QZMolBase& mol) { return mol.GetTitle(); }
+
+void FinishConnectionTable(Record& record, bool v3000) {
+  QZMolBase& mol = record.mol;
+  for (AtomRow& row : record.atoms) {
+    if (row.rgroup <= 0) continue;
+    row.entry.atom->SetMapIdx(static_cast<unsigned>(row.rgroup));
+    row.entry.atom->SetAtomicNum(0);
+  }
+  if (record.aromatic) QZKekulize(mol);
+
+  std::vector<QZMDLAtomEntry> entries;
+  entries.reserve(record.atoms.size());
+  for (const AtomRow& row : record.atoms)
+    if (!row.fixedH) entries.push_back(row.entry);
+  QZMDLSetImplicitHydrogens(entries);
+
+  if (mol.GetDimension() != 3) {
+    QZSetDimensionFromCoords(mol);
+    if (mol.GetDimension() == 1) mol.SetDimension(mol.NumAtoms() == 1 ? 2 : 0);
+  }
+  const unsigned dimension = mol.GetDimension();
+  QZAssignRingFlags(mol);
+
+  // Atom stereo: drawn wedges win over parities on a drawing; a 3D molecule takes its
+  // stereo from the coordinates when it is asked for.
+  if (record.wedges && dimension != 3)
+    QZMDLAtomStereoFromWedges(mol, (record.flavor & QZIFlavor::MDL::RepairWedges) != 0);
+  else if (record.parities)
+    QZMDLAtomStereoFromParity(mol);
+  else if (dimension != 3)
+    mol.SetPerceived(PerceivedFlag::AtomStereo, true);
+  if (dimension == 3 && !v3000) mol.SetPerceived(PerceivedFlag::AtomStereo, false);
+
+  QZAssignAromaticFlags(mol, AromaticityModel::MDL, true, 10, false);
+
+  if (dimension < 2) {
+    mol.SetPerceived(PerceivedFlag::BondStereo, true);
+    QZPerceiveChirality(mol);
+  } else if (mol.NumAtoms() > 0) {
+    QZ3DToBondStereo(mol, &record.cisTransFromCoords);
+  }
+  if (!v3000 && (record.flavor & QZIFlavor::MDL::V2000StereoGroup) != 0) QZMDLCreateStereoGroup(mol, false);
+}
+
+}  // namespace QZMDLRead
+
+namespace {
+
+using namespace QZMDLRead;
+using QZSystem::QZGlobalErrorHandler;
+
+constexpr std::size_t kLineLimit = 80;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Consumes the '$' lines that follow: true when one of them is a line the reader knows
+// ("$RXN" ends the run at once; an R-group definition is skipped to its "$END RGP").
+bool SkipDollarLines(LineSource& lines) {
+  static constexpr std::string_view kKnown[] = {"$$$$", "$DATM", "$RFMT", "$MFMT", "$DTYPE", "$DATUM", "$RDFILE"};
+  bool recognised = false;
+  bool warned = false;
+  std::string line;
+  while (lines.Peek() == '$') {
+    lines.Read(line);
+    if (StartsWith(line, "$END CTAB")) continue;
+    if (StartsWith(line, "$RGP")) {
+      if (!warned) QZGlobalErrorHandler.Warning("Unsupported Rgroup definitions ignored");
+      warned = true;
+      for (;;) {
+        if (!lines.Read(line)) return false;
+        if (StartsWith(line, "$$$$")) return true;
+        if (StartsWith(line, "$END RGP")) break;
+      }
+      recognised = true;
+      continue;
+    }
+    if (StartsWith(line, "$RXN")) return true;
+    for (std::string_view known : kKnown)
+      if (StartsWith(line, known)) recognised = true;
+  }
+  return recognised;
+}
+
+// RD files: data-field lines ("$DTYPE", "$DATUM" and the lines that continue a datum)
+// and whole reaction records stand between the molecules. Passes them over, leaving in
+// `line` the first line of something else; false at the end of the input.
+bool SkipRDFieldsAndReactions(LineSource& lines, std::string& line) {
+  for (;;) {
+    if (StartsWith(line, "$DTYPE") || StartsWith(line, "$DATUM")) {
+      do {
+        if (!lines.Read(line)) return false;
+      } while (line.empty() || line[0] != '$');
+      continue;
+    }
+    if (StartsWith(line, "$RFMT")) {
+      QZGlobalErrorHandler.Warning("Reaction record of an RD file skipped");
+      do {
+        if (!lines.Read(line)) return false;
+      } while (!StartsWith(line, "$MFMT") && !StartsWith(line, "$RFMT"));
+      continue;
+    }
+    return true;
+  }
+}
+
+// A count field of a counts line standing in place of a missing title: blanks only
+// before the digits, at most one '-', nothing else.
+bool IsCountField(std::string_view field) {
+  std::size_t i = 0;
+  while (i < field.size() && field[i] == ' ') ++i;
+  bool minus = false;
+  for (; i < field.size(); ++i) {
+    if (field[i] == '-' && !minus) {
+      minus = true;
+      continue;
+    }
+    if (!IsDigit(field[i])) return false;
+  }
+  return true;
+}
+
+bool HasDimensionCode(std::string_view line) {
+  return line.size() >= 22 && (line[20] == '2' || line[20] == '3') && (line[21] == 'D' || line[21] == 'd');
+}
+
+// The header: '$' lines of RD and query files, title, program line and comment. True
+// when the three lines were read; `counts` receives line 3 when it turned out to be the
+// counts line of a record without title line. `queryFile` reports a "$MDL" record.
+bool ReadHeader(LineSource& lines, QZMolBase& mol, std::string& counts, bool& queryFile) {
+  counts.clear();
+  queryFile = false;
+  std::string line;
+  if (!lines.Read(line)) return false;
+  std::string line2;
+  for (;;) {
+    if (!line.empty() && line[0] == '$') {
+      if (StartsWith(line, "$RDFILE ")) {
+        if (!SkipDollarLines(lines)) return false;
+        if (!lines.Read(line)) return false;
+      }
+      if (!SkipRDFieldsAndReactions(lines, line)) return false;
+      if (StartsWith(line, "$MFMT")) {
+        if (!lines.Read(line)) return false;
+      } else if (StartsWith(line, "$MDL")) {
+        queryFile = true;
+        if (!lines.Read(line) || !StartsWith(line, "$MOL")) return false;
+        if (!lines.Read(line) || !StartsWith(line, "$HDR")) return false;
+        if (!lines.Read(line)) return false;
+      }
+    }
+    const std::string title = QZSystem::QZTrimSpaces(line);
+    if (!title.empty()) {
+      if (title.size() > kLineLimit) QZGlobalErrorHandler.Warning("title line exceeds 80 characters: %s", title.c_str());
+      mol.SetTitle(title);
+    }
+    if (!lines.Read(line2)) return false;
+    if (!StartsWith(line2, "$$$$")) break;
+    // A record of a title line only.
+    mol.SetTitle("");
+    if (!lines.Read(line)) return false;
+  }
+
+  std::string program;
+  for (char c : line2) {
+    if (c == '\t')
+      program += "........";
+    else
+      program += c;
+  }
+  if (program.size() >= 22) {
+    if (program[20] == '3') mol.SetDimension(3);
+    if (program[20] == '2') mol.SetDimension(2);
+  }
+
+  std::string comment;
+  if (!lines.Read(comment)) return false;
+  if (mol.GetDimension() == 0 &&
+      (comment.find(" V2000") != std::string::npos || comment.find(" V3000") != std::string::npos) &&
+      HasDimensionCode(line)) {
+    // Line 1 was the program line: the title line is missing.
+    mol.SetDimension(line[20] == '3' ? 3 : 2);
+    const std::string_view view(comment);
+    if (view.size() >= 6 && IsCountField(view.substr(0, 3)) && IsCountField(view.substr(3, 3))) {
+      counts = comment.substr(0, kLineLimit);
+      comment = line2;
+    }
+  }
+  if (!comment.empty()) {
+    if (comment.size() > kLineLimit)
+      QZGlobalErrorHandler.Warning("comment line exceeds 80 characters: %s", Title(mol));
+    QZSetCommentData(mol, comment);
+  }
+  if (queryFile) {
+    if (!lines.Read(line) || !StartsWith(line, "$END HDR")) return false;
+    if (!lines.Read(line) || !StartsWith(line, "$CTAB")) return false;
+  }
+  return true;
+}
+
+// The atom symbol of columns 32-34, left-justified into three characters.
+void ReadSymbol(std::string_view line, char (&symbol)[4]) {
+  std::memset(symbol, ' ', 3);
+  symbol[3] = '\0';
+  if (line.size() <= 31) return;
+  std::string_view field = line.substr(31, 3);
+  while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
+  std::memcpy(symbol, field.data(), field.size());
+}
+
+// "R" or "r" followed by a positive decimal number: that number, else 0.
+int RGroupLabel(std::string_view symbol) {
+  if (symbol.size() < 2 || (symbol[0] != 'R' && symbol[0] != 'r')) return 0;
+  long value = 0;
+  for (char c : symbol.substr(1)) {
+    if (!IsDigit(c)) return 0;
+    if (value < 100000000) value = value * 10 + (c - '0');
+  }
+  return static_cast<int>(value);
+}
+
+void ApplySymbol(QZAtomBase& atom, const char (&symbol)[4]) {
+  if (symbol[2] == ' ') {
+    if (symbol[0] == 'D' && symbol[1] == ' ') {
+      atom.SetAtomicNum(1);
+      atom.SetIsotope(2);
+      return;
+    }
+    if (symbol[0] == 'T' && symbol[1] == ' ') {
+      atom.SetAtomicNum(1);
+      atom.SetIsotope(3);
+      return;
+    }
+    const unsigned element = QZGetAtomicNumFromSymbol(symbol);
+    if (element != 0) {
+      atom.SetAtomicNum(element);
+      return;
+    }
+  }
+  std::string_view text(symbol, 3);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  const int label = RGroupLabel(text);
+  if (label > 0) atom.SetMapIdx(static_cast<unsigned>(label));
+  if (!text.empty() && text != "*" && text != "R#") atom.SetName(std::string(text));
+}
+
+bool ReadAtomLine(std::string& line, Record& record) {
+  ExpandTabs(line);
+  QZAtomBase* atom = record.mol.NewAtom(0u);
+  if (atom == nullptr) return false;
+  record.atoms.push_back(AtomRow{QZMDLAtomEntry{atom, 0, 0, 0}});
+  AtomRow& row = record.atoms.back();
+
+  char symbol[4];
+  ReadSymbol(line, symbol);
+  ApplySymbol(*atom, symbol);
+  if (line.size() < 30) return false;
+  const float xyz[3] = {QZMDLColumnDecimal(std::string_view(line).substr(0, 10)),
+                        QZMDLColumnDecimal(std::string_view(line).substr(10, 10)),
+                        QZMDLColumnDecimal(std::string_view(line).substr(20, 10))};
+  record.mol.SetCoords(atom, xyz);
+
+  if (const auto mass = QZMDLReadColumnInt(line, 35, 2); mass && *mass != 0 && atom->GetAtomicNum() != 0) {
+    const long isotope = static_cast<long>(QZGetMostAbundantMass(atom->GetAtomicNum())) + *mass;
+    if (isotope > 0) atom->SetIsotope(static_cast<unsigned>(isotope));
+  }
+  if (const auto code = QZMDLReadColumnInt(line, 37, 3)) {
+    if (const auto charge = QZMDLChargeFromCode(*code)) {
+      if (charge->doubletRadical)
+        row.entry.radical = 2;
+      else
+        atom->SetFormalCharge(charge->charge);
+    }
+  }
+  if (const auto parity = QZMDLReadColumnInt(line, 40, 3); parity && *parity != 0) {
+    atom->SetData<unsigned>(QZGetMDLAtomParityTag(), static_cast<unsigned>(*parity));
+    if (*parity == 1 || *parity == 2) record.parities = true;
+  }
+  if (const auto hcount = QZMDLReadColumnInt(line, 43, 3); hcount && *hcount >= 1 && *hcount <= 5) {
+    atom->SetImplicitHCount(static_cast<unsigned>(*hcount - 1));
+    row.fixedH = true;
+  }
+  if (const auto valence = QZMDLReadColumnInt(line, 49, 3); valence && *valence >= 1 && *valence <= 15) {
+    row.entry.valence = static_cast<std::uint8_t>(*valence);
+    row.fixedH = false;
+  }
+  if (const auto map = QZMDLReadColumnInt(line, 61, 3); map && *map > 0) atom->SetMapIdx(static_cast<unsigned>(*map));
+  return true;
+}
+
+bool ReadBondLine(std::string& line, Record& record) {
+  ExpandTabs(line);
+  const int count = static_cast<int>(record.atoms.size());
+  const int first = line.size() >= 3 ? QZMDLColumnInt(std::string_view(line).substr(0, 3)) : 0;
+  const int second = line.size() >= 6 ? QZMDLColumnInt(std::string_view(line).substr(3, 3)) : 0;
+  QZAtomBase* a = record.Atom(first);
+  QZAtomBase* b = record.Atom(second);
+  if (first > count || second > count || a == nullptr || b == nullptr || a == b || a->GetBond(b) != nullptr) {
+    QZGlobalErrorHandler.Warning("Illegal bond specification for \"%s\": \"%s\"", Title(record.mol), line.c_str());
+    return false;
+  }
+  if (line.size() < 9) return false;
+  const int type = QZMDLColumnInt(std::string_view(line).substr(6, 3));
+  unsigned order = 1;
+  int intType = 1;
+  if (type == 2 || type == 3) {
+    order = static_cast<unsigned>(type);
+    intType = type;
+  } else if (type == 4) {
+    intType = 5;
+    record.aromatic = true;
+  }
+  QZBondBase* bond = record.mol.NewBond(a, b, order);
+  if (bond == nullptr) return false;
+  bond->SetIntType(intType);
+
+  const int stereo = line.size() >= 12 ? QZMDLColumnInt(std::string_view(line).substr(9, 3)) : 0;
+  if (type == 1) {
+    if (const auto mark = QZMDLMarkFromBondStereoCode(1, stereo); mark && *mark != QZMDLBondMark::None) {
+      QZSetMDLBondStereoMark(*bond, *mark);
+      if (*mark == QZMDLBondMark::Wedge || *mark == QZMDLBondMark::Hash) record.wedges = true;
+    }
+  } else if (type == 2) {
+    if (stereo == 0) {
+      record.MarkCisTransFromCoords(bond->GetIdx(), true);
+    } else if (const auto mark = QZMDLMarkFromBondStereoCode(2, stereo)) {
+      if (stereo != 3)
+        QZGlobalErrorHandler.Warning("Invalid double either stereomark corrected on bond number %u of %s",
+                                     bond->GetIdx() + 1, Title(record.mol));
+      QZSetMDLBondStereoMark(*bond, *mark);
+    } else {
+      QZGlobalErrorHandler.Warning("Invalid double bond stereomark ignored on bond number %u of %s",
+                                   bond->GetIdx() + 1, Title(record.mol));
+      record.MarkCisTransFromCoords(bond->GetIdx(), true);
+    }
+  } else if (stereo != 0) {
+    QZGlobalErrorHandler.Warning("Invalid bond stereomark ignored on bond number %u of %s", bond->GetIdx() + 1,
+                                 Title(record.mol));
+  }
+  return true;
+}
+
+// The pairs of a CHG, RAD, ISO or RGP line: count, then (atom number, value) pairs.
+template <class Apply>
+void ForEachPair(std::string_view line, Apply apply) {
+  const std::vector<int> values = QZMDLTokenInts(line.size() > 6 ? line.substr(6) : std::string_view());
+  if (values.empty() || values[0] < 1) return;
+  const std::size_t pairs = static_cast<std::size_t>(values[0]);
+  for (std::size_t i = 0; i < pairs && 2 + 2 * i < values.size(); ++i) apply(values[1 + 2 * i], values[2 + 2 * i]);
+}
+
+// The property block up to "M  END"; its result is not used.
+bool ReadProperties(LineSource& lines, Record& record) {
+  bool chargesReset = false;
+  bool isotopesReset = false;
+  bool sgroupWarned = false;
+  std::string line;
+  while (lines.Read(line)) {
+    if (StartsWith(line, "M  END")) return true;
+    if (StartsWith(line, "A  ")) {
+      const int number = QZMDLColumnInt(std::string_view(line).substr(3, 3));
+      if (!lines.Read(line) || line.empty()) return false;
+      if (QZAtomBase* atom = record.Atom(number)) QZSetAtomCommentData(atom, line);
+      continue;
+    }
+    if (StartsWith(line, "G  ")) {
+      if (!lines.Read(line)) return false;
+      continue;
+    }
+    if (!StartsWith(line, "M  ")) continue;
+    const std::string_view keyword = std::string_view(line).substr(3, 3);
+    if (keyword == "CHG" || keyword == "RAD") {
+      if (!chargesReset) {
+        for (AtomRow& row : record.atoms) {
+          row.entry.atom->SetFormalCharge(0);
+          row.entry.radical = 0;
+        }
+        chargesReset = true;
+      }
+      const bool charges = keyword == "CHG";
+      ForEachPair(line, [&](int number, int value) {
+        const std::size_t index = static_cast<std::size_t>(number) - 1;
+        if (record.Atom(number) == nullptr) return;
+        if (charges && value != 0) record.atoms[index].entry.atom->SetFormalCharge(value);
+        if (!charges && value >= 1 && value <= 3) record.atoms[index].entry.radical = static_cast<std::uint8_t>(value);
+      });
+    } else if (keyword == "ISO") {
+      if (!isotopesReset) {
+        for (AtomRow& row : record.atoms) row.entry.atom->SetIsotope(0);
+        isotopesReset = true;
+      }
+      ForEachPair(line, [&](int number, int value) {
+        if (QZAtomBase* atom = record.Atom(number); atom != nullptr && value > 0)
+          atom->SetIsotope(static_cast<unsigned>(value));
+      });
+    } else if (keyword == "RGP") {
+      ForEachPair(line, [&](int number, int value) {
+        if (record.Atom(number) == nullptr || value < 0) return;
+        AtomRow& row = record.atoms[static_cast<std::size_t>(number) - 1];
+        if (row.rgroup != 0)
+          QZGlobalErrorHandler.Warning("Ignored unsupported multiple Rgroup labels at line: %s", line.c_str());
+        else
+          row.rgroup = value;
+      });
+    } else if (keyword == "STY") {
+      if (!sgroupWarned) QZGlobalErrorHandler.Warning("Unsupported Sgroup information ignored");
+      sgroupWarned = true;
+    }
+  }
+  return true;
+}
+
+bool ReadV2000(LineSource& lines, std::string& counts, Record& record) {
+  ExpandTabs(counts);
+  if (counts.size() < 6) {
+    SkipDollarLines(lines);
+    return false;
+  }
+  const std::string_view view(counts);
+  const int atoms = std::max(0, QZMDLColumnInt(view.substr(0, 3)));
+  const int bonds = std::max(0, QZMDLColumnInt(view.substr(3, 3)));
+  const int lists = view.size() >= 9 ? std::max(0, QZMDLColumnInt(view.substr(6, 3))) : 0;
+  const bool chiral = view.size() >= 15 && QZMDLColumnInt(view.substr(12, 3)) == 1;
+  QZMDLSetChiralFlag(record.mol, chiral);
+
+  std::string line;
+  for (int i = 0; i < atoms; ++i)
+    if (!lines.ReadFixed(line) || !ReadAtomLine(line, record)) return false;
+  for (int i = 0; i < bonds; ++i)
+    if (!lines.ReadFixed(line) || !ReadBondLine(line, record)) return false;
+  for (int i = 0; i < lists; ++i)
+    if (!lines.Read(line)) return false;
+  ReadProperties(lines, record);
+  FinishConnectionTable(record, false);
+  return true;
+}
+
+// One data item after its header line; false when its end was not seen.
+bool ReadDataItem(LineSource& lines, const std::string& header, QZMolBase& mol, bool sdMode) {
+  std::string value;
+  if (!lines.Read(value)) return false;
+  bool blankSeen = false;
+  std::string line;
+  while (!value.empty()) {
+    const int next = lines.Peek();
+    if (next < 0) return false;
+    if (blankSeen && (next == '>' || next == '$')) break;
+    lines.Read(line);
+    if (IsBlank(line)) {
+      if (!sdMode) break;
+      blankSeen = true;
+      continue;
+    }
+    value += '\n';
+    value += line;
+  }
+  const std::size_t open = header.find('<');
+  const std::size_t close = header.rfind('>');
+  if (open == std::string::npos || close == std::string::npos || close <= open) return true;
+  QZAddSDData(mol, header.substr(open + 1, close - open - 1), value);
+  return true;
+}
+
+// The "$END CTAB" tail of a query file.
+void SkipQueryTail(LineSource& lines) {
+  std::string line;
+  while (lines.Peek() == '$') {
+    lines.Read(line);
+    if (StartsWith(line, "$$$$")) return;
+    if (!StartsWith(line, "$RGP")) continue;
+    QZGlobalErrorHandler.Warning("Unsupported Rgroup definitions ignored");
+    for (;;) {
+      if (!lines.Read(line) || StartsWith(line, "$$$$")) return;
+      if (StartsWith(line, "$END MOL")) {
+        lines.Read(line);
+        break;
+      }
+    }
+  }
+}
+
+// What follows "M  END": data items, "$$$$", the tail of a query file.
+void ReadRecordEnd(LineSource& lines, QZMolBase& mol, bool sdMode) {
+  if (!sdMode) {
+    const int next = lines.Peek();
+    if (next != '$' && next != '>') return;
+  }
+  std::string line;
+  for (;;) {
+    const int next = lines.Peek();
+    if (next < 0) return;
+    if (next == '$' || next == '>') {
+      lines.Read(line);
+      if (next == '>') {
+        if (!ReadDataItem(lines, line, mol, sdMode)) return;
+        continue;
+      }
+      if (StartsWith(line, "$END CTAB")) SkipQueryTail(lines);
+      return;
+    }
+    if (next == '\n' || next == '\r' || next == ' ' || next == '\t') {
+      // A blank line is passed over; a line that only starts with blanks ends the record.
+      lines.Read(line);
+      if (IsBlank(line)) continue;
+    }
+    return;
+  }
+}
+
+void SkipToSDRecordEnd(LineSource& lines) {
+  std::string line;
+  while (lines.Read(line))
+    if (StartsWith(line, "$$$$")) return;
+}
+
+}  // namespace
+
+bool QZReadMDL(QZPlatform::qzistream& in, QZMolBase& mol, unsigned format, std::uint32_t flavor) {
+  LineSource lines(in);
+  std::string counts;
+  bool queryFile = false;
+  if (!ReadHeader(lines, mol, counts, queryFile)) return false;
+  if (counts.empty() && !lines.ReadFixed(counts)) return false;
+
+  Record record(mol, flavor);
+  const bool v3000 = counts.size() >= 39 && counts.compare(34, 5, "V3000") == 0;
+  const bool ok = v3000 ? ReadV3000(lines, record) : ReadV2000(lines, counts, record);
+  const bool sdMode = format == QZFormat::SDF;
+  if (ok)
+    ReadRecordEnd(lines, mol, sdMode);
+  else if (sdMode)
+    SkipToSDRecordEnd(lines);
+  return ok;
+}
+
+}  // namespace QZChem

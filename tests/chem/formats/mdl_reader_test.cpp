@@ -1,0 +1,389 @@
+#include "chem/formats/mdl_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chem/formats/mdl_test_util.h"
+#include "chem/model/bond.h"
+#include "chem/model/comment_data.h"
+#include "chem/model/group.h"
+#include "chem/model/mdl_bond_stereo_marks.h"
+#include "chem/model/mdl_chiral_flag.h"
+#include "chem/model/sd_data.h"
+#include "chem/model/stereo_kinds.h"
+
+namespace QZChem {
+namespace {
+
+using Testing::AtomAt;
+using Testing::AtomLine;
+using Testing::BondLine;
+using Testing::ReadAllMDL;
+using Testing::ReadFirstMDL;
+using Testing::SDValue;
+using Testing::V2000Record;
+using Testing::V3000Record;
+
+unsigned NumSDItems(const QZMolBase& mol) {
+  unsigned n = 0;
+  std::unique_ptr<QZSystem::QZIterBase<QZSDDataPair>> pairs(QZGetSDDataPairCopies(mol));
+  for (; pairs->IsValid(); pairs->Next()) ++n;
+  return n;
+}
+
+bool ChiralFlag(const QZMolBase& mol) { return mol.GetBoolDataRef(QZGetMDLChiralFlagTag()); }
+
+TEST(MDLReaderTest, CountsLineGivesAtomsBondsAndTheChiralFlag) {
+  const std::vector<std::string> lines = {AtomLine("C"), AtomLine("C", 1.5f), AtomLine("O", 3.0f), BondLine(1, 2, 1),
+                                          BondLine(2, 3, 1)};
+  const auto chiral = ReadFirstMDL(V2000Record(3, 2, lines, 1));
+  ASSERT_TRUE(chiral.mol);
+  EXPECT_EQ(chiral.mol->NumAtoms(), 3u);
+  EXPECT_EQ(chiral.mol->NumBonds(), 2u);
+  EXPECT_TRUE(QZMDLHasChiralFlag(*chiral.mol));
+  EXPECT_TRUE(ChiralFlag(*chiral.mol));
+  EXPECT_EQ(chiral.mol->GetDimension(), 2u);
+  EXPECT_EQ(AtomAt(*chiral.mol, 2)->GetImplicitHCount(), 1u);
+
+  const auto plain = ReadFirstMDL(V2000Record(3, 2, lines, 0));
+  ASSERT_TRUE(plain.mol);
+  EXPECT_TRUE(QZMDLHasChiralFlag(*plain.mol));  // false is stored too
+  EXPECT_FALSE(ChiralFlag(*plain.mol));
+}
+
+TEST(MDLReaderTest, AtomSymbols) {
+  const struct {
+    const char* symbol;
+    unsigned element;
+    unsigned isotope;
+    unsigned map;
+    const char* name;
+  } cases[] = {
+      {"C", 6, 0, 0, ""},    {"Cl", 17, 0, 0, ""}, {"D", 1, 2, 0, ""}, {"T", 1, 3, 0, ""},
+      {"R2", 0, 0, 2, "R2"}, {"R#", 0, 0, 0, ""},  {"Xx", 0, 0, 0, "Xx"}, {"*", 0, 0, 0, ""},
+      {"L", 0, 0, 0, "L"},   {"Q", 0, 0, 0, "Q"},   {"ABC", 0, 0, 0, "ABC"},
+  };
+  for (const auto& c : cases) {
+    const auto read = ReadFirstMDL(V2000Record(1, 0, {AtomLine(c.symbol)}));
+    ASSERT_TRUE(read.mol) << c.symbol;
+    const QZAtomBase* atom = AtomAt(*read.mol, 0);
+    EXPECT_EQ(atom->GetAtomicNum(), c.element) << c.symbol;
+    EXPECT_EQ(atom->GetIsotope(), c.isotope) << c.symbol;
+    EXPECT_EQ(atom->GetMapIdx(), c.map) << c.symbol;
+    EXPECT_STREQ(atom->GetName(), c.name) << c.symbol;
+  }
+}
+
+TEST(MDLReaderTest, AtomFieldsChargesMassesAndHydrogens) {
+  // Fields from column 35: mass difference, charge code, parity, hydrogen count, ...
+  const struct {
+    const char* symbol;
+    const char* rest;
+    int charge;
+    unsigned isotope;
+    unsigned hydrogens;
+  } cases[] = {
+      {"C", " 0  3", 1, 0, 3},     {"N", " 0  5", -1, 0, 2},  {"C", " 1  0", 0, 13, 4}, {"O", " 0  7", -3, 0, 0},
+      {"C", " 0  4", 0, 0, 3},     {"Na", " 0 -1", 5, 0, 0},  {"C", " 0  9", 0, 0, 4},
+      // Hydrogen count field: exactly the field minus one, whatever the valence model says.
+      {"C", " 0  0  0  4", 0, 0, 3}, {"C", " 0  0  0  1", 0, 0, 0},
+      // A valence field wins: total valence 2.
+      {"C", " 0  0  0  4  0  2", 0, 0, 2},
+  };
+  for (const auto& c : cases) {
+    const auto read = ReadFirstMDL(V2000Record(1, 0, {AtomLine(c.symbol, 0, 0, c.rest)}));
+    ASSERT_TRUE(read.mol) << c.symbol << c.rest;
+    const QZAtomBase* atom = AtomAt(*read.mol, 0);
+    EXPECT_EQ(atom->GetFormalCharge(), c.charge) << c.symbol << c.rest;
+    EXPECT_EQ(atom->GetIsotope(), c.isotope) << c.symbol << c.rest;
+    EXPECT_EQ(atom->GetImplicitHCount(), c.hydrogens) << c.symbol << c.rest;
+  }
+}
+
+TEST(MDLReaderTest, HydrogenCountFieldOnABondedCarbon) {
+  for (const auto& [field, hydrogens] : {std::pair{" 0  0  0  3", 2u}, std::pair{" 0  0  0  1", 0u}}) {
+    const auto read = ReadFirstMDL(V2000Record(
+        3, 2, {AtomLine("C"), AtomLine("C", 1, 0, field), AtomLine("C", 2), BondLine(1, 2, 1), BondLine(2, 3, 1)}));
+    ASSERT_TRUE(read.mol);
+    EXPECT_EQ(AtomAt(*read.mol, 1)->GetImplicitHCount(), hydrogens) << field;
+  }
+}
+
+TEST(MDLReaderTest, DoubletRadicalCodeTakesAHydrogen) {
+  const auto read = ReadFirstMDL(V2000Record(4, 3,
+                                             {AtomLine("C", 0, 0, " 0  4"), AtomLine("C", 1), AtomLine("C", 0, 1),
+                                              AtomLine("C", -1), BondLine(1, 2, 1), BondLine(1, 3, 1), BondLine(1, 4, 1)}));
+  ASSERT_TRUE(read.mol);
+  EXPECT_EQ(AtomAt(*read.mol, 0)->GetImplicitHCount(), 0u);
+  EXPECT_EQ(AtomAt(*read.mol, 0)->GetFormalCharge(), 0);
+  EXPECT_EQ(AtomAt(*read.mol, 1)->GetImplicitHCount(), 3u);
+}
+
+TEST(MDLReaderTest, FirstChargeLineResetsEveryCharge) {
+  const auto read = ReadFirstMDL(V2000Record(
+      3, 0, {AtomLine("N", 0, 0, " 0  3"), AtomLine("O", 1), AtomLine("N", 2, 0, " 0  3"), "M  CHG  1   2  -1",
+             "M  CHG  1   1   1"}));
+  ASSERT_TRUE(read.mol);
+  EXPECT_EQ(AtomAt(*read.mol, 0)->GetFormalCharge(), 1);   // set again by the second line
+  EXPECT_EQ(AtomAt(*read.mol, 1)->GetFormalCharge(), -1);
+  EXPECT_EQ(AtomAt(*read.mol, 2)->GetFormalCharge(), 0);   // reset by the first line
+}
+
+TEST(MDLReaderTest, PropertyLines) {
+  const auto read = ReadFirstMDL(V2000Record(
+      4, 0,
+      {AtomLine("C", 0, 0, " 1  0"), AtomLine("C", 1), AtomLine("R#", 2), AtomLine("C", 3), "M  ISO  1   2  14",
+       "M  RAD  1   4   2", "M  RGP  1   3 300", "M  RGP  1   3   2", "A    2", "alias text", "M  STY  1   1 SUP"}));
+  ASSERT_TRUE(read.mol);
+  EXPECT_EQ(AtomAt(*read.mol, 0)->GetIsotope(), 0u);  // the first ISO line resets mass differences
+  EXPECT_EQ(AtomAt(*read.mol, 1)->GetIsotope(), 14u);
+  EXPECT_STREQ(QZGetAtomCommentData(AtomAt(*read.mol, 1)), "alias text");
+  EXPECT_EQ(AtomAt(*read.mol, 2)->GetMapIdx(), 300u);  // labels are not bytes
+  EXPECT_EQ(AtomAt(*read.mol, 2)->GetAtomicNum(), 0u);
+  EXPECT_EQ(AtomAt(*read.mol, 3)->GetImplicitHCount(), 3u);  // doublet
+  EXPECT_NE(read.messages.find("Ignored unsupported multiple Rgroup labels at line: M  RGP  1   3   2"),
+            std::string::npos);
+  EXPECT_NE(read.messages.find("Unsupported Sgroup information ignored"), std::string::npos);
+}
+
+TEST(MDLReaderTest, BondTypesAndStereoCodes) {
+  const auto read = ReadFirstMDL(V2000Record(
+      5, 4,
+      {AtomLine("C"), AtomLine("C", 1), AtomLine("C", 2), AtomLine("C", 3), AtomLine("O", 4), BondLine(1, 2, 8),
+       BondLine(2, 3, 2, 4), BondLine(3, 4, 1, 1), BondLine(4, 5, 3, 1)}));
+  ASSERT_TRUE(read.mol);
+  const QZAtomBase* a = AtomAt(*read.mol, 0);
+  const QZBondBase* query = a->GetBond(AtomAt(*read.mol, 1));
+  EXPECT_EQ(query->GetOrder(), 1u);
+  const QZBondBase* doubleBond = AtomAt(*read.mol, 1)->GetBond(AtomAt(*read.mol, 2));
+  EXPECT_EQ(doubleBond->GetOrder(), 2u);
+  EXPECT_EQ(QZGetMDLBondStereoMark(*doubleBond), QZMDLBondMark::DoubleEither);
+  EXPECT_EQ(QZGetMDLBondStereoMark(*AtomAt(*read.mol, 2)->GetBond(AtomAt(*read.mol, 3))), QZMDLBondMark::Wedge);
+  EXPECT_EQ(QZGetMDLBondStereoMark(*AtomAt(*read.mol, 3)->GetBond(AtomAt(*read.mol, 4))), QZMDLBondMark::None);
+  EXPECT_NE(read.messages.find("Invalid double either stereomark corrected on bond number 2 of test"),
+            std::string::npos);
+  EXPECT_NE(read.messages.find("Invalid bond stereomark ignored on bond number 4 of test"), std::string::npos);
+}
+
+TEST(MDLReaderTest, AromaticBondTypesGiveKekuleOrders) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 6; ++i) lines.push_back(AtomLine("C", static_cast<float>(i % 3), static_cast<float>(i / 3)));
+  for (int i = 1; i <= 6; ++i) lines.push_back(BondLine(i, i % 6 + 1, 4));
+  const auto read = ReadFirstMDL(V2000Record(6, 6, lines));
+  ASSERT_TRUE(read.mol);
+  unsigned doubles = 0;
+  std::unique_ptr<QZBondIter> bonds(read.mol->GetBonds());
+  for (; bonds->IsValid(); bonds->Next()) {
+    doubles += bonds->Target()->GetOrder() == 2;
+    EXPECT_TRUE(bonds->Target()->IsAromatic());
+  }
+  EXPECT_EQ(doubles, 3u);
+  EXPECT_EQ(AtomAt(*read.mol, 0)->GetImplicitHCount(), 1u);
+}
+
+TEST(MDLReaderTest, BadBondFailsTheRecordAndTheNextOneReads) {
+  const std::string bad = V2000Record(2, 1, {AtomLine("C"), AtomLine("C", 1), BondLine(1, 3, 1)},
+                                      0, "M  END\n> <a>\nx\n\n$$$$\n");
+  const std::string good = V2000Record(1, 0, {AtomLine("N")});
+  testing::internal::CaptureStderr();
+  QZSystem::QZErrorCapture capture;
+  const auto read = ReadAllMDL(bad + good);
+  EXPECT_EQ(read.failed, 1u);
+  ASSERT_EQ(read.mols.size(), 1u);
+  EXPECT_EQ(AtomAt(*read.mols[0], 0)->GetAtomicNum(), 7u);
+  EXPECT_NE(capture.Text().find("Illegal bond specification for \"test\": \"  1  3  1  0\""), std::string::npos);
+  testing::internal::GetCapturedStderr();
+}
+
+TEST(MDLReaderTest, RecordOfATitleLineOnlyIsSkipped) {
+  const auto read = ReadAllMDL("lonely\n$$$$\n" + V2000Record(1, 0, {AtomLine("S")}));
+  ASSERT_EQ(read.mols.size(), 1u);
+  EXPECT_STREQ(read.mols[0]->GetTitle(), "test");
+  EXPECT_EQ(AtomAt(*read.mols[0], 0)->GetAtomicNum(), 16u);
+}
+
+TEST(MDLReaderTest, SDItemsAndTheirEnds) {
+  const std::string items =
+      "M  END\n> <one>\nfirst\n\nsecond\n\n>  <two> (2)\n\n\n> <three>\na\nb\n\n$$$$\n";
+  const auto sd = ReadFirstMDL(V2000Record(1, 0, {AtomLine("C")}, 0, items), QZFormat::SDF);
+  ASSERT_TRUE(sd.mol);
+  EXPECT_EQ(SDValue(*sd.mol, "one"), "first\nsecond");  // SD: a blank line and more text continue
+  EXPECT_EQ(SDValue(*sd.mol, "two"), "");
+  EXPECT_EQ(SDValue(*sd.mol, "three"), "a\nb");
+
+  const auto molfile = ReadFirstMDL(V2000Record(1, 0, {AtomLine("C")}, 0, items), QZFormat::MDL);
+  ASSERT_TRUE(molfile.mol);
+  EXPECT_EQ(SDValue(*molfile.mol, "one"), "first");  // a molfile's value ends at the blank line
+  EXPECT_EQ(NumSDItems(*molfile.mol), 1u);
+}
+
+TEST(MDLReaderTest, LastItemOfATruncatedSDFileIsNotStored) {
+  const auto read = ReadAllMDL(V2000Record(1, 0, {AtomLine("C")}, 0, "M  END\n> <kept>\n1\n\n> <cut>\n2\n"));
+  ASSERT_EQ(read.mols.size(), 1u);
+  EXPECT_EQ(SDValue(*read.mols[0], "kept"), "1");
+  EXPECT_EQ(SDValue(*read.mols[0], "cut"), "<none>");
+}
+
+TEST(MDLReaderTest, HeaderLines) {
+  // Title trimmed, comment kept as read, dimension from the program line.
+  const std::string text = "  name \n  -QZChem-          3D\n a comment\n" +
+                           V2000Record(1, 0, {AtomLine("C")}).substr(std::string("test\n  -QZChem-          2D\n\n").size());
+  const auto read = ReadFirstMDL(text);
+  ASSERT_TRUE(read.mol);
+  EXPECT_STREQ(read.mol->GetTitle(), "name");
+  EXPECT_STREQ(QZGetCommentData(*read.mol), " a comment");
+  EXPECT_EQ(read.mol->GetDimension(), 3u);
+
+  // A record whose first line is the program line: the title line is missing.
+  const auto untitled = ReadFirstMDL(
+      "  -QZChem-0101010000" "2D\ncomment\n  1  0  0  0  0  0  0  0  0  0999 V2000\n" + AtomLine("C", 1) + "\nM  END\n");
+  ASSERT_TRUE(untitled.mol);
+  EXPECT_EQ(untitled.mol->NumAtoms(), 1u);
+  EXPECT_EQ(untitled.mol->GetDimension(), 2u);
+  EXPECT_STREQ(QZGetCommentData(*untitled.mol), "comment");
+}
+
+TEST(MDLReaderTest, RDFilesSkipDataFieldsAndReactions) {
+  const std::string molfile = V2000Record(1, 0, {AtomLine("C")}, 0, "M  END\n");
+  const std::string text = "$RDFILE 1\n$DATM 01/01/01 00:00\n$MFMT $MIREG 1\n" + molfile +
+                           "$DTYPE NAME\n$DATUM a long\ncontinued datum\n$RFMT\n$RXN\n\n  program\n\n  1  1\n$MOL\n" +
+                           molfile + "$MOL\n" + molfile + "$DTYPE X\n$DATUM 1\n$MFMT\n" +
+                           V2000Record(1, 0, {AtomLine("N")}, 0, "M  END\n");
+  QZSystem::QZErrorCapture capture;
+  const auto read = ReadAllMDL(text, QZFormat::RDF);
+  EXPECT_EQ(read.failed, 0u);
+  ASSERT_EQ(read.mols.size(), 2u);
+  EXPECT_EQ(AtomAt(*read.mols[0], 0)->GetAtomicNum(), 6u);
+  EXPECT_EQ(AtomAt(*read.mols[1], 0)->GetAtomicNum(), 7u);
+  EXPECT_STREQ(read.mols[1]->GetTitle(), "test");
+  EXPECT_NE(capture.Text().find("Reaction record of an RD file skipped"), std::string::npos);
+}
+
+TEST(MDLReaderTest, V3000AtomIndexesThroughTheMap) {
+  const auto read = ReadFirstMDL(V3000Record({"10 C 0 0 0 0", "20 C 1.5 0 0 0", "30 O 3 0 0 0 CHG=-1"},
+                                             {"1 1 10 30"}));
+  ASSERT_TRUE(read.mol);
+  ASSERT_EQ(read.mol->NumBonds(), 1u);
+  EXPECT_NE(AtomAt(*read.mol, 0)->GetBond(AtomAt(*read.mol, 2)), nullptr);
+  EXPECT_EQ(AtomAt(*read.mol, 2)->GetFormalCharge(), -1);
+  EXPECT_EQ(AtomAt(*read.mol, 1)->GetImplicitHCount(), 4u);
+}
+
+TEST(MDLReaderTest, V3000Failures) {
+  const struct {
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {V3000Record({"2 C 0 0 0 0", "1 C 1 0 0 0", "1 N 2 0 0 0"}, {}), "Invalid V3000 duplicate atom index, 1!"},
+      {V3000Record({"1 C 0 0 0 0", "2 C 1 0 0 0"}, {"1 1 1 3"}),
+       "Invalid V3000 bond block format or unable to create bond!"},
+      {V3000Record({"1 C 0 0 0 0"}, {}, {}, "M  V30 COUNTS 1 0 0 0"), "Invalid V3000 connection table count line!"},
+      {V3000Record({"1 C 0 0 0 0"}, {}, {"M  CHG  1   1   1"}), ""},
+      {V3000Record({"1 C x 0 0 0"}, {}), "Problem parsing xyz coordinates:  x 0 0 0"},
+      {V3000Record({"1 C 0 0 0 0", "2 C 1 0 0 0"}, {"1 1 1 1"}), "Illegal bond specification"},
+  };
+  for (const auto& c : cases) {
+    const auto read = ReadFirstMDL(c.text);
+    EXPECT_FALSE(read.mol) << c.text;
+    EXPECT_NE(read.messages.find(c.message), std::string::npos) << read.messages;
+  }
+}
+
+TEST(MDLReaderTest, V3000AtomKeywords) {
+  const auto read = ReadFirstMDL(V3000Record(
+      {"1 C 0 0 0 0 CHG=16", "2 C 1 0 0 0 CHG=-15", "3 C 2 0 0 5 MASS=13 RAD=2", "4 R# 3 0 0 0 RGROUPS=(2 300 2)",
+       "5 [C,N] 4 0 0 0", "6 D 5 0 0 0", "7 C 6 0 0 0 VAL=2", "8 C 7 0 0 0 FOO=1"},
+      {}));
+  ASSERT_TRUE(read.mol);
+  EXPECT_EQ(AtomAt(*read.mol, 0)->GetFormalCharge(), 0);
+  EXPECT_EQ(AtomAt(*read.mol, 1)->GetFormalCharge(), -15);
+  EXPECT_EQ(AtomAt(*read.mol, 2)->GetIsotope(), 13u);
+  EXPECT_EQ(AtomAt(*read.mol, 2)->GetMapIdx(), 5u);
+  EXPECT_EQ(AtomAt(*read.mol, 2)->GetImplicitHCount(), 3u);
+  EXPECT_EQ(AtomAt(*read.mol, 3)->GetMapIdx(), 300u);
+  EXPECT_STREQ(AtomAt(*read.mol, 4)->GetName(), "L");
+  EXPECT_EQ(AtomAt(*read.mol, 5)->GetIsotope(), 2u);
+  EXPECT_EQ(AtomAt(*read.mol, 6)->GetImplicitHCount(), 2u);
+  EXPECT_NE(read.messages.find("Ignored unsupported multiple Rgroup labels"), std::string::npos);
+  EXPECT_NE(read.messages.find("Unrecognized atom property in line: M  V30 8 C 7 0 0 0 FOO=1"), std::string::npos);
+}
+
+TEST(MDLReaderTest, V3000ContinuationLinesAndBondConfigs) {
+  const auto read = ReadFirstMDL(V3000Record({"1 C 0 0 0 0", "2 C 1 0 0 -\nM  V30 0", "3 C 2 0.5 0 0", "4 C 3 0 0 0"},
+                                             {"1 1 1 2 CFG=1", "2 2 2 3 CFG=2", "3 1 3 4 CFG=2"}));
+  ASSERT_TRUE(read.mol);
+  EXPECT_EQ(read.mol->NumAtoms(), 4u);
+  EXPECT_EQ(QZGetMDLBondStereoMark(*AtomAt(*read.mol, 0)->GetBond(AtomAt(*read.mol, 1))), QZMDLBondMark::Wedge);
+  EXPECT_EQ(QZGetMDLBondStereoMark(*AtomAt(*read.mol, 1)->GetBond(AtomAt(*read.mol, 2))), QZMDLBondMark::DoubleEither);
+  EXPECT_EQ(QZGetMDLBondStereoMark(*AtomAt(*read.mol, 2)->GetBond(AtomAt(*read.mol, 3))), QZMDLBondMark::Wavy);
+}
+
+unsigned GroupSize(const QZMolBase& mol, unsigned type) {
+  unsigned size = 0, groups = 0;
+  std::unique_ptr<QZGroupIter> iter(mol.GetGroups());
+  for (; iter->IsValid(); iter->Next())
+    if (iter->Target()->GetGroupType() == type) {
+      size += iter->Target()->NumAtoms();
+      ++groups;
+    }
+  return groups == 1 ? size : 1000 + groups;
+}
+
+TEST(MDLReaderTest, V3000StereoCollections) {
+  const std::vector<std::string> atoms = {"1 C 0 0 0 0", "2 C 1 0 0 0", "3 C 2 0 0 0", "4 C 3 0 0 0"};
+  const auto read = ReadFirstMDL(V3000Record(
+      atoms, {"1 1 1 2", "2 1 2 3", "3 1 3 4"},
+      {"M  V30 BEGIN COLLECTION", "M  V30 MDLV30/STERAC1 ATOMS=(2 1 2)", "M  V30 MDLV30/STERAC1 ATOMS=(1 3)",
+       "M  V30 MDLV30/STEABS ATOMS=(1 4)", "M  V30 MDLV30/HILITE ATOMS=(1 4)", "M  V30 END COLLECTION"}));
+  ASSERT_TRUE(read.mol);
+  EXPECT_EQ(GroupSize(*read.mol, QZGroupType::MDLAnd), 3u);
+  EXPECT_EQ(GroupSize(*read.mol, QZGroupType::MDLAbsolute), 1u);
+
+  // A V2000 property line after the connection table fails the record.
+  EXPECT_FALSE(ReadFirstMDL(V3000Record(atoms, {}, {"M  CHG  1   1   1"})).mol);
+}
+
+TEST(MDLReaderTest, StereoFromWedgesOrParitiesAndItsGroups) {
+  // CHFClBr drawn with a wedge to F (F, Cl, Br anticlockwise with H behind: parity 2),
+  // and the same centre given by its parity.
+  const std::vector<std::string> drawn = {AtomLine("C"), AtomLine("F", 1.0f), AtomLine("Cl", -0.5f, 0.87f),
+                                          AtomLine("Br", -0.5f, -0.87f), BondLine(1, 2, 1, 1), BondLine(1, 3, 1),
+                                          BondLine(1, 4, 1)};
+  std::vector<std::string> parity = drawn;
+  parity[0] = AtomLine("C", 0, 0, " 0  0  2");
+  parity[4] = BondLine(1, 2, 1);
+  for (const auto& lines : {drawn, parity}) {
+    for (const std::uint32_t flavor : {0u, 0x8u}) {
+      const auto read = ReadFirstMDL(V2000Record(4, 3, lines, 1), QZFormat::SDF, flavor);
+      ASSERT_TRUE(read.mol);
+      EXPECT_TRUE(AtomAt(*read.mol, 0)->HasStereoSpecified(StereoKind::Atom));
+      EXPECT_EQ(GroupSize(*read.mol, QZGroupType::MDLAbsolute), flavor == 0 ? 1000u : 1u);
+    }
+  }
+  const auto wedge = ReadFirstMDL(V2000Record(4, 3, drawn, 1));
+  const auto parity1 = ReadFirstMDL(V2000Record(4, 3, parity, 1));
+  std::vector<QZAtomBase*> nbrs = {AtomAt(*wedge.mol, 1), AtomAt(*wedge.mol, 2), AtomAt(*wedge.mol, 3)};
+  std::vector<QZAtomBase*> same = {AtomAt(*parity1.mol, 1), AtomAt(*parity1.mol, 2), AtomAt(*parity1.mol, 3)};
+  EXPECT_EQ(AtomAt(*wedge.mol, 0)->GetStereo(nbrs, StereoKind::Atom),
+            AtomAt(*parity1.mol, 0)->GetStereo(same, StereoKind::Atom));
+
+  // V3000: a stereo atom outside the file's collections is grouped unless the flavor says not.
+  const std::vector<std::string> atoms = {"1 C 0 0 0 0 CFG=1", "2 F 1 0 0 0", "3 Cl -0.5 0.87 0 0", "4 Br -0.5 -0.87 0 0"};
+  const std::vector<std::string> bonds = {"1 1 1 2", "2 1 1 3", "3 1 1 4"};
+  EXPECT_EQ(GroupSize(*ReadFirstMDL(V3000Record(atoms, bonds)).mol, QZGroupType::MDLAnd), 1u);
+  EXPECT_EQ(ReadFirstMDL(V3000Record(atoms, bonds), QZFormat::SDF, 0x2).mol->NumGroups(), 0u);
+}
+
+TEST(MDLReaderTest, CountsThatTheRecordDoesNotHoldAllocateNothing) {
+  // Four billion atoms claimed, one given: the record fails at the end of its input.
+  const auto read = ReadFirstMDL(V3000Record({"1 C 0 0 0 0"}, {}, {}, "M  V30 COUNTS 4000000000 0 0 0 0"));
+  EXPECT_FALSE(read.mol);
+  const auto v2000 = ReadFirstMDL("t\n\n\n999999  0  0  0  0  0  0  0  0  0999 V2000\n" + AtomLine("C") + "\n");
+  EXPECT_FALSE(v2000.mol);
+}
+
+}  // namespace
+}  // namespace QZChem
