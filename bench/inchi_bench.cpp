@@ -28,22 +28,19 @@ const std::vector<std::string>& InChIs() {
   return texts;
 }
 
-void BM_WriteInChI(benchmark::State& state) {
+// Writes every molecule with the operation, InChI or InChIKey.
+void WriteAll(benchmark::State& state, std::string (*write)(QZChem::QZMolBase&, std::uint32_t, const char*)) {
   const auto& mols = Molecules();
   for (auto _ : state) {
-    for (const auto& mol : mols) benchmark::DoNotOptimize(QZChem::QZMakeInChIText(*mol, 0x02, "bench"));
+    for (const auto& mol : mols) benchmark::DoNotOptimize(write(*mol, 0x02, "bench"));
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * mols.size()));
 }
+
+void BM_WriteInChI(benchmark::State& state) { WriteAll(state, &QZChem::QZMakeInChIText); }
 BENCHMARK(BM_WriteInChI)->Unit(benchmark::kMillisecond);
 
-void BM_WriteInChIKey(benchmark::State& state) {
-  const auto& mols = Molecules();
-  for (auto _ : state) {
-    for (const auto& mol : mols) benchmark::DoNotOptimize(QZChem::QZMakeInChIKeyText(*mol, 0x02, "bench"));
-  }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * mols.size()));
-}
+void BM_WriteInChIKey(benchmark::State& state) { WriteAll(state, &QZChem::QZMakeInChIKeyText); }
 BENCHMARK(BM_WriteInChIKey)->Unit(benchmark::kMillisecond);
 
 void BM_ParseInChI(benchmark::State& state) {

@@ -9,25 +9,21 @@ Babel (python3-openbabel) is a peer here, the toolkit never links or runs it.
 
 Usage: scripts/bench_inchi_openbabel.py [BUILD_DIR]   (default build/release)
 """
-import json
 import os
 import subprocess
 import sys
-import time
 
 from openbabel import pybel
 
+from bench_common import benchmark_run, timed
+
 NCI = "/usr/share/RDKit/Data/NCI/first_5K.smi"
+NAMES = ("BM_WriteInChI", "BM_WriteInChIKey", "BM_ParseInChI")
 
 
-def best_of(runs, fn):
-    best = None
-    for _ in range(runs):
-        start = time.perf_counter()
-        fn()
-        elapsed = time.perf_counter() - start
-        best = elapsed if best is None else min(best, elapsed)
-    return best
+def rate(work, count):
+    runs, seconds = timed(work)
+    return runs * count / seconds
 
 
 def main():
@@ -35,23 +31,20 @@ def main():
     build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build", "release")
     binary = subprocess.run([os.path.join(root, "scripts", "bench_binary.sh"), "inchi_bench", build],
                             capture_output=True, text=True, check=True).stdout.strip()
-    out = subprocess.run([binary, "--benchmark_format=json", "--benchmark_repetitions=3",
-                          "--benchmark_report_aggregates_only=true"], capture_output=True, text=True, check=True)
-    ours = {b["run_name"]: b["items_per_second"] for b in json.loads(out.stdout)["benchmarks"]
-            if b.get("aggregate_name") == "median"}
+    ours = {name: benchmark_run(binary, name)["items_per_second"] for name in NAMES}
 
     pybel.ob.obErrorLog.SetOutputLevel(0)
     mols = [m for m in pybel.readfile("smi", NCI)]
     inchis = [m.write("inchi").split()[0] for m in mols]
     n = len(mols)
     theirs = {
-        "BM_WriteInChI": n / best_of(3, lambda: [m.write("inchi") for m in mols]),
-        "BM_WriteInChIKey": n / best_of(3, lambda: [m.write("inchikey") for m in mols]),
-        "BM_ParseInChI": n / best_of(3, lambda: [pybel.readstring("inchi", s) for s in inchis]),
+        "BM_WriteInChI": rate(lambda: [m.write("inchi") for m in mols], n),
+        "BM_WriteInChIKey": rate(lambda: [m.write("inchikey") for m in mols], n),
+        "BM_ParseInChI": rate(lambda: [pybel.readstring("inchi", s) for s in inchis], n),
     }
     print(f"{'benchmark':20} {'qzchem mol/s':>14} {'Open Babel mol/s':>18} {'ratio':>7}")
-    for name, rate in theirs.items():
-        print(f"{name:20} {ours[name]:14.0f} {rate:18.0f} {ours[name] / rate:7.2f}")
+    for name, theirs_rate in theirs.items():
+        print(f"{name:20} {ours[name]:14.0f} {theirs_rate:18.0f} {ours[name] / theirs_rate:7.2f}")
 
 
 if __name__ == "__main__":
