@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chem/io/format.h"
+#include "chem/io/mol_istream.h"
 #include "chem/io/mol_string.h"
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
@@ -312,6 +313,18 @@ TEST(InChIDispatchTest, WritesAndReadsThroughTheFormatCodes) {
                                        "# comment\n InChI=1S/H2O/h1H2\nInChI=1S/CH4/h1H4 methane\n"));
   EXPECT_STREQ(read->GetTitle(), "methane");
   EXPECT_EQ(read->NumAtoms(), 1u);
+
+  // A line longer than any fixed buffer is read whole: a water InChI beyond byte 32767
+  // stays part of the title and is no second record.
+  std::string line = "InChI=1S/CH4/h1H4 " + std::string(32767, 'x') + " InChI=1S/H2O/h1H2\n";
+  qzmolistream in;
+  ASSERT_TRUE(in.openstring(line));
+  ASSERT_TRUE(in.SetFormat(QZFormat::INCHI));
+  std::unique_ptr<QZMolBase> first(QZNewMol(1));
+  ASSERT_TRUE(in.ReadGraphMol(*first));
+  EXPECT_EQ(first->NumAtoms(), 1u);
+  std::unique_ptr<QZMolBase> second(QZNewMol(1));
+  EXPECT_FALSE(in.ReadGraphMol(*second));
 }
 
 }  // namespace
