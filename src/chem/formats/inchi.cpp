@@ -31,6 +31,7 @@
 #include "chem/perceive/mdl_stereo.h"
 #include "system/error_handler.h"
 #include "system/iterator.h"
+#include "system/string_printf.h"
 
 namespace QZChem {
 
@@ -441,16 +442,21 @@ std::string QZInChIOptionString(const QZInChIOptions& options) {
   if (options.FixedHydrogens) word("FixedH");
   if (options.ReconnectMetals) word("RecMet");
   if (options.WildcardAtoms) word("NPZz");
-  if (options.TimeoutSeconds != 0) word(("W" + std::to_string(options.TimeoutSeconds)).c_str());
+  if (options.TimeoutSeconds != 0) {
+    word("W");
+    text += std::to_string(options.TimeoutSeconds);
+  }
   return text;
 }
 
 std::string QZInChIRangeText(const char* sourceType, long long value, const char* targetType, long long minimum,
                              long long maximum) {
-  const bool below = value < minimum;
-  return "(" + std::string(sourceType) + ")" + std::to_string(value) +
-         (below ? " is less than the minimum " : " is greater than the maximum ") + "(" + targetType + ")" +
-         std::to_string(below ? minimum : maximum);
+  if (value < minimum) {
+    return QZSystem::QZStringPrintf("(%s)%lld is less than the minimum (%s)%lld", sourceType, value, targetType,
+                                    minimum);
+  }
+  return QZSystem::QZStringPrintf("(%s)%lld is greater than the maximum (%s)%lld", sourceType, value, targetType,
+                                  maximum);
 }
 
 std::string QZCreateInChI(const QZMolBase& mol, const QZInChIOptions& options) {
