@@ -71,6 +71,7 @@ bool QZParseInChI(QZMolBase& mol, const std::string& text);
 // Whether the InChI part (no title, no AuxInfo) follows the layer grammar closely enough
 // to be handed to the library: the prefix, the formula's components, and in the /c, /h,
 // /b, /t and /i layers atom numbers within their component and well-formed separators.
+// Fixed-H (/f, /o) and reconnected (/r) layers are refused.
 bool QZIsWellFormedInChI(std::string_view inchi);
 
 // Sets the bond's stereo of the kind relative to the first neighbour of its begin atom

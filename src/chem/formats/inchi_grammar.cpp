@@ -294,8 +294,6 @@ bool QZIsWellFormedInChI(std::string_view inchi) {
   }
   std::vector<Component> components;
   if (!ReadFormula(layers[0], components)) return false;
-  unsigned largest = 0;
-  for (const Component& c : components) largest = std::max(largest, c.bound);
   bool connections = false;
   for (std::size_t k = 1; k < layers.size(); ++k) {
     const std::string_view layer = layers[k];
@@ -304,7 +302,7 @@ bool QZIsWellFormedInChI(std::string_view inchi) {
     bool ok = false;
     switch (layer[0]) {
       case 'c':
-        if (connections) return false;
+        if (connections || body.empty()) return false;
         connections = true;
         ok = CheckPieces(body, components, CheckConnections);
         break;
@@ -330,36 +328,10 @@ bool QZIsWellFormedInChI(std::string_view inchi) {
       case 's':
         ok = body.size() == 1 && body[0] >= '1' && body[0] <= '3';
         break;
-      case 'f': {
-        // The fixed-H layers that follow may number the components of this formula.
-        if (body.empty()) {
-          ok = true;
-          break;
-        }
-        std::vector<Component> fixed;
-        ok = ReadFormula(body, fixed);
-        if (fixed.size() > components.size()) components.resize(fixed.size());
-        for (std::size_t i = 0; i < fixed.size(); ++i) {
-          components[i].bound = std::max(components[i].bound, fixed[i].bound);
-          largest = std::max(largest, fixed[i].bound);
-        }
-        break;
-      }
-      case 'o': {
-        // Transpositions of the fixed-H components: "(1,2,3)".
-        ok = !body.empty() && OnlyOf(body, "0123456789,()");
-        for (std::size_t i = 0; ok && i < body.size();) {
-          unsigned n = 0;
-          if (IsDigit(body[i])) {
-            ok = ReadNumber(body, i, n) && n <= std::max<std::size_t>(largest, components.size());
-          } else {
-            ++i;
-          }
-        }
-        break;
-      }
       default:
-        return false;  // reconnected (/r) and unknown layers are not read
+        // Fixed-H (/f, /o) and reconnected (/r) layers are not read: the library's
+        // parser of them is where malformed text overruns its buffers.
+        return false;
     }
     if (!ok) return false;
   }

@@ -275,7 +275,9 @@ TEST(InChIParseTest, AlleneStereoIsDropped) {
 TEST(InChIParseTest, MalformedTextNeverReachesTheLibrary) {
   // The first two crash the library itself.
   for (const char* text : {"InChI=1S/H2O.", "InChI=1S/C2H6/c2", "garbage", "InChI=1S/", "InChI=1S/C2H6/c1-3",
-                           "InChI=1S/C2H6/c1-2/t3-", "InChI=1S/Xx", "InChI=1S/C2H6/c1-2/h1-2H3/r"}) {
+                           "InChI=1S/C2H6/c1-2/t3-", "InChI=1S/Xx", "InChI=1S/C2H6/c1-2/h1-2H3/r",
+                           // Found by fuzzing: overruns a buffer in the library's fixed-H parser.
+                           "InChI=1S/C1/f15N5/c"}) {
     std::unique_ptr<QZMolBase> mol(QZNewMol(1));
     QZErrorCapture capture;
     EXPECT_FALSE(QZParseInChI(*mol, text)) << text;
