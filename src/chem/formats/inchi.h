@@ -1,0 +1,85 @@
+#pragma once
+// InChI and InChIKey through the IUPAC InChI library (libinchi.so.1): writing a molecule
+// as either text (format codes 20 and 21) and reading a molecule back from an InChI line
+// (code 20). Every call into the library holds one process-wide mutex, since the library
+// keeps global state.
+//
+// The library trusts the InChI text it parses and can crash on a malformed one, so the
+// parser first checks the text against the layer grammar and hands the library only
+// text that passes.
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace QZChem {
+
+class QZBondBase;
+class QZMolBase;
+
+// What to ask of the library; made per write call from the output flavor.
+struct QZInChIOptions {
+  bool MakeKey = false;        // the InChIKey of the InChI instead of the InChI
+  bool AppendAuxInfo = false;  // a line feed and the library's AuxInfo after the InChI
+  bool AddHydrogens = false;   // false: "DoNotAddH"
+  bool Stereo = false;         // false (and no stereo mode below): "SNon"
+  bool RelativeStereo = false;  // "SRel"
+  bool RacemicStereo = false;   // "SRac"; ignored beside RelativeStereo
+  bool PerceiveChirality = false;
+  bool UnknownStereoAlways = false;    // "SUU"
+  bool DistinctUnknownStereo = false;  // "SLUUD"
+  bool FixedHydrogens = false;         // "FixedH"
+  bool ReconnectMetals = false;        // "RecMet"
+  // Kept for completeness; the library in use (1.03) has no wild-card atoms, so nothing
+  // sets it and an atom of atomic number 0 always fails.
+  bool WildcardAtoms = false;
+  std::int32_t TimeoutSeconds = 0;  // non-zero: "W" and the value
+};
+
+// Output flavor bits of codes 20 and 21: 0x01 add hydrogens by valence, 0x02 stereo,
+// 0x04 perceive chirality, 0x08 FixedH, 0x10 RecMet, 0x20 SRel, 0x40 SRac, 0x80 the
+// title after the text. TimeoutSeconds is 60.
+QZInChIOptions QZInChIOptionsFromFlavor(std::uint32_t flavor);
+// The option words, each written " -word" (the library on Linux reads only '-').
+std::string QZInChIOptionString(const QZInChIOptions& options);
+
+// The text of a value outside the range of a narrower field:
+// "(int)300 is greater than the maximum (signed char)127", or for a value below the
+// minimum "(int)-200 is less than the minimum (signed char)-128".
+std::string QZInChIRangeText(const char* sourceType, long long value, const char* targetType, long long minimum,
+                             long long maximum);
+
+// The InChI (or with MakeKey its InChIKey) of the molecule, which is not changed. Empty
+// on failure, which has been reported as a warning.
+std::string QZCreateInChI(const QZMolBase& mol, const QZInChIOptions& options);
+
+// The write operations of codes 20 and 21: aromaticity and the perception the flavor
+// asks for on the molecule, then the text, followed by a blank and the title with flavor
+// bit 0x80 and a title (also after an empty text).
+std::string QZMakeInChIText(QZMolBase& mol, std::uint32_t flavor, const char* caller);
+std::string QZMakeInChIKeyText(QZMolBase& mol, std::uint32_t flavor, const char* caller);
+
+// Adds the structure of an InChI line to the molecule: the InChI, optionally a blank (or
+// tab) and a title, optionally a separator and an AuxInfo string (kept as the string data
+// "InChIAuxInfo"). Tetrahedral stereo arrives as MDL atom parities, turned into atom
+// stereo; a "/s2" or "/s3" layer puts the stereo atoms into one MDL "or" or "and" group.
+// False when the text is rejected ("QZParseInChI failed on '%s'"; the molecule keeps the
+// title and AuxInfo, no atoms), or when allene or cumulene stereo had to be dropped.
+bool QZParseInChI(QZMolBase& mol, const std::string& text);
+
+// Whether the InChI part (no title, no AuxInfo) follows the layer grammar closely enough
+// to be handed to the library: the prefix, the formula's components, and in the /c, /h,
+// /b, /t and /i layers atom numbers within their component and well-formed separators.
+// Fixed-H (/f, /o) and reconnected (/r) layers are refused.
+bool QZIsWellFormedInChI(std::string_view inchi);
+
+// Sets the bond's stereo of the kind relative to the first neighbour of its begin atom
+// other than the end atom and the first neighbour of the end atom other than the begin
+// atom; false when either is missing.
+bool QZSetBondStereoByFirstNeighbours(QZBondBase& bond, unsigned kind, unsigned value);
+
+// The mutex held around every call into the InChI library.
+std::mutex& QZGetInChILibraryMutex();
+
+}  // namespace QZChem

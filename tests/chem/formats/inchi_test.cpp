@@ -1,0 +1,333 @@
+#include "chem/formats/inchi.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chem/io/format.h"
+#include "chem/io/mol_istream.h"
+#include "chem/io/mol_string.h"
+#include "chem/model/atom.h"
+#include "chem/model/bond.h"
+#include "chem/model/group.h"
+#include "chem/model/mc_mol.h"
+#include "chem/model/mdl_bond_stereo_marks.h"
+#include "chem/model/mdl_chiral_flag.h"
+#include "chem/model/mol.h"
+#include "chem/model/mol_factory.h"
+#include "chem/model/stereo_kinds.h"
+#include "chem/smiles/read_smiles.h"
+#include "system/error_capture.h"
+#include "system/iterator.h"
+
+namespace QZChem {
+namespace {
+
+using QZSystem::QZDrainIter;
+using QZSystem::QZErrorCapture;
+
+constexpr std::uint32_t kNoTitle = 0x02;  // stereo only
+
+std::unique_ptr<QZMolBase> Smiles(const std::string& text) {
+  std::unique_ptr<QZMolBase> mol(QZNewMol(1));
+  EXPECT_TRUE(QZReadSmiles(*mol, text)) << text;
+  return mol;
+}
+
+std::string InChIOf(const std::string& smiles, std::uint32_t flavor = kNoTitle) {
+  return QZMakeInChIText(*Smiles(smiles), flavor, "test");
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+TEST(InChIWriteTest, OptionStringsFollowTheFlavor) {
+  const struct {
+    std::uint32_t flavor;
+    const char* options;
+  } cases[] = {
+      {0x82, " -DoNotAddH -W60"},        {0x00, " -DoNotAddH -SNon -W60"},   {0x61, " -SRel -W60"},
+      {0x41, " -SRac -W60"},             {0x8A, " -DoNotAddH -FixedH -W60"}, {0x92, " -DoNotAddH -RecMet -W60"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(QZInChIOptionString(QZInChIOptionsFromFlavor(c.flavor)), c.options) << std::hex << c.flavor;
+  }
+  QZInChIOptions all = QZInChIOptionsFromFlavor(0x02);
+  all.UnknownStereoAlways = all.DistinctUnknownStereo = all.WildcardAtoms = true;
+  all.TimeoutSeconds = 0;
+  EXPECT_EQ(QZInChIOptionString(all), " -DoNotAddH -SUU -SLUUD -NPZz");
+}
+
+TEST(InChIWriteTest, RangeTexts) {
+  EXPECT_EQ(QZInChIRangeText("int", 300, "signed char", -128, 127),
+            "(int)300 is greater than the maximum (signed char)127");
+  EXPECT_EQ(QZInChIRangeText("int", -200, "signed char", -128, 127),
+            "(int)-200 is less than the minimum (signed char)-128");
+  EXPECT_EQ(QZInChIRangeText("unsigned int", 40000, "short", 0, 32767),
+            "(unsigned int)40000 is greater than the maximum (short)32767");
+}
+
+TEST(InChIWriteTest, ValuesOutOfRangeStopTheConversion) {
+  const struct {
+    int charge;
+    unsigned isotope;
+    const char* message;
+  } cases[] = {
+      {300, 0, "Unable to create InChI because of invalid formal charge: (int)300 is greater than the maximum "
+               "(signed char)127"},
+      {-200, 0, "Unable to create InChI because of invalid formal charge: (int)-200 is less than the minimum "
+                "(signed char)-128"},
+      {0, 40000, "Unable to create InChI because of invalid isotope: (unsigned int)40000 is greater than the "
+                 "maximum (short)32767"},
+  };
+  for (const auto& c : cases) {
+    auto mol = Smiles("CC");
+    QZAtomBase* atom = QZDrainIter(mol->GetAtoms())[0];
+    atom->SetFormalCharge(c.charge);
+    atom->SetIsotope(c.isotope);
+    QZErrorCapture capture;
+    EXPECT_EQ(QZCreateInChI(*mol, QZInChIOptionsFromFlavor(kNoTitle)), "");
+    EXPECT_EQ(capture.Text(), c.message);
+  }
+}
+
+TEST(InChIWriteTest, AlanineTextKeyAndTitle) {
+  auto mol = Smiles("C[C@H](N)C(=O)O L-alanine");
+  const unsigned atoms = mol->NumAtoms();
+  EXPECT_EQ(QZMakeInChIText(*mol, kNoTitle, "test"),
+            "InChI=1S/C3H7NO2/c1-2(4)3(5)6/h2H,4H2,1H3,(H,5,6)/t2-/m0/s1");
+  EXPECT_EQ(QZMakeInChIKeyText(*mol, kNoTitle, "test"), "QNAYBMKLOCPYGJ-REOHCLBHSA-N");
+  EXPECT_EQ(QZMakeInChIKeyText(*mol, 0x82, "test"), "QNAYBMKLOCPYGJ-REOHCLBHSA-N L-alanine");
+  // The stereo hydrogen is explicit in the working copy only.
+  EXPECT_EQ(mol->NumAtoms(), atoms);
+  EXPECT_EQ(QZDrainIter(mol->GetAtoms())[1]->GetTotalHCount(), 1u);
+  // Without 0x02 the stereo layer goes.
+  EXPECT_EQ(InChIOf("C[C@H](N)C(=O)O", 0), "InChI=1S/C3H7NO2/c1-2(4)3(5)6/h2H,4H2,1H3,(H,5,6)");
+}
+
+TEST(InChIWriteTest, AtomCountOutsideOneTo1023) {
+  const std::string message =
+      "QZCreateInChI: InChI only supports molecules with between 1 and 1023 atoms! (note: large molecule support "
+      "is experimental)";
+  std::unique_ptr<QZMolBase> empty(QZNewMol(1));
+  empty->SetTitle("nothing");
+  std::unique_ptr<QZMolBase> large(QZNewMol(1));
+  for (int i = 0; i < 1024; ++i) large->NewAtom(6);
+  for (QZMolBase* mol : {empty.get(), large.get()}) {
+    QZErrorCapture capture;
+    EXPECT_EQ(QZMakeInChIText(*mol, kNoTitle, "test"), "");
+    EXPECT_EQ(capture.Text(), message);
+  }
+  QZErrorCapture capture;
+  EXPECT_EQ(QZMakeInChIText(*empty, 0x80, "test"), " nothing");
+}
+
+TEST(InChIWriteTest, StereoCentresOfThreeNeighbours) {
+  const struct {
+    const char* smiles;
+    const char* end;
+  } cases[] = {
+      {"C[S@](=O)c1ccccc1", "/t9-/m0/s1"},
+      {"C[S@@](=O)c1ccccc1", "/t9-/m1/s1"},
+      {"C[S@+](CC)c1ccccc1", "/t10-/m1/s1"},
+      {"C[N@]1CC1C", "/t4?,5-/m0/s1"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = InChIOf(c.smiles);
+    EXPECT_TRUE(EndsWith(text, c.end)) << c.smiles << " gave " << text;
+  }
+}
+
+TEST(InChIWriteTest, WedgeMarksCountAtTheirBeginAtom) {
+  // Alanine drawn flat: centre 1 at the origin, the wedge from it to the methyl.
+  auto mol = Smiles("CC(N)C(=O)O");
+  const std::vector<QZAtomBase*> atoms = QZDrainIter(mol->GetAtoms());
+  const double xyz[][3] = {{0, 1.5, 0}, {0, 0, 0}, {-1.3, -0.75, 0}, {1.3, -0.75, 0}, {2.6, 0, 0}, {1.3, -2.25, 0}};
+  for (std::size_t i = 0; i < atoms.size(); ++i) mol->SetCoords(atoms[i], xyz[i]);
+  mol->SetDimension(2);
+  QZBondBase* bond = mol->GetBond(atoms[0], atoms[1]);
+  ASSERT_EQ(bond->GetBeginAtom(), atoms[0]);
+  QZSetMDLBondStereoMark(*bond, QZMDLBondMark::Wedge);
+  // Marked at the methyl end: the centre has no mark of its own.
+  const std::string atMethyl = QZMakeInChIText(*mol, kNoTitle, "test");
+  EXPECT_EQ(atMethyl, "InChI=1S/C3H7NO2/c1-2(4)3(5)6/h2H,4H2,1H3,(H,5,6)");
+  bond->SwapEnds();
+  const std::string atCentre = QZMakeInChIText(*mol, kNoTitle, "test");
+  EXPECT_TRUE(EndsWith(atCentre, "/t2-/m0/s1") || EndsWith(atCentre, "/t2-/m1/s1")) << atCentre;
+  QZSetMDLBondStereoMark(*bond, QZMDLBondMark::Hash);
+  const std::string hashed = QZMakeInChIText(*mol, kNoTitle, "test");
+  EXPECT_NE(hashed.substr(hashed.size() - 5), atCentre.substr(atCentre.size() - 5));
+}
+
+TEST(InChIWriteTest, UnknownElementIsTheLibrarysWarning) {
+  auto mol = Smiles("[Db]");
+  QZErrorCapture capture;
+  EXPECT_EQ(QZMakeInChIText(*mol, kNoTitle, "test"), "");
+  ASSERT_EQ(capture.Messages().size(), 2u);
+  EXPECT_EQ(capture.Messages()[0].text, "Unknown element(s): Db");
+  EXPECT_EQ(capture.Messages()[0].level, QZSystem::QZErrorLevel::Warning);
+  EXPECT_EQ(capture.Messages()[1].text, "QZCreateInChI: No InChI string generated!");
+  EXPECT_EQ(InChIOf("[Rf]"), "InChI=1S/Rf");
+}
+
+TEST(InChIWriteTest, WildcardAndCrowdedAtomsFail) {
+  QZErrorCapture capture;
+  EXPECT_EQ(InChIOf("*C"), "");
+  EXPECT_EQ(capture.Messages().at(0).text,
+            "Unable to create InChI from molecule '' with wild card atoms: QZAtomBase::GetAtomicNum() == 0.");
+}
+
+TEST(InChIWriteTest, DoubleBondEndWithoutNeighbourGivesNoElement) {
+  auto mol = Smiles("C/C=C/C");
+  const std::string expected = "InChI=1S/C4H8/c1-3-4-2/h3-4H,1-2H3/b4-3+";
+  EXPECT_EQ(QZMakeInChIText(*mol, kNoTitle, "test"), expected);
+  // The stereo bond loses the only other neighbour of one end.
+  auto lone = Smiles("F/C=C/F");
+  lone->DeleteAtom(QZDrainIter(lone->GetAtoms())[3]);
+  QZErrorCapture capture;
+  EXPECT_EQ(QZMakeInChIText(*lone, kNoTitle, "test"), "InChI=1S/C2H2F/c1-2-3/h1-2H");
+  EXPECT_EQ(capture.Text(), "");
+}
+
+TEST(InChIWriteTest, HydrogenIsotopesBeyondTritiumFail) {
+  auto mol = Smiles("[4H]C");
+  QZErrorCapture capture;
+  EXPECT_EQ(InChIOf("[4H]C"), "");
+  EXPECT_EQ(capture.Messages().at(0).text, "QZCreateInChI: InChI does not support hydrogen isotopes beyond [3H]!");
+  EXPECT_EQ(InChIOf("[2H]C"), "InChI=1S/CH4/h1H4/i1D");
+}
+
+// Parsing.
+
+TEST(InChIParseTest, MethaneAndItsTitleAndAuxInfo) {
+  std::unique_ptr<QZMolBase> mol(QZNewMol(1));
+  EXPECT_TRUE(QZParseInChI(*mol, "InChI=1S/CH4/h1H4"));
+  ASSERT_EQ(mol->NumAtoms(), 1u);
+  const QZAtomBase* carbon = QZDrainIter(mol->GetAtoms())[0];
+  EXPECT_EQ(carbon->GetAtomicNum(), 6u);
+  EXPECT_EQ(carbon->GetImplicitHCount(), 4u);
+  EXPECT_STREQ(mol->GetTitle(), "");
+  EXPECT_FALSE(mol->HasData("InChIAuxInfo"));
+
+  std::unique_ptr<QZMolBase> titled(QZNewMol(1));
+  EXPECT_TRUE(QZParseInChI(*titled, "InChI=1S/CH4/h1H4 methane AuxInfo=1/0/N:1/rA:1C/rB:/rC:;"));
+  EXPECT_STREQ(titled->GetTitle(), "methane");
+  EXPECT_EQ(titled->GetStringDataByName("InChIAuxInfo"), "AuxInfo=1/0/N:1/rA:1C/rB:/rC:;");
+  EXPECT_EQ(titled->NumAtoms(), 1u);
+
+  std::unique_ptr<QZMolBase> blanks(QZNewMol(1));
+  EXPECT_TRUE(QZParseInChI(*blanks, "InChI=1S/CH4/h1H4  methane"));
+  EXPECT_STREQ(blanks->GetTitle(), " methane");
+}
+
+TEST(InChIParseTest, DeuteriumStaysExplicit) {
+  std::unique_ptr<QZMolBase> mol(QZNewMol(1));
+  EXPECT_TRUE(QZParseInChI(*mol, "InChI=1S/CH4/h1H4/i1D"));
+  ASSERT_EQ(mol->NumAtoms(), 2u);
+  const std::vector<QZAtomBase*> atoms = QZDrainIter(mol->GetAtoms());
+  EXPECT_EQ(atoms[0]->GetImplicitHCount(), 3u);
+  EXPECT_EQ(atoms[1]->GetAtomicNum(), 1u);
+  EXPECT_EQ(atoms[1]->GetIsotope(), 2u);
+}
+
+TEST(InChIParseTest, RelativeAndRacemicLayersMakeGroups) {
+  const struct {
+    const char* inchi;
+    unsigned type;
+    const char* message;
+  } cases[] = {
+      {"InChI=1/C3H7NO2/c1-2(4)3(5)6/h2H,4H2,1H3,(H,5,6)/t2-/m0/s2", QZGroupType::MDLOr, ""},
+      {"InChI=1/C3H7NO2/c1-2(4)3(5)6/h2H,4H2,1H3,(H,5,6)/t2-/m0/s3", QZGroupType::MDLAnd, ""},
+      {"InChI=1/C3H7NO2/c1-2(4)3(5)6/h2H,4H2,1H3,(H,5,6)/t2-/m0/s2/i1D/t2-/m0/s3", 0,
+       "Ambiguous rel/rac stereochemistry detected"},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<QZMolBase> mol(QZNewMol(1));
+    QZErrorCapture capture;
+    QZParseInChI(*mol, c.inchi);
+    EXPECT_EQ(capture.Text(), c.message) << c.inchi;
+    EXPECT_GE(mol->NumAtoms(), 6u) << c.inchi;  // 7 with the deuterium
+    EXPECT_EQ(mol->NumGroups(), c.type == 0 ? 0u : 1u) << c.inchi;
+    if (c.type != 0 && mol->NumGroups() == 1) {
+      const auto groups = QZDrainIter(mol->GetGroups());
+      EXPECT_EQ(groups[0]->GetGroupType(), c.type);
+    }
+  }
+}
+
+TEST(InChIParseTest, AlleneStereoIsDropped) {
+  std::unique_ptr<QZMolBase> mol(QZNewMol(1));
+  {
+    QZErrorCapture capture;
+    EXPECT_FALSE(QZParseInChI(*mol, "InChI=1S/C5H8/c1-3-5-4-2/h3-4H,1-2H3/t5-/m0/s1"));
+    EXPECT_EQ(capture.Text(), "Ignoring unsupported allene and cumulene stereochemistry");
+    EXPECT_EQ(mol->NumAtoms(), 5u);
+  }
+  std::unique_ptr<QZMolBase> unknown(QZNewMol(1));
+  QZErrorCapture capture;
+  EXPECT_TRUE(QZParseInChI(*unknown, "InChI=1S/C5H8/c1-3-5-4-2/h3-4H,1-2H3/t5?"));
+  EXPECT_EQ(capture.Text(), "");
+}
+
+TEST(InChIParseTest, MalformedTextNeverReachesTheLibrary) {
+  // The first two crash the library itself.
+  for (const char* text : {"InChI=1S/H2O.", "InChI=1S/C2H6/c2", "garbage", "InChI=1S/", "InChI=1S/C2H6/c1-3",
+                           "InChI=1S/C2H6/c1-2/t3-", "InChI=1S/Xx", "InChI=1S/C2H6/c1-2/h1-2H3/r",
+                           // Found by fuzzing: overruns a buffer in the library's fixed-H parser.
+                           "InChI=1S/C1/f15N5/c"}) {
+    std::unique_ptr<QZMolBase> mol(QZNewMol(1));
+    QZErrorCapture capture;
+    EXPECT_FALSE(QZParseInChI(*mol, text)) << text;
+    EXPECT_EQ(capture.Text(), std::string("QZParseInChI failed on '") + text + "'");
+    EXPECT_EQ(mol->NumAtoms(), 0u);
+  }
+  std::unique_ptr<QZMolBase> mol(QZNewMol(1));
+  QZErrorCapture capture;
+  EXPECT_FALSE(QZParseInChI(*mol, "InChI=1S/H2O. water AuxInfo=1/0"));
+  EXPECT_STREQ(mol->GetTitle(), "water");
+  EXPECT_EQ(mol->GetStringDataByName("InChIAuxInfo"), "AuxInfo=1/0");
+}
+
+TEST(InChIParseTest, StereoRoundTrips) {
+  for (const char* smiles : {"C[C@H](N)C(=O)O", "C[C@@H](N)C(=O)O", "C/C=C/C", "C/C=C\\C", "F/C=C/Cl",
+                             "C[S@](=O)c1ccccc1", "C[C@H]1CC[C@@H](C)CC1", "[2H]C([2H])C"}) {
+    const std::string inchi = InChIOf(smiles);
+    std::unique_ptr<QZMolBase> mol(QZNewMol(1));
+    EXPECT_TRUE(QZParseInChI(*mol, inchi)) << inchi;
+    EXPECT_EQ(QZMakeInChIText(*mol, kNoTitle, "test"), inchi) << smiles;
+  }
+}
+
+TEST(InChIDispatchTest, WritesAndReadsThroughTheFormatCodes) {
+  std::unique_ptr<QZMCMolBase> mol(QZNewMCMol(1));
+  ASSERT_TRUE(QZReadMoleculeFromString(*mol, QZFormat::SMI, 0, false, "C[C@H](N)C(=O)O alanine\n"));
+  std::string text;
+  ASSERT_TRUE(QZWriteMoleculeToString(text, QZFormat::INCHI, 0x82, false, *mol));
+  EXPECT_EQ(text, "InChI=1S/C3H7NO2/c1-2(4)3(5)6/h2H,4H2,1H3,(H,5,6)/t2-/m0/s1 alanine\n");
+  ASSERT_TRUE(QZWriteMoleculeToString(text, QZFormat::INCHIKEY, 0x82, false, *mol));
+  EXPECT_EQ(text, "QNAYBMKLOCPYGJ-REOHCLBHSA-N alanine\n");
+
+  std::unique_ptr<QZMCMolBase> read(QZNewMCMol(1));
+  ASSERT_TRUE(QZReadMoleculeFromString(*read, QZFormat::INCHI, 0, false,
+                                       "# comment\n InChI=1S/H2O/h1H2\nInChI=1S/CH4/h1H4 methane\n"));
+  EXPECT_STREQ(read->GetTitle(), "methane");
+  EXPECT_EQ(read->NumAtoms(), 1u);
+
+  // A line longer than any fixed buffer is read whole: a water InChI beyond byte 32767
+  // stays part of the title and is no second record.
+  std::string line = "InChI=1S/CH4/h1H4 " + std::string(32767, 'x') + " InChI=1S/H2O/h1H2\n";
+  qzmolistream in;
+  ASSERT_TRUE(in.openstring(line));
+  ASSERT_TRUE(in.SetFormat(QZFormat::INCHI));
+  std::unique_ptr<QZMolBase> first(QZNewMol(1));
+  ASSERT_TRUE(in.ReadGraphMol(*first));
+  EXPECT_EQ(first->NumAtoms(), 1u);
+  std::unique_ptr<QZMolBase> second(QZNewMol(1));
+  EXPECT_FALSE(in.ReadGraphMol(*second));
+}
+
+}  // namespace
+}  // namespace QZChem
