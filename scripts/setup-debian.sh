@@ -9,7 +9,7 @@ PACKAGES="cmake ninja-build g++ googletest libgtest-dev libgmock-dev libbenchmar
 zlib1g-dev libzstd-dev zstd rapidjson-dev python3 python3-dev python3-pytest rdkit-data"
 
 if [ "${1:-}" = "--bench" ]; then
-    PACKAGES="$PACKAGES python3-rdkit python3-openbabel dssp"
+    PACKAGES="$PACKAGES python3-rdkit python3-openbabel openbabel dssp"
 fi
 
 missing=""

@@ -1,0 +1,150 @@
+// Real data: records that Open Babel wrote as MOL2 and XYZ from the SD files of
+// rdkit-data, checked against what Open Babel reads from the sources
+// (tests/data/make_openbabel_text_fixture.py).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "chem/formats/mol2.h"
+#include "chem/io/format.h"
+#include "chem/io/mol_istream.h"
+#include "chem/io/mol_string.h"
+#include "chem/model/atom.h"
+#include "chem/model/mol.h"
+#include "chem/model/mol_handle.h"
+
+namespace QZChem {
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::vector<std::string>> Rows(const std::string& path) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream in(Slurp(path));
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+      fields.push_back(line.substr(start, tab - start));
+    fields.push_back(line.substr(start));
+    rows.push_back(fields);
+  }
+  return rows;
+}
+
+std::vector<QZAtomBase*> Atoms(const QZMolBase& mol) {
+  std::vector<QZAtomBase*> out;
+  std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
+  for (; it->IsValid(); it->Next()) out.push_back(it->Target());
+  return out;
+}
+
+void Append(std::string& list, const std::string& item) {
+  if (!list.empty()) list += ' ';
+  list += item;
+}
+
+// The fixture's columns for a molecule: atomic numbers, charges, bond-order sums.
+std::vector<std::string> Describe(const QZMolBase& mol) {
+  std::string numbers, charges, sums;
+  int index = 0;
+  for (const QZAtomBase* atom : Atoms(mol)) {
+    Append(numbers, std::to_string(atom->GetAtomicNum()));
+    if (atom->GetFormalCharge() != 0)
+      Append(charges, std::to_string(index) + ":" + std::to_string(atom->GetFormalCharge()));
+    Append(sums, std::to_string(atom->GetValence()));
+    ++index;
+  }
+  return {numbers, charges, sums};
+}
+
+bool OpenGzip(qzmolistream& in, unsigned format, std::uint32_t flavor, const std::string& path) {
+  return in.SetFormat(format) && in.SetFlavor(format, flavor) && in.SetGzip(true) && in.openstring(Slurp(path));
+}
+
+// An aromatic nitrogen of three or more bonds typed "N.ar" reads as N+ (the rule for
+// pyridinium). Open Babel also types pyrrole-like nitrogens (N-H or N-C in an aromatic
+// ring) "N.ar"; such records read charged, with bond orders to match.
+bool HasChargedAromaticNitrogen(const QZMolBase& mol) {
+  for (const QZAtomBase* atom : Atoms(mol))
+    if (std::string(atom->GetType()) == "N.ar" && atom->GetExplicitDegree() >= 3 && atom->GetFormalCharge() == 1)
+      return true;
+  return false;
+}
+
+TEST(OpenBabelMOL2, RecordsReadAsOpenBabelReadsTheSources) {
+  const auto expected = Rows(QZ_TEST_DATA_DIR "/mol2_openbabel.txt");
+  ASSERT_EQ(expected.size(), 975u);
+  qzmolistream in;
+  ASSERT_TRUE(OpenGzip(in, QZFormat::MOL2, 0x4000, QZ_TEST_DATA_DIR "/mol2_openbabel.mol2.gz"));
+  QZMol mol;
+  std::size_t record = 0;
+  std::size_t same = 0;
+  for (; in.ReadGraphMol(*mol); ++record) {
+    ASSERT_LT(record, expected.size());
+    const auto& row = expected[record];
+    EXPECT_EQ(std::string(mol->GetTitle()), row[0]);
+    const std::vector<std::string> ours = Describe(*mol);
+    EXPECT_EQ(ours[0], row[1]) << row[0];
+    if (ours[1] != row[2] || ours[2] != row[3]) {
+      EXPECT_TRUE(HasChargedAromaticNitrogen(*mol)) << record << " " << row[0] << ": charges " << ours[1] << " | "
+                                                    << row[2] << "; bond-order sums " << ours[2] << " | " << row[3];
+      mol->Clear();
+      continue;
+    }
+    ++same;
+    // Our own MOL2 of the molecule reads back the same.
+    QZMol back;
+    std::string text;
+    ASSERT_TRUE(QZWriteMoleculeToString(text, QZFormat::MOL2, 0x400F, false, *mol));
+    ASSERT_TRUE(QZReadMoleculeFromString(*back, QZFormat::MOL2, 0x4000, false, text));
+    EXPECT_EQ(Describe(*back), ours) << row[0];
+    mol->Clear();
+  }
+  EXPECT_EQ(record, expected.size());
+  EXPECT_EQ(same, 670u);
+}
+
+TEST(OpenBabelXYZ, ElementsCoordinatesAndBonds) {
+  const auto expected = Rows(QZ_TEST_DATA_DIR "/xyz_openbabel.txt");
+  ASSERT_EQ(expected.size(), 412u);
+  for (const std::uint32_t flavor : {0x4000u, 0x401Fu}) {
+    qzmolistream in;
+    ASSERT_TRUE(OpenGzip(in, QZFormat::XYZ, flavor, QZ_TEST_DATA_DIR "/xyz_openbabel.xyz.gz"));
+    QZMol mol;
+    std::size_t record = 0;
+    for (; in.ReadGraphMol(*mol); ++record) {
+      ASSERT_LT(record, expected.size());
+      const auto& row = expected[record];
+      EXPECT_EQ(Describe(*mol)[0], row[0]) << record;
+      double sums[3] = {0, 0, 0};
+      for (const QZAtomBase* atom : Atoms(*mol)) {
+        double xyz[3];
+        mol->GetCoords(atom, xyz);
+        for (int k = 0; k < 3; ++k) sums[k] += xyz[k];
+      }
+      double want[3];
+      std::istringstream(row[2]) >> want[0] >> want[1] >> want[2];
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(sums[k], want[k], 1e-3 * (1 + mol->NumAtoms())) << record;
+      if (flavor == 0x401F) {
+        EXPECT_EQ(std::to_string(mol->NumBonds()), row[1]) << record;
+      }
+      mol->Clear();
+    }
+    EXPECT_EQ(record, expected.size());
+  }
+}
+
+}  // namespace
+}  // namespace QZChem
