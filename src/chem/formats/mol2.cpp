@@ -1,7 +1,9 @@
 #include "chem/formats/mol2.h"
 
+#include <algorithm>
 #include <cctype>
-#include <cstdio>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -42,6 +44,56 @@ constexpr std::size_t kHeaderBytes = 11;  // "@<TRIPOS>MO"
 constexpr int kMaxByte = 127;
 
 using Line = char[kLineSize];
+
+// Text fields of atom and bond lines keep at most 79 characters.
+constexpr std::size_t kFieldSize = 80;
+
+// Blank-separated fields of a line, read in order as scanf reads them; a field that
+// does not convert stops the line, leaving the later fields as they were. A text field
+// longer than 79 characters is cut and its rest skipped.
+class FieldScanner {
+ public:
+  explicit FieldScanner(const char* text) : p_(text) {}
+
+  bool Int(int* out) {
+    SkipBlanks();
+    char* end = nullptr;
+    const long value = std::strtol(p_, &end, 10);
+    if (end == p_) return false;
+    p_ = end;
+    if (out != nullptr) *out = static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
+    return true;
+  }
+
+  bool Float(float& out) {
+    SkipBlanks();
+    char* end = nullptr;
+    const float value = std::strtof(p_, &end);
+    if (end == p_) return false;
+    p_ = end;
+    out = value;
+    return true;
+  }
+
+  // A word into out, kFieldSize bytes (null: skipped).
+  bool Word(char* out) {
+    SkipBlanks();
+    if (*p_ == '\0') return false;
+    std::size_t n = 0;
+    for (; *p_ != '\0' && !IsBlank(*p_); ++p_)
+      if (out != nullptr && n + 1 < kFieldSize) out[n++] = *p_;
+    if (out != nullptr) out[n] = '\0';
+    return true;
+  }
+
+ private:
+  static bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+  void SkipBlanks() {
+    while (IsBlank(*p_)) ++p_;
+  }
+
+  const char* p_;
+};
 
 enum class Peek { End, Byte };
 
@@ -142,10 +194,12 @@ class RecordReader {
     if (!is_.getline(line_, kLineSize)) return false;
     atomCount_ = 0;
     bondCount_ = 0;
-    if (std::sscanf(line_, "%d %d", &atomCount_, &bondCount_) < 1) {
+    FieldScanner counts(line_);
+    if (!counts.Int(&atomCount_)) {
       QZGlobalErrorHandler.Warning("Malformed atom and bond count block in MOL2 format = (%s)", line_);
       return false;
     }
+    counts.Int(&bondCount_);
     if (!is_.getline(line_, kLineSize)) return false;  // molecule type
     for (int lineNo = 4; lineNo <= 6; ++lineNo) {
       unsigned char byte = 0;
@@ -171,18 +225,16 @@ class RecordReader {
   }
 
   void ReadAtom() {
-    char name[80] = "";
-    char type[80] = "";
-    char substName[80] = "";
+    char name[kFieldSize] = "";
+    char type[kFieldSize] = "";
+    char substName[kFieldSize] = "";
     float xyz[3] = {0.0f, 0.0f, 0.0f};
     float charge = 0.0f;
     int substId = 0;
-    if (substructures_)
-      std::sscanf(line_, "%*d %79s %g %g %g %79s %d %79s %g", name, &xyz[0], &xyz[1], &xyz[2], type, &substId,
-                  substName, &charge);
-    else
-      std::sscanf(line_, "%*d %79s %g %g %g %79s %*s %79s %g", name, &xyz[0], &xyz[1], &xyz[2], type, substName,
-                  &charge);
+    FieldScanner scan(line_);
+    scan.Int(nullptr) && scan.Word(name) && scan.Float(xyz[0]) && scan.Float(xyz[1]) && scan.Float(xyz[2]) &&
+        scan.Word(type) && (substructures_ ? scan.Int(&substId) : scan.Word(nullptr)) && scan.Word(substName) &&
+        scan.Float(charge);
     QZAtomBase* atom = mol_.NewAtom(ElementOfAtomLine(name, type, substructures_));
     atoms_.push_back(atom);
     atom->SetName(name);
@@ -216,8 +268,9 @@ class RecordReader {
       if (!is_.getline(line_, kLineSize)) return false;
       int from = 0;
       int to = 0;
-      char type[80] = "";
-      std::sscanf(line_, "%*d %d %d %79s", &from, &to, type);
+      char type[kFieldSize] = "";
+      FieldScanner scan(line_);
+      scan.Int(nullptr) && scan.Int(&from) && scan.Int(&to) && scan.Word(type);
       const auto count = static_cast<int>(atoms_.size());
       if (from < 1 || from > count || to < 1 || to > count || from == to) continue;
       QZAtomBase* begin = atoms_[static_cast<std::size_t>(from - 1)];
