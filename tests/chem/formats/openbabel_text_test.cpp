@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -144,6 +147,66 @@ TEST(OpenBabelXYZ, ElementsCoordinatesAndBonds) {
     }
     EXPECT_EQ(record, expected.size());
   }
+}
+
+// Signed volume of the tetrahedron a, b, c, d: kept by rotations, negated by mirrors.
+double SignedVolume(const double* a, const double* b, const double* c, const double* d) {
+  double u[3], v[3], w[3];
+  for (int k = 0; k < 3; ++k) {
+    u[k] = b[k] - a[k];
+    v[k] = c[k] - a[k];
+    w[k] = d[k] - a[k];
+  }
+  return u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) + u[2] * (v[0] * w[1] - v[1] * w[0]);
+}
+
+double Distance(const double* a, const double* b) {
+  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+// Our Z-matrix decks of the 3D records, read back by Open Babel's MOPAC input reader,
+// must give the source geometry up to a rotation and a shift: every distance and the
+// handedness of every four consecutive atoms (a torsion sign error gives the mirror).
+TEST(OpenBabelMOPAC, DecksReadBackAsTheSourceGeometry) {
+  if (std::system("obabel -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "obabel is not installed";
+  qzmolistream in;
+  ASSERT_TRUE(OpenGzip(in, QZFormat::XYZ, 0x4000, QZ_TEST_DATA_DIR "/xyz_openbabel.xyz.gz"));
+  const std::string deck = ::testing::TempDir() + "qz_mopac_deck.mop";
+  QZMol mol;
+  std::size_t record = 0;
+  for (; in.ReadGraphMol(*mol) && record < 412; ++record) {
+    std::string text;
+    ASSERT_TRUE(QZWriteMoleculeToString(text, QZFormat::MOPAC, 0x4000, false, *mol));
+    std::ofstream(deck, std::ios::binary) << text;
+    FILE* pipe = popen(("obabel -imopin " + deck + " -oxyz 2>/dev/null").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string xyz;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) xyz.append(buffer, n);
+    pclose(pipe);
+    QZMol back;
+    ASSERT_TRUE(QZReadMoleculeFromString(*back, QZFormat::XYZ, 0x4000, false, xyz)) << record;
+    const std::vector<QZAtomBase*> a = Atoms(*mol);
+    const std::vector<QZAtomBase*> b = Atoms(*back);
+    ASSERT_EQ(a.size(), b.size()) << record;
+    std::vector<double> p(3 * a.size()), q(3 * b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      mol->GetCoords(a[i], &p[3 * i]);
+      back->GetCoords(b[i], &q[3 * i]);
+    }
+    double worstDistance = 0, worstVolume = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      for (std::size_t j = i + 1; j < a.size(); ++j)
+        worstDistance = std::max(worstDistance, std::fabs(Distance(&p[3 * i], &p[3 * j]) - Distance(&q[3 * i], &q[3 * j])));
+    for (std::size_t i = 0; i + 3 < a.size(); ++i)
+      worstVolume = std::max(worstVolume, std::fabs(SignedVolume(&p[3 * i], &p[3 * i + 3], &p[3 * i + 6], &p[3 * i + 9]) -
+                                                    SignedVolume(&q[3 * i], &q[3 * i + 3], &q[3 * i + 6], &q[3 * i + 9])));
+    EXPECT_LT(worstDistance, 2e-3) << record;
+    EXPECT_LT(worstVolume, 2e-2) << record;
+    mol->Clear();
+  }
+  EXPECT_EQ(record, 412u);
+  std::remove(deck.c_str());
 }
 
 }  // namespace
