@@ -26,7 +26,7 @@ def open_babel_seconds(path, fmt):
     ob.obErrorLog.SetOutputLevel(0)
     conv = ob.OBConversion()
     conv.SetInFormat(fmt)
-    start = time.perf_counter()
+    start = time.process_time()
     mol = ob.OBMol()
     count = 0
     more = conv.ReadFile(mol, path)
@@ -34,7 +34,7 @@ def open_babel_seconds(path, fmt):
         count += 1
         mol = ob.OBMol()
         more = conv.Read(mol)
-    return time.perf_counter() - start, count
+    return time.process_time() - start, count
 
 
 def main():
@@ -49,7 +49,7 @@ def main():
                 f.write(one * COPIES)
         env = dict(os.environ, QZ_BENCH_MOL2=files["mol2"], QZ_BENCH_XYZ=files["xyz"])
         out = subprocess.run([binary, "--benchmark_format=json"], check=True, capture_output=True, env=env).stdout
-        ours = {b["name"].split("/")[0]: b["real_time"] / 1000.0 for b in json.loads(out)["benchmarks"]}
+        ours = {b["name"].split("/")[0]: b["cpu_time"] / 1000.0 for b in json.loads(out)["benchmarks"]}
         for name, fmt in (("BM_ReadMOL2", "mol2"), ("BM_ReadXYZ", "xyz")):
             theirs, count = open_babel_seconds(files[fmt], fmt)
             size = os.path.getsize(files[fmt]) / 1e6
