@@ -87,7 +87,8 @@ class FieldScanner {
   }
 
  private:
-  static bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+  // White space as scanf skips it (the C locale's isspace).
+  static bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
   void SkipBlanks() {
     while (IsBlank(*p_)) ++p_;
   }
