@@ -1,3 +1,4 @@
+#include "chem/formats/format_test_util.h"
 #include "chem/formats/mol2.h"
 
 #include <gtest/gtest.h>
@@ -25,21 +26,11 @@
 namespace QZChem {
 namespace {
 
+using Testing::Atoms;
+using Testing::Bonds;
+using Testing::Lines;
+
 using QZSystem::QZErrorCapture;
-
-std::vector<QZAtomBase*> Atoms(const QZMolBase& mol) {
-  std::vector<QZAtomBase*> out;
-  std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
-  for (; it->IsValid(); it->Next()) out.push_back(it->Target());
-  return out;
-}
-
-std::vector<QZBondBase*> Bonds(const QZMolBase& mol) {
-  std::vector<QZBondBase*> out;
-  std::unique_ptr<QZBondIter> it(mol.GetBonds());
-  for (; it->IsValid(); it->Next()) out.push_back(it->Target());
-  return out;
-}
 
 struct AtomLine {
   const char* name;
@@ -257,14 +248,6 @@ std::string Write(const QZMolBase& mol, unsigned format = QZFormat::MOL2, std::u
   std::string out;
   EXPECT_TRUE(QZWriteMoleculeToString(out, format, flavor, false, *copy));
   return out;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.push_back(text.substr(start, end - start));
-  return lines;
 }
 
 TEST(MOL2Write, SmallMoleculeLayout) {

@@ -1,3 +1,4 @@
+#include "chem/formats/format_test_util.h"
 #include "chem/formats/mopac.h"
 
 #include <gtest/gtest.h>
@@ -19,19 +20,13 @@
 namespace QZChem {
 namespace {
 
+using Testing::Lines;
+
 std::string Write(const QZMolBase& mol, std::uint32_t flavor) {
   QZMol copy(mol, 1);
   std::string out;
   EXPECT_TRUE(QZWriteMoleculeToString(out, QZFormat::MOPAC, flavor, false, *copy));
   return out;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.push_back(text.substr(start, end - start));
-  return lines;
 }
 
 // Four carbons in a plane: zigzag (trans) or cis.

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "chem/formats/format_test_util.h"
 #include "chem/formats/mol2.h"
 #include "chem/io/format.h"
 #include "chem/io/mol_istream.h"
@@ -25,6 +26,8 @@
 
 namespace QZChem {
 namespace {
+
+using Testing::Atoms;
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -44,13 +47,6 @@ std::vector<std::vector<std::string>> Rows(const std::string& path) {
     rows.push_back(fields);
   }
   return rows;
-}
-
-std::vector<QZAtomBase*> Atoms(const QZMolBase& mol) {
-  std::vector<QZAtomBase*> out;
-  std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
-  for (; it->IsValid(); it->Next()) out.push_back(it->Target());
-  return out;
 }
 
 void Append(std::string& list, const std::string& item) {

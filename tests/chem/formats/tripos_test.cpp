@@ -1,3 +1,4 @@
+#include "chem/formats/format_test_util.h"
 #include "chem/formats/tripos.h"
 
 #include <gtest/gtest.h>
@@ -16,19 +17,8 @@
 namespace QZChem {
 namespace {
 
-std::vector<QZAtomBase*> Atoms(const QZMolBase& mol) {
-  std::vector<QZAtomBase*> out;
-  std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
-  for (; it->IsValid(); it->Next()) out.push_back(it->Target());
-  return out;
-}
-
-std::vector<QZBondBase*> Bonds(const QZMolBase& mol) {
-  std::vector<QZBondBase*> out;
-  std::unique_ptr<QZBondIter> it(mol.GetBonds());
-  for (; it->IsValid(); it->Next()) out.push_back(it->Target());
-  return out;
-}
+using Testing::Atoms;
+using Testing::Bonds;
 
 // The type of every atom, blank-separated, in atom order.
 std::string AtomTypes(const std::string& smiles, unsigned model = AromaticityModel::Tripos) {

@@ -1,3 +1,4 @@
+#include "chem/formats/format_test_util.h"
 #include "chem/formats/xyz.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +20,7 @@
 namespace QZChem {
 namespace {
 
-std::vector<QZAtomBase*> Atoms(const QZMolBase& mol) {
-  std::vector<QZAtomBase*> out;
-  std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
-  for (; it->IsValid(); it->Next()) out.push_back(it->Target());
-  return out;
-}
+using Testing::Atoms;
 
 bool ReadText(QZMolBase& mol, const std::string& text) {
   qzmolistream in;
