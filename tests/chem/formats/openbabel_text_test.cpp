@@ -90,6 +90,8 @@ TEST(OpenBabelMOL2, RecordsReadAsOpenBabelReadsTheSources) {
   QZMol mol;
   std::size_t record = 0;
   std::size_t same = 0;
+  std::string ourFile;  // our MOL2 of the records read as Open Babel reads them
+  std::vector<std::size_t> ourRecords;
   for (; in.ReadGraphMol(*mol); ++record) {
     ASSERT_LT(record, expected.size());
     const auto& row = expected[record];
@@ -109,10 +111,34 @@ TEST(OpenBabelMOL2, RecordsReadAsOpenBabelReadsTheSources) {
     ASSERT_TRUE(QZWriteMoleculeToString(text, QZFormat::MOL2, 0x400F, false, *mol));
     ASSERT_TRUE(QZReadMoleculeFromString(*back, QZFormat::MOL2, 0x4000, false, text));
     EXPECT_EQ(Describe(*back), ours) << row[0];
+    ourFile += text;
+    ourRecords.push_back(record);
     mol->Clear();
   }
   EXPECT_EQ(record, expected.size());
   EXPECT_EQ(same, 670u);
+
+  // Open Babel's MOL2 of our MOL2 reads as the sources for most records. The 60 others
+  // (ZINC03814479 first: a pyrimidine with a nitroso group) read with charge-separated
+  // rings; the count keeps the figure from moving unnoticed.
+  if (std::system("obabel -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "obabel is not installed";
+  const std::string ourPath = ::testing::TempDir() + "qz_ours.mol2";
+  const std::string theirPath = ::testing::TempDir() + "qz_theirs.mol2";
+  std::ofstream(ourPath, std::ios::binary) << ourFile;
+  ASSERT_EQ(std::system(("obabel -imol2 " + ourPath + " -omol2 -O " + theirPath + " > /dev/null 2>&1").c_str()), 0);
+  ASSERT_TRUE(in.SetGzip(false) && in.openstring(Slurp(theirPath)));
+  std::size_t index = 0;
+  std::size_t sameBack = 0;
+  for (; in.ReadGraphMol(*mol) && index < ourRecords.size(); ++index) {
+    const auto& row = expected[ourRecords[index]];
+    EXPECT_EQ(Describe(*mol)[0], row[1]) << row[0];
+    if (Describe(*mol) == std::vector<std::string>{row[1], row[2], row[3]}) ++sameBack;
+    mol->Clear();
+  }
+  EXPECT_EQ(index, ourRecords.size());
+  EXPECT_EQ(sameBack, 610u);
+  std::remove(ourPath.c_str());
+  std::remove(theirPath.c_str());
 }
 
 TEST(OpenBabelXYZ, ElementsCoordinatesAndBonds) {
