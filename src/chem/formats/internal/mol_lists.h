@@ -1,0 +1,30 @@
+#pragma once
+// Atoms and bonds as vectors (internal to the formats): snapshots that stay usable while
+// the molecule changes.
+
+#include <memory>
+#include <vector>
+
+#include "chem/model/atom.h"
+#include "chem/model/bond.h"
+#include "chem/model/mol.h"
+
+namespace QZChem::Formats {
+
+template <class Owner>
+std::vector<QZAtomBase*> AtomsOf(const Owner& owner) {
+  std::vector<QZAtomBase*> out;
+  std::unique_ptr<QZAtomIter> atoms(owner.GetAtoms());
+  for (; atoms->IsValid(); atoms->Next()) out.push_back(atoms->Target());
+  return out;
+}
+
+template <class Owner>
+std::vector<QZBondBase*> BondsOf(const Owner& owner) {
+  std::vector<QZBondBase*> out;
+  std::unique_ptr<QZBondIter> bonds(owner.GetBonds());
+  for (; bonds->IsValid(); bonds->Next()) out.push_back(bonds->Target());
+  return out;
+}
+
+}  // namespace QZChem::Formats

@@ -1,0 +1,235 @@
+// Real data: records that Open Babel wrote as MOL2 and XYZ from the SD files of
+// rdkit-data, checked against what Open Babel reads from the sources
+// (tests/data/make_openbabel_text_fixture.py).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "chem/formats/format_test_util.h"
+#include "chem/formats/mol2.h"
+#include "chem/io/format.h"
+#include "chem/io/mol_istream.h"
+#include "chem/io/mol_string.h"
+#include "chem/model/atom.h"
+#include "chem/model/mol.h"
+#include "chem/model/mol_handle.h"
+
+namespace QZChem {
+namespace {
+
+using Testing::Atoms;
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::vector<std::string>> Rows(const std::string& path) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream in(Slurp(path));
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+      fields.push_back(line.substr(start, tab - start));
+    fields.push_back(line.substr(start));
+    rows.push_back(fields);
+  }
+  return rows;
+}
+
+void Append(std::string& list, const std::string& item) {
+  if (!list.empty()) list += ' ';
+  list += item;
+}
+
+// The fixture's columns for a molecule: atomic numbers, charges, bond-order sums.
+std::vector<std::string> Describe(const QZMolBase& mol) {
+  std::string numbers, charges, sums;
+  int index = 0;
+  for (const QZAtomBase* atom : Atoms(mol)) {
+    Append(numbers, std::to_string(atom->GetAtomicNum()));
+    if (atom->GetFormalCharge() != 0)
+      Append(charges, std::to_string(index) + ":" + std::to_string(atom->GetFormalCharge()));
+    Append(sums, std::to_string(atom->GetValence()));
+    ++index;
+  }
+  return {numbers, charges, sums};
+}
+
+bool OpenGzip(qzmolistream& in, unsigned format, std::uint32_t flavor, const std::string& path) {
+  return in.SetFormat(format) && in.SetFlavor(format, flavor) && in.SetGzip(true) && in.openstring(Slurp(path));
+}
+
+// An aromatic nitrogen of three or more bonds typed "N.ar" reads as N+ (the rule for
+// pyridinium). Open Babel also types pyrrole-like nitrogens (N-H or N-C in an aromatic
+// ring) "N.ar"; such records read charged, with bond orders to match.
+bool HasChargedAromaticNitrogen(const QZMolBase& mol) {
+  for (const QZAtomBase* atom : Atoms(mol))
+    if (std::string(atom->GetType()) == "N.ar" && atom->GetExplicitDegree() >= 3 && atom->GetFormalCharge() == 1)
+      return true;
+  return false;
+}
+
+TEST(OpenBabelMOL2, RecordsReadAsOpenBabelReadsTheSources) {
+  const auto expected = Rows(QZ_TEST_DATA_DIR "/mol2_openbabel.txt");
+  ASSERT_EQ(expected.size(), 975u);
+  qzmolistream in;
+  ASSERT_TRUE(OpenGzip(in, QZFormat::MOL2, 0x4000, QZ_TEST_DATA_DIR "/mol2_openbabel.mol2.gz"));
+  QZMol mol;
+  std::size_t record = 0;
+  std::size_t same = 0;
+  std::string ourFile;  // our MOL2 of the records read as Open Babel reads them
+  std::vector<std::size_t> ourRecords;
+  for (; in.ReadGraphMol(*mol); ++record) {
+    ASSERT_LT(record, expected.size());
+    const auto& row = expected[record];
+    EXPECT_EQ(std::string(mol->GetTitle()), row[0]);
+    const std::vector<std::string> ours = Describe(*mol);
+    EXPECT_EQ(ours[0], row[1]) << row[0];
+    if (ours[1] != row[2] || ours[2] != row[3]) {
+      EXPECT_TRUE(HasChargedAromaticNitrogen(*mol)) << record << " " << row[0] << ": charges " << ours[1] << " | "
+                                                    << row[2] << "; bond-order sums " << ours[2] << " | " << row[3];
+      mol->Clear();
+      continue;
+    }
+    ++same;
+    // Our own MOL2 of the molecule reads back the same.
+    QZMol back;
+    std::string text;
+    ASSERT_TRUE(QZWriteMoleculeToString(text, QZFormat::MOL2, 0x400F, false, *mol));
+    ASSERT_TRUE(QZReadMoleculeFromString(*back, QZFormat::MOL2, 0x4000, false, text));
+    EXPECT_EQ(Describe(*back), ours) << row[0];
+    ourFile += text;
+    ourRecords.push_back(record);
+    mol->Clear();
+  }
+  EXPECT_EQ(record, expected.size());
+  EXPECT_EQ(same, 670u);
+
+  // Open Babel's MOL2 of our MOL2 reads as the sources for most records. The 60 others
+  // (ZINC03814479 first: a pyrimidine with a nitroso group) read with charge-separated
+  // rings; the count keeps the figure from moving unnoticed.
+  if (std::system("obabel -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "obabel is not installed";
+  const std::string ourPath = ::testing::TempDir() + "qz_ours.mol2";
+  const std::string theirPath = ::testing::TempDir() + "qz_theirs.mol2";
+  std::ofstream(ourPath, std::ios::binary) << ourFile;
+  ASSERT_EQ(std::system(("obabel -imol2 " + ourPath + " -omol2 -O " + theirPath + " > /dev/null 2>&1").c_str()), 0);
+  ASSERT_TRUE(in.SetGzip(false) && in.openstring(Slurp(theirPath)));
+  std::size_t index = 0;
+  std::size_t sameBack = 0;
+  for (; in.ReadGraphMol(*mol) && index < ourRecords.size(); ++index) {
+    const auto& row = expected[ourRecords[index]];
+    EXPECT_EQ(Describe(*mol)[0], row[1]) << row[0];
+    if (Describe(*mol) == std::vector<std::string>{row[1], row[2], row[3]}) ++sameBack;
+    mol->Clear();
+  }
+  EXPECT_EQ(index, ourRecords.size());
+  EXPECT_EQ(sameBack, 610u);
+  std::remove(ourPath.c_str());
+  std::remove(theirPath.c_str());
+}
+
+TEST(OpenBabelXYZ, ElementsCoordinatesAndBonds) {
+  const auto expected = Rows(QZ_TEST_DATA_DIR "/xyz_openbabel.txt");
+  ASSERT_EQ(expected.size(), 412u);
+  for (const std::uint32_t flavor : {0x4000u, 0x401Fu}) {
+    qzmolistream in;
+    ASSERT_TRUE(OpenGzip(in, QZFormat::XYZ, flavor, QZ_TEST_DATA_DIR "/xyz_openbabel.xyz.gz"));
+    QZMol mol;
+    std::size_t record = 0;
+    for (; in.ReadGraphMol(*mol); ++record) {
+      ASSERT_LT(record, expected.size());
+      const auto& row = expected[record];
+      EXPECT_EQ(Describe(*mol)[0], row[0]) << record;
+      double sums[3] = {0, 0, 0};
+      for (const QZAtomBase* atom : Atoms(*mol)) {
+        double xyz[3];
+        mol->GetCoords(atom, xyz);
+        for (int k = 0; k < 3; ++k) sums[k] += xyz[k];
+      }
+      double want[3];
+      std::istringstream(row[2]) >> want[0] >> want[1] >> want[2];
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(sums[k], want[k], 1e-3 * (1 + mol->NumAtoms())) << record;
+      if (flavor == 0x401F) {
+        EXPECT_EQ(std::to_string(mol->NumBonds()), row[1]) << record;
+      }
+      mol->Clear();
+    }
+    EXPECT_EQ(record, expected.size());
+  }
+}
+
+// Signed volume of the tetrahedron a, b, c, d: kept by rotations, negated by mirrors.
+double SignedVolume(const double* a, const double* b, const double* c, const double* d) {
+  double u[3], v[3], w[3];
+  for (int k = 0; k < 3; ++k) {
+    u[k] = b[k] - a[k];
+    v[k] = c[k] - a[k];
+    w[k] = d[k] - a[k];
+  }
+  return u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) + u[2] * (v[0] * w[1] - v[1] * w[0]);
+}
+
+double Distance(const double* a, const double* b) {
+  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+// Our Z-matrix decks of the 3D records, read back by Open Babel's MOPAC input reader,
+// must give the source geometry up to a rotation and a shift: every distance and the
+// handedness of every four consecutive atoms (a torsion sign error gives the mirror).
+TEST(OpenBabelMOPAC, DecksReadBackAsTheSourceGeometry) {
+  if (std::system("obabel -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "obabel is not installed";
+  qzmolistream in;
+  ASSERT_TRUE(OpenGzip(in, QZFormat::XYZ, 0x4000, QZ_TEST_DATA_DIR "/xyz_openbabel.xyz.gz"));
+  const std::string deck = ::testing::TempDir() + "qz_mopac_deck.mop";
+  QZMol mol;
+  std::size_t record = 0;
+  for (; in.ReadGraphMol(*mol) && record < 412; ++record) {
+    std::string text;
+    ASSERT_TRUE(QZWriteMoleculeToString(text, QZFormat::MOPAC, 0x4000, false, *mol));
+    std::ofstream(deck, std::ios::binary) << text;
+    FILE* pipe = popen(("obabel -imopin " + deck + " -oxyz 2>/dev/null").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string xyz;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) xyz.append(buffer, n);
+    pclose(pipe);
+    QZMol back;
+    ASSERT_TRUE(QZReadMoleculeFromString(*back, QZFormat::XYZ, 0x4000, false, xyz)) << record;
+    const std::vector<QZAtomBase*> a = Atoms(*mol);
+    const std::vector<QZAtomBase*> b = Atoms(*back);
+    ASSERT_EQ(a.size(), b.size()) << record;
+    std::vector<double> p(3 * a.size()), q(3 * b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      mol->GetCoords(a[i], &p[3 * i]);
+      back->GetCoords(b[i], &q[3 * i]);
+    }
+    double worstDistance = 0, worstVolume = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      for (std::size_t j = i + 1; j < a.size(); ++j)
+        worstDistance = std::max(worstDistance, std::fabs(Distance(&p[3 * i], &p[3 * j]) - Distance(&q[3 * i], &q[3 * j])));
+    for (std::size_t i = 0; i + 3 < a.size(); ++i)
+      worstVolume = std::max(worstVolume, std::fabs(SignedVolume(&p[3 * i], &p[3 * i + 3], &p[3 * i + 6], &p[3 * i + 9]) -
+                                                    SignedVolume(&q[3 * i], &q[3 * i + 3], &q[3 * i + 6], &q[3 * i + 9])));
+    EXPECT_LT(worstDistance, 2e-3) << record;
+    EXPECT_LT(worstVolume, 2e-2) << record;
+    mol->Clear();
+  }
+  EXPECT_EQ(record, 412u);
+  std::remove(deck.c_str());
+}
+
+}  // namespace
+}  // namespace QZChem
