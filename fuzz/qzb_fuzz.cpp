@@ -21,6 +21,7 @@
 #include "chem/binary/annotation.h"
 #include "chem/binary/generic_data.h"
 #include "chem/binary/io_handler.h"
+#include "chem/model/graph_mol.h"
 #include "platform/memory_stream.h"
 #include "system/container.h"
 #include "system/error_handler.h"
@@ -113,6 +114,7 @@ const Kind kKinds[] = {
     {"block", &Block<false>},
     {"block, own handler", &Block<true>},
     {"QZAnnotation", &Records<QZAnnotation>},
+    {"QZMolBase", &Records<QZMolBase, QZGraphMolecule>},
 };
 
 }  // namespace
