@@ -20,6 +20,7 @@
 #include "chem/smiles/read_smiles.h"
 #include "chem/smiles/smiles_flavor.h"
 #include "chem/smiles/write_smiles.h"
+#include "mol_test_util.h"
 #include "qzb_test_util.h"
 
 namespace QZChem {
@@ -28,15 +29,11 @@ namespace {
 using Testing::Atoms;
 using Testing::B;
 using Testing::Bonds;
+using Testing::Canonical;
+using Testing::Smiles;
 using Testing::ChemHandler;
 using Testing::Input;
 using Testing::Written;
-
-QZGraphMol Smiles(const std::string& text) {
-  QZGraphMol mol;
-  EXPECT_TRUE(QZReadSmiles(*mol, text)) << text;
-  return mol;
-}
 
 std::string WriteCT(const QZMolBase& mol) {
   const auto handler = ChemHandler();
@@ -73,13 +70,6 @@ std::vector<std::string> Tokens(const QZMolBase& mol) {
 std::vector<unsigned> HCounts(const QZMolBase& mol) {
   std::vector<unsigned> out;
   for (const QZAtomBase* atom : Atoms(mol)) out.push_back(atom->GetImplicitHCount());
-  return out;
-}
-
-// Canonical SMILES with stereo and stereo groups.
-std::string Canonical(const QZMolBase& mol) {
-  std::string out;
-  QZWriteSmiles(out, mol, QZOFlavor::SMI::Default | QZOFlavor::SMI::StereoGroups);
   return out;
 }
 

@@ -16,6 +16,7 @@
 #include "chem/smiles/read_smiles.h"
 #include "chem/smiles/smiles_flavor.h"
 #include "chem/smiles/write_smiles.h"
+#include "mol_test_util.h"
 #include "qzb_test_util.h"
 #include "system/error_handler.h"
 
@@ -24,28 +25,13 @@ namespace {
 
 using Testing::Atoms;
 using Testing::Bonds;
+using Testing::Canonical;
 using Testing::ChemHandler;
 using Testing::Drain;
+using Testing::Images;
+using Testing::OtherNeighbour;
 using Testing::Input;
 using Testing::Written;
-
-std::string Canonical(const QZMolBase& mol) {
-  std::string out;
-  QZWriteSmiles(out, mol, QZOFlavor::SMI::Default | QZOFlavor::SMI::StereoGroups);
-  return out;
-}
-
-std::vector<QZAtomBase*> Images(const std::vector<QZAtomBase*>& atoms, const std::vector<QZAtomBase*>& image) {
-  std::vector<QZAtomBase*> out;
-  for (const QZAtomBase* atom : atoms) out.push_back(image.at(atom->GetIdx()));
-  return out;
-}
-
-QZAtomBase* OtherNeighbour(const QZAtomBase* end, const QZAtomBase* other) {
-  for (QZAtomBase* nbr : Drain(end->GetAtoms()))
-    if (nbr != other) return nbr;
-  return nullptr;
-}
 
 // The first way the read molecule differs from the original, or "".
 std::string Difference(const QZMolBase& original, const QZMolBase& read) {

@@ -20,6 +20,7 @@
 #include "chem/smiles/read_smiles.h"
 #include "chem/smiles/smiles_flavor.h"
 #include "chem/smiles/write_smiles.h"
+#include "mol_test_util.h"
 #include "qzb_test_util.h"
 #include "system/base_data.h"
 #include "system/bit_vector.h"
@@ -33,22 +34,12 @@ namespace {
 using Testing::Atoms;
 using Testing::B;
 using Testing::Bonds;
+using Testing::Canonical;
+using Testing::Smiles;
 using Testing::ChemHandler;
 using Testing::Input;
 using Testing::KeptRecords;
 using Testing::Written;
-
-QZGraphMol Smiles(const std::string& text) {
-  QZGraphMol mol;
-  EXPECT_TRUE(QZReadSmiles(*mol, text)) << text;
-  return mol;
-}
-
-std::string Canonical(const QZMolBase& mol) {
-  std::string out;
-  QZWriteSmiles(out, mol, QZOFlavor::SMI::Default | QZOFlavor::SMI::StereoGroups);
-  return out;
-}
 
 std::string Write(const QZMolBase& mol, const QZBinaryIOHandler& handler) {
   return Written([&](auto& out) { ASSERT_TRUE(QZWriteBinaryObjectByType(out, mol, handler)); });
