@@ -229,6 +229,17 @@ TEST(MolRecordsTest, AtomAndBondData) {
   EXPECT_EQ(Read(B({0x0C, 0x83, 0x82, 0x01, 0x3F}), *three), QZBSuccess);
 }
 
+TEST(MolRecordsTest, MoleculeDataComesFirst) {
+  QZGraphMol mol = Smiles("CCO");
+  mol->SetData<int>(QZSystem::QZGetTagIdFromString("Label"), 11);
+  const std::string bytes = Write(*mol);
+  EXPECT_EQ(bytes.substr(2, 1), B({0x1F}));  // a "QZBase" record before the title and table
+  QZGraphMol back;
+  ASSERT_EQ(Read(bytes, *back), QZBSuccess);
+  EXPECT_EQ(back->GetData<int>(QZSystem::QZGetTagIdFromString("Label")), 11);
+  EXPECT_EQ(Write(*back), bytes);
+}
+
 // Molecules with deleted atoms are written with dense positions.
 TEST(MolRecordsTest, DeletedAtomsGiveDensePositions) {
   QZGraphMol mol = Smiles("OCC(N)CCl");
