@@ -21,6 +21,8 @@
 #include "chem/binary/annotation.h"
 #include "chem/binary/generic_data.h"
 #include "chem/binary/io_handler.h"
+#include "chem/binary/mol_records.h"
+#include "chem/model/graph_mol.h"
 #include "platform/memory_stream.h"
 #include "system/container.h"
 #include "system/error_handler.h"
@@ -101,6 +103,24 @@ void Block(const std::uint8_t* data, std::size_t size, const QZBinaryIOHandler& 
   Check(Written([&](auto& out) { return QZBWriteGenericData(out, again, nullptr, used); }) == first);
 }
 
+// Records read into a graph molecule. A molecule that writes nothing is left alone: an
+// empty record is never written, so a fresh molecule keeps its own dimension.
+void Molecule(const std::uint8_t* data, std::size_t size, const QZBinaryIOHandler& handler) {
+  auto read = [&](const void* bytes, std::size_t length, QZMolBase& mol, const QZBinaryIOHandler& with) {
+    QZPlatform::qzisstream& in = Input(bytes, length);
+    while (!in.eof())
+      if (QZReadBinaryMolecule(in, mol, with) != QZBSuccess) return false;
+    return true;
+  };
+  QZGraphMolecule mol;
+  read(data, size, mol, handler);
+  const std::string first = Written([&](auto& out) { return QZWriteBinaryObjectByType(out, mol, handler); });
+  if (first.empty()) return;
+  QZGraphMolecule again;
+  Check(read(first.data(), first.size(), again, Rereading(handler)));
+  Check(Written([&](auto& out) { return QZWriteBinaryObjectByType(out, again, handler); }) == first);
+}
+
 struct Kind {
   const char* name;
   void (*run)(const std::uint8_t* data, std::size_t size, const QZBinaryIOHandler& handler);
@@ -113,6 +133,7 @@ const Kind kKinds[] = {
     {"block", &Block<false>},
     {"block, own handler", &Block<true>},
     {"QZAnnotation", &Records<QZAnnotation>},
+    {"QZMolBase", &Molecule},
 };
 
 }  // namespace

@@ -14,9 +14,12 @@ import struct
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fuzz", "corpus", "qzb")
 
-QZBASE, CONTAINER, HEADER, BLOCK, OWN_BLOCK, ANNOTATION = range(6)
+QZBASE, CONTAINER, HEADER, BLOCK, OWN_BLOCK, ANNOTATION, MOLECULE = range(7)
 
-CODES = {"QZBasePOD": 1, "QZMolTitle": 25, "QZBase": 31, "QZContainer": 53}
+CODES = {"QZBasePOD": 1, "QZMolBase": 10, "QZAtomPOD": 12, "QZBondPOD": 13, "QZMolAtomNames": 17,
+         "QZMolAtomTypes": 18, "QZMolCT": 19, "QZMolFloatCoord": 20, "QZMolPartialCharge": 21, "QZMolRadii": 22,
+         "QZMolTitle": 25, "QZBase": 31, "QZMolDimension": 32, "QZMolAtomIntType": 35, "QZMolBondIntType": 36,
+         "QZMolEnergy": 40, "QZContainer": 53}
 
 
 def length(n):
@@ -150,10 +153,84 @@ def seeds():
                                                                record("QZContainer", pod(container_item))))))
 
 
+def ct(text, bonds, width=1, flag=None):
+    """A connection table: the atom text and (begin, end, flags) entries."""
+    out = length(len(text)) + text.encode() + length(len(bonds))
+    fmt = {1: "<B", 2: "<H", 4: "<I"}[width]
+    if width == 4:
+        out += b"\x01"
+    for begin, end, flags in bonds:
+        out += struct.pack(fmt, begin) + struct.pack(fmt, end) + bytes([flags])
+    if width == 2:
+        out += b"\x01" if flag is None else bytes([flag])
+    return record("QZMolCT", out)
+
+
+def rdkit_ct(smiles):
+    """The connection table of a molecule read by RDKit, every atom in brackets."""
+    from rdkit import Chem
+    mol = Chem.MolFromSmiles(smiles)
+    Chem.Kekulize(mol)
+    text = ""
+    for atom in mol.GetAtoms():
+        symbol = atom.GetSymbol()
+        if atom.GetIsAromatic():
+            symbol = symbol[0].lower() + symbol[1:]
+        charge = atom.GetFormalCharge()
+        text += "[%s%s%s%s]" % (atom.GetIsotope() or "", symbol,
+                                "H%d" % atom.GetTotalNumHs() if atom.GetTotalNumHs() else "",
+                                ("%+d" % charge) if charge else "")
+    bits = {1.0: 1, 2.0: 2, 3.0: 4}
+    bonds = []
+    for bond in mol.GetBonds():
+        flags = bits.get(bond.GetBondTypeAsDouble(), 0)
+        flags |= 0x40 if bond.GetIsAromatic() else 0
+        flags |= 0x80 if bond.IsInRing() else 0
+        bonds.append((bond.GetBeginAtomIdx(), bond.GetEndAtomIdx(), flags))
+    return ct(text, bonds, 1 if mol.GetNumAtoms() <= 255 else 2)
+
+
+def molecule_seeds():
+    ethanol = ct("CCO", [(0, 1, 1), (1, 2, 1)])
+    pyrrole = ct("cccc[nH]", [(0, 1, 0xC2), (1, 2, 0xC1), (2, 3, 0xC2), (3, 4, 0xC1), (4, 0, 0xC1)])
+    stereo = ct("C[C@H](N)O/C=C/F", [(0, 1, 1), (1, 2, 1), (1, 3, 1), (3, 4, 1), (4, 5, 0x22), (5, 6, 1)])
+    tokens = ct("[NH4+][2H][CH3:7][R3][R12][Cs][Sc]bH[#92][se][O---][13D]", [])
+    arrays = (record("QZMolAtomNames", b"C1\x00\x00O2\x00") + record("QZMolAtomTypes", b"C.3\x00") +
+              record("QZMolAtomIntType", b"\x01" + struct.pack("<3i", 1, 0, -5)) +
+              record("QZMolBondIntType", b"\x00" + struct.pack(">2i", 7, 8)) +
+              record("QZMolPartialCharge", b"\x3F" + struct.pack("<3f", 0.5, 0, -0.5)) +
+              record("QZMolRadii", b"\x00" + struct.pack(">3f", 1.5, 1.7, 1.2)) +
+              record("QZMolEnergy", b"\x3F" + struct.pack("<f", -12.5)) +
+              record("QZAtomPOD", length(2) + block(entry("x", 1, b"\x05\x00\x00\x00"))) +
+              record("QZBondPOD", length(1) + block(entry("y", 8, struct.pack("<d", 2.5)))) +
+              record("QZMolFloatCoord", b"\x3F" + struct.pack("<9f", *range(9))) +
+              record("QZMolDimension", b"\x02"))
+    yield record("QZMolBase", record("QZMolTitle", b"abc") + ethanol + arrays)
+    yield record("QZMolBase", pyrrole) + record("QZMolBase", stereo)
+    yield record("QZMolBase", tokens + record("MyRecord", b"kept"))
+    yield record("QZMolBase", record("QZMolDimension", b"\x00"))
+    yield record("QZMolBase", record("QZMolFloatCoord", b"\x3F" + b"\x00" * 12) + ethanol)
+    yield record("QZMolBase", ct("CCCCC", [(0, 1, 1), (4, 4, 1)]))
+    chain = ct("C" * 300, [(i, i + 1, 1) for i in range(299)], 2)
+    yield record("QZMolBase", chain)
+    yield record("QZMolBase", ct("C" * 300, [(i, i + 1, 1) for i in range(299)], 2, flag=0x81))
+    yield record("QZMolBase", ct("C" * 300, [(i, i + 1, 1) for i in range(299)], 2, flag=0))
+    yield record("QZMolBase", record("QZBase", pod(entry("x", 1, b"\x05\x00\x00\x00"))) + ethanol)
+    with open("/usr/share/RDKit/Data/NCI/first_5K.smi") as nci:
+        lines = [line.split()[0] for line in nci if line.strip()]
+    for smiles in lines[:400:40]:
+        yield record("QZMolBase", record("QZMolTitle", smiles.encode()) + rdkit_ct(smiles))
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     for kind, data in seeds():
         seed = bytes([kind]) + data
+        name = hashlib.sha1(seed).hexdigest()[:12]
+        with open(os.path.join(OUT, name), "wb") as f:
+            f.write(seed)
+    for data in molecule_seeds():
+        seed = bytes([MOLECULE]) + data
         name = hashlib.sha1(seed).hexdigest()[:12]
         with open(os.path.join(OUT, name), "wb") as f:
             f.write(seed)

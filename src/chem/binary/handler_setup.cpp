@@ -2,6 +2,7 @@
 
 #include "chem/binary/annotation.h"
 #include "chem/binary/io_handler.h"
+#include "chem/binary/mol_records.h"
 #include "chem/binary/record_functions.h"
 #include "system/bit_vector.h"
 #include "system/container.h"
@@ -21,6 +22,8 @@ enum Feature : unsigned {
   kReadChemistry = 1,
   kWriteChemistry = 2,
   kWriteBaseRecord = 3,
+  kWriteAtomIntTypes = 9,
+  kWriteBondIntTypes = 10,
   kGzipConformers = 7,
   kZstdConformers = 17,
 };
@@ -76,6 +79,10 @@ bool QZBinaryIOHandler::SetupChemHandlersFromFeatures(QZBinaryIOHandler& handler
     base.AddChild(QZBasePODWriteFxn());
     handler.AddWriter(base);
   }
+  // Graph molecules, and generic-data items that hold one.
+  QZBAddGraphMolFunctions(handler, reader.Has(kReadChemistry), writer.Has(kWriteChemistry),
+                          writer.Has(kWriteBaseRecord), writer.Has(kWriteAtomIntTypes),
+                          writer.Has(kWriteBondIntTypes));
   // Containers, then headers, each with the items that hold one.
   QZBAddDataObjectFunctions<QZContainer>(handler, "QZContainer");
   AddDataFunctions<QZContainer>(handler, "QZBaseQZContainer");

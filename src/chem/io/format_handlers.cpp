@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "chem/io/format.h"
+#include "chem/io/internal/binary_formats.h"
 #include "chem/io/internal/line_formats.h"
 
 namespace QZChem {
@@ -27,6 +28,10 @@ struct HandlerTable {
     entries[QZFormat::CXSMILES].read = &QZReadCXSmilesLine;
     entries[QZFormat::CXSMILES].write = &QZWriteSmilesLine;
     entries[QZFormat::MF].write = &QZWriteFormulaLine;
+    for (unsigned binary : {QZFormat::QZB, QZFormat::QZZ}) {
+      entries[binary].read = &QZReadBinaryGraphMol;
+      entries[binary].write = &QZWriteBinaryGraphMol;
+    }
   }
 };
 

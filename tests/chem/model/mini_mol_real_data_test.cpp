@@ -29,24 +29,13 @@ namespace {
 using Testing::Atoms;
 using Testing::Bonds;
 using Testing::Drain;
+using Testing::Images;
+using Testing::OtherNeighbour;
 
 template <class T>
 std::vector<unsigned> SortedIndices(const std::vector<T*>& elements) {
   std::vector<unsigned> out = Testing::Indices(elements);
   std::sort(out.begin(), out.end());
-  return out;
-}
-
-// The first neighbour of an end of a bond that is not its other end, or null.
-QZAtomBase* OtherNeighbour(const QZAtomBase* end, const QZAtomBase* other) {
-  for (QZAtomBase* nbr : Drain(end->GetAtoms()))
-    if (nbr != other) return nbr;
-  return nullptr;
-}
-
-std::vector<QZAtomBase*> Images(const std::vector<QZAtomBase*>& atoms, const std::vector<QZAtomBase*>& image) {
-  std::vector<QZAtomBase*> out;
-  for (const QZAtomBase* atom : atoms) out.push_back(image.at(atom->GetIdx()));
   return out;
 }
 

@@ -85,4 +85,18 @@ std::vector<unsigned> Indices(const std::vector<T*>& elements) {
   return out;
 }
 
+// The atoms of another molecule at the indices of the given atoms.
+inline std::vector<QZAtomBase*> Images(const std::vector<QZAtomBase*>& atoms, const std::vector<QZAtomBase*>& image) {
+  std::vector<QZAtomBase*> out;
+  for (const QZAtomBase* atom : atoms) out.push_back(image.at(atom->GetIdx()));
+  return out;
+}
+
+// The first neighbour of an end of a bond that is not its other end, or null.
+inline QZAtomBase* OtherNeighbour(const QZAtomBase* end, const QZAtomBase* other) {
+  for (QZAtomBase* nbr : Drain(end->GetAtoms()))
+    if (nbr != other) return nbr;
+  return nullptr;
+}
+
 }  // namespace QZChem::Testing
