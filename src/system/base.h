@@ -116,6 +116,11 @@ class QZBase {
   template <class T>
   const T& GetData(const std::string& name) const { return GetData<T>(QZGetTagIdFromString(name)); }
 
+  // The bool under the tag; false when there is none or, after the type-mismatch
+  // warning, when the first item with the tag holds another type. The false is shared
+  // and read-only.
+  const bool& GetBoolDataRef(unsigned tag) const { return GetData<bool>(tag); }
+
   // The string under the tag name; the empty string when there is none or, after the
   // type-mismatch warning, when the first item with the tag holds another type.
   const std::string& GetStringDataByName(const std::string& name) const { return GetData<std::string>(name); }

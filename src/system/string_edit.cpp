@@ -1,5 +1,7 @@
 #include "system/string_edit.h"
 
+#include <algorithm>
+
 namespace QZSystem {
 namespace {
 
@@ -36,6 +38,20 @@ std::string QZExpandTabs(const std::string& text) {
   for (char c : text) {
     if (c == '\t')
       out.append(4, ' ');
+    else
+      out.push_back(c);
+  }
+  return out;
+}
+
+std::string QZExpandTabsToColumns(const std::string& text, std::size_t width) {
+  constexpr std::size_t kTabStop = 8;
+  std::string out;
+  out.reserve(std::min(text.size(), width));
+  for (char c : text) {
+    if (out.size() >= width) break;
+    if (c == '\t')
+      out.append(std::min(kTabStop - out.size() % kTabStop, width - out.size()), ' ');
     else
       out.push_back(c);
   }

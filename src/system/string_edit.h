@@ -12,6 +12,10 @@ namespace QZSystem {
 std::string QZTrimSpaces(const std::string& text);
 // Every TAB replaced by four spaces.
 std::string QZExpandTabs(const std::string& text);
+// Every TAB replaced by the blanks up to the next tab stop (stops every 8 columns from
+// the start of the text), the result cut at `width` columns: the column layout of
+// fixed-width records.
+std::string QZExpandTabsToColumns(const std::string& text, std::size_t width = 80);
 // A-Z folded to a-z; every other byte unchanged.
 std::string QZStringToLower(const std::string& text);
 // Without one pair of surrounding quotes: the first character one of quotes and

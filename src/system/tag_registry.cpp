@@ -138,8 +138,10 @@ unsigned QZGetTagIdFromString(const std::string& name) { return QZGetTagRegistry
 
 const char* QZGetTagName(unsigned id) { return QZGetTagRegistry().GetName(id); }
 
+const char* QZGetMDLQueryBondStereoCareTagName() { return "MDLQueryBondStereoCare"; }
+
 unsigned QZGetMDLQueryBondStereoCareTag() {
-  static const unsigned id = QZGetTagId("MDLQueryBondStereoCare");
+  static const unsigned id = QZGetTagId(QZGetMDLQueryBondStereoCareTagName());
   return id;
 }
 

@@ -44,7 +44,8 @@ inline constexpr unsigned QZTagAnisou = 67;           // array of six int, atom
 inline constexpr unsigned QZTagMolDatabaseIdx = 68;   // unsigned int, molecule
 
 // The id of "MDLQueryBondStereoCare" (int on a query bond, 1 = stereo care set),
-// looked up once per process.
+// looked up once per process, and its name.
 unsigned QZGetMDLQueryBondStereoCareTag();
+const char* QZGetMDLQueryBondStereoCareTagName();
 
 }  // namespace QZSystem

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "system/container.h"
@@ -68,6 +69,25 @@ TEST(BaseTest, TypeMismatchWarnsAndChangesNothing) {
   EXPECT_FALSE(object.SetFloatArrayData(kTagB, nullptr, 0));
   EXPECT_EQ(GetCapturedStderr(), kMismatch);
   EXPECT_TRUE(object.GetData<bool>(kTagB));
+}
+
+TEST(BaseTest, BoolDataRefReadsOnlyBools) {
+  QZContainer object;
+  ASSERT_TRUE(object.SetData<bool>(kTagA, true));
+  EXPECT_TRUE(object.GetBoolDataRef(kTagA));
+  ASSERT_TRUE(object.SetData<int>(kTagB, 1));
+  CaptureStderr();
+  const bool& mismatched = object.GetBoolDataRef(kTagB);
+  EXPECT_EQ(GetCapturedStderr(), kMismatch);
+  EXPECT_FALSE(mismatched);
+  // A missing tag gives the same shared false, silently; it is const, so no caller can
+  // make later missing flags read true.
+  CaptureStderr();
+  const bool& missing = object.GetBoolDataRef(kTagC);
+  EXPECT_EQ(GetCapturedStderr(), "");
+  EXPECT_FALSE(missing);
+  EXPECT_EQ(&missing, &mismatched);
+  static_assert(std::is_same_v<decltype(object.GetBoolDataRef(kTagC)), const bool&>);
 }
 
 TEST(BaseTest, MissingTagsGiveTheDefaultSilently) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace QZSystem {
 namespace {
 
@@ -11,6 +13,17 @@ TEST(StringEditTest, TrimExpandLower) {
   EXPECT_EQ(QZTrimSpaces(" \t "), "");
   EXPECT_EQ(QZExpandTabs("a\tb\t"), "a    b    ");
   EXPECT_EQ(QZStringToLower("AbC-\xC4z"), "abc-\xC4z");
+}
+
+TEST(StringEditTest, ExpandTabsToColumnsStopsEveryEightAndCuts) {
+  EXPECT_EQ(QZExpandTabsToColumns("a\tb"), "a       b");
+  EXPECT_EQ(QZExpandTabsToColumns("abcdefgh\tb"), "abcdefgh        b");  // a tab at a stop fills a whole one
+  EXPECT_EQ(QZExpandTabsToColumns("\t\tx"), std::string(16, ' ') + "x");
+  EXPECT_EQ(QZExpandTabsToColumns("abc"), "abc");
+  // Cut at 80 columns, inside a tab's blanks too.
+  EXPECT_EQ(QZExpandTabsToColumns(std::string(90, 'x')), std::string(80, 'x'));
+  EXPECT_EQ(QZExpandTabsToColumns(std::string(77, 'x') + "\ty"), std::string(77, 'x') + "   ");
+  EXPECT_EQ(QZExpandTabsToColumns("ab\tc", 4), "ab  ");
 }
 
 TEST(StringEditTest, StripQuotes) {

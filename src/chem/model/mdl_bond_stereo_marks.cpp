@@ -8,6 +8,16 @@
 
 namespace QZChem {
 
+int QZGetMDLBondStereoMark(const QZBondBase& bond) { return bond.GetData<int>(QZSystem::QZTagBondStereoMark); }
+
+bool QZSetMDLBondStereoMark(QZBondBase& bond, int mark) {
+  if (mark == QZMDLBondMark::None) {
+    bond.DeleteData(QZSystem::QZTagBondStereoMark);
+    return true;
+  }
+  return bond.SetData<int>(QZSystem::QZTagBondStereoMark, mark);
+}
+
 bool QZClearMDLBondStereoMarks(QZMolBase& mol) {
   std::unique_ptr<QZBondIter> bonds(mol.GetBonds());
   for (; bonds->IsValid(); bonds->Next()) bonds->Target()->DeleteData(QZSystem::QZTagBondStereoMark);

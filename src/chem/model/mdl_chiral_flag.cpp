@@ -1,17 +1,35 @@
 #include "chem/model/mdl_chiral_flag.h"
 
+#include "chem/model/atom.h"
 #include "chem/model/mol.h"
 #include "system/tags.h"
 
 namespace QZChem {
 
+const char* QZGetMDLParityTagName() { return "MDLParity"; }
+
+const char* QZGetMDLAtomParityTagName() { return "MDLAtomParity"; }
+
 unsigned QZGetMDLChiralFlagTag() {
-  static const unsigned tag = QZSystem::QZGetTagId("MDLParity");
+  static const unsigned tag = QZSystem::QZGetTagId(QZGetMDLParityTagName());
+  return tag;
+}
+
+unsigned QZGetMDLAtomParityTag() {
+  static const unsigned tag = QZSystem::QZGetTagId(QZGetMDLAtomParityTagName());
   return tag;
 }
 
 bool QZMDLHasChiralFlag(const QZMolBase& mol) { return mol.HasData(QZGetMDLChiralFlagTag()); }
 
 bool QZMDLSetChiralFlag(QZMolBase& mol, bool chiral) { return mol.SetData<bool>(QZGetMDLChiralFlagTag(), chiral); }
+
+bool QZMDLSetAtomParity(QZAtomBase* atom, unsigned parity) {
+  if (atom == nullptr) return false;
+  const bool stored = atom->SetData<unsigned>(QZGetMDLAtomParityTag(), parity);
+  if (stored)
+    if (QZMolBase* mol = atom->GetParent()) QZMDLSetChiralFlag(*mol, true);
+  return stored;
+}
 
 }  // namespace QZChem

@@ -97,6 +97,16 @@ bool QZExprHasKind(const QZExprBase* expr, int kind, QZExprNodeTest test) {
   return false;
 }
 
+void QZResetSizeExprsInTree(QZExprBase* expr) {
+  // The walk hands out const nodes of a tree the caller passed as mutable.
+  ExprStack stack(expr);
+  for (const QZExprBase* node; stack.Pop(node);)
+    if (node->GetKind() == QZExprKind::Size)
+      const_cast<QZSizeExpr*>(static_cast<const QZSizeExpr*>(node))->SetSmallestRing(false);
+    else
+      stack.PushChildren(*node);
+}
+
 bool QZQueryHasExprKind(const QZQMolBase& query, int kind, bool atoms, bool bonds, QZExprNodeTest test) {
   const auto has = [&](const QZExprBase* expr) { return QZExprHasKind(expr, kind, test); };
   return (atoms && AnyAtomExpr(query, has)) || (bonds && AnyBondExpr(query, has));

@@ -59,6 +59,11 @@ unsigned QZCollectQueryBondExprKinds(const QZQMolBase& query, std::set<int>& kin
 // atom and bond expression of its sub-pattern.
 unsigned QZCountExprNodes(const QZExprBase* expr);
 
+// Clears the smallest-ring-only flag of every ring-size node the walk reaches (a
+// recursive node's sub-pattern is not looked into): a screen built from the pattern
+// must not depend on which ring is the smallest.
+void QZResetSizeExprsInTree(QZExprBase* expr);
+
 // "__query_source": the name of the unsigned generic data that records how a query
 // molecule was made (1 from a molecule by BuildExpressions, 3 from SMARTS).
 const char* QZGetQuerySourceTagName();

@@ -1,6 +1,9 @@
 #include "chem/search/query_mol.h"
 
+#include <memory>
+
 #include "chem/model/mol_factory.h"
+#include "chem/search/expr_walk.h"
 #include "chem/search/query_factory.h"
 #include "chem/search/query_cast.h"
 #include "system/mapping_iterators.h"
@@ -32,6 +35,11 @@ QZQBondIter* QZQMolBase::GetQBonds(const QZBondPred& pred) const {
 
 QZQBondIter* QZQMolBase::GetQBonds() const {
   return new QZSystem::QZDerefPtrIter<BondCast>(BondCast(), GetBonds());
+}
+
+void QZQMolBase::ResetSizeExprs() {
+  const std::unique_ptr<QZQAtomIter> atoms(GetQAtoms());
+  for (; atoms->IsValid(); atoms->Next()) QZResetSizeExprsInTree(atoms->Target()->GetExpr());
 }
 
 void QZQMolBase::New(std::unique_ptr<QZQMolBase>& handle, unsigned type) {

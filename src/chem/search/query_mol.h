@@ -87,6 +87,9 @@ class QZQMolBase : public QZMolBase {
   virtual QZQAtomIter* GetQAtoms() const;
   virtual QZQBondIter* GetQBonds(const QZBondPred& pred) const;
   virtual QZQBondIter* GetQBonds() const;
+  // Clears the smallest-ring-only flag of the ring-size tests in every atom's expression
+  // (QZResetSizeExprsInTree). Screens call it on the patterns they are built from.
+  void ResetSizeExprs();
 
   // A new empty query molecule of the implementation type (1, the only one; any other
   // warns and gives 1) in the caller's handle.

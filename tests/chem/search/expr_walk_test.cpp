@@ -166,6 +166,65 @@ TEST(ExprKindsAndCounts, CollectAndCount) {
   EXPECT_EQ(subBonds, (std::set<int>{1, 3, 7, 21, 24}));
 }
 
+// The smallest-ring flags of the ring-size nodes of a tree, walked left to right; a
+// recursive node's sub-pattern is not looked into.
+std::vector<bool> SmallestRingFlags(const QZExprBase* node) {
+  std::vector<bool> out;
+  if (node == nullptr) return out;
+  const auto append = [&](const QZExprBase* child) {
+    for (const bool flag : SmallestRingFlags(child)) out.push_back(flag);
+  };
+  switch (node->GetKind()) {
+    case QZExprKind::And:
+      append(static_cast<const QZAndExpr*>(node)->GetLeft());
+      append(static_cast<const QZAndExpr*>(node)->GetRight());
+      break;
+    case QZExprKind::Or:
+      append(static_cast<const QZOrExpr*>(node)->GetLeft());
+      append(static_cast<const QZOrExpr*>(node)->GetRight());
+      break;
+    case QZExprKind::Not:
+      append(static_cast<const QZNotExpr*>(node)->GetOperand());
+      break;
+    case QZExprKind::Size:
+      out.push_back(static_cast<const QZSizeExpr*>(node)->IsSmallestRing());
+      break;
+    default:
+      break;
+  }
+  return out;
+}
+
+const QZExprBase* FirstAtomExpr(const QZQMolBase& query) {
+  const std::unique_ptr<QZQAtomIter> atoms(query.GetQAtoms());
+  return atoms->Target()->GetExpr();
+}
+
+ExprPtr Size(int size, bool smallest = true) { return Make<QZSizeExpr>(size, smallest); }
+
+TEST(ResetSizeExprs, ClearsEverySmallestRingFlagUnderLogicNodes) {
+  using V = std::vector<bool>;
+  const ExprPtr tree = And(Not(And(Elem(6), Size(5))), Or(Size(6), Not(Not(Size(7)))));
+  ASSERT_EQ(SmallestRingFlags(tree.get()), (V{true, true, true}));
+  QZResetSizeExprsInTree(tree.get());
+  EXPECT_EQ(SmallestRingFlags(tree.get()), (V{false, false, false}));
+  QZResetSizeExprsInTree(nullptr);
+
+  // On a query: every atom, Not(And(element, size)) included; the sub-pattern of a
+  // recursive node keeps its flag.
+  const ExprPtr recursive = Recursive(Size(3), Elem(6), SingleBond());
+  auto q = ChainQuery(List(Not(And(Elem(6), Size(5))), Or(ExprPtr(recursive->CreateCopy()), Size(8, false))),
+                      SingleBond().get());
+  q->ResetSizeExprs();
+  EXPECT_EQ(SmallestRingFlags(FirstAtomExpr(*q)), V{false});
+  const std::unique_ptr<QZQAtomIter> atoms(q->GetQAtoms());
+  atoms->Next();
+  const QZExprBase* second = atoms->Target()->GetExpr();
+  EXPECT_EQ(SmallestRingFlags(second), V{false});
+  const auto* probe = static_cast<const QZRecursExprBase*>(static_cast<const QZOrExpr*>(second)->GetLeft());
+  EXPECT_EQ(SmallestRingFlags(FirstAtomExpr(*probe->GetQueryMol())), V{true});
+}
+
 TEST(ExprKindsAndCounts, QuerySourceTagName) { EXPECT_STREQ(QZGetQuerySourceTagName(), "__query_source"); }
 
 }  // namespace
