@@ -1,0 +1,468 @@
+#include "chem/formats/pdb_reader.h"
+
+#include <climits>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "chem/formats/internal/pdb_columns.h"
+#include "chem/formats/pdb_element.h"
+#include "chem/io/mol_istream.h"
+#include "chem/model/anisou.h"
+#include "chem/model/atom.h"
+#include "chem/model/bond.h"
+#include "chem/model/mol.h"
+#include "chem/model/perceived.h"
+#include "chem/model/residue.h"
+#include "chem/model/sd_data.h"
+#include "chem/perceive/connectivity.h"
+#include "chem/perceive/secondary_structure.h"
+#include "platform/stream.h"
+#include "system/error_handler.h"
+#include "system/string_edit.h"
+
+namespace QZChem {
+
+namespace {
+
+using QZPDBColumns::Column;
+using QZPDBColumns::Columns;
+using QZPDBColumns::IntColumns;
+using QZPDBColumns::RealColumns;
+namespace Flavor = QZPDBReadFlavor;
+
+// A line holds at most 80 characters; the rest of a longer line is skipped.
+constexpr std::size_t kLineCapacity = 81;
+
+enum class RecordKind { Atom, Hetatm, Anisou, Conect, Compnd, Helix, Sheet, Model, End, EndModel, Ter, Ignored, Data };
+
+RecordKind KindOf(std::string_view line) {
+  if (line.starts_with("ATOM")) return RecordKind::Atom;
+  if (line.starts_with("HETA")) return RecordKind::Hetatm;
+  if (line.starts_with("ANISOU")) return RecordKind::Anisou;
+  if (line.starts_with("CONE")) return RecordKind::Conect;
+  if (line.starts_with("COMPND")) return RecordKind::Compnd;
+  if (line.starts_with("HELIX ")) return RecordKind::Helix;
+  if (line.starts_with("SHEET ")) return RecordKind::Sheet;
+  if (line.starts_with("MODE")) return RecordKind::Model;
+  if (line.starts_with("END")) {
+    const char c4 = Column(line, 4);
+    if (c4 == ' ') return RecordKind::End;
+    return c4 == 'M' ? RecordKind::EndModel : RecordKind::Ignored;
+  }
+  if (line.starts_with("TER")) return Column(line, 4) == ' ' ? RecordKind::Ter : RecordKind::Ignored;
+  return RecordKind::Data;
+}
+
+bool ExpandsTabs(RecordKind kind) {
+  return kind != RecordKind::Helix && kind != RecordKind::Sheet && kind != RecordKind::Data;
+}
+
+// One ANISOU line: the residue it names and its six values.
+struct AnisouEntry {
+  QZResidue residue;
+  int values[6] = {};
+};
+
+// What one call keeps while it reads.
+struct ReadState {
+  ReadState(QZMolBase& m, unsigned f) : mol(m), flavor(f) {}
+
+  QZMolBase& mol;
+  unsigned flavor;
+  int modelNumber = 0;
+  int fragmentNumber = 1;
+  bool atomsSeen = false;
+  bool titleTaken = false;
+  std::unordered_map<int, QZAtomBase*> serials;
+  std::map<int, AnisouEntry> anisou;
+  std::vector<std::string> secondaryStructure;  // HELIX and SHEET lines in file order
+};
+
+// Columns 7-80 without trailing blanks.
+std::string_view DataValue(std::string_view line) {
+  std::string_view value = line.size() > 6 ? line.substr(6) : std::string_view();
+  while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+  return value;
+}
+
+void StoreRecordData(std::string_view line, ReadState& state) {
+  if ((state.flavor & Flavor::KeepRecords) == 0 && !line.starts_with("CRYST1")) return;
+  QZAddPDBData(state.mol, std::string(line.substr(0, 6)), std::string(DataValue(line)));
+}
+
+bool SkipsAtom(std::string_view line) {
+  const char altLoc = Column(line, 17);
+  if (altLoc != ' ' && altLoc != '1' && altLoc != 'A') return true;
+  if (Columns(line, 13, 2) == " Q") return true;
+  if (Columns(line, 18, 3) == "DUM") return true;
+  return Columns(line, 31, 24) == "9999.0009999.0009999.000";
+}
+
+void ReadAtomRecord(std::string_view line, bool hetero, ReadState& state) {
+  if ((state.flavor & Flavor::KeepAllAtoms) == 0 && SkipsAtom(line)) return;
+  QZMolBase& mol = state.mol;
+  QZAtomBase* atom = mol.NewAtom(0u);
+  QZGuessPDBElement(line, *atom);
+  const float xyz[3] = {static_cast<float>(RealColumns(line, 31, 8)), static_cast<float>(RealColumns(line, 39, 8)),
+                        static_cast<float>(RealColumns(line, 47, 8))};
+  mol.SetCoords(atom, xyz);
+  atom->SetName(std::string(Columns(line, 13, 4)));
+
+  const int serial = IntColumns(line, 7, 5);
+  // A repeated serial number keeps the earlier atom only against a later hydrogen.
+  if (auto [it, inserted] = state.serials.try_emplace(serial, atom); !inserted && atom->GetAtomicNum() != 1)
+    it->second = atom;
+
+  QZResidue residue;
+  if (line.size() >= 60) {
+    const double value = RealColumns(line, 55, 6);
+    if (state.flavor & Flavor::RadiusColumn)
+      atom->SetRadius(value);
+    else
+      residue.SetOccupancy(static_cast<float>(value));
+  }
+  if (line.size() >= 66) {
+    const double value = RealColumns(line, 61, 7);
+    if (state.flavor & Flavor::ChargeColumn)
+      atom->SetPartialCharge(value);
+    else
+      residue.SetBFactor(static_cast<float>(value));
+    if ((state.flavor & Flavor::FormalChargeColumns) && line.size() >= 79) {
+      const int magnitude = IntColumns(line, 79, 1);
+      atom->SetFormalCharge(Column(line, 80) == '-' ? -magnitude : magnitude);
+    }
+  }
+  const int number = IntColumns(line, 23, 4);
+  residue.SetResidueNumber(number);
+  residue.SetSeqIndex(number);
+  residue.SetSerialNumber(serial);
+  residue.SetModelNumber(state.modelNumber);
+  residue.SetFragmentNumber(state.fragmentNumber);
+  residue.SetAltLoc(Column(line, 17));
+  residue.SetInsertCode(Column(line, 27));
+  residue.SetHetero(hetero);
+  const std::string chain(1, Column(line, 22));
+  residue.SetChainID(chain);
+  residue.SetSubChainID(chain);
+  residue.SetName(std::string(Columns(line, 18, 3)));
+  QZAtomSetResidue(*atom, residue);
+}
+
+void ReadAnisouRecord(std::string_view line, ReadState& state) {
+  if ((state.flavor & Flavor::KeepRecords) == 0 || line.size() < 70) return;
+  const int serial = IntColumns(line, 7, 5);
+  AnisouEntry& entry = state.anisou[serial];
+  entry.residue = QZResidue();
+  entry.residue.SetName(std::string(Columns(line, 18, 3)));
+  entry.residue.SetResidueNumber(IntColumns(line, 23, 4));
+  entry.residue.SetSerialNumber(serial);
+  entry.residue.SetAltLoc(Column(line, 17));
+  entry.residue.SetChainID(std::string(1, Column(line, 22)));
+  entry.residue.SetInsertCode(Column(line, 27));
+  entry.residue.SetModelNumber(state.modelNumber);
+  entry.residue.SetFragmentNumber(state.fragmentNumber);
+  for (std::size_t k = 0; k < 6; ++k) entry.values[k] = IntColumns(line, 29 + 7 * k, 7);
+}
+
+QZAtomBase* FindSerial(const ReadState& state, int serial) {
+  const auto it = state.serials.find(serial);
+  return it != state.serials.end() ? it->second : nullptr;
+}
+
+// A neighbour named n times in a row gives a bond of order n (at most 4); the last CONECT
+// line that names a bond decides its order.
+void ReadConectRecord(std::string_view line, ReadState& state) {
+  if (line.size() < 16) return;
+  const int serial = IntColumns(line, 7, 5);
+  QZAtomBase* atom = serial != 0 ? FindSerial(state, serial) : nullptr;
+  if (atom == nullptr) return;
+  QZBondBase* current = nullptr;
+  int previous = 0;
+  unsigned count = 0;
+  for (std::size_t k = 1; k <= 6 && line.size() >= 11 + 5 * k; ++k) {
+    const int nbrSerial = IntColumns(line, 7 + 5 * k, 5);
+    if (nbrSerial == 0) break;
+    if (nbrSerial == serial) continue;
+    if (current != nullptr && nbrSerial == previous) {
+      if (count < 4) current->SetOrder(++count);
+      continue;
+    }
+    QZAtomBase* nbr = FindSerial(state, nbrSerial);
+    if (nbr == nullptr) continue;
+    QZBondBase* bond = state.mol.GetBond(atom, nbr);
+    if (bond == nullptr) {
+      // Metals bond only inside their own residue; a coordination bond to another
+      // residue is left to the perception of bonds.
+      if ((atom->IsMetal() || nbr->IsMetal()) && !QZAtomsInSameResidue(*atom, *nbr)) {
+        current = nullptr;
+        continue;
+      }
+      bond = state.mol.NewBond(atom, nbr, 1);
+    }
+    bond->SetOrder(1);
+    current = bond;
+    previous = nbrSerial;
+    count = 1;
+  }
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+void ReadCompndRecord(std::string_view line, ReadState& state) {
+  if (Columns(line, 7, 4) == "    " && Columns(line, 11, 7) != "MOL_ID:") {
+    const std::string_view title = Trim(Columns(line, 11, 62));
+    if (!title.empty()) state.mol.SetTitle(std::string(title));
+    state.titleTaken = true;
+  } else if (!state.titleTaken && Columns(line, 11, 10) == " MOLECULE:") {
+    std::string_view title = Trim(Columns(line, 21, 52));
+    if (title.ends_with(';')) title.remove_suffix(1);
+    if (!title.empty()) {
+      state.mol.SetTitle(std::string(title));
+      state.titleTaken = true;
+    }
+  }
+}
+
+void ApplyAnisou(ReadState& state) {
+  for (const auto& [serial, entry] : state.anisou) {
+    QZAtomBase* atom = FindSerial(state, serial);
+    if (atom == nullptr || !QZSameResidue(QZAtomGetResidue(*atom), entry.residue)) continue;
+    const int* v = entry.values;
+    QZSetANISOU(*atom, v[0], v[1], v[2], v[3], v[4], v[5]);
+  }
+}
+
+// The range residue of a HELIX or SHEET record: name, chain, number and insertion code.
+QZResidue RangeResidue(std::string_view line, std::size_t nameColumn, std::size_t chainColumn,
+                       std::size_t numberColumn, std::size_t insertColumn) {
+  QZResidue residue;
+  residue.SetName(std::string(Columns(line, nameColumn, 3)));
+  residue.SetChainID(std::string(1, Column(line, chainColumn)));
+  residue.SetResidueNumber(IntColumns(line, numberColumn, 4));
+  residue.SetInsertCode(Column(line, insertColumn));
+  return residue;
+}
+
+// Gives every atom whose residue lies in [start, end] the packed value.
+void MarkRange(QZMolBase& mol, const QZResidue& start, const QZResidue& end, std::uint32_t packed) {
+  if (start.GetChainID() != end.GetChainID()) return;
+  bool changed = false;
+  std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
+  for (; atoms->IsValid(); atoms->Next()) {
+    QZAtomBase& atom = *atoms->Target();
+    const QZResidue& r = QZAtomGetResidue(atom);
+    if (QZResidueLess(r, start) || QZResidueLess(end, r)) continue;
+    QZResidue copy = r;
+    copy.SetSecondaryStructure(static_cast<int>(packed));
+    QZAtomSetResidue(atom, copy);
+    changed = true;
+  }
+  if (changed) mol.SetPerceived(PerceivedFlag::SecondaryStructure, true);
+}
+
+std::uint32_t HelixKind(int helixClass) {
+  switch (helixClass) {
+    case 1: return 10;
+    case 3: return 12;
+    case 5: return 9;
+    case 6: return 138;
+    case 7:
+    case 8: return 136;
+    default: return 8;
+  }
+}
+
+void ApplySecondaryStructure(ReadState& state) {
+  std::map<std::string, std::uint32_t, std::less<>> sheetNumbers;
+  for (const std::string& record : state.secondaryStructure) {
+    const std::string_view line = record;
+    if (line.size() <= 13) {
+      QZSystem::QZGlobalErrorHandler.Warning("Skipping invalid secondary structure record: %s", record.c_str());
+      continue;
+    }
+    if (line.starts_with("SHEET ")) {
+      const auto [it, added] = sheetNumbers.try_emplace(std::string(Columns(line, 12, 3)),
+                                                       static_cast<std::uint32_t>(sheetNumbers.size() + 1));
+      if (line.size() <= 40) continue;
+      const std::uint32_t kind = IntColumns(line, 39, 2) < 0 ? 32 : 96;
+      const auto strand = static_cast<std::uint32_t>(IntColumns(line, 8, 3));
+      MarkRange(state.mol, RangeResidue(line, 18, 22, 23, 27), RangeResidue(line, 29, 33, 34, 38),
+                QZPackSecondaryStructure(kind, it->second, strand));
+    } else {
+      if (line.size() <= 40) continue;
+      const auto serial = static_cast<std::uint32_t>(IntColumns(line, 8, 3));
+      MarkRange(state.mol, RangeResidue(line, 16, 20, 22, 26), RangeResidue(line, 28, 32, 34, 38),
+                QZPackSecondaryStructure(HelixKind(IntColumns(line, 39, 2)), serial, 0));
+    }
+  }
+}
+
+// One end of a LINK record, from the record's value (columns 7 onward).
+struct LinkEnd {
+  std::string_view atomName;
+  char altLoc;
+  std::string_view residueName;
+  std::string_view chain;
+  int number = 0;
+  char insertCode;
+
+  bool Matches(const QZAtomBase& atom) const {
+    const QZResidue& r = QZAtomGetResidue(atom);
+    if (r.GetChainID() != chain || r.GetResidueNumber() != number || r.GetAltLoc() != altLoc ||
+        r.GetInsertCode() != insertCode || r.GetName() != residueName)
+      return false;
+    const char* name = atom.GetName();
+    return name != nullptr && atomName == name;
+  }
+};
+
+// Columns of the value are the line's columns less 6.
+LinkEnd MakeLinkEnd(std::string_view value, std::size_t nameColumn, int number) {
+  const auto at = [&](std::size_t column) { return Column(value, column - 6); };
+  LinkEnd end{Columns(value, nameColumn - 6, 4), at(nameColumn + 4), Columns(value, nameColumn - 1, 3),
+              Columns(value, nameColumn + 3, 1), number, at(nameColumn + 14)};
+  return end;
+}
+
+void ApplyLinkRecords(QZMolBase& mol) {
+  std::unique_ptr<QZSystem::QZIterBase<QZSDDataPair>> pairs(QZGetPDBDataPairCopies(mol));
+  for (; pairs->IsValid(); pairs->Next()) {
+    const QZSDDataPair& pair = *pairs->Target();
+    if (pair.tag != "LINK  ") continue;
+    const std::string_view value = pair.value;
+    if (value.size() < 50) continue;
+    int first = 0;
+    int second = 0;
+    const char* error = nullptr;
+    if (!QZParseLinkResidueNumber(Columns(value, 17, 5), first, &error) ||
+        !QZParseLinkResidueNumber(Columns(value, 47, 5), second, &error)) {
+      QZSystem::QZGlobalErrorHandler.Warning("Invalid residue number read from LINK record: %s", error);
+      QZSystem::QZGlobalErrorHandler.Warning("  Skipping invalid LINK record: %s", pair.value.c_str());
+      continue;
+    }
+    const LinkEnd ends[2] = {MakeLinkEnd(value, 13, first), MakeLinkEnd(value, 43, second)};
+    QZAtomBase* found[2] = {nullptr, nullptr};
+    std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
+    for (; atoms->IsValid() && (found[0] == nullptr || found[1] == nullptr); atoms->Next()) {
+      QZAtomBase* atom = atoms->Target();
+      if (ends[0].Matches(*atom))
+        found[0] = atom;
+      else if (ends[1].Matches(*atom))
+        found[1] = atom;
+    }
+    if (found[0] != nullptr && found[1] != nullptr)
+      QZFormLinkBond(found[0], found[1], mol);
+    else
+      QZSystem::QZGlobalErrorHandler.Debug("Failed to find atoms matching LINK %s", pair.value.c_str());
+  }
+}
+
+void Finish(ReadState& state) {
+  ApplyAnisou(state);
+  ApplySecondaryStructure(state);
+  ApplyLinkRecords(state.mol);
+}
+
+bool ReadRecords(QZPlatform::qzistream& in, ReadState& state) {
+  char buffer[kLineCapacity];
+  std::string expanded;
+  while (in.getline(buffer, sizeof buffer)) {
+    std::string_view line = buffer;
+    const RecordKind kind = KindOf(line);
+    if (ExpandsTabs(kind) && line.find('\t') != std::string_view::npos) {
+      expanded = QZSystem::QZExpandTabsToColumns(std::string(line));
+      line = expanded;
+    }
+    switch (kind) {
+      case RecordKind::Atom:
+      case RecordKind::Hetatm:
+        ReadAtomRecord(line, kind == RecordKind::Hetatm, state);
+        state.atomsSeen = true;
+        break;
+      case RecordKind::Anisou: ReadAnisouRecord(line, state); break;
+      case RecordKind::Conect: ReadConectRecord(line, state); break;
+      case RecordKind::Compnd:
+        ReadCompndRecord(line, state);
+        StoreRecordData(line, state);
+        break;
+      case RecordKind::Helix:
+      case RecordKind::Sheet:
+        state.secondaryStructure.emplace_back(line);
+        StoreRecordData(line, state);
+        break;
+      case RecordKind::Model: state.modelNumber = line.size() >= 14 ? IntColumns(line, 11, 4) : 0; break;
+      case RecordKind::Ter:
+        if ((state.flavor & Flavor::StopAtTer) == 0) {
+          ++state.fragmentNumber;
+        } else if (state.atomsSeen) {
+          // A molecule ended by TER takes its ANISOU values only.
+          ApplyAnisou(state);
+          return true;
+        }
+        break;
+      case RecordKind::End:
+      case RecordKind::EndModel: {
+        const unsigned stopBit = kind == RecordKind::End ? Flavor::StopAtEnd : Flavor::StopAtEndModel;
+        if ((state.flavor & stopBit) == 0) {
+          ++state.fragmentNumber;
+        } else if (state.atomsSeen) {
+          Finish(state);
+          return true;
+        }
+        break;
+      }
+      case RecordKind::Ignored: break;
+      case RecordKind::Data: StoreRecordData(line, state); break;
+    }
+  }
+  if (!state.atomsSeen) return false;
+  Finish(state);
+  return true;
+}
+
+}  // namespace
+
+bool QZParseLinkResidueNumber(std::string_view text, int& number, const char** error) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  const std::size_t digits = i;
+  long long value = 0;
+  bool overflow = false;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > static_cast<long long>(INT_MAX) + 1) overflow = true, value = static_cast<long long>(INT_MAX) + 1;
+  }
+  const char* reason = nullptr;
+  if (i == digits)
+    reason = "invalid stoi argument";
+  else if (overflow || (negative ? -value < INT_MIN : value > INT_MAX))
+    reason = "stoi argument out of range";
+  if (reason != nullptr) {
+    if (error != nullptr) *error = reason;
+    return false;
+  }
+  number = static_cast<int>(negative ? -value : value);
+  return true;
+}
+
+bool QZReadPDBMolecule(QZPlatform::qzistream& in, QZMolBase& mol, unsigned flavor) {
+  mol.SetDimension(3);
+  ReadState state(mol, flavor & 0xFFu);
+  return ReadRecords(in, state);
+}
+
+bool QZReadPDBMolecule(qzmolistream& in, QZMolBase& mol, unsigned flavor) {
+  return QZReadPDBMolecule(in.GetStream(), mol, flavor);
+}
+
+}  // namespace QZChem
