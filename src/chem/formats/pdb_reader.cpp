@@ -280,6 +280,10 @@ std::uint32_t HelixKind(int helixClass) {
   }
 }
 
+// HELIX and SHEET ranges end with the class or sense in columns 39-40. Stored records lose
+// their trailing blanks, so a written record may end right there and must still count.
+constexpr std::size_t kRangeColumns = 40;
+
 void ApplySecondaryStructure(ReadState& state) {
   std::map<std::string, std::uint32_t, std::less<>> sheetNumbers;
   for (const std::string& record : state.secondaryStructure) {
@@ -291,13 +295,13 @@ void ApplySecondaryStructure(ReadState& state) {
     if (line.starts_with("SHEET ")) {
       const auto [it, added] = sheetNumbers.try_emplace(std::string(Columns(line, 12, 3)),
                                                        static_cast<std::uint32_t>(sheetNumbers.size() + 1));
-      if (line.size() <= 40) continue;
+      if (line.size() < kRangeColumns) continue;
       const std::uint32_t kind = IntColumns(line, 39, 2) < 0 ? 32 : 96;
       const auto strand = static_cast<std::uint32_t>(IntColumns(line, 8, 3));
       MarkRange(state.mol, RangeResidue(line, 18, 22, 23, 27), RangeResidue(line, 29, 33, 34, 38),
                 QZPackSecondaryStructure(kind, it->second, strand));
     } else {
-      if (line.size() <= 40) continue;
+      if (line.size() < kRangeColumns) continue;
       const auto serial = static_cast<std::uint32_t>(IntColumns(line, 8, 3));
       MarkRange(state.mol, RangeResidue(line, 16, 20, 22, 26), RangeResidue(line, 28, 32, 34, 38),
                 QZPackSecondaryStructure(HelixKind(IntColumns(line, 39, 2)), serial, 0));

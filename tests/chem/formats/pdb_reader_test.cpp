@@ -208,7 +208,7 @@ TEST(PDBReaderTests, HelixAndSheetRanges) {
   std::string text;
   for (int n = 9; n <= 21; ++n) text += AtomLine({.serial = n, .number = n}) + "\n";
   text += Lines({"HELIX    1   1 ALA A   10  ALA A   20  1                                  11",
-                 "SHEET    1   A 2 ALA A   9  ALA A   9  0     ", "SHEET    2   B 2 ALA A  21  ALA A  21 -1     ",
+                 "SHEET    1   A 2 ALA A   9  ALA A   9  0", "SHEET    2   B 2 ALA A  21  ALA A  21 -1     ",
                  "HELIX    2"});
   QZSystem::QZErrorCapture capture;
   auto mol = ReadOne(text, kDefault);
@@ -220,6 +220,7 @@ TEST(PDBReaderTests, HelixAndSheetRanges) {
   EXPECT_TRUE(mol->IsPerceived(PerceivedFlag::SecondaryStructure));
   EXPECT_EQ(capture.Text(), "Skipping invalid secondary structure record: HELIX    2");
 
+  // (The first SHEET line ends at column 40, as written records without trailing blanks do.)
   // A molecule ended by TER takes no ranges; atoms of a model are outside every range.
   mol = ReadOne(text.substr(0, text.find("HELIX")) + "TER\n" + text.substr(text.find("HELIX")), kDefault | 0x1);
   EXPECT_EQ(QZAtomGetResidue(*AtomsOf(*mol)[1]).GetSecondaryStructure(), 0);
