@@ -251,18 +251,42 @@ QZResidue RangeResidue(std::string_view line, std::size_t nameColumn, std::size_
   return residue;
 }
 
-// Gives every atom whose residue lies in [start, end] the packed value.
-void MarkRange(QZMolBase& mol, const QZResidue& start, const QZResidue& end, std::uint32_t packed) {
-  if (start.GetChainID() != end.GetChainID()) return;
-  bool changed = false;
+// Consecutive atoms whose residue keys are identical: a range test of one holds for all.
+struct ResidueRun {
+  QZResidue residue;
+  std::vector<QZAtomBase*> atoms;
+};
+
+bool SameKeys(const QZResidue& a, const QZResidue& b) {
+  return a.GetModelNumber() == b.GetModelNumber() && a.GetFragmentNumber() == b.GetFragmentNumber() &&
+         a.GetResidueNumber() == b.GetResidueNumber() && a.GetInsertCode() == b.GetInsertCode() &&
+         a.GetChainID() == b.GetChainID() && a.GetEntityID() == b.GetEntityID() && a.GetName() == b.GetName();
+}
+
+std::vector<ResidueRun> ResidueRuns(const QZMolBase& mol) {
+  std::vector<ResidueRun> runs;
   std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
   for (; atoms->IsValid(); atoms->Next()) {
-    QZAtomBase& atom = *atoms->Target();
-    const QZResidue& r = QZAtomGetResidue(atom);
-    if (QZResidueLess(r, start) || QZResidueLess(end, r)) continue;
-    QZResidue copy = r;
-    copy.SetSecondaryStructure(static_cast<int>(packed));
-    QZAtomSetResidue(atom, copy);
+    QZAtomBase* atom = atoms->Target();
+    const QZResidue& r = QZAtomGetResidue(*atom);
+    if (runs.empty() || !SameKeys(runs.back().residue, r)) runs.push_back({r, {}});
+    runs.back().atoms.push_back(atom);
+  }
+  return runs;
+}
+
+// Gives every atom whose residue lies in [start, end] the packed value.
+void MarkRange(QZMolBase& mol, const std::vector<ResidueRun>& runs, const QZResidue& start, const QZResidue& end,
+               std::uint32_t packed) {
+  if (start.GetChainID() != end.GetChainID()) return;
+  bool changed = false;
+  for (const ResidueRun& run : runs) {
+    if (QZResidueLess(run.residue, start) || QZResidueLess(end, run.residue)) continue;
+    for (QZAtomBase* atom : run.atoms) {
+      QZResidue copy = QZAtomGetResidue(*atom);
+      copy.SetSecondaryStructure(static_cast<int>(packed));
+      QZAtomSetResidue(*atom, copy);
+    }
     changed = true;
   }
   if (changed) mol.SetPerceived(PerceivedFlag::SecondaryStructure, true);
@@ -285,6 +309,8 @@ std::uint32_t HelixKind(int helixClass) {
 constexpr std::size_t kRangeColumns = 40;
 
 void ApplySecondaryStructure(ReadState& state) {
+  if (state.secondaryStructure.empty()) return;
+  const std::vector<ResidueRun> runs = ResidueRuns(state.mol);
   std::map<std::string, std::uint32_t, std::less<>> sheetNumbers;
   for (const std::string& record : state.secondaryStructure) {
     const std::string_view line = record;
@@ -298,12 +324,12 @@ void ApplySecondaryStructure(ReadState& state) {
       if (line.size() < kRangeColumns) continue;
       const std::uint32_t kind = IntColumns(line, 39, 2) < 0 ? 32 : 96;
       const auto strand = static_cast<std::uint32_t>(IntColumns(line, 8, 3));
-      MarkRange(state.mol, RangeResidue(line, 18, 22, 23, 27), RangeResidue(line, 29, 33, 34, 38),
+      MarkRange(state.mol, runs, RangeResidue(line, 18, 22, 23, 27), RangeResidue(line, 29, 33, 34, 38),
                 QZPackSecondaryStructure(kind, it->second, strand));
     } else {
       if (line.size() < kRangeColumns) continue;
       const auto serial = static_cast<std::uint32_t>(IntColumns(line, 8, 3));
-      MarkRange(state.mol, RangeResidue(line, 16, 20, 22, 26), RangeResidue(line, 28, 32, 34, 38),
+      MarkRange(state.mol, runs, RangeResidue(line, 16, 20, 22, 26), RangeResidue(line, 28, 32, 34, 38),
                 QZPackSecondaryStructure(HelixKind(IntColumns(line, 39, 2)), serial, 0));
     }
   }
@@ -319,12 +345,11 @@ struct LinkEnd {
   char insertCode;
 
   bool Matches(const QZAtomBase& atom) const {
-    const QZResidue& r = QZAtomGetResidue(atom);
-    if (r.GetChainID() != chain || r.GetResidueNumber() != number || r.GetAltLoc() != altLoc ||
-        r.GetInsertCode() != insertCode || r.GetName() != residueName)
-      return false;
     const char* name = atom.GetName();
-    return name != nullptr && atomName == name;
+    if (name == nullptr || atomName != name) return false;
+    const QZResidue& r = QZAtomGetResidue(atom);
+    return r.GetChainID() == chain && r.GetResidueNumber() == number && r.GetAltLoc() == altLoc &&
+           r.GetInsertCode() == insertCode && r.GetName() == residueName;
   }
 };
 
