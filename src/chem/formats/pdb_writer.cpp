@@ -349,6 +349,21 @@ std::string NextFreeName(const std::vector<std::string>& names, std::size_t& pos
   return {};
 }
 
+// First pass of the renaming: a name that fits maps to itself (when renaming); one that
+// does not is a warning and false without renaming, else it marks renaming as needed.
+bool NoteName(const std::string& name, std::size_t limit, bool rename, NameMap& map, bool& renamingNeeded,
+              const char* warning) {
+  if (name.size() <= limit) {
+    if (rename) map.try_emplace(name, name);
+  } else if (!rename) {
+    QZGlobalErrorHandler.Warning(warning, name.c_str());
+    return false;
+  } else {
+    renamingNeeded = true;
+  }
+  return true;
+}
+
 std::vector<std::string> NumberedResidueNames() {
   std::vector<std::string> names;
   for (int i = 1; i <= 99; ++i) names.push_back(QZSystem::QZStringPrintf(" %02d", i));
@@ -379,27 +394,15 @@ bool QZMakePDBCompliantNames(QZMolBase& mol, unsigned flavor) {
       // Neighbouring atoms mostly share their residue: skip names just seen.
       if (lastName == nullptr || *lastName != r.GetName()) {
         lastName = &r.GetName();
-        if (r.GetName().size() <= 3) {
-          if (rename) residueMap.try_emplace(r.GetName(), r.GetName());
-        } else if (!rename) {
-          QZGlobalErrorHandler.Warning("Could not write PDB file for molecule with residue name %s",
-                                       r.GetName().c_str());
+        if (!NoteName(r.GetName(), 3, rename, residueMap, renamingNeeded,
+                      "Could not write PDB file for molecule with residue name %s"))
           return false;
-        } else {
-          renamingNeeded = true;
-        }
       }
       if (lastChain == nullptr || *lastChain != r.GetChainID()) {
         lastChain = &r.GetChainID();
-        if (r.GetChainID().size() <= 1) {
-          if (rename) chainMap.try_emplace(r.GetChainID(), r.GetChainID());
-        } else if (!rename) {
-          QZGlobalErrorHandler.Warning("Could not write PDB file for molecule with chain ID %s",
-                                       r.GetChainID().c_str());
+        if (!NoteName(r.GetChainID(), 1, rename, chainMap, renamingNeeded,
+                      "Could not write PDB file for molecule with chain ID %s"))
           return false;
-        } else {
-          renamingNeeded = true;
-        }
       }
     }
   }
