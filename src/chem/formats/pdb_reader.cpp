@@ -224,10 +224,8 @@ void ReadCompndRecord(std::string_view line, ReadState& state) {
   } else if (!state.titleTaken && Columns(line, 11, 10) == " MOLECULE:") {
     std::string_view title = Trim(Columns(line, 21, 52));
     if (title.ends_with(';')) title.remove_suffix(1);
-    if (!title.empty()) {
-      state.mol.SetTitle(std::string(title));
-      state.titleTaken = true;
-    }
+    if (!title.empty()) state.mol.SetTitle(std::string(title));
+    state.titleTaken = true;
   }
 }
 
