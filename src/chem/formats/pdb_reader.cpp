@@ -1,11 +1,13 @@
 #include "chem/formats/pdb_reader.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "chem/formats/internal/pdb_columns.h"
@@ -261,33 +263,84 @@ bool SameKeys(const QZResidue& a, const QZResidue& b) {
          a.GetChainID() == b.GetChainID() && a.GetEntityID() == b.GetEntityID() && a.GetName() == b.GetName();
 }
 
-std::vector<ResidueRun> ResidueRuns(const QZMolBase& mol) {
-  std::vector<ResidueRun> runs;
-  std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
-  for (; atoms->IsValid(); atoms->Next()) {
-    QZAtomBase* atom = atoms->Target();
-    const QZResidue& r = QZAtomGetResidue(*atom);
-    if (runs.empty() || !SameKeys(runs.back().residue, r)) runs.push_back({r, {}});
-    runs.back().atoms.push_back(atom);
-  }
-  return runs;
+// A HELIX or SHEET range and the packed value its residues get.
+struct SecondaryRange {
+  QZResidue start;
+  QZResidue end;
+  std::uint32_t packed;
+};
+
+// The residue order inside one model, chain and entity: number, insertion code, name.
+bool KeyLess(const QZResidue& a, const QZResidue& b) {
+  if (a.GetResidueNumber() != b.GetResidueNumber()) return a.GetResidueNumber() < b.GetResidueNumber();
+  if (a.GetInsertCode() != b.GetInsertCode())
+    return static_cast<signed char>(a.GetInsertCode()) < static_cast<signed char>(b.GetInsertCode());
+  return a.GetName().compare(b.GetName()) < 0;
 }
 
-// Gives every atom whose residue lies in [start, end] the packed value.
-void MarkRange(QZMolBase& mol, const std::vector<ResidueRun>& runs, const QZResidue& start, const QZResidue& end,
-               std::uint32_t packed) {
-  if (start.GetChainID() != end.GetChainID()) return;
-  bool changed = false;
-  for (const ResidueRun& run : runs) {
-    if (QZResidueLess(run.residue, start) || QZResidueLess(end, run.residue)) continue;
-    for (QZAtomBase* atom : run.atoms) {
-      QZResidue copy = QZAtomGetResidue(*atom);
-      copy.SetSecondaryStructure(static_cast<int>(packed));
-      QZAtomSetResidue(*atom, copy);
+// Gives the residues of every range the range's value, the later range winning, as if each
+// range were applied in turn to every atom whose residue r has neither r < start nor end < r.
+// Range residues carry model 0 and the blank entity, and both ends one chain, so only
+// residues of that model, entity and chain can lie inside, ordered there by KeyLess: each
+// chain's runs are sorted once, ranges are found by binary search and applied from the last
+// to the first, and a run already given its final value is passed over. Each atom is
+// written at most once. True when some range held an atom.
+bool ApplyRanges(QZMolBase& mol, const std::vector<SecondaryRange>& ranges) {
+  if (ranges.empty()) return false;
+  std::vector<ResidueRun> runs;
+  {
+    std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
+    for (; atoms->IsValid(); atoms->Next()) {
+      QZAtomBase* atom = atoms->Target();
+      const QZResidue& r = QZAtomGetResidue(*atom);
+      if (runs.empty() || !SameKeys(runs.back().residue, r)) runs.push_back({r, {}});
+      runs.back().atoms.push_back(atom);
     }
-    changed = true;
   }
-  if (changed) mol.SetPerceived(PerceivedFlag::SecondaryStructure, true);
+  const QZResidue& defaults = QZGetDefaultResidue();
+  std::map<std::string, std::vector<ResidueRun*>, std::less<>> chains;
+  for (ResidueRun& run : runs)
+    if (run.residue.GetModelNumber() == defaults.GetModelNumber() && run.residue.GetEntityID() == defaults.GetEntityID())
+      chains[run.residue.GetChainID()].push_back(&run);
+  // Per chain, the next run at or after a position that no later range has taken.
+  std::map<std::string, std::vector<std::size_t>, std::less<>> next;
+  for (auto& [chain, list] : chains) {
+    std::stable_sort(list.begin(), list.end(),
+                     [](const ResidueRun* a, const ResidueRun* b) { return KeyLess(a->residue, b->residue); });
+    std::vector<std::size_t>& n = next[chain];
+    n.resize(list.size() + 1);
+    for (std::size_t i = 0; i < n.size(); ++i) n[i] = i;
+  }
+  const auto find = [](std::vector<std::size_t>& n, std::size_t i) {
+    std::size_t root = i;
+    while (n[root] != root) root = n[root];
+    while (n[i] != root) i = std::exchange(n[i], root);
+    return root;
+  };
+  bool changed = false;
+  for (auto range = ranges.rbegin(); range != ranges.rend(); ++range) {
+    if (range->start.GetChainID() != range->end.GetChainID()) continue;
+    const auto chain = chains.find(range->start.GetChainID());
+    if (chain == chains.end()) continue;
+    std::vector<ResidueRun*>& list = chain->second;
+    const auto lo = std::lower_bound(list.begin(), list.end(), &range->start,
+                                     [](const ResidueRun* r, const QZResidue* s) { return KeyLess(r->residue, *s); });
+    const auto hi = std::upper_bound(list.begin(), list.end(), &range->end,
+                                     [](const QZResidue* e, const ResidueRun* r) { return KeyLess(*e, r->residue); });
+    if (lo >= hi) continue;
+    changed = true;
+    std::vector<std::size_t>& n = next[chain->first];
+    const auto last = static_cast<std::size_t>(hi - list.begin());
+    for (std::size_t i = find(n, static_cast<std::size_t>(lo - list.begin())); i < last; i = find(n, i)) {
+      for (QZAtomBase* atom : list[i]->atoms) {
+        QZResidue copy = QZAtomGetResidue(*atom);
+        copy.SetSecondaryStructure(static_cast<int>(range->packed));
+        QZAtomSetResidue(*atom, copy);
+      }
+      n[i] = i + 1;
+    }
+  }
+  return changed;
 }
 
 std::uint32_t HelixKind(int helixClass) {
@@ -307,8 +360,7 @@ std::uint32_t HelixKind(int helixClass) {
 constexpr std::size_t kRangeColumns = 40;
 
 void ApplySecondaryStructure(ReadState& state) {
-  if (state.secondaryStructure.empty()) return;
-  const std::vector<ResidueRun> runs = ResidueRuns(state.mol);
+  std::vector<SecondaryRange> ranges;
   std::map<std::string, std::uint32_t, std::less<>> sheetNumbers;
   for (const std::string& record : state.secondaryStructure) {
     const std::string_view line = record;
@@ -322,44 +374,78 @@ void ApplySecondaryStructure(ReadState& state) {
       if (line.size() < kRangeColumns) continue;
       const std::uint32_t kind = IntColumns(line, 39, 2) < 0 ? 32 : 96;
       const auto strand = static_cast<std::uint32_t>(IntColumns(line, 8, 3));
-      MarkRange(state.mol, runs, RangeResidue(line, 18, 22, 23, 27), RangeResidue(line, 29, 33, 34, 38),
-                QZPackSecondaryStructure(kind, it->second, strand));
+      ranges.push_back({RangeResidue(line, 18, 22, 23, 27), RangeResidue(line, 29, 33, 34, 38),
+                        QZPackSecondaryStructure(kind, it->second, strand)});
     } else {
       if (line.size() < kRangeColumns) continue;
       const auto serial = static_cast<std::uint32_t>(IntColumns(line, 8, 3));
-      MarkRange(state.mol, runs, RangeResidue(line, 16, 20, 22, 26), RangeResidue(line, 28, 32, 34, 38),
-                QZPackSecondaryStructure(HelixKind(IntColumns(line, 39, 2)), serial, 0));
+      ranges.push_back({RangeResidue(line, 16, 20, 22, 26), RangeResidue(line, 28, 32, 34, 38),
+                        QZPackSecondaryStructure(HelixKind(IntColumns(line, 39, 2)), serial, 0)});
     }
   }
+  if (ApplyRanges(state.mol, ranges)) state.mol.SetPerceived(PerceivedFlag::SecondaryStructure, true);
 }
 
-// One end of a LINK record, from the record's value (columns 7 onward).
-struct LinkEnd {
-  std::string_view atomName;
-  char altLoc;
-  std::string_view residueName;
-  std::string_view chain;
-  int number = 0;
-  char insertCode;
-
-  bool Matches(const QZAtomBase& atom) const {
-    const char* name = atom.GetName();
-    if (name == nullptr || atomName != name) return false;
-    const QZResidue& r = QZAtomGetResidue(atom);
-    return r.GetChainID() == chain && r.GetResidueNumber() == number && r.GetAltLoc() == altLoc &&
-           r.GetInsertCode() == insertCode && r.GetName() == residueName;
-  }
-};
+// The fields a LINK record names an atom by, as one text: atom name, alternate location,
+// residue name, chain, residue number and insertion code. Read lines hold no control
+// characters, so the separator cannot occur in a field.
+std::string LinkKey(std::string_view atomName, char altLoc, std::string_view residueName, std::string_view chain,
+                    int number, char insertCode) {
+  std::string key;
+  key.reserve(24);
+  key.append(atomName).append(1, '\x01').append(1, altLoc).append(residueName).append(1, '\x01');
+  key.append(chain).append(1, '\x01').append(std::to_string(number)).append(1, insertCode);
+  return key;
+}
 
 // Columns of the value are the line's columns less 6.
-LinkEnd MakeLinkEnd(std::string_view value, std::size_t nameColumn, int number) {
+std::string LinkKeyOf(std::string_view value, std::size_t nameColumn, int number) {
   const auto at = [&](std::size_t column) { return Column(value, column - 6); };
-  LinkEnd end{Columns(value, nameColumn - 6, 4), at(nameColumn + 4), Columns(value, nameColumn - 1, 3),
-              Columns(value, nameColumn + 3, 1), number, at(nameColumn + 14)};
-  return end;
+  return LinkKey(Columns(value, nameColumn - 6, 4), at(nameColumn + 4), Columns(value, nameColumn - 1, 3),
+                 Columns(value, nameColumn + 3, 1), number, at(nameColumn + 14));
+}
+
+// The atoms of the molecule, and their positions in atom order by LINK key.
+struct LinkIndex {
+  explicit LinkIndex(const QZMolBase& mol) {
+    std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
+    for (; it->IsValid(); it->Next()) {
+      QZAtomBase* atom = it->Target();
+      const QZResidue& r = QZAtomGetResidue(*atom);
+      const char* name = atom->GetName();
+      positions[LinkKey(name != nullptr ? name : "", r.GetAltLoc(), r.GetName(), r.GetChainID(), r.GetResidueNumber(),
+                        r.GetInsertCode())]
+          .push_back(atoms.size());
+      atoms.push_back(atom);
+    }
+  }
+  const std::vector<std::size_t>* Find(const std::string& key) const {
+    const auto it = positions.find(key);
+    return it != positions.end() ? &it->second : nullptr;
+  }
+
+  std::vector<QZAtomBase*> atoms;
+  std::unordered_map<std::string, std::vector<std::size_t>> positions;
+};
+
+// The two atoms of a LINK record, as a scan in atom order finds them: an atom matching the
+// first end is taken for it (a later one replacing it), else one matching the second end,
+// until both ends have an atom. Null when an end has none.
+std::pair<QZAtomBase*, QZAtomBase*> FindLinkAtoms(const LinkIndex& index, const std::string& first,
+                                                   const std::string& second) {
+  const std::vector<std::size_t>* a = index.Find(first);
+  // An atom matching both ends is always taken for the first.
+  const std::vector<std::size_t>* b = first != second ? index.Find(second) : nullptr;
+  if (a == nullptr || b == nullptr) return {nullptr, nullptr};
+  const std::size_t stop = std::max(a->front(), b->front());
+  const auto lastUpTo = [&](const std::vector<std::size_t>& list) {
+    return index.atoms[*(std::upper_bound(list.begin(), list.end(), stop) - 1)];
+  };
+  return {lastUpTo(*a), lastUpTo(*b)};
 }
 
 void ApplyLinkRecords(QZMolBase& mol) {
+  std::unique_ptr<LinkIndex> index;
   std::unique_ptr<QZSystem::QZIterBase<QZSDDataPair>> pairs(QZGetPDBDataPairCopies(mol));
   for (; pairs->IsValid(); pairs->Next()) {
     const QZSDDataPair& pair = *pairs->Target();
@@ -375,18 +461,10 @@ void ApplyLinkRecords(QZMolBase& mol) {
       QZSystem::QZGlobalErrorHandler.Warning("  Skipping invalid LINK record: %s", pair.value.c_str());
       continue;
     }
-    const LinkEnd ends[2] = {MakeLinkEnd(value, 13, first), MakeLinkEnd(value, 43, second)};
-    QZAtomBase* found[2] = {nullptr, nullptr};
-    std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
-    for (; atoms->IsValid() && (found[0] == nullptr || found[1] == nullptr); atoms->Next()) {
-      QZAtomBase* atom = atoms->Target();
-      if (ends[0].Matches(*atom))
-        found[0] = atom;
-      else if (ends[1].Matches(*atom))
-        found[1] = atom;
-    }
-    if (found[0] != nullptr && found[1] != nullptr)
-      QZFormLinkBond(found[0], found[1], mol);
+    if (index == nullptr) index = std::make_unique<LinkIndex>(mol);
+    const auto [a, b] = FindLinkAtoms(*index, LinkKeyOf(value, 13, first), LinkKeyOf(value, 43, second));
+    if (a != nullptr && b != nullptr)
+      QZFormLinkBond(a, b, mol);
     else
       QZSystem::QZGlobalErrorHandler.Debug("Failed to find atoms matching LINK %s", pair.value.c_str());
   }

@@ -220,6 +220,18 @@ TEST(PDBReaderTests, HelixAndSheetRanges) {
   EXPECT_TRUE(mol->IsPerceived(PerceivedFlag::SecondaryStructure));
   EXPECT_EQ(capture.Text(), "Skipping invalid secondary structure record: HELIX    2");
 
+  // Overlapping ranges: the later record wins; a range whose end comes before its start holds
+  // nothing.
+  std::string overlap;
+  for (int n = 1; n <= 4; ++n) overlap += AtomLine({.serial = n, .number = n}) + "\n";
+  overlap += Lines({"HELIX    1   1 ALA A    1  ALA A    3  1", "HELIX    2   2 ALA A    2  ALA A    4  5",
+                    "HELIX    3   3 ALA A    4  ALA A    1  1"});
+  const auto overlapped = ReadOne(overlap, kDefault);
+  const auto o = AtomsOf(*overlapped);
+  EXPECT_EQ(QZAtomGetResidue(*o[0]).GetSecondaryStructure(), 10 | (1 << 8));
+  EXPECT_EQ(QZAtomGetResidue(*o[1]).GetSecondaryStructure(), 9 | (2 << 8));
+  EXPECT_EQ(QZAtomGetResidue(*o[3]).GetSecondaryStructure(), 9 | (2 << 8));
+
   // (The first SHEET line ends at column 40, as written records without trailing blanks do.)
   // A molecule ended by TER takes no ranges; atoms of a model are outside every range.
   mol = ReadOne(text.substr(0, text.find("HELIX")) + "TER\n" + text.substr(text.find("HELIX")), kDefault | 0x1);
@@ -244,6 +256,28 @@ TEST(PDBReaderTests, LinkRecords) {
   ASSERT_EQ(capture.Messages().size(), 2u);
   EXPECT_EQ(capture.Messages()[0].text, "Invalid residue number read from LINK record: invalid stoi argument");
   EXPECT_EQ(capture.Messages()[1].text.rfind("  Skipping invalid LINK record: ", 0), 0u);
+}
+
+TEST(PDBReaderTests, LinkEndsAsAScanInAtomOrderFindsThem) {
+  // Two atoms with the fields of the first end: the scan stops at the second end's first
+  // atom and keeps the last first-end atom before it.
+  const std::string link = "LINK         SG  CYS A   5                 SG  CYS A   9     1555   1555  2.04  \n";
+  const auto sg = [](int serial, int number, double x) {
+    return AtomLine({.serial = serial, .name = " SG ", .residue = "CYS", .number = number, .x = x, .element = " S"}) + "\n";
+  };
+  auto mol = ReadOne(sg(1, 5, 0.0) + sg(2, 9, 2.04) + sg(3, 5, 4.08) + link, kDefault);
+  auto a = AtomsOf(*mol);
+  EXPECT_NE(mol->GetBond(a[0], a[1]), nullptr);
+  EXPECT_EQ(mol->NumBonds(), 1u);
+  mol = ReadOne(sg(1, 5, 0.0) + sg(3, 5, 4.08) + sg(2, 9, 2.04) + link, kDefault);
+  a = AtomsOf(*mol);
+  EXPECT_NE(mol->GetBond(a[1], a[2]), nullptr);
+  EXPECT_EQ(mol->NumBonds(), 1u);
+  // Both ends naming one atom: it is taken for the first end only, and no bond is made.
+  mol = ReadOne(sg(1, 5, 0.0) + sg(2, 5, 2.04) +
+                    "LINK         SG  CYS A   5                 SG  CYS A   5     1555   1555  2.04  \n",
+                kDefault);
+  EXPECT_EQ(mol->NumBonds(), 0u);
 }
 
 TEST(PDBReaderTests, LinkResidueNumbers) {
