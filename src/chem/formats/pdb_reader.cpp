@@ -50,12 +50,13 @@ RecordKind KindOf(std::string_view line) {
   if (line.starts_with("HELIX ")) return RecordKind::Helix;
   if (line.starts_with("SHEET ")) return RecordKind::Sheet;
   if (line.starts_with("MODE")) return RecordKind::Model;
+  // Column 4 as it reads once tabs are expanded: a tab there becomes blanks.
+  const char c4 = Column(line, 4) == '\t' ? ' ' : Column(line, 4);
   if (line.starts_with("END")) {
-    const char c4 = Column(line, 4);
     if (c4 == ' ') return RecordKind::End;
     return c4 == 'M' ? RecordKind::EndModel : RecordKind::Ignored;
   }
-  if (line.starts_with("TER")) return Column(line, 4) == ' ' ? RecordKind::Ter : RecordKind::Ignored;
+  if (line.starts_with("TER")) return c4 == ' ' ? RecordKind::Ter : RecordKind::Ignored;
   return RecordKind::Data;
 }
 

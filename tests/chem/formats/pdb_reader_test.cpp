@@ -102,7 +102,8 @@ TEST(PDBReaderTests, ModelsAndStopRecords) {
   EXPECT_EQ(ReadAll(ter, kDefault)[0]->NumAtoms(), 2u);
   EXPECT_EQ(QZAtomGetResidue(*AtomsOf(*ReadAll(ter, kDefault)[0])[1]).GetFragmentNumber(), 2);
   EXPECT_EQ(ReadAll(ter, kDefault | 0x1).size(), 2u);
-  // "ENDX" and "TERM" lines are neither.
+  // A tab after END reads as a blank; "ENDX" and "TERM" lines are neither.
+  EXPECT_EQ(ReadAll(Lines({AtomLine({}), "END\t", AtomLine({.serial = 2})}), kDefault).size(), 2u);
   EXPECT_EQ(ReadAll(Lines({AtomLine({}), "TERM", "ENDX", AtomLine({.serial = 2})}), kDefault | 0x1).size(), 1u);
   // No atom line: false.
   EXPECT_TRUE(ReadAll(Lines({"HEADER    X", "END"}), kDefault).empty());
