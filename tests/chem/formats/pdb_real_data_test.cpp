@@ -265,6 +265,17 @@ TEST(PDBRealDataTests, HundredThousandAtomsReadWhole) {
   READ_OR_SKIP(text, "pdb1tw7_step3_charmm2namd_doubled_h36.pdb");
   auto mol = Testing::ReadOne(text, kDefault);
   EXPECT_EQ(mol->NumAtoms(), 100586u);
+  // The writer writes it whole (the writing dispatch reports the count afterwards).
+  qzmolostream out;
+  out.openstring();
+  ASSERT_TRUE(QZWritePDBMolecule(out, *mol, kWrite3D));
+  const std::string written = out.GetString();
+  std::size_t atomLines = 0;
+  for (std::size_t at = 0; at < written.size(); at = written.find('\n', at) + 1) {
+    if (written.compare(at, 6, "ATOM  ") == 0 || written.compare(at, 6, "HETATM") == 0) ++atomLines;
+    if (written.find('\n', at) == std::string::npos) break;
+  }
+  EXPECT_EQ(atomLines, 100586u);
 }
 
 }  // namespace
