@@ -8,8 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,58 +15,13 @@
 #include "chem/binary/generic_data.h"
 #include "chem/binary/io_handler.h"
 #include "platform/memory_stream.h"
+#include "sd_items.h"
 #include "system/container.h"
 
 using namespace QZChem;
+using QZChem::Bench::LoadSDItems;
 
 namespace {
-
-std::string Unescape(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\' || i + 1 == text.size()) {
-      out += text[i];
-      continue;
-    }
-    const char next = text[++i];
-    out += next == 'n' ? '\n' : next == 't' ? '\t' : next;
-  }
-  return out;
-}
-
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields(1);
-  for (char c : line) {
-    if (c == '\t')
-      fields.emplace_back();
-    else
-      fields.back() += c;
-  }
-  return fields;
-}
-
-std::vector<QZSystem::QZContainer> LoadRecords(std::size_t& items) {
-  std::vector<QZSystem::QZContainer> records;
-  const char* path = std::getenv("QZ_QZB_BENCH_ITEMS");
-  if (path == nullptr) return records;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    const std::vector<std::string> fields = Fields(line);
-    if (fields.size() != 4) continue;
-    const std::size_t index = std::stoul(fields[0]);
-    if (index >= records.size()) records.resize(index + 1);
-    const std::string name = Unescape(fields[2]), value = Unescape(fields[3]);
-    ++items;
-    if (fields[1] == "i")
-      records[index].AddData(name, std::stoi(value));
-    else if (fields[1] == "d")
-      records[index].AddData(name, std::stod(value));
-    else
-      records[index].AddData(name, value);
-  }
-  return records;
-}
 
 struct Data {
   std::size_t items = 0;
@@ -76,7 +29,7 @@ struct Data {
   std::vector<std::string> blocks;  // the payload of each record's "QZBasePOD" record
   std::unique_ptr<QZBinaryIOHandler> handler = std::make_unique<QZBinaryIOHandler>();
 
-  Data() : records(LoadRecords(items)) {
+  Data() : records(LoadSDItems("QZ_QZB_BENCH_ITEMS", items)) {
     QZBinaryIOHandler::SetupChemHandlers(*handler, false, false);
     auto out = std::make_unique<QZPlatform::qzosstream>();
     for (const auto& record : records) {

@@ -88,9 +88,9 @@ def write_items(path, recs):
                 f.write(f"{index}\t{kind}\t{escape(name)}\t{escape(shown)}\n")
 
 
-def ours(binary, items_file, bench):
+def ours(binary, variable, items_file, bench):
     """Microseconds per pass."""
-    return benchmark_run(binary, bench, dict(os.environ, QZ_QZB_BENCH_ITEMS=items_file))["real_time"]
+    return benchmark_run(binary, bench, dict(os.environ, **{variable: items_file}))["real_time"]
 
 
 def peer(work):
@@ -99,35 +99,51 @@ def peer(work):
     return seconds / runs * 1e6
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("binary")
-    parser.add_argument("--repetitions", type=int, default=5)
-    args = parser.parse_args()
+def compare(binary, variable, pairs, make_work, repetitions):
+    """Runs each benchmark of pairs beside its peer's work on the SD records (the items
+    file named to the benchmark by the environment variable) and prints the ratios.
+    make_work(dicts) gives the peer's work by name."""
     recs = records()
-    dicts = [{name: value for _, name, value in items} for items in recs]
-    pickles = [pickle.dumps(d, protocol=5) for d in dicts]
-    work = {
-        "dumps": lambda: [pickle.dumps(d, protocol=5) for d in dicts],
-        "loads": lambda: [pickle.loads(p) for p in pickles],
-    }
+    work = make_work([{name: value for _, name, value in items} for items in recs])
     count = sum(len(items) for items in recs)
+    width = max(len(bench) for bench, _, _ in pairs) + 2
     print(f"{len(recs)} records, {count} items")
-    print(f"{'operation':<16}{'qzchem us':>11}{'peer us':>10}  ratio  peer")
+    print(f"{'operation':<{width}}{'qzchem us':>11}{'peer us':>10}  ratio  peer")
     worst = None
     with tempfile.TemporaryDirectory() as folder:
         items_file = os.path.join(folder, "items.tsv")
         write_items(items_file, recs)
-        for bench, peer_name, label in PAIRS:
+        for bench, peer_name, label in pairs:
             mine, theirs = [], []
-            for _ in range(args.repetitions):
-                mine.append(ours(args.binary, items_file, bench))
+            for _ in range(repetitions):
+                mine.append(ours(binary, variable, items_file, bench))
                 theirs.append(peer(work[peer_name]))
             a, b = statistics.median(mine), statistics.median(theirs)
             ratio = b / a
             worst = ratio if worst is None else min(worst, ratio)
-            print(f"{bench:<16}{a:>11.1f}{b:>10.1f}  {ratio:5.2f}  {label}", flush=True)
+            print(f"{bench:<{width}}{a:>11.1f}{b:>10.1f}  {ratio:5.2f}  {label}", flush=True)
     print(f"lowest ratio: {worst:.2f}")
+
+
+def pickle_work(dicts):
+    pickles = [pickle.dumps(d, protocol=5) for d in dicts]
+    return {
+        "dumps": lambda: [pickle.dumps(d, protocol=5) for d in dicts],
+        "loads": lambda: [pickle.loads(p) for p in pickles],
+    }
+
+
+def run(description, variable, pairs, make_work):
+    """The command line of a comparison: BENCH_BINARY [--repetitions N]."""
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("binary")
+    parser.add_argument("--repetitions", type=int, default=5)
+    args = parser.parse_args()
+    compare(args.binary, variable, pairs, make_work, args.repetitions)
+
+
+def main():
+    run(__doc__.splitlines()[0], "QZ_QZB_BENCH_ITEMS", PAIRS, pickle_work)
 
 
 if __name__ == "__main__":

@@ -184,6 +184,10 @@ std::unique_ptr<QZMolBase> qzmolistream::PopPendingMol() {
   return mol;
 }
 
+void qzmolistream::SetConfTest(std::unique_ptr<QZConfTestBase> test) {
+  confTest_ = test ? std::move(test) : std::make_unique<QZDefaultConfTest>();
+}
+
 QZMolBase* qzmolistream::PeekPendingMol() const { return pending_.empty() ? nullptr : pending_.front().first.get(); }
 
 }  // namespace QZChem

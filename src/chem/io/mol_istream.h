@@ -79,6 +79,22 @@ class qzmolistream : public qzmolstreambase {
   std::size_t NumPendingMols() const { return pending_.size(); }
 
   const QZConfTestBase& GetConfTest() const { return *confTest_; }
+  // Replaces the conformer test; null restores QZDefaultConfTest.
+  void SetConfTest(std::unique_ptr<QZConfTestBase> test);
+
+  // Reading (read_molecule.cpp; QZReadMolecule there fills multi-conformer molecules).
+  // The next single molecule: a pending one as it is, else the next readable record,
+  // retrying past unreadable ones (each warned about and counted), then the aromaticity
+  // of the format's flavor. False at the end of the input, for a format that cannot be
+  // read, and when a failed attempt consumed nothing.
+  bool ReadGraphMol(QZMolBase& mol);
+  // One attempt on one record with the format's reader; no retry and no perception.
+  bool ReadByFormat(QZMolBase& mol);
+  // One record into a multi-conformer molecule: a pending molecule, else the next record
+  // read into its active conformer.
+  bool ReadSingleConfMol(QZMCMolBase& mol);
+  // Whether nothing remains: no format, or no byte left and nothing pending.
+  bool AtEndOfInput() const { return format_ == QZFormat::UNDEFINED || (active_->eof() && pending_.empty()); }
 
   // Records the read path found unreadable; never reset.
   unsigned GetErrorCount() const { return errorCount_; }

@@ -18,6 +18,8 @@
 
 namespace QZChem {
 
+class QZMolBase;
+
 class qzmolostream : public qzmolstreambase {
  public:
   // Canonical SMILES to standard output, every writable format at its default flavor.
@@ -52,6 +54,12 @@ class qzmolostream : public qzmolstreambase {
 
   // False once the byte stream written has failed (or is closed).
   bool IsValid() const { return !active_->eof(); }
+
+  // One record of the molecule as it stands, by the format's writer; an SD record ends
+  // with the SD data block. The record is flushed to the byte stream. Nothing is written
+  // while the stream is not valid (write_molecule.cpp; QZWriteMolecule there writes
+  // multi-conformer molecules).
+  void WriteByFormat(QZMolBase& mol);
 
   // The byte stream the writers write.
   QZPlatform::qzostream& GetStream() const { return *active_; }

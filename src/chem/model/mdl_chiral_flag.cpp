@@ -1,6 +1,9 @@
 #include "chem/model/mdl_chiral_flag.h"
 
+#include <memory>
+
 #include "chem/model/atom.h"
+#include "chem/model/mc_mol.h"
 #include "chem/model/mol.h"
 #include "system/tags.h"
 
@@ -30,6 +33,27 @@ bool QZMDLSetAtomParity(QZAtomBase* atom, unsigned parity) {
   if (stored)
     if (QZMolBase* mol = atom->GetParent()) QZMDLSetChiralFlag(*mol, true);
   return stored;
+}
+
+void QZMDLClearParity(QZMolBase& mol) {
+  const unsigned parity = QZGetMDLAtomParityTag();
+  std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
+  for (; atoms->IsValid(); atoms->Next()) atoms->Target()->DeleteData(parity);
+  mol.DeleteData(QZGetMDLChiralFlagTag());
+}
+
+bool QZMDLActiveConfHasChiralFlag(const QZMCMolBase& mol) {
+  const QZConfBase* conf = mol.GetActive();
+  return conf != nullptr && QZMDLHasChiralFlag(*conf);
+}
+
+unsigned QZMDLGetActiveConfChiralFlag(const QZMCMolBase& mol) {
+  const QZConfBase* conf = mol.GetActive();
+  return conf != nullptr && conf->GetData<bool>(QZGetMDLChiralFlagTag()) ? 1 : 0;
+}
+
+void QZMDLSetActiveConfChiralFlag(QZMCMolBase& mol, bool chiral) {
+  if (QZConfBase* conf = mol.GetActive()) QZMDLSetChiralFlag(*conf, chiral);
 }
 
 }  // namespace QZChem

@@ -10,6 +10,7 @@ namespace QZChem {
 
 class QZAtomBase;
 class QZMolBase;
+class QZMCMolBase;
 
 // "MDLParity" and "MDLAtomParity".
 const char* QZGetMDLParityTagName();
@@ -27,5 +28,13 @@ bool QZMDLSetChiralFlag(QZMolBase& mol, bool chiral);
 // Stores the parity on the atom; once stored, the atom's molecule (when it has one) is
 // flagged chiral, whatever the parity. False for a null atom or when the store refuses.
 bool QZMDLSetAtomParity(QZAtomBase* atom, unsigned parity);
+// Removes "MDLAtomParity" from every atom and the chiral flag from the molecule.
+void QZMDLClearParity(QZMolBase& mol);
+
+// The chiral flag of a multi-conformer molecule's active conformer (false, 0 and nothing
+// done without conformers). The getter reads the stored value: 0 when the flag is absent.
+bool QZMDLActiveConfHasChiralFlag(const QZMCMolBase& mol);
+unsigned QZMDLGetActiveConfChiralFlag(const QZMCMolBase& mol);
+void QZMDLSetActiveConfChiralFlag(QZMCMolBase& mol, bool chiral);
 
 }  // namespace QZChem

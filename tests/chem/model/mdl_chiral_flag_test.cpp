@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "chem/model/atom.h"
 #include "chem/model/graph_mol.h"
+#include "chem/model/mc_mol.h"
+#include "chem/model/mol_handle.h"
 #include "system/tags.h"
 
 namespace QZChem {
@@ -48,6 +52,43 @@ TEST(MDLChiralFlagTest, SettingAnAtomParityFlagsTheMoleculeChiral) {
   EXPECT_FALSE(QZMDLSetAtomParity(typed, 1));
   ::testing::internal::GetCapturedStderr();
   EXPECT_FALSE(QZMDLHasChiralFlag(other));
+}
+
+TEST(MDLChiralFlagTest, ClearParityRemovesAtomParitiesAndTheFlag) {
+  QZGraphMolecule mol;
+  QZAtomBase* a = mol.NewAtom(6);
+  QZAtomBase* b = mol.NewAtom(7);
+  a->SetData<unsigned>(QZGetMDLAtomParityTag(), 1u);
+  b->SetData<unsigned>(QZGetMDLAtomParityTag(), 3u);
+  QZMDLSetChiralFlag(mol, true);
+  mol.SetData<int>("other", 7);
+  QZMDLClearParity(mol);
+  EXPECT_FALSE(a->HasData(QZGetMDLAtomParityTag()));
+  EXPECT_FALSE(b->HasData(QZGetMDLAtomParityTag()));
+  EXPECT_FALSE(QZMDLHasChiralFlag(mol));
+  EXPECT_EQ(mol.GetData<int>("other"), 7);
+}
+
+TEST(MDLChiralFlagTest, ActiveConformerForms) {
+  QZMol mol;
+  mol->NewAtom(6);
+  QZConfBase* second = mol->NewConf(mol->GetActive());
+  EXPECT_FALSE(QZMDLActiveConfHasChiralFlag(*mol));
+  EXPECT_EQ(QZMDLGetActiveConfChiralFlag(*mol), 0u);
+  ASSERT_TRUE(mol->SetActive(second));
+  QZMDLSetActiveConfChiralFlag(*mol, true);
+  EXPECT_TRUE(QZMDLHasChiralFlag(*second));
+  EXPECT_TRUE(QZMDLActiveConfHasChiralFlag(*mol));
+  EXPECT_EQ(QZMDLGetActiveConfChiralFlag(*mol), 1u);
+  EXPECT_FALSE(QZMDLHasChiralFlag(*mol));  // the molecule's own flag is another one
+  QZMDLSetActiveConfChiralFlag(*mol, false);
+  EXPECT_TRUE(QZMDLActiveConfHasChiralFlag(*mol));
+  EXPECT_EQ(QZMDLGetActiveConfChiralFlag(*mol), 0u);
+
+  mol->DeleteConfs();
+  EXPECT_FALSE(QZMDLActiveConfHasChiralFlag(*mol));
+  EXPECT_EQ(QZMDLGetActiveConfChiralFlag(*mol), 0u);
+  QZMDLSetActiveConfChiralFlag(*mol, true);  // nothing to set it on
 }
 
 }  // namespace

@@ -1,0 +1,65 @@
+// libFuzzer target for the reading dispatch: any bytes, in any format that has a reader,
+// plain or gzipped, must give molecules or refusals with reports, never crash, hang or
+// leak. The bytes are read once through QZReadMoleculeFromString and once through a
+// molecule input stream read to its end; every molecule read is written back in its
+// format through QZWriteMoleculeToString.
+//
+// The first byte chooses: bits 0-3 the format (among those with a reader, in code
+// order), bit 4 strict parsing, bit 5 keeping written bond orders (SMILES flavor bits
+// 0x1 and 0x2), bit 7 gzip.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "chem/io/flavor.h"
+#include "chem/io/format.h"
+#include "chem/io/format_handlers.h"
+#include "chem/io/mol_istream.h"
+#include "chem/io/mol_string.h"
+#include "chem/io/read_molecule.h"
+#include "chem/model/mc_mol.h"
+#include "chem/model/mol_handle.h"
+#include "system/error_handler.h"
+
+namespace {
+
+std::vector<unsigned> ReadableFormats() {
+  std::vector<unsigned> formats;
+  for (unsigned code = 1; code < QZChem::QZFormat::MAXFORMAT; ++code)
+    if (QZChem::QZIsReadableFormat(code) && QZChem::QZGetFormatHandlers(code).read != nullptr) formats.push_back(code);
+  return formats;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool quiet = (QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Error), true);
+  static const std::vector<unsigned> formats = ReadableFormats();
+  (void)quiet;
+  if (size == 0 || formats.empty()) return 0;
+  const unsigned format = formats[(data[0] & 0xF) % formats.size()];
+  const bool gzip = (data[0] & 0x80) != 0;
+  const std::uint32_t flavor = QZChem::QZGetDefaultIFlavor(format) | ((data[0] >> 4) & 0x3);
+  const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+  QZChem::QZMol mol;
+  std::string text;
+  if (QZChem::QZReadMoleculeFromString(*mol, format, flavor, gzip, bytes))
+    QZChem::QZWriteMoleculeToString(text, format, QZChem::QZGetDefaultOFlavor(format), false, *mol);
+
+  QZChem::qzmolistream in;
+  if (!in.SetFormat(format) || !in.SetFlavor(format, flavor) || !in.SetGzip(gzip) || !in.openstring(bytes)) return 0;
+  // Every molecule read without a pending one must move the stream on, or the reading
+  // would never end.
+  for (;;) {
+    const std::int64_t before = in.tell();
+    const bool pending = in.NumPendingMols() != 0;
+    if (!QZChem::QZReadMolecule(in, *mol)) break;
+    if (!pending && in.NumPendingMols() == 0 && in.tell() <= before) std::abort();
+    QZChem::QZWriteMoleculeToString(text, format, QZChem::QZGetDefaultOFlavor(format), false, *mol);
+  }
+  return 0;
+}

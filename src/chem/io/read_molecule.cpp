@@ -1,0 +1,223 @@
+#include "chem/io/read_molecule.h"
+
+#include <memory>
+#include <vector>
+
+#include "chem/io/flavor.h"
+#include "chem/io/format.h"
+#include "chem/io/format_handlers.h"
+#include "chem/io/mol_istream.h"
+#include "chem/model/mc_mol.h"
+#include "chem/model/mol_factory.h"
+#include "chem/model/sd_data.h"
+#include "chem/perceive/aromaticity.h"
+#include "system/error_handler.h"
+
+namespace QZChem {
+
+using QZSystem::QZGlobalErrorHandler;
+
+namespace {
+
+// MDL input flavor bit: a record without atoms is a molecule too.
+constexpr std::uint32_t kMDLKeepEmptyRecords = 0x4;
+
+bool EmptyRecordsCount(unsigned format, std::uint32_t flavor) {
+  return (format == QZFormat::MDL || format == QZFormat::SDF || format == QZFormat::RDF) &&
+         (flavor & kMDLKeepEmptyRecords) != 0;
+}
+
+// How QZReadMolecule reads a format.
+enum class MultiRead { Invalid, Single, GatherWhenAsked, Gather };
+
+MultiRead MultiReadOf(unsigned format) {
+  switch (format) {
+    case QZFormat::SMI:
+    case QZFormat::USM:
+    case QZFormat::ISM:
+    case QZFormat::CAN:
+    case QZFormat::FASTA:
+    case QZFormat::CDX:
+    case QZFormat::SKC:
+    case QZFormat::INCHI:
+    case QZFormat::CXSMILES:
+    // Binary and JSON records carry their conformers themselves; until their readers
+    // bring their own paths they read as one record per molecule.
+    case QZFormat::QZB:
+    case QZFormat::QZZ:
+    case QZFormat::JSON:
+      return MultiRead::Single;
+    case QZFormat::MDL:
+    case QZFormat::PDB:
+    case QZFormat::MOL2:
+    case QZFormat::MOL2H:
+    case QZFormat::SDF:
+    case QZFormat::XYZ:
+    case QZFormat::MMOD:
+    case QZFormat::RDF:
+    case QZFormat::CSV:
+      return MultiRead::GatherWhenAsked;
+    case QZFormat::CIF:
+    case QZFormat::MMCIF:
+      return MultiRead::Gather;
+    default:
+      return MultiRead::Invalid;
+  }
+}
+
+// Reads records while the conformer test finds them to be conformers of mol; the first
+// one that is not stays pending for the next call.
+bool GatherConformers(qzmolistream& in, QZMCMolBase& mol) {
+  const unsigned format = in.GetFormat();
+  if (!QZIsReadableFormat(format)) {
+    QZGlobalErrorHandler.Warning("Format %s was not readable.", QZGetFormatString(format));
+    return false;
+  }
+  const QZConfTestBase& test = in.GetConfTest();
+  const std::unique_ptr<QZMolBase> record(QZNewMol(1));
+  const bool fresh = mol.NumConfs() == 1 && !mol.HasAtoms();
+  if (!fresh) QZGlobalErrorHandler.Warning("Unexpected conformer already in molecule at check cache");
+
+  if (fresh && in.NumPendingMols() != 0) {
+    std::unique_ptr<QZMolBase> first = in.PopPendingMol();
+    test.MatchesMolecule(*first, *first);  // a test that remembers sees the first record alone
+    test.MergeRecord(mol, *first);
+    while (in.PeekPendingMol() != nullptr && test.MatchesMolecule(mol, *in.PeekPendingMol())) {
+      std::unique_ptr<QZMolBase> next = in.PopPendingMol();
+      test.MergeRecord(mol, *next);
+    }
+    if (in.NumPendingMols() != 0) {
+      QZMergeConfTagDataIntoMol(mol);
+      return true;
+    }
+  } else {
+    if (!in.ReadGraphMol(*record)) {
+      mol.Clear();
+      return false;
+    }
+    test.MatchesMolecule(*record, *record);
+    test.MergeRecord(mol, *record);
+    record->Clear();
+  }
+
+  for (;;) {
+    const std::int64_t offset = in.tell();
+    if (!in.ReadGraphMol(*record)) break;
+    if (!test.MatchesMolecule(mol, *record)) {
+      std::unique_ptr<QZMolBase> next(QZNewMol(1));
+      next->Assign(*record);
+      in.PushPendingMol(std::move(next), offset);
+      break;
+    }
+    test.MergeRecord(mol, *record);
+    record->Clear();
+  }
+  QZMergeConfTagDataIntoMol(mol);
+  return true;
+}
+
+}  // namespace
+
+bool qzmolistream::ReadByFormat(QZMolBase& mol) {
+  if (format_ == QZFormat::UNDEFINED) {
+    QZGlobalErrorHandler.Warning("Input molecule format not correctly defined.");
+    return false;
+  }
+  const QZMolReaderFn read = QZGetFormatHandlers(format_).read;
+  if (read == nullptr) {
+    QZGlobalErrorHandler.Warning("File format not supported for reading.");
+    return false;
+  }
+  return read(*this, mol, GetFormatFlavor(format_));
+}
+
+bool qzmolistream::ReadGraphMol(QZMolBase& mol) {
+  const std::uint32_t flavor = format_ < QZFormat::MAXFORMAT ? flavors_[format_] : 0;
+  const bool emptyCounts = EmptyRecordsCount(format_, flavor);
+  if (std::unique_ptr<QZMolBase> pending = PopPendingMol()) {
+    mol.Assign(*pending);
+    return true;
+  }
+  if (format_ == QZFormat::UNDEFINED || QZGetFormatHandlers(format_).read == nullptr) {
+    mol.Clear();
+    ReadByFormat(mol);  // its warning, once
+    return false;
+  }
+
+  for (;;) {
+    mol.Clear();
+    const std::int64_t before = tell();
+    const bool read = ReadByFormat(mol);
+    const bool atEnd = AtEndOfInput();
+    if (read && (mol.HasAtoms() || emptyCounts)) break;
+    // Retries must move on: an attempt that consumed nothing and queued nothing would
+    // fail the same way for ever.
+    const bool stuck = pending_.empty() && tell() == before;
+    if (read) {
+      if (atEnd || stuck) break;  // an empty record where nothing follows
+      continue;
+    }
+    if (!atEnd || mol.HasAtoms()) {
+      QZGlobalErrorHandler.Warning("Error reading molecule \"%s\" in %s format.", mol.GetTitle(),
+                                   QZGetFormatString(format_));
+      CountUnreadableRecord();
+    }
+    if (atEnd || stuck) {
+      mol.Clear();
+      return false;
+    }
+  }
+
+  if (format_ != QZFormat::QZB)
+    QZApplyAromaticityFlavor(mol, flavor, AromaticityModel::Korvane, true, 0, false);
+  return emptyCounts || mol.HasAtoms();
+}
+
+bool qzmolistream::ReadSingleConfMol(QZMCMolBase& mol) {
+  if (std::unique_ptr<QZMolBase> pending = PopPendingMol()) {
+    if (pending.get() != &mol) mol.Assign(*pending);
+    if (QZConfBase* active = mol.GetActive()) QZDeletePDBData(*active);
+    return true;
+  }
+  QZConfBase* active = mol.GetActive();
+  if (active == nullptr) {
+    QZGlobalErrorHandler.Warning("No active conformer found for QZMCMolBase passed to QZReadMolecule!");
+    return false;
+  }
+  // The record is read into the molecule, whose active conformer takes its coordinates.
+  const bool read = ReadGraphMol(mol);
+  QZMergeConfTagDataIntoMol(mol);
+  active = mol.GetActive();
+  if (active != nullptr && active->HasTitle()) mol.SetTitle(active->GetTitle());
+  return read;
+}
+
+bool QZReadMolecule(qzmolistream& in, QZMCMolBase& mol) {
+  mol.Clear();
+  const unsigned format = in.GetFormat();
+  switch (MultiReadOf(format)) {
+    case MultiRead::Invalid:
+      QZGlobalErrorHandler.Warning("Invalid format for QZReadMolecule with an QZMCMolBase (%u): %s", format,
+                                   QZGetFormatString(format));
+      return false;
+    case MultiRead::Single:
+      return in.ReadSingleConfMol(mol);
+    case MultiRead::GatherWhenAsked:
+      return in.GetConfTest().UsesMatching() ? GatherConformers(in, mol) : in.ReadSingleConfMol(mol);
+    case MultiRead::Gather:
+      return GatherConformers(in, mol);
+  }
+  return false;
+}
+
+void QZMergeConfTagDataIntoMol(QZMCMolBase& mol) {
+  std::unique_ptr<QZConfIter> confs(mol.GetConfs());
+  for (; confs->IsValid(); confs->Next()) {
+    QZConfBase* conf = confs->Target();
+    if (!QZHasPDBData(*conf)) continue;
+    QZCopyPDBData(mol, *conf);
+    QZDeletePDBData(*conf);
+  }
+}
+
+}  // namespace QZChem

@@ -1,0 +1,365 @@
+#include "chem/io/write_molecule.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chem/io/flavor.h"
+#include "chem/io/format.h"
+#include "chem/io/format_handlers.h"
+#include "chem/io/mol_ostream.h"
+#include "chem/model/comment_data.h"
+#include "chem/model/mc_mol.h"
+#include "chem/model/mdl_chiral_flag.h"
+#include "chem/model/mol_handle.h"
+#include "chem/model/perceived.h"
+#include "chem/model/sd_data.h"
+#include "chem/perceive/chirality.h"
+#include "chem/perceive/stereo_3d.h"
+#include "system/error_handler.h"
+
+namespace QZChem {
+
+using QZPlatform::qzostream;
+using QZSystem::QZGlobalErrorHandler;
+
+namespace {
+
+constexpr unsigned kMaxPDBAtoms = 100000;
+
+// How QZWriteMolecule writes a format.
+enum class MultiWrite { NotWritable, ActiveConformer, EachConformerWithSD, WholeMolecule, EachConformer };
+
+MultiWrite MultiWriteOf(unsigned format) {
+  switch (format) {
+    case QZFormat::SMI:
+    case QZFormat::USM:
+    case QZFormat::ISM:
+    case QZFormat::CAN:
+    case QZFormat::MF:
+    case QZFormat::FASTA:
+    case QZFormat::INCHI:
+    case QZFormat::INCHIKEY:
+    case QZFormat::CXSMILES:
+      return MultiWrite::ActiveConformer;
+    case QZFormat::MDL:
+    case QZFormat::SDF:
+    case QZFormat::CSV:
+      return MultiWrite::EachConformerWithSD;
+    case QZFormat::QZB:
+    case QZFormat::QZZ:
+    case QZFormat::JSON:
+      return MultiWrite::WholeMolecule;
+    case QZFormat::PDB:
+    case QZFormat::MOL2:
+    case QZFormat::MOL2H:
+    case QZFormat::XYZ:
+    case QZFormat::MOPAC:
+    case QZFormat::MMOD:
+    case QZFormat::SLN:
+    case QZFormat::CDX:
+    case QZFormat::CIF:
+    case QZFormat::MMCIF:
+      return MultiWrite::EachConformer;
+    default:
+      return MultiWrite::NotWritable;
+  }
+}
+
+// Writing goes on while the byte stream is valid, and through a gzip layer that has
+// already written something.
+bool CanWrite(qzmolostream& out) { return out.IsValid() || (out.GetGzip() && out.GetStream().tell() > 0); }
+
+unsigned CheckPDBAtomLimit(unsigned format, const QZMolBase& mol) {
+  if (format != QZFormat::PDB) return QZWriteCode::Written;
+  const unsigned atoms = mol.NumAtoms();
+  if (atoms < kMaxPDBAtoms) return QZWriteCode::Written;
+  QZGlobalErrorHandler.Warning("Molecule \"%s\" has too many atoms (%d) for PDB format.", mol.GetTitle(),
+                               static_cast<int>(atoms));
+  return QZWriteCode::TooManyPDBAtoms;
+}
+
+// The chiral flag of an object as -1 (absent), 0 or 1.
+int SavedChiralFlag(const QZMolBase& object) {
+  if (!QZMDLHasChiralFlag(object)) return -1;
+  return object.GetData<bool>(QZGetMDLChiralFlagTag()) ? 1 : 0;
+}
+
+void RestoreChiralFlag(QZMolBase& object, int saved) {
+  if (saved < 0)
+    object.DeleteData(QZGetMDLChiralFlagTag());
+  else
+    QZMDLSetChiralFlag(object, saved != 0);
+}
+
+// What writing one conformer at a time changes on the molecule, saved when made and put
+// back when it ends: title, comment, active conformer and the chiral flags of the
+// molecule and of its active conformer.
+class MolWriteState {
+ public:
+  explicit MolWriteState(QZMCMolBase& mol)
+      : mol_(mol),
+        comment_(QZGetCommentData(mol)),
+        title_(mol.GetMolTitle()),
+        active_(mol.GetActive()),
+        molChiral_(SavedChiralFlag(mol)),
+        activeChiral_(active_ != nullptr ? SavedChiralFlag(*active_) : -1) {}
+  MolWriteState(const MolWriteState&) = delete;
+  MolWriteState& operator=(const MolWriteState&) = delete;
+
+  ~MolWriteState() {
+    QZSetCommentData(mol_, comment_);
+    mol_.SetTitle(title_);
+    if (active_ != nullptr) mol_.SetActive(active_);
+    RestoreChiralFlag(mol_, molChiral_);
+    if (active_ != nullptr && activeChiral_ >= 0) QZMDLSetChiralFlag(*active_, activeChiral_ != 0);
+  }
+
+  QZConfBase* SavedActive() const { return active_; }
+
+  // Makes the conformer active and gives the molecule its title, comment and chiral flag.
+  void Apply(QZConfBase& conf) {
+    mol_.SetTitle(title_);
+    mol_.SetActive(&conf);
+    QZSetCommentData(mol_, QZGetCommentData(conf));
+    if (conf.HasTitle()) mol_.SetTitle(conf.GetTitle());
+    if (QZMDLHasChiralFlag(conf))
+      QZMDLSetChiralFlag(mol_, conf.GetData<bool>(QZGetMDLChiralFlagTag()));
+    else
+      QZMDLClearParity(mol_);
+  }
+
+ private:
+  QZMCMolBase& mol_;
+  std::string comment_;
+  std::string title_;
+  QZConfBase* active_;
+  int molChiral_;
+  int activeChiral_;
+};
+
+// Holds a copy of a molecule's own SD data and puts it back, alone, when asked and when
+// it ends.
+class OwnSDData {
+ public:
+  explicit OwnSDData(QZMCMolBase& mol) : mol_(mol) { QZCopySDData(copy_, mol); }
+  OwnSDData(const OwnSDData&) = delete;
+  OwnSDData& operator=(const OwnSDData&) = delete;
+  ~OwnSDData() { Restore(); }
+
+  void Restore() {
+    QZDeleteSDData(static_cast<QZSystem::QZBase&>(mol_));  // the molecule's, not its conformers'
+    QZCopySDData(mol_, copy_);
+  }
+
+ private:
+  // A bare holder of generic data.
+  class Holder final : public QZSystem::QZBase {
+   public:
+    std::uint64_t GetTypeId() const override { return QZSystem::QZTypeId<QZSystem::QZBase>; }
+    bool IsOfType(std::uint64_t id) const override { return IsBaseType(id); }
+    Holder* CreateCopy() const override { return new Holder(*this); }
+  };
+
+  QZMCMolBase& mol_;
+  Holder copy_;
+};
+
+// Puts back a format's flavor on the stream when it ends.
+class WriteFlavorGuard {
+ public:
+  WriteFlavorGuard(qzmolostream& out, unsigned format) : out_(out), format_(format), saved_(out.GetFormatFlavor(format)) {}
+  WriteFlavorGuard(const WriteFlavorGuard&) = delete;
+  WriteFlavorGuard& operator=(const WriteFlavorGuard&) = delete;
+  ~WriteFlavorGuard() {
+    if (armed_) out_.SetFlavor(format_, saved_);
+  }
+
+  std::uint32_t Saved() const { return saved_; }
+  void Set(std::uint32_t flavor) { armed_ = out_.SetFlavor(format_, flavor) || armed_; }
+
+ private:
+  qzmolostream& out_;
+  unsigned format_;
+  std::uint32_t saved_;
+  bool armed_ = false;
+};
+
+// XYZ writes coordinates stored in double precision in double precision unless its
+// flavor asks for single precision.
+void AdjustXYZPrecision(WriteFlavorGuard& guard, const QZMCMolBase& mol) {
+  const QZConfBase* active = mol.GetActive();
+  if (active == nullptr || (guard.Saved() & QZOFlavor::XYZ::SinglePrecision) != 0) return;
+  const void* xyz = nullptr;
+  const unsigned precision = active->GetCoordStorage(xyz);
+  if (precision == 2 || precision == 3) guard.Set(guard.Saved() | QZOFlavor::XYZ::DoublePrecision);
+}
+
+// The live conformers, in order (writers may not add or remove any).
+std::vector<QZConfBase*> Conformers(const QZMCMolBase& mol) {
+  std::vector<QZConfBase*> confs;
+  std::unique_ptr<QZConfIter> it(mol.GetConfs());
+  for (; it->IsValid(); it->Next()) confs.push_back(it->Target());
+  return confs;
+}
+
+void WarnNotWritable(unsigned format) {
+  QZGlobalErrorHandler.Warning("Format %s was not writable", QZGetFormatString(format));
+}
+
+// The value of an SD data item as written: no empty line inside, none at either end.
+void WriteSDValue(qzostream& os, const std::string& value) {
+  std::size_t i = 0;
+  const std::size_t n = value.size();
+  bool written = false;
+  while (i < n) {
+    while (i < n && (value[i] == '\n' || value[i] == '\r')) ++i;  // a run of line ends
+    if (i == n) break;
+    std::size_t end = i;
+    while (end < n && value[end] != '\n' && value[end] != '\r') ++end;
+    if (written) os << '\n';
+    os.write(value.data() + i, end - i);
+    written = true;
+    i = end;
+  }
+  if (written) os << '\n';
+}
+
+}  // namespace
+
+void QZWriteSDDataBlock(qzostream& os, const QZMolBase& mol) {
+  std::unique_ptr<QZSystem::QZIterBase<QZSDDataPair>> pairs(QZGetSDDataPairCopies(mol));
+  for (; pairs->IsValid(); pairs->Next()) {
+    const QZSDDataPair& pair = *pairs->Target();
+    os << "> <";
+    os << pair.tag;
+    os << ">\n";
+    WriteSDValue(os, pair.value);
+    os << '\n';
+  }
+  os << "$$$$\n";
+}
+
+void QZ3DToStereoForWriting(QZMolBase& mol, bool clearChiralFlag, const char* caller) {
+  if (mol.GetDimension() != 3) return;
+  if (clearChiralFlag) mol.SetPerceived(PerceivedFlag::Chirality, false);
+  QZPerceiveChirality(mol, false);
+  if (!QZ3DToBondStereo(mol))
+    QZGlobalErrorHandler.Warning("QZ3DToBondStereo had a problem during %s when writing '%s'", caller, mol.GetTitle());
+  if (!QZ3DToAtomStereo(mol))
+    QZGlobalErrorHandler.Warning("QZ3DToAtomStereo had a problem during %s when writing '%s'", caller, mol.GetTitle());
+}
+
+void qzmolostream::WriteByFormat(QZMolBase& mol) {
+  if (!CanWrite(*this)) return;
+  const unsigned format = GetFormat();
+  const std::uint32_t flavor = GetFormatFlavor(format);
+  if (format == QZFormat::UNDEFINED || !QZIsWritableFormat(format)) {
+    QZGlobalErrorHandler.Warning("Output molecule format not correctly defined.");
+    return;
+  }
+  const QZMolWriterFn write = QZGetFormatHandlers(format).write;
+  if (write == nullptr) {
+    WarnNotWritable(format);
+    return;
+  }
+  // A flush per record, not per line: each flush of a file is a system call.
+  struct FlushAtEnd {
+    qzostream& os;
+    ~FlushAtEnd() { os.flush(); }
+  } flushAtEnd{GetStream()};
+  write(*this, mol, flavor);  // a writer that fails reports it itself
+  // The record ends with its data block and "$$$$" in any case, so that the next one
+  // starts where a reader looks for it.
+  if (format == QZFormat::SDF) QZWriteSDDataBlock(GetStream(), mol);
+  CheckPDBAtomLimit(format, mol);
+}
+
+unsigned QZWriteMolecule(qzmolostream& out, QZMCMolBase& mol) {
+  if (!CanWrite(out)) return QZWriteCode::StreamNotValid;
+  if (mol.NumConfs() == 0) {
+    QZGlobalErrorHandler.Warning("QZWriteMolecule() : unable to write QZMCMolBase without any conformers!");
+    return QZWriteCode::NoConformers;
+  }
+  const unsigned format = out.GetFormat();
+  const MultiWrite kind = MultiWriteOf(format);
+  const QZMolWriterFn write = QZGetFormatHandlers(format).write;
+  if (kind == MultiWrite::NotWritable || write == nullptr) {
+    WarnNotWritable(format);
+    return QZWriteCode::NotWritable;
+  }
+
+  switch (kind) {
+    case MultiWrite::ActiveConformer: {
+      MolWriteState state(mol);
+      QZConfBase* active = state.SavedActive();
+      if (active == nullptr) {
+        QZGlobalErrorHandler.Warning("Unable to write an QZMCMolBase without an active conformer specified.");
+        return QZWriteCode::NoActiveConformer;
+      }
+      state.Apply(*active);
+      out.WriteByFormat(mol);
+      return CheckPDBAtomLimit(format, mol);
+    }
+    case MultiWrite::EachConformerWithSD: {
+      MolWriteState state(mol);
+      OwnSDData own(mol);
+      for (QZConfBase* conf : Conformers(mol)) {
+        state.Apply(*conf);
+        QZCopySDData(mol, *conf);
+        out.WriteByFormat(mol);
+        own.Restore();
+      }
+      return CheckPDBAtomLimit(format, mol);
+    }
+    case MultiWrite::WholeMolecule: {
+      // The writer of a binary or JSON format takes every conformer at once.
+      const bool written = write(out, mol, out.GetFormatFlavor(format));
+      out.GetStream().flush();
+      return written ? QZWriteCode::Written : QZWriteCode::StreamNotValid;
+    }
+    case MultiWrite::EachConformer: {
+      WriteFlavorGuard flavor(out, format);
+      if (format == QZFormat::XYZ) AdjustXYZPrecision(flavor, mol);
+      MolWriteState state(mol);
+      for (QZConfBase* conf : Conformers(mol)) {
+        state.Apply(*conf);
+        out.WriteByFormat(mol);
+      }
+      return CheckPDBAtomLimit(format, mol);
+    }
+    case MultiWrite::NotWritable:
+      break;
+  }
+  return QZWriteCode::NotWritable;
+}
+
+unsigned QZWriteConstMolecule(qzmolostream& out, const QZMCMolBase& mol) {
+  if (mol.NumConfs() == 0) {
+    QZGlobalErrorHandler.Warning("QZWriteConstMolecule() : unable to write QZMCMolBase without any conformers!");
+    return QZWriteCode::NoConformers;
+  }
+  if (out.GetFormat() == QZFormat::XYZ) {
+    // Every conformer as it is, without the per-conformer title and data of the other
+    // formats, in the precision the molecule stores.
+    const QZMolWriterFn write = QZGetFormatHandlers(QZFormat::XYZ).write;
+    if (write == nullptr) {
+      WarnNotWritable(QZFormat::XYZ);
+      return QZWriteCode::NotWritable;
+    }
+    if (!CanWrite(out)) return QZWriteCode::StreamNotValid;
+    const std::unique_ptr<QZMCMolBase> copy(mol.CreateCopy());
+    WriteFlavorGuard flavor(out, QZFormat::XYZ);
+    AdjustXYZPrecision(flavor, *copy);
+    const std::uint32_t bits = out.GetFormatFlavor(QZFormat::XYZ);
+    for (QZConfBase* conf : Conformers(*copy)) {
+      write(out, *conf, bits);
+      out.GetStream().flush();
+    }
+    return QZWriteCode::Written;
+  }
+  QZMol copy(mol, 1);
+  return QZWriteMolecule(out, *copy);
+}
+
+}  // namespace QZChem
