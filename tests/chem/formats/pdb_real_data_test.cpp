@@ -22,7 +22,6 @@
 #include "chem/model/graph_mol.h"
 #include "chem/model/residue.h"
 #include "chem/model/sd_data.h"
-#include "chem/perceive/connectivity.h"
 #include "pdb_test_util.h"
 #include "system/error_handler.h"
 
@@ -104,8 +103,12 @@ TEST(PDBRealDataTests, AtomCountsAndConectBondsMatchThePeers) {
       EXPECT_EQ(mol->NumBonds(), p.rdkitConectBonds);
     }
     if (name == "6c83.pdb") {
-      QZDetermineConnectivity(*mol, true);
-      EXPECT_NEAR(mol->NumBonds(), p.openBabelBonds, p.openBabelBonds / 100.0);
+      // The default flavor through the reading dispatch: bonds from coordinates too.
+      qzmolistream in;
+      ASSERT_TRUE(in.open(PathOf(name).c_str()));
+      QZGraphMolecule perceived;
+      ASSERT_TRUE(in.ReadGraphMol(perceived));
+      EXPECT_NEAR(perceived.NumBonds(), p.openBabelBonds, p.openBabelBonds / 100.0);
     }
   }
   QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Warning);
