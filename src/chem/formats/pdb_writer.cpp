@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "chem/io/mol_ostream.h"
@@ -79,14 +82,60 @@ ElementText ElementTextOf(const QZAtomBase& atom) {
   return text;
 }
 
+// Fixed columns without printf, which dominates writing otherwise; each gives the text
+// its printf conversion gives.
+
+// "%<width>d": right-justified, wider when the number needs it.
+void AppendInt(std::string& line, long long value, std::size_t width) {
+  char buffer[24];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  const auto n = static_cast<std::size_t>(end - buffer);
+  if (n < width) line.append(width - n, ' ');
+  line.append(buffer, n);
+}
+
+// "%-<width>s": left-justified up to the first NUL, never cut.
+void AppendLeft(std::string& line, const char* text, std::size_t width) {
+  const std::string_view view(text);
+  line.append(view);
+  if (view.size() < width) line.append(width - view.size(), ' ');
+}
+
+// "%<width>.<precision>f".
+void AppendFixed(std::string& line, double value, std::size_t width, int precision) {
+  char buffer[400];  // the widest double in fixed notation with a few decimals
+  const auto [end, error] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
+  if (error != std::errc()) {
+    Append(line, "%*.*f", static_cast<int>(width), precision, value);
+    return;
+  }
+  const auto n = static_cast<std::size_t>(end - buffer);
+  if (n < width) line.append(width - n, ' ');
+  line.append(buffer, n);
+}
+
 // A coordinate in eight columns: values that need more are clamped to the widest text.
 void AppendCoordinate(std::string& line, double value) {
-  char buffer[64];
-  const int n = std::snprintf(buffer, sizeof buffer, "%8.3f", value);
-  if (n > 8 || n < 0)
+  const std::size_t start = line.size();
+  AppendFixed(line, value, 8, 3);
+  if (line.size() - start > 8) {
+    line.resize(start);
     line += value > 0 ? "9999.999" : "-999.999";
-  else
-    line.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+// Columns 7-27 of an ATOM, HETATM or ANISOU line.
+void AppendAtomFields(std::string& line, int serial, const char* name, const QZResidue& r, char chain, int number) {
+  AppendInt(line, serial, 5);
+  line += ' ';
+  AppendLeft(line, name, 4);
+  line += r.GetAltLoc();
+  AppendLeft(line, r.GetName().c_str(), 3);
+  line += ' ';
+  line += chain;
+  AppendInt(line, number, 4);
+  line += r.GetInsertCode();
 }
 
 // Element columns 77-78 and charge columns 79-80, after column 67 (ATOM) or 70 (ANISOU).
@@ -153,21 +202,26 @@ void AtomWriter::WriteResidueAtom(const QZAtomBase& atom, const QZResidue& r, co
   const int serial = r.GetSerialNumber();
   const int number = FitResidueNumber(r.GetResidueNumber());
   const char chain = ChainChar(r);
-  Append(line_, "%s%5d %-4s%c%-3s %c%4d%c   ", r.IsHetero() ? "HETATM" : "ATOM  ", serial, name.c_str(),
-         r.GetAltLoc(), r.GetName().c_str(), chain, number, r.GetInsertCode());
+  line_ += r.IsHetero() ? "HETATM" : "ATOM  ";
+  AppendAtomFields(line_, serial, name.c_str(), r, chain, number);
+  line_ += "   ";
   for (float v : xyz) AppendCoordinate(line_, v);
-  Append(line_, "%6.2f", (flavor_ & Flavor::RadiusColumn) ? atom.GetRadius() : static_cast<double>(r.GetOccupancy()));
-  if (flavor_ & Flavor::ChargeColumn)
-    Append(line_, "%7.3f", atom.GetPartialCharge());
-  else
-    Append(line_, "%6.2f ", static_cast<double>(r.GetBFactor()));
+  AppendFixed(line_, (flavor_ & Flavor::RadiusColumn) ? atom.GetRadius() : static_cast<double>(r.GetOccupancy()), 6, 2);
+  if (flavor_ & Flavor::ChargeColumn) {
+    AppendFixed(line_, atom.GetPartialCharge(), 7, 3);
+  } else {
+    AppendFixed(line_, static_cast<double>(r.GetBFactor()), 6, 2);
+    line_ += ' ';
+  }
   AppendElementAndCharge(line_, atom, element, flavor_, "         ");
   WriteLine(out_, line_);
 
   QZAnisouRecord u;
   if (QZGetANISOU(u, atom)) {
-    Append(line_, "ANISOU%5d %-4s%c%-3s %c%4d%c %7d%7d%7d%7d%7d%7d", serial, name.c_str(), r.GetAltLoc(),
-           r.GetName().c_str(), chain, number, r.GetInsertCode(), u.u11, u.u22, u.u33, u.u12, u.u13, u.u23);
+    line_ += "ANISOU";
+    AppendAtomFields(line_, serial, name.c_str(), r, chain, number);
+    line_ += ' ';
+    for (int value : {u.u11, u.u22, u.u33, u.u12, u.u13, u.u23}) AppendInt(line_, value, 7);
     if (flavor_ & (Flavor::ElementColumns | Flavor::FormalChargeColumns))
       AppendElementAndCharge(line_, atom, element, flavor_, "      ");
     else
@@ -182,13 +236,18 @@ void AtomWriter::WritePlainAtom(const QZAtomBase& atom, const ElementText& eleme
   float xyz[3] = {0.0f, 0.0f, 0.0f};
   mol_.GetCoords(&atom, xyz);
   const int serial = plainSerial_++;
-  Append(line_, "ATOM  %5d %-4s UNL  %4d    %8.3f%8.3f%8.3f", serial, element.name, 1, xyz[0], xyz[1], xyz[2]);
+  line_ += "ATOM  ";
+  AppendInt(line_, serial, 5);
+  line_ += ' ';
+  AppendLeft(line_, element.name, 4);
+  line_ += " UNL     1    ";
+  for (float v : xyz) AppendFixed(line_, v, 8, 3);
   if (flavor_ & Flavor::RadiusColumn)
-    Append(line_, "%6.2f", atom.GetRadius());
+    AppendFixed(line_, atom.GetRadius(), 6, 2);
   else
     line_ += "  0.00";
   if (flavor_ & Flavor::ChargeColumn)
-    Append(line_, "%7.3f", atom.GetPartialCharge());
+    AppendFixed(line_, atom.GetPartialCharge(), 7, 3);
   else
     line_ += "  0.00 ";
   AppendElementAndCharge(line_, atom, element, flavor_, "         ");
@@ -271,16 +330,18 @@ unsigned WriteConectRecords(QZPlatform::qzostream& out, const QZMolBase& mol, co
     if (entries.empty()) continue;
     std::stable_sort(entries.begin(), entries.end(),
                      [](const ConectEntry& a, const ConectEntry& b) { return a.serial < b.serial; });
-    Append(line, "CONECT%5d", static_cast<int>(s));
+    line += "CONECT";
+    AppendInt(line, static_cast<int>(s), 5);
     unsigned onLine = 0;
     for (const ConectEntry& e : entries) {
       // An entry is never split over two lines.
       if (onLine + e.count > 4) {
         WriteLine(out, line);
-        Append(line, "CONECT%5d", static_cast<int>(s));
+        line += "CONECT";
+        AppendInt(line, static_cast<int>(s), 5);
         onLine = 0;
       }
-      for (unsigned k = 0; k < e.count; ++k) Append(line, "%5d", static_cast<int>(e.serial));
+      for (unsigned k = 0; k < e.count; ++k) AppendInt(line, static_cast<int>(e.serial), 5);
       onLine += e.count;
     }
     WriteLine(out, line);

@@ -122,12 +122,38 @@ std::string_view AtomName(const QZAtomBase& atom) {
   return name != nullptr ? std::string_view(name) : std::string_view();
 }
 
-int CompareAtoms(const void* a, const void* b) {
-  const QZAtomBase& atomA = **static_cast<QZAtomBase* const*>(a);
-  const QZAtomBase& atomB = **static_cast<QZAtomBase* const*>(b);
+// What the atom order reads of one atom; the residue is null for an atom without one.
+struct OrderKey {
+  QZAtomBase* atom;  // set where the atoms are sorted
+  const QZResidue* residue;
+  bool hydrogen;
+  std::string_view name;
+};
+
+OrderKey KeyOf(const QZAtomBase& atom) {
+  return {nullptr, QZHasResidue(atom) ? &QZAtomGetResidue(atom) : nullptr, atom.GetAtomicNum() == 1, AtomName(atom)};
+}
+
+bool KeyLess(const OrderKey& a, const OrderKey& b) {
+  if ((a.residue != nullptr) != (b.residue != nullptr)) return a.residue != nullptr;
+  if (a.residue == nullptr) return !a.hydrogen && b.hydrogen;
+  const QZResidue& ra = *a.residue;
+  const QZResidue& rb = *b.residue;
+  if (QZResidueLess(ra, rb)) return true;
+  if (QZResidueLess(rb, ra)) return false;
+  if (ra.IsHetero() != rb.IsHetero()) return !ra.IsHetero();
+  if (a.hydrogen != b.hydrogen) return !a.hydrogen;
+  const int byName = QZComparePDBAtomNames(ra.GetName(), a.name, b.name);
+  if (byName != 0) return byName < 0;
+  return static_cast<unsigned char>(ra.GetAltLoc()) < static_cast<unsigned char>(rb.GetAltLoc());
+}
+
+int CompareKeys(const void* a, const void* b) {
+  const OrderKey& ka = *static_cast<const OrderKey*>(a);
+  const OrderKey& kb = *static_cast<const OrderKey*>(b);
   // The merge takes from the right run only when the right atom goes strictly first.
-  if (QZAtomResidueLess(atomB, atomA)) return 1;
-  return QZAtomResidueLess(atomA, atomB) ? -1 : 0;
+  if (KeyLess(kb, ka)) return 1;
+  return KeyLess(ka, kb) ? -1 : 0;
 }
 
 }  // namespace
@@ -157,31 +183,22 @@ int QZComparePDBAtomNames(std::string_view residueName, std::string_view a, std:
   return CompareNameCharacters(na, nb);
 }
 
-bool QZAtomResidueLess(const QZAtomBase& a, const QZAtomBase& b) {
-  const bool hasA = QZHasResidue(a);
-  const bool hasB = QZHasResidue(b);
-  if (hasA != hasB) return hasA;
-  const bool hydrogenA = a.GetAtomicNum() == 1;
-  const bool hydrogenB = b.GetAtomicNum() == 1;
-  if (!hasA) return !hydrogenA && hydrogenB;
-
-  const QZResidue& ra = QZAtomGetResidue(a);
-  const QZResidue& rb = QZAtomGetResidue(b);
-  if (QZResidueLess(ra, rb)) return true;
-  if (QZResidueLess(rb, ra)) return false;
-  if (ra.IsHetero() != rb.IsHetero()) return !ra.IsHetero();
-  if (hydrogenA != hydrogenB) return !hydrogenA;
-  const int byName = QZComparePDBAtomNames(ra.GetName(), AtomName(a), AtomName(b));
-  if (byName != 0) return byName < 0;
-  return static_cast<unsigned char>(ra.GetAltLoc()) < static_cast<unsigned char>(rb.GetAltLoc());
-}
+bool QZAtomResidueLess(const QZAtomBase& a, const QZAtomBase& b) { return KeyLess(KeyOf(a), KeyOf(b)); }
 
 bool QZOrderAtomsByResidue(QZMolBase& mol) {
-  std::vector<QZAtomBase*> atoms;
-  atoms.reserve(mol.NumAtoms());
+  // Each atom's residue and name are looked up once: residue records stay in place while
+  // the atoms are sorted.
+  std::vector<OrderKey> keys;
+  keys.reserve(mol.NumAtoms());
   std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
-  for (; it->IsValid(); it->Next()) atoms.push_back(it->Target());
-  QZSystem::QZStableSort(atoms.data(), atoms.size(), sizeof(QZAtomBase*), CompareAtoms);
+  for (; it->IsValid(); it->Next()) {
+    keys.push_back(KeyOf(*it->Target()));
+    keys.back().atom = it->Target();
+  }
+  QZSystem::QZStableSort(keys.data(), keys.size(), sizeof(OrderKey), CompareKeys);
+  std::vector<QZAtomBase*> atoms;
+  atoms.reserve(keys.size());
+  for (const OrderKey& key : keys) atoms.push_back(key.atom);
   mol.OrderAtoms(atoms);
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -85,6 +86,27 @@ TEST(PDBWriterTests, AtomLinesTerAndLongCoordinates) {
   EXPECT_EQ(lines[3], "TER       7      LIG B   1 ");
   EXPECT_EQ(lines[4], "MASTER        0    0    0    0    0    0    0    0    2    2    0    0");
   EXPECT_EQ(lines[5], "END");
+}
+
+TEST(PDBWriterTests, NumbersAreWrittenAsPrintfWritesThem) {
+  const float values[] = {0.0f, -0.0f, -0.0004f, 0.0005f, 1.0005f, -2.5f, 999.9995f, -99.9995f, 1e-7f, 1234.5678f};
+  auto mol = ResidueMol({{"ALA", "A"}});
+  QZAtomBase* atom = AtomsOf(*mol)[0];
+  for (float v : values) {
+    const float xyz[3] = {v, v, v};
+    mol->SetCoords(atom, xyz);
+    QZResidue r = QZAtomGetResidue(*atom);
+    r.SetOccupancy(v);
+    r.SetBFactor(v);
+    QZAtomSetResidue(*atom, r);
+    atom->SetPartialCharge(static_cast<double>(v));
+    const double d = v;
+    char expected[96];
+    std::snprintf(expected, sizeof expected, "%8.3f%8.3f%8.3f%6.2f%6.2f ", d, d, d, d, d);
+    EXPECT_EQ(SplitLines(Write(*mol, 0))[0].substr(30), expected) << v;
+    std::snprintf(expected, sizeof expected, "%8.3f%8.3f%8.3f%6.2f%7.3f", d, d, d, d, d);
+    EXPECT_EQ(SplitLines(Write(*mol, 0x8))[0].substr(30), expected) << v;
+  }
 }
 
 TEST(PDBWriterTests, AtomsWithoutResidueData) {
