@@ -5,6 +5,7 @@
 
 #include "chem/formats/pdb_reader.h"
 #include "chem/formats/pdb_writer.h"
+#include "chem/io/flavor.h"
 #include "chem/io/format.h"
 #include "chem/io/format_handlers.h"
 #include "chem/io/mol_istream.h"
@@ -23,36 +24,20 @@ namespace QZChem {
 
 namespace {
 
-// Input flavor bits carried out after the reader, in this order.
-namespace ReadStep {
-enum : std::uint32_t {
-  FormalCharges = 0x100,
-  HydrogenCounts = 0x200,
-  BondOrders = 0x400,
-  RingFlags = 0x800,
-  Connectivity = 0x1000,
-  SecondaryStructure = 0x2000,
-};
-}  // namespace ReadStep
+namespace In = QZIFlavor::PDB;
+namespace Out = QZOFlavor::PDB;
 
-// Output flavor bits of the preparation.
-namespace WriteStep {
-enum : std::uint32_t {
-  PerceiveResidues = 0x400,
-  ClearResidues = 0x800,
-  OrderByResidue = 0x2000,
-  Default = 0x2744,  // the default output flavor, as far as the preparation looks at it
-};
-}  // namespace WriteStep
+// The default output flavor as far as the preparation looks at it.
+constexpr std::uint32_t kDefaultOutput = 0x2744;
 
 bool ReadPDBRecord(qzmolistream& in, QZMolBase& mol, std::uint32_t flavor) {
-  if (!QZReadPDBMolecule(in, mol, flavor & 0xFFu)) return false;
-  if (flavor & ReadStep::Connectivity) QZDetermineConnectivity(mol, true);
-  if (flavor & ReadStep::RingFlags) QZAssignRingFlags(mol);
-  if (flavor & ReadStep::BondOrders) QZAssignBondOrdersFromGeometry(mol);
-  if (flavor & ReadStep::HydrogenCounts) QZAssignImplicitHydrogenCounts(mol);
-  if (flavor & ReadStep::FormalCharges) QZAssignFormalChargesFromValence(mol);
-  if (flavor & ReadStep::SecondaryStructure) QZPerceiveSecondaryStructure(mol, true);
+  if (!QZReadPDBMolecule(in, mol, flavor & In::ReaderBits)) return false;
+  if (flavor & In::Connectivity) QZDetermineConnectivity(mol, true);
+  if (flavor & In::RingFlags) QZAssignRingFlags(mol);
+  if (flavor & In::BondOrders) QZAssignBondOrdersFromGeometry(mol);
+  if (flavor & In::HydrogenCounts) QZAssignImplicitHydrogenCounts(mol);
+  if (flavor & In::FormalCharges) QZAssignFormalChargesFromValence(mol);
+  if (flavor & In::SecondaryStructure) QZPerceiveSecondaryStructure(mol, true);
   return true;
 }
 
@@ -61,13 +46,13 @@ bool ReadPDBRecord(qzmolistream& in, QZMolBase& mol, std::uint32_t flavor) {
 bool WritePDBRecord(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor) {
   const bool threeD = mol.GetDimension() >= 3;
   std::uint32_t writerFlavor = 0;
-  if ((flavor & 0x3FFFu) == WriteStep::Default) {
+  if ((flavor & QZGenericFlavor::FormatMask) == kDefaultOutput) {
     if (QZHasResidues(mol)) QZOrderAtomsByResidue(mol);
     writerFlavor = threeD ? 0x2744u : 0x2747u;
   } else {
-    if ((flavor & WriteStep::PerceiveResidues) == 0 && (flavor & WriteStep::ClearResidues) != 0) QZClearResidues(mol);
-    if (flavor & WriteStep::OrderByResidue) QZOrderAtomsByResidue(mol);
-    writerFlavor = (flavor & 0x3FFu) != 0 ? flavor & 0x3FFu : (threeD ? 0x144u : 0x3u);
+    if ((flavor & Out::PerceiveResidues) == 0 && (flavor & Out::ClearResidues) != 0) QZClearResidues(mol);
+    if (flavor & Out::OrderByResidue) QZOrderAtomsByResidue(mol);
+    writerFlavor = (flavor & Out::WriterBits) != 0 ? flavor & Out::WriterBits : (threeD ? 0x144u : 0x3u);
   }
   return QZWritePDBMolecule(out, mol, writerFlavor);
 }

@@ -34,7 +34,7 @@ using QZPDBColumns::Column;
 using QZPDBColumns::Columns;
 using QZPDBColumns::IntColumns;
 using QZPDBColumns::RealColumns;
-namespace Flavor = QZPDBReadFlavor;
+namespace Flavor = QZIFlavor::PDB;
 
 // A line holds at most 80 characters; the rest of a longer line is skipped.
 constexpr std::size_t kLineCapacity = 81;
@@ -563,7 +563,7 @@ bool QZParseLinkResidueNumber(std::string_view text, int& number, const char** e
 
 bool QZReadPDBMolecule(QZPlatform::qzistream& in, QZMolBase& mol, unsigned flavor) {
   mol.SetDimension(3);
-  ReadState state(mol, flavor & 0xFFu);
+  ReadState state(mol, flavor & Flavor::ReaderBits);
   return ReadRecords(in, state);
 }
 

@@ -18,19 +18,28 @@ namespace QZChem {
 class QZMolBase;
 class qzmolistream;
 
-// Input flavor bits the reader acts on (bits 8-13 are the dispatch's perception steps).
-namespace QZPDBReadFlavor {
+// Input flavor bits of the format: the reader acts on bits 0-7; the reading dispatch runs
+// the perception of bits 8-13 after it, in the order connectivity, ring flags, bond orders,
+// hydrogen counts, charges, secondary structure.
+namespace QZIFlavor::PDB {
 enum : unsigned {
   StopAtTer = 0x1,
   StopAtEnd = 0x2,
   StopAtEndModel = 0x4,
-  KeepAllAtoms = 0x8,         // no filtering by alternate location, pseudo-atoms, placeholders
-  KeepRecords = 0x10,         // ANISOU lines read, other records kept as PDB data pairs
-  ChargeColumn = 0x20,        // columns 61-67 are the partial charge
-  RadiusColumn = 0x40,        // columns 55-60 are the atomic radius
-  FormalChargeColumns = 0x80  // columns 79-80 are the formal charge
+  KeepAllAtoms = 0x8,          // no filtering by alternate location, pseudo-atoms, placeholders
+  KeepRecords = 0x10,          // ANISOU lines read, other records kept as PDB data pairs
+  ChargeColumn = 0x20,         // columns 61-67 are the partial charge
+  RadiusColumn = 0x40,         // columns 55-60 are the atomic radius
+  FormalChargeColumns = 0x80,  // columns 79-80 are the formal charge
+  ReaderBits = 0xFF,
+  FormalCharges = 0x100,
+  HydrogenCounts = 0x200,
+  BondOrders = 0x400,
+  RingFlags = 0x800,
+  Connectivity = 0x1000,
+  SecondaryStructure = 0x2000,
 };
-}  // namespace QZPDBReadFlavor
+}  // namespace QZIFlavor::PDB
 
 // Reads one molecule into mol (which the caller has cleared) and sets its dimension to 3.
 // True when an ATOM or HETATM line was met; false at the end of input without one.

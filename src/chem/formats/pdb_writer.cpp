@@ -29,7 +29,7 @@ namespace QZChem {
 
 namespace {
 
-namespace Flavor = QZPDBWriteFlavor;
+namespace Flavor = QZOFlavor::PDB;
 using QZSystem::QZGlobalErrorHandler;
 
 // printf onto the end of a line.
