@@ -190,6 +190,16 @@ QZIterBase<T>* QZIterBase<T>::Concat(QZIterBase* other) {
   return new QZConcatIter<T>(this, other);
 }
 
+// The elements of `iter` from where it stands, in order; then deletes it (null gives none).
+template <class T>
+std::vector<T*> QZDrainIter(QZIterBase<T>* iter) {
+  std::vector<T*> out;
+  if (iter == nullptr) return out;
+  const std::unique_ptr<QZIterBase<T>> owned(iter);
+  for (; iter->IsValid(); iter->Next()) out.push_back(iter->Target());
+  return out;
+}
+
 // Counts the elements of `iter` from its first, then deletes it (null counts 0).
 template <class T>
 std::uint32_t QZCountIter(QZIterBase<T>* iter) {

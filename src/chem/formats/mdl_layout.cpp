@@ -19,7 +19,7 @@ struct ChargeCode {
   bool doubletRadical;
 };
 constexpr ChargeCode kChargeCodes[] = {
-    {0, 0, false},  {1, 3, false},  {2, 2, false},  {3, 1, false}, {4, 0, true},
+    {0, 0, false},  {1, 3, false},  {2, 2, false},  {3, 1, false},  {4, 0, true},
     {5, -1, false}, {6, -2, false}, {7, -3, false}, {-1, 5, false},
 };
 
@@ -32,8 +32,8 @@ struct StereoCode {
   int mark;
 };
 constexpr StereoCode kStereoCodes[] = {
-    {1, 0, 0, QZMDLBondMark::None},  {1, 1, 1, QZMDLBondMark::Wedge},        {1, 4, 2, QZMDLBondMark::Wavy},
-    {1, 6, 3, QZMDLBondMark::Hash},  {2, 0, 0, QZMDLBondMark::None},         {2, 3, 2, QZMDLBondMark::DoubleEither},
+    {1, 0, 0, QZMDLBondMark::None}, {1, 1, 1, QZMDLBondMark::Wedge}, {1, 4, 2, QZMDLBondMark::Wavy},
+    {1, 6, 3, QZMDLBondMark::Hash}, {2, 0, 0, QZMDLBondMark::None},  {2, 3, 2, QZMDLBondMark::DoubleEither},
 };
 // A double bond written with the single bond's "either" code is read as its own.
 constexpr int kDoubleEitherMisused = 4;

@@ -27,14 +27,6 @@ bool QZMDLHasChiralFlag(const QZMolBase& mol) { return mol.HasData(QZGetMDLChira
 
 bool QZMDLSetChiralFlag(QZMolBase& mol, bool chiral) { return mol.SetData<bool>(QZGetMDLChiralFlagTag(), chiral); }
 
-bool QZMDLSetAtomParity(QZAtomBase* atom, unsigned parity) {
-  if (atom == nullptr) return false;
-  const bool stored = atom->SetData<unsigned>(QZGetMDLAtomParityTag(), parity);
-  if (stored)
-    if (QZMolBase* mol = atom->GetParent()) QZMDLSetChiralFlag(*mol, true);
-  return stored;
-}
-
 void QZMDLClearParity(QZMolBase& mol) {
   const unsigned parity = QZGetMDLAtomParityTag();
   std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
@@ -54,6 +46,14 @@ unsigned QZMDLGetActiveConfChiralFlag(const QZMCMolBase& mol) {
 
 void QZMDLSetActiveConfChiralFlag(QZMCMolBase& mol, bool chiral) {
   if (QZConfBase* conf = mol.GetActive()) QZMDLSetChiralFlag(*conf, chiral);
+}
+
+bool QZMDLSetAtomParity(QZAtomBase* atom, unsigned parity) {
+  if (atom == nullptr) return false;
+  const bool stored = atom->SetData<unsigned>(QZGetMDLAtomParityTag(), parity);
+  if (stored)
+    if (QZMolBase* mol = atom->GetParent()) QZMDLSetChiralFlag(*mol, true);
+  return stored;
 }
 
 }  // namespace QZChem

@@ -25,9 +25,6 @@ bool QZMDLHasChiralFlag(const QZMolBase& mol);
 // Stores the flag with the value.
 bool QZMDLSetChiralFlag(QZMolBase& mol, bool chiral);
 
-// Stores the parity on the atom; once stored, the atom's molecule (when it has one) is
-// flagged chiral, whatever the parity. False for a null atom or when the store refuses.
-bool QZMDLSetAtomParity(QZAtomBase* atom, unsigned parity);
 // Removes "MDLAtomParity" from every atom and the chiral flag from the molecule.
 void QZMDLClearParity(QZMolBase& mol);
 
@@ -36,5 +33,9 @@ void QZMDLClearParity(QZMolBase& mol);
 bool QZMDLActiveConfHasChiralFlag(const QZMCMolBase& mol);
 unsigned QZMDLGetActiveConfChiralFlag(const QZMCMolBase& mol);
 void QZMDLSetActiveConfChiralFlag(QZMCMolBase& mol, bool chiral);
+
+// Stores the parity on the atom; once stored, the atom's molecule (when it has one) is
+// flagged chiral, whatever the parity. False for a null atom or when the store refuses.
+bool QZMDLSetAtomParity(QZAtomBase* atom, unsigned parity);
 
 }  // namespace QZChem

@@ -45,14 +45,6 @@ QZGroupBase* MakeGroup(QZMolBase& mol, unsigned type, const std::vector<QZAtomBa
   return QZAddGroup(mol, std::move(group)) ? made : nullptr;
 }
 
-template <class Elem>
-std::vector<Elem*> Drain(QZSystem::QZIterBase<Elem>* iter) {
-  const std::unique_ptr<QZSystem::QZIterBase<Elem>> owned(iter);
-  std::vector<Elem*> out;
-  for (; iter->IsValid(); iter->Next()) out.push_back(iter->Target());
-  return out;
-}
-
 }  // namespace
 
 unsigned QZMolBase::NumGroups() const {
@@ -83,7 +75,7 @@ QZGroupBase* QZMolBase::NewGroup(unsigned type, const QZAtomBondSet& members) {
     return nullptr;
   }
   // Every member, deleted ones included: the group refuses those itself.
-  return MakeGroup(*this, type, Drain(members.GetAtoms()), Drain(members.GetBonds()), true, true);
+  return MakeGroup(*this, type, QZSystem::QZDrainIter(members.GetAtoms()), QZSystem::QZDrainIter(members.GetBonds()), true, true);
 }
 
 QZGroupBase* QZMolBase::NewGroup(unsigned type, const std::vector<QZAtomBase*>& atoms,

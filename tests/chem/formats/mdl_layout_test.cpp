@@ -18,10 +18,22 @@ TEST(MDLLayoutTest, ColumnIntegersSkipAllButDigitsAndMinus) {
     const char* field;
     int value;
   } cases[] = {
-      {"   ", 0}, {"  3", 3}, {" -3", -3}, {"-3 ", -3}, {"3- ", -3}, {" 3-", -3}, {"-  3", -3}, {"+12", 12},
-      {"1 2", 12}, {"a7b", 7}, {"", 0},   {"--5", -5}, {"999", 999},
+      {"   ", 0},
+      {"  3", 3},
+      {" -3", -3},
+      {"-3 ", -3},
+      {"3- ", -3},
+      {" 3-", -3},
+      {"-  3", -3},
+      {"+12", 12},
+      {"1 2", 12},
+      {"a7b", 7},
+      {"", 0},
+      {"--5", -5},
+      {"999", 999},
       // Digits beyond the int range stop growing.
-      {"99999999999999999999", INT_MAX}, {"-99999999999999999999", -INT_MAX},
+      {"99999999999999999999", INT_MAX},
+      {"-99999999999999999999", -INT_MAX},
   };
   for (const auto& c : cases) EXPECT_EQ(QZMDLColumnInt(c.field), c.value) << '"' << c.field << '"';
 }
@@ -31,10 +43,10 @@ TEST(MDLLayoutTest, ColumnDecimalsNeedTheirPointAndFourDigits) {
     const char* field;
     float value;
   } cases[] = {
-      {"   -0.5000", -0.5f}, {"    1.2500", 1.25f},  {"12345.6789", 12345.6789f}, {"  -12.0001", -12.0001f},
-      {"    0.0000", 0.0f},  {"    1,2500", 0.0f},   {"   12.500 ", 0.0f},         {"   1a.5000", 0.0f},
-      {"   +1.5000", 0.0f}, {"  + 1.5000", 1.5f},  {" 3 -1.5000", -1.5f},  {"9 -11.5000", -11.5f},       {"    1.5", 0.0f},
-      {"     .5000", 0.5f},  {"    -.5000", -0.5f},  {"1 2 3.1000", 3.1f},
+      {"   -0.5000", -0.5f}, {"    1.2500", 1.25f}, {"12345.6789", 12345.6789f}, {"  -12.0001", -12.0001f},
+      {"    0.0000", 0.0f},  {"    1,2500", 0.0f},  {"   12.500 ", 0.0f},        {"   1a.5000", 0.0f},
+      {"   +1.5000", 0.0f},  {"  + 1.5000", 1.5f},  {" 3 -1.5000", -1.5f},       {"9 -11.5000", -11.5f},
+      {"    1.5", 0.0f},     {"     .5000", 0.5f},  {"    -.5000", -0.5f},       {"1 2 3.1000", 3.1f},
   };
   for (const auto& c : cases) EXPECT_FLOAT_EQ(QZMDLColumnDecimal(c.field), c.value) << '"' << c.field << '"';
 }
@@ -83,8 +95,17 @@ TEST(MDLLayoutTest, ChargeCodes) {
     std::optional<int> charge;
     bool radical;
   } cases[] = {
-      {0, 0, false},  {1, 3, false},  {2, 2, false},  {3, 1, false},       {4, 0, true},        {5, -1, false},
-      {6, -2, false}, {7, -3, false}, {-1, 5, false}, {8, std::nullopt, false}, {-2, std::nullopt, false},
+      {0, 0, false},
+      {1, 3, false},
+      {2, 2, false},
+      {3, 1, false},
+      {4, 0, true},
+      {5, -1, false},
+      {6, -2, false},
+      {7, -3, false},
+      {-1, 5, false},
+      {8, std::nullopt, false},
+      {-2, std::nullopt, false},
   };
   for (const auto& c : cases) {
     const std::optional<QZMDLCharge> read = QZMDLChargeFromCode(c.code);
@@ -92,7 +113,9 @@ TEST(MDLLayoutTest, ChargeCodes) {
     if (!read) continue;
     EXPECT_EQ(read->charge, *c.charge) << c.code;
     EXPECT_EQ(read->doubletRadical, c.radical) << c.code;
-    if (!c.radical) EXPECT_EQ(QZMDLCodeFromCharge(*c.charge), c.code);
+    if (!c.radical) {
+      EXPECT_EQ(QZMDLCodeFromCharge(*c.charge), c.code);
+    }
   }
   EXPECT_EQ(QZMDLCodeFromCharge(4), std::nullopt);
   EXPECT_EQ(QZMDLCodeFromCharge(-4), std::nullopt);

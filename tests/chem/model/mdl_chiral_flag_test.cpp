@@ -27,33 +27,6 @@ TEST(MDLChiralFlagTest, AbsentFalseAndTrueAreThreeStates) {
   EXPECT_FALSE(QZMDLHasChiralFlag(mol));
 }
 
-TEST(MDLChiralFlagTest, SettingAnAtomParityFlagsTheMoleculeChiral) {
-  EXPECT_STREQ(QZGetMDLParityTagName(), "MDLParity");
-  EXPECT_STREQ(QZGetMDLAtomParityTagName(), "MDLAtomParity");
-  EXPECT_EQ(QZGetMDLAtomParityTag(), QZSystem::QZGetTagId("MDLAtomParity"));
-  EXPECT_FALSE(QZMDLSetAtomParity(nullptr, 1));
-
-  QZGraphMolecule mol;
-  QZAtomBase* atom = mol.NewAtom(6);
-  ASSERT_TRUE(QZMDLSetChiralFlag(mol, false));
-  // Parity 0 is stored, and still flags the molecule chiral.
-  EXPECT_TRUE(QZMDLSetAtomParity(atom, 0));
-  EXPECT_TRUE(atom->HasData("MDLAtomParity"));
-  EXPECT_EQ(atom->GetData<unsigned>("MDLAtomParity"), 0u);
-  EXPECT_TRUE(mol.GetData<bool>("MDLParity"));
-  EXPECT_TRUE(QZMDLSetAtomParity(atom, 2));
-  EXPECT_EQ(atom->GetData<unsigned>("MDLAtomParity"), 2u);
-
-  // A refused store (the tag holds a string) leaves the flag alone.
-  QZGraphMolecule other;
-  QZAtomBase* typed = other.NewAtom(6);
-  typed->SetData<std::string>("MDLAtomParity", "x");
-  ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(QZMDLSetAtomParity(typed, 1));
-  ::testing::internal::GetCapturedStderr();
-  EXPECT_FALSE(QZMDLHasChiralFlag(other));
-}
-
 TEST(MDLChiralFlagTest, ClearParityRemovesAtomParitiesAndTheFlag) {
   QZGraphMolecule mol;
   QZAtomBase* a = mol.NewAtom(6);
@@ -89,6 +62,33 @@ TEST(MDLChiralFlagTest, ActiveConformerForms) {
   EXPECT_FALSE(QZMDLActiveConfHasChiralFlag(*mol));
   EXPECT_EQ(QZMDLGetActiveConfChiralFlag(*mol), 0u);
   QZMDLSetActiveConfChiralFlag(*mol, true);  // nothing to set it on
+}
+
+TEST(MDLChiralFlagTest, SettingAnAtomParityFlagsTheMoleculeChiral) {
+  EXPECT_STREQ(QZGetMDLParityTagName(), "MDLParity");
+  EXPECT_STREQ(QZGetMDLAtomParityTagName(), "MDLAtomParity");
+  EXPECT_EQ(QZGetMDLAtomParityTag(), QZSystem::QZGetTagId("MDLAtomParity"));
+  EXPECT_FALSE(QZMDLSetAtomParity(nullptr, 1));
+
+  QZGraphMolecule mol;
+  QZAtomBase* atom = mol.NewAtom(6);
+  ASSERT_TRUE(QZMDLSetChiralFlag(mol, false));
+  // Parity 0 is stored, and still flags the molecule chiral.
+  EXPECT_TRUE(QZMDLSetAtomParity(atom, 0));
+  EXPECT_TRUE(atom->HasData("MDLAtomParity"));
+  EXPECT_EQ(atom->GetData<unsigned>("MDLAtomParity"), 0u);
+  EXPECT_TRUE(mol.GetData<bool>("MDLParity"));
+  EXPECT_TRUE(QZMDLSetAtomParity(atom, 2));
+  EXPECT_EQ(atom->GetData<unsigned>("MDLAtomParity"), 2u);
+
+  // A refused store (the tag holds a string) leaves the flag alone.
+  QZGraphMolecule other;
+  QZAtomBase* typed = other.NewAtom(6);
+  typed->SetData<std::string>("MDLAtomParity", "x");
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(QZMDLSetAtomParity(typed, 1));
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(QZMDLHasChiralFlag(other));
 }
 
 }  // namespace
