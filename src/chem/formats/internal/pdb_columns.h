@@ -1,0 +1,60 @@
+#pragma once
+// Fixed columns of a PDB line, numbered from 1. Characters past the end of a line are
+// never read: a field of several columns is cut at the end of the line, and one column
+// past the end reads as a blank.
+
+#include <charconv>
+#include <climits>
+#include <cstddef>
+#include <string_view>
+#include <system_error>
+
+namespace QZChem::QZPDBColumns {
+
+inline char Column(std::string_view line, std::size_t column) {
+  return column <= line.size() ? line[column - 1] : ' ';
+}
+
+inline std::string_view Columns(std::string_view line, std::size_t first, std::size_t count) {
+  if (first > line.size()) return {};
+  return line.substr(first - 1, count);
+}
+
+// The text after leading blanks, without a leading '+' (a '-' stays).
+inline std::string_view NumberText(std::string_view field) {
+  std::size_t i = 0;
+  while (i < field.size() && (field[i] == ' ' || field[i] == '\t')) ++i;
+  if (i < field.size() && field[i] == '+') ++i;
+  return field.substr(i);
+}
+
+// The integer at the start of the field after blanks and an optional sign; 0 when there
+// is none. Values beyond the int range stop at its limit.
+inline int Int(std::string_view field) {
+  const std::string_view text = NumberText(field);
+  long long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error == std::errc::result_out_of_range) return text.starts_with('-') ? INT_MIN : INT_MAX;
+  if (error != std::errc()) return 0;
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+// The real number at the start of the field, likewise; 0 when there is none.
+inline double Real(std::string_view field) {
+  const std::string_view text = NumberText(field);
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() ? value : 0.0;
+}
+
+inline int IntColumns(std::string_view line, std::size_t first, std::size_t count) {
+  return Int(Columns(line, first, count));
+}
+
+inline double RealColumns(std::string_view line, std::size_t first, std::size_t count) {
+  return Real(Columns(line, first, count));
+}
+
+}  // namespace QZChem::QZPDBColumns

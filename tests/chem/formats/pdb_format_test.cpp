@@ -1,0 +1,151 @@
+// The PDB entry of the reading and writing dispatch: perception after reading, preparation
+// before writing, and the atom limit of the format.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "chem/io/format.h"
+#include "chem/io/mol_istream.h"
+#include "chem/io/mol_ostream.h"
+#include "chem/io/read_molecule.h"
+#include "chem/io/write_molecule.h"
+#include "chem/model/bond.h"
+#include "chem/model/mol_handle.h"
+#include "chem/model/residue.h"
+#include "pdb_test_util.h"
+#include "system/error_capture.h"
+
+namespace QZChem {
+namespace {
+
+using Testing::AtomLine;
+using Testing::AtomsOf;
+
+// Ethanol's heavy atoms as one ligand residue, its atoms given out of name order.
+std::string Ethanol() {
+  return AtomLine({.serial = 1, .name = " O1 ", .residue = "EOH", .x = 2.9, .y = 0.0, .z = 0.5, .element = " O", .hetero = true}) +
+         "\n" +
+         AtomLine({.serial = 2, .name = " C2 ", .residue = "EOH", .x = 1.5, .y = 0.0, .z = 0.0, .element = " C", .hetero = true}) +
+         "\n" +
+         AtomLine({.serial = 3, .name = " C1 ", .residue = "EOH", .x = 0.0, .y = 0.0, .z = 0.0, .element = " C", .hetero = true}) +
+         "\nEND\n";
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return lines;
+}
+
+TEST(PDBFormatTests, ReadingRunsThePerceptionOfTheFlavor) {
+  qzmolistream in;
+  ASSERT_TRUE(in.SetFormat(QZFormat::PDB));
+  ASSERT_TRUE(in.openstring(Ethanol()));
+  QZMol mol;
+  ASSERT_TRUE(QZReadMolecule(in, *mol));
+  EXPECT_EQ(mol->NumAtoms(), 3u);
+  EXPECT_EQ(mol->NumBonds(), 2u);  // bonds from coordinates
+  EXPECT_EQ(mol->GetDimension(), 3u);
+
+  // Without bits 0x3F00 the bonds are the file's CONECT records alone.
+  ASSERT_TRUE(in.SetFlavor(QZFormat::PDB, 0x16));
+  ASSERT_TRUE(in.openstring(Ethanol() + "CONECT    1    2\n"));
+  QZMol bare;
+  ASSERT_TRUE(QZReadMolecule(in, *bare));
+  EXPECT_EQ(bare->NumAtoms(), 3u);
+  EXPECT_EQ(bare->NumBonds(), 0u);  // the CONECT line follows END, so it is not read
+  ASSERT_TRUE(in.openstring("CONECT    1    2\n" + Ethanol()));
+  ASSERT_TRUE(QZReadMolecule(in, *bare));
+  EXPECT_EQ(bare->NumBonds(), 0u);  // before its atoms it names none
+  std::string withConect = Ethanol();
+  withConect.insert(withConect.find("END"), "CONECT    1    2\n");
+  ASSERT_TRUE(in.openstring(withConect));
+  ASSERT_TRUE(QZReadMolecule(in, *bare));
+  EXPECT_EQ(bare->NumBonds(), 1u);
+}
+
+TEST(PDBFormatTests, ModelsAreMoleculesUnderTheDefaultFlavor) {
+  const std::string model = AtomLine({.serial = 1}) + "\n" + AtomLine({.serial = 2, .name = " CB ", .x = 1.5}) + "\n";
+  qzmolistream in;
+  ASSERT_TRUE(in.SetFormat(QZFormat::PDB));
+  ASSERT_TRUE(in.openstring("MODEL        1\n" + model + "ENDMDL\nMODEL        2\n" + model + "ENDMDL\nEND\n"));
+  QZMol mol;
+  int count = 0;
+  while (QZReadMolecule(in, *mol)) {
+    ++count;
+    EXPECT_EQ(QZAtomGetResidue(*AtomsOf(*mol)[0]).GetModelNumber(), count);
+  }
+  EXPECT_EQ(count, 2);
+}
+
+TEST(PDBFormatTests, WritingOrdersResidueAtomsUnderTheDefaultFlavor) {
+  qzmolistream in;
+  ASSERT_TRUE(in.SetFormat(QZFormat::PDB));
+  ASSERT_TRUE(in.openstring(Ethanol()));
+  QZMol mol;
+  ASSERT_TRUE(QZReadMolecule(in, *mol));
+  qzmolostream out;
+  ASSERT_TRUE(out.SetFormat(QZFormat::PDB));
+  ASSERT_TRUE(out.openstring());
+  ASSERT_EQ(QZWriteMolecule(out, *mol), 0u);
+  const auto lines = Lines(out.GetString());
+  // HETATM lines in name order (C1, C2, O1) with the serial numbers read, CONECT lines for
+  // the hetero bonds on both atoms, MASTER and END.
+  ASSERT_GE(lines.size(), 9u);
+  EXPECT_EQ(lines[0].substr(12, 4), " C1 ");
+  EXPECT_EQ(lines[1].substr(12, 4), " C2 ");
+  EXPECT_EQ(lines[2].substr(12, 4), " O1 ");
+  EXPECT_EQ(lines[3].substr(0, 3), "TER");
+  EXPECT_EQ(lines[4], "CONECT    3    2");
+  EXPECT_EQ(lines[5], "CONECT    2    1    3");
+  EXPECT_EQ(lines[6], "CONECT    1    2");
+  EXPECT_EQ(lines[7].substr(0, 6), "MASTER");
+  EXPECT_EQ(lines[8], "END");
+
+  // 0x800 removes the residue data: atoms are written as UNL in their own order.
+  ASSERT_TRUE(out.SetFlavor(QZFormat::PDB, 0x800 | 0x40));
+  ASSERT_TRUE(out.openstring());
+  ASSERT_EQ(QZWriteMolecule(out, *mol), 0u);
+  const auto plain = Lines(out.GetString());
+  EXPECT_EQ(plain[0].substr(0, 27), "ATOM      1  C   UNL     1 ");
+}
+
+TEST(PDBFormatTests, MoleculesWithoutCoordinatesWriteEveryBondWithItsOrder) {
+  QZMol mol;
+  QZAtomBase* c = mol->NewAtom(6u);
+  QZAtomBase* o = mol->NewAtom(8u);
+  mol->NewBond(c, o, 2);
+  mol->SetDimension(0);
+  qzmolostream out;
+  ASSERT_TRUE(out.SetFormat(QZFormat::PDB));
+  ASSERT_TRUE(out.openstring());
+  ASSERT_EQ(QZWriteMolecule(out, *mol), 0u);
+  const auto lines = Lines(out.GetString());
+  EXPECT_EQ(lines[2], "CONECT    1    2    2");
+  EXPECT_EQ(lines[3], "CONECT    2    1    1");
+}
+
+TEST(PDBFormatTests, AHundredThousandAtomsAreWrittenWithCode12) {
+  QZMol mol;
+  for (int i = 0; i < 100000; ++i) mol->NewAtom(6u);
+  mol->SetTitle("big");
+  qzmolostream out;
+  ASSERT_TRUE(out.SetFormat(QZFormat::PDB));
+  ASSERT_TRUE(out.openstring());
+  QZSystem::QZErrorCapture capture;
+  EXPECT_EQ(QZWriteMolecule(out, *mol), 12u);
+  ASSERT_FALSE(capture.Messages().empty());
+  EXPECT_EQ(capture.Messages().back().text, "Molecule \"big\" has too many atoms (100000) for PDB format.");
+  const std::string text = out.GetString();
+  EXPECT_NE(text.find("ATOM  100000  C   UNL     1"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace QZChem

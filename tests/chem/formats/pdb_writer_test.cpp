@@ -1,0 +1,270 @@
+#include "chem/formats/pdb_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "chem/io/mol_ostream.h"
+#include "chem/model/anisou.h"
+#include "chem/model/bond.h"
+#include "chem/model/sd_data.h"
+#include "pdb_test_util.h"
+#include "system/base_data.h"
+#include "system/error_capture.h"
+#include "system/tags.h"
+
+namespace QZChem {
+namespace {
+
+using Testing::AtomLine;
+using Testing::AtomsOf;
+using Testing::PDBAtom;
+using Testing::ReadOne;
+
+constexpr unsigned kRead = 0x16;
+constexpr unsigned kWrite3D = 0x2744 & 0x3FF;  // what the dispatch hands over for 3D molecules
+
+std::string Write(QZMolBase& mol, unsigned flavor, bool* ok = nullptr) {
+  qzmolostream out;
+  out.openstring();
+  const bool written = QZWritePDBMolecule(out, mol, flavor);
+  if (ok != nullptr) *ok = written;
+  return out.GetString();
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Atoms with residue data: one per entry, in the given residues and chains.
+std::unique_ptr<QZGraphMolecule> ResidueMol(const std::vector<std::pair<std::string, std::string>>& residueAndChain) {
+  auto mol = std::make_unique<QZGraphMolecule>();
+  int serial = 1;
+  for (const auto& [name, chain] : residueAndChain) {
+    QZAtomBase* atom = mol->NewAtom(6u);
+    atom->SetName(" C1 ");
+    QZResidue r;
+    r.SetName(name);
+    r.SetChainID(chain);
+    r.SetSerialNumber(serial++);
+    r.SetFragmentNumber(1);
+    QZAtomSetResidue(*atom, r);
+  }
+  return mol;
+}
+
+std::vector<std::string> ResidueNames(const QZMolBase& mol) {
+  std::vector<std::string> names;
+  for (QZAtomBase* atom : AtomsOf(mol)) names.push_back(QZAtomGetResidue(*atom).GetName() + "/" + QZAtomGetResidue(*atom).GetChainID());
+  return names;
+}
+
+TEST(PDBWriterTests, AtomLinesTerAndLongCoordinates) {
+  auto mol = ReadOne(AtomLine({.serial = 5, .name = " N  ", .residue = "GLY", .element = " N", .charge = "1+"}) +
+                         "\n" + AtomLine({.serial = 6, .name = "CL  ", .residue = "LIG", .chain = 'B', .element = "CL",
+                                          .hetero = true}) +
+                         "\nTER\n",
+                     kRead);
+  ASSERT_EQ(mol->NumAtoms(), 2u);
+  QZResidue r = QZAtomGetResidue(*AtomsOf(*mol)[1]);
+  r.SetFragmentNumber(2);
+  QZAtomSetResidue(*AtomsOf(*mol)[1], r);
+  const float far[3] = {12345.6f, -1234.5f, 1.0f};
+  mol->SetCoords(AtomsOf(*mol)[0], far);
+  AtomsOf(*mol)[0]->SetFormalCharge(1);
+  const auto lines = SplitLines(Write(*mol, kWrite3D | 0x80));
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "ATOM      5  N   GLY A   1    9999.999-999.999   1.000  1.00 20.00           N1+");
+  EXPECT_EQ(lines[1], "TER       6      GLY A   1 ");
+  EXPECT_EQ(lines[2], "HETATM    6 CL   LIG B   1       0.000   0.000   0.000  1.00 20.00          CL");
+  EXPECT_EQ(lines[3], "TER       7      LIG B   1 ");
+  EXPECT_EQ(lines[4], "MASTER        0    0    0    0    0    0    0    0    2    2    0    0");
+  EXPECT_EQ(lines[5], "END");
+}
+
+TEST(PDBWriterTests, NumbersAreWrittenAsPrintfWritesThem) {
+  const float values[] = {0.0f, -0.0f, -0.0004f, 0.0005f, 1.0005f, -2.5f, 999.9995f, -99.9995f, 1e-7f, 1234.5678f};
+  auto mol = ResidueMol({{"ALA", "A"}});
+  QZAtomBase* atom = AtomsOf(*mol)[0];
+  for (float v : values) {
+    const float xyz[3] = {v, v, v};
+    mol->SetCoords(atom, xyz);
+    QZResidue r = QZAtomGetResidue(*atom);
+    r.SetOccupancy(v);
+    r.SetBFactor(v);
+    QZAtomSetResidue(*atom, r);
+    atom->SetPartialCharge(static_cast<double>(v));
+    const double d = v;
+    char expected[96];
+    std::snprintf(expected, sizeof expected, "%8.3f%8.3f%8.3f%6.2f%6.2f ", d, d, d, d, d);
+    EXPECT_EQ(SplitLines(Write(*mol, 0))[0].substr(30), expected) << v;
+    std::snprintf(expected, sizeof expected, "%8.3f%8.3f%8.3f%6.2f%7.3f", d, d, d, d, d);
+    EXPECT_EQ(SplitLines(Write(*mol, 0x8))[0].substr(30), expected) << v;
+  }
+}
+
+TEST(PDBWriterTests, AtomsWithoutResidueData) {
+  auto mol = std::make_unique<QZGraphMolecule>();
+  QZAtomBase* c = mol->NewAtom(6u);
+  c->SetName("MINE");
+  QZAtomBase* cl = mol->NewAtom(17u);
+  mol->NewAtom(0u);
+  const float far[3] = {12345.6f, 0.0f, 0.0f};
+  mol->SetCoords(c, far);
+  mol->NewBond(c, cl, 1);
+  mol->SetTitle("three atoms");
+  const auto lines = SplitLines(Write(*mol, 0x2747 & 0x3FF));
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[0], "COMPND    three atoms");
+  EXPECT_EQ(lines[1], "ATOM      1  C   UNL     1    12345.600   0.000   0.000  0.00  0.00           C");
+  EXPECT_EQ(lines[2], "ATOM      2 CL   UNL     1       0.000   0.000   0.000  0.00  0.00          CL");
+  EXPECT_EQ(lines[3], "ATOM      3  UNK UNL     1       0.000   0.000   0.000  0.00  0.00           X");
+  EXPECT_EQ(lines[4], "CONECT    1    2");
+  EXPECT_EQ(lines[5], "CONECT    2    1");
+  EXPECT_EQ(lines[6], "MASTER        0    0    0    0    0    0    0    0    3    0    2    0");
+  EXPECT_EQ(lines[7], "END");
+}
+
+TEST(PDBWriterTests, ConectLines) {
+  // A carbon with six neighbours and a carbonyl: orders listed by repetition with 0x2.
+  auto mol = std::make_unique<QZGraphMolecule>();
+  std::vector<QZAtomBase*> atoms;
+  for (int i = 0; i < 8; ++i) atoms.push_back(mol->NewAtom(i == 7 ? 8u : 6u));
+  for (int i = 1; i <= 6; ++i) mol->NewBond(atoms[0], atoms[i], 1);
+  mol->NewBond(atoms[1], atoms[7], 2);
+  auto lines = SplitLines(Write(*mol, 0x1 | 0x2));
+  std::vector<std::string> conect;
+  for (const std::string& l : lines)
+    if (l.starts_with("CONECT")) conect.push_back(l);
+  const std::vector<std::string> expected = {"CONECT    1    2    3    4    5", "CONECT    1    6    7",
+                                             "CONECT    2    8    8"};
+  EXPECT_EQ(conect, expected);
+  EXPECT_EQ(lines[lines.size() - 2], "MASTER        0    0    0    0    0    0    0    0    8    0    2    0");
+  // 0x2 alone lists only multiple bonds; 0x4 lists a bond on both atoms.
+  conect.clear();
+  for (const std::string& l : SplitLines(Write(*mol, 0x2 | 0x4)))
+    if (l.starts_with("CONECT")) conect.push_back(l);
+  EXPECT_EQ(conect, (std::vector<std::string>{"CONECT    2    8    8", "CONECT    8    2    2"}));
+}
+
+TEST(PDBWriterTests, ModelsAndTheClosingTer) {
+  std::string text = "MODEL        1\n" + AtomLine({.serial = 1}) + "\nENDMDL\nMODEL        2\n" + AtomLine({.serial = 1}) +
+                     "\nENDMDL\n";
+  auto mol = ReadOne(text, 0);
+  const auto lines = SplitLines(Write(*mol, 0x20));
+  const std::vector<std::string> expected = {
+      "MODEL        1", AtomLine({.serial = 1}).substr(0, 67), "TER       2      ALA A   1 ", "ENDMDL",
+      "MODEL        2", AtomLine({.serial = 1}).substr(0, 67), "TER       2      ALA A   1 ", "ENDMDL", "TER",
+      "MASTER        0    0    0    0    0    0    0    0    2    3    0    0"};
+  EXPECT_EQ(lines, expected);
+}
+
+TEST(PDBWriterTests, LongResidueNamesAndChainsAreRenamed) {
+  auto mol = ResidueMol({{"LIGAND", "A"}, {"LIGX", "AA"}, {"LIGAND", "AB"}, {"ALA", "A"}});
+  QZSystem::QZErrorCapture capture;
+  bool ok = false;
+  Write(*mol, 0x200, &ok);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(ResidueNames(*mol), (std::vector<std::string>{"LIG/A", " 01/B", "LIG/C", "ALA/A"}));
+  // " 01" taken by a residue of the molecule: the next numbered name.
+  mol = ResidueMol({{"LIGAND", "A"}, {"LIGX", "A"}, {" 01", "A"}});
+  Write(*mol, 0x200, &ok);
+  EXPECT_EQ(ResidueNames(*mol), (std::vector<std::string>{"LIG/A", " 02/A", " 01/A"}));
+  // Without 0x200: a warning, and nothing written.
+  mol = ResidueMol({{"ALA", "A"}, {"LIGAND", "A"}});
+  EXPECT_EQ(Write(*mol, 0x40, &ok), "");
+  EXPECT_FALSE(ok);
+  mol = ResidueMol({{"ALA", "AB"}});
+  EXPECT_EQ(Write(*mol, 0x40, &ok), "");
+  EXPECT_FALSE(ok);
+  const std::vector<QZSystem::QZErrorMessage> messages = capture.Messages();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].text, "Could not write PDB file for molecule with residue name LIGAND");
+  EXPECT_EQ(messages[1].text, "Could not write PDB file for molecule with chain ID AB");
+}
+
+TEST(PDBWriterTests, ChainRenamingRunsOut) {
+  std::vector<std::pair<std::string, std::string>> many;
+  for (int i = 0; i < 63; ++i) many.emplace_back("ALA", std::to_string(100 + i));
+  auto mol = ResidueMol(many);
+  QZSystem::QZErrorCapture capture;
+  bool ok = true;
+  EXPECT_EQ(Write(*mol, 0x200, &ok), "");
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(capture.Text(), "Could not write PDB file for molecule. Chain ID naming failure.");
+}
+
+TEST(PDBWriterTests, HeaderRecordsAndTitle) {
+  auto mol = ResidueMol({{"ALA", "A"}});
+  mol->SetTitle("T");
+  QZAddPDBData(*mol, "REMARK", "   1 FIRST");
+  QZAddPDBData(*mol, "MASTER", "    old");
+  QZAddPDBData(*mol, "SEQRES", "   1");
+  auto lines = SplitLines(Write(*mol, 0));
+  EXPECT_EQ(lines[0], "COMPND    T");
+  EXPECT_EQ(lines[1], "REMARK   1 FIRST");
+  EXPECT_EQ(lines[2], "SEQRES   1");
+  EXPECT_EQ(lines[5], "MASTER        1    0    0    0    0    0    0    0    1    1    0    1");
+  // A header record first: no title line.
+  auto other = ResidueMol({{"ALA", "A"}});
+  other->SetTitle("T");
+  QZAddPDBData(*other, "HEADER", "    X");
+  EXPECT_EQ(SplitLines(Write(*other, 0))[0], "HEADER    X");
+  // An mmCIF header block that cannot be converted: a warning, and writing goes on.
+  auto cif = ResidueMol({{"ALA", "A"}});
+  cif->SetData<int>(std::string("CIFBlockTagData"), 1);
+  QZSystem::QZErrorCapture capture;
+  EXPECT_FALSE(Write(*cif, 0).empty());
+  EXPECT_EQ(capture.Text(), "Failed to extract PDB HEADER from MMCIF data");
+}
+
+TEST(PDBWriterTests, AnisouAndResidueNumbersOutOfRange) {
+  auto mol = ReadOne(AtomLine({.serial = 1}) + "\n" + AtomLine({.serial = 2}) + "\n", kRead);
+  const auto atoms = AtomsOf(*mol);
+  for (int i : {0, 1}) {
+    QZResidue r = QZAtomGetResidue(*atoms[i]);
+    r.SetResidueNumber(i == 0 ? 12345 : -1000);
+    QZAtomSetResidue(*atoms[i], r);
+  }
+  QZSetANISOU(*atoms[0], 1, 2, 3, -4, -5, -6);
+  const int shortArray[3] = {1, 2, 3};
+  atoms[1]->SetData<int>(QZSystem::QZTagAnisou, shortArray, 3);
+  QZSystem::QZErrorCapture capture;
+  const auto lines = SplitLines(Write(*mol, 0x40));
+  EXPECT_EQ(lines[0].substr(22, 4), "2345");
+  EXPECT_EQ(lines[1], "ANISOU    1  CA  ALA A2345        1      2      3     -4     -5     -6       C");
+  EXPECT_EQ(lines[2].substr(0, 6), "ATOM  ");  // no ANISOU line for the short array
+  EXPECT_EQ(lines[2].substr(22, 4), "9000");
+  EXPECT_EQ(capture.Messages().size(), 1u);
+  EXPECT_EQ(lines[0].size(), 78u);
+}
+
+TEST(PDBWriterTests, ReadWriteRead) {
+  const std::string text =
+      "HEADER    TEST\nCOMPND    MOL_ID: 1;\nCOMPND   2 MOLECULE: THING;\n" +
+      AtomLine({.serial = 1, .name = " C1 ", .residue = "LIG", .hetero = true}) + "\n" +
+      AtomLine({.serial = 2, .name = " O1 ", .residue = "LIG", .x = 1.2, .element = " O", .hetero = true}) + "\n" +
+      "ANISOU    2  O1  LIG A   1      100    200    300     -1     -2     -3\n"
+      "CONECT    1    2    2\nEND\n";
+  auto first = ReadOne(text, kRead);
+  const std::string written = Write(*first, kWrite3D | 0x2);
+  auto second = ReadOne(written, kRead);
+  ASSERT_EQ(second->NumAtoms(), 2u);
+  EXPECT_STREQ(second->GetTitle(), "THING");
+  EXPECT_EQ(second->NumBonds(), 1u);
+  const auto a = AtomsOf(*second);
+  EXPECT_EQ(second->GetBond(a[0], a[1])->GetOrder(), 2u);
+  QZAnisouRecord u;
+  EXPECT_TRUE(QZGetANISOU(u, *a[1]));
+  EXPECT_EQ(u.u13, -2);
+  EXPECT_EQ(Write(*second, kWrite3D | 0x2), written);
+}
+
+}  // namespace
+}  // namespace QZChem
