@@ -46,6 +46,11 @@ class QZBondDirectionPass {
   std::uint32_t nextChoice_ = 1;
 };
 
+// Whether the writer describes the bond's stored cis/trans configuration with marks: a
+// stereo double bond that gets marks (see above). The ranking, the order search and the
+// direction pass all go by this, so stereo no mark shows does not order the text.
+bool QZSmilesWritesBondStereo(const QZBondBase& bond);
+
 // Walks depth-first from the atom over bonds not yet walked (by bond visit number, bonds
 // never crossed by the traversal first) and gives the stereo double bonds met their
 // directions. False when the walk stopped below this atom without choosing a direction
