@@ -3,7 +3,8 @@
 // successful parse (small-ring stereo clean-up, aromaticity with the default model) runs
 // too, and chirality perception and the ring-stereo atoms on whatever the reader built;
 // every molecule read is then written under a flavor chosen by the input and the text
-// read back, and written as SLN with the writer's flags from the last byte.
+// read back (canonical text must not change when written again from it), and written as
+// SLN with the writer's flags from the last byte.
 //
 // The first byte chooses the options (bit 0 keep aromatic bond orders, bit 1 strict,
 // bit 2 extended title), whether the text is read a second time into the same molecule
@@ -115,7 +116,9 @@ std::uint32_t FlavorOf(std::uint8_t byte) {
   return flavor;
 }
 
-// Writes the molecule under the flavor and reads the text back.
+// Writes the molecule under the flavor and reads the text back. Canonical text must come
+// out the same when written again from what it reads back as; the Kekulé form is left
+// out, since its double bonds are the ones the molecule holds, which depend on the input.
 void WriteAndReadBack(const QZMolBase& mol, std::uint32_t flavor) {
   std::string written;
   QZChem::QZWriteSmiles(written, mol, flavor);
@@ -123,7 +126,10 @@ void WriteAndReadBack(const QZMolBase& mol, std::uint32_t flavor) {
   back.quiet = true;
   back.extendedTitle = true;
   QZChem::QZGraphMolecule again;
-  if (QZChem::QZReadSmiles(again, written, &back)) QZChem::QZWriteSmiles(written, again, flavor);
+  if (!QZChem::QZReadSmiles(again, written, &back)) return;
+  std::string rewritten;
+  QZChem::QZWriteSmiles(rewritten, again, flavor);
+  if ((flavor & SMI::Canonical) != 0 && (flavor & SMI::Kekule) == 0 && rewritten != written) std::abort();
 }
 
 }  // namespace
