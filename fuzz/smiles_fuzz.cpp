@@ -117,9 +117,11 @@ std::uint32_t FlavorOf(std::uint8_t byte) {
 }
 
 // Writes the molecule under the flavor and reads the text back. Canonical text must come
-// out the same when written again from what it reads back as; the Kekulé form is left
-// out, since its double bonds are the ones the molecule holds, which depend on the input.
-void WriteAndReadBack(const QZMolBase& mol, std::uint32_t flavor) {
+// out the same when written again from what it reads back as (when `stable` holds). Left
+// out: the Kekulé form, whose double bonds are the ones the molecule holds and depend on
+// the input; and molecules read with aromatic bond orders kept, where an aromatic bond
+// between atoms that are not aromatic reads back as a single bond.
+void WriteAndReadBack(const QZMolBase& mol, std::uint32_t flavor, bool stable) {
   std::string written;
   QZChem::QZWriteSmiles(written, mol, flavor);
   QZChem::QZSmilesParseOptions back;
@@ -129,7 +131,7 @@ void WriteAndReadBack(const QZMolBase& mol, std::uint32_t flavor) {
   if (!QZChem::QZReadSmiles(again, written, &back)) return;
   std::string rewritten;
   QZChem::QZWriteSmiles(rewritten, again, flavor);
-  if ((flavor & SMI::Canonical) != 0 && (flavor & SMI::Kekule) == 0 && rewritten != written) std::abort();
+  if (stable && (flavor & SMI::Canonical) != 0 && (flavor & SMI::Kekule) == 0 && rewritten != written) std::abort();
 }
 
 }  // namespace
@@ -163,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::string sln;
   QZChem::QZWriteSLN(sln, mol, data[size - 1]);
-  if (read) WriteAndReadBack(mol, flavor);
+  if (read) WriteAndReadBack(mol, flavor, !options.keepAromaticBondOrders);
   CheckCompactForm(mol, 2 + (mode >> 5) % 5);
   return 0;
 }

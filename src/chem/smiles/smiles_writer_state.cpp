@@ -206,7 +206,8 @@ std::string QZStereoGroupLabel(unsigned type, unsigned& andCount, unsigned& orCo
   }
 }
 
-std::string QZSmilesStereoGroupText(const QZMolBase& mol, std::span<const QZSmilesOrderPair> order) {
+std::string QZSmilesStereoGroupText(const QZMolBase& mol, std::span<const QZSmilesOrderPair> order,
+                                    const QZCanonRanking* written) {
   // Written position of each atom index; -1 for atoms not written.
   const std::uint32_t bound = mol.GetMaxAtomIdx();
   QZSystem::QZStackArray<std::int32_t> position(bound);
@@ -230,7 +231,8 @@ std::string QZSmilesStereoGroupText(const QZMolBase& mol, std::span<const QZSmil
     std::unique_ptr<QZAtomIter> atoms(group->GetAtoms());
     for (; atoms->IsValid(); atoms->Next()) {
       const QZAtomBase* atom = atoms->Target();
-      if (atom->GetIdx() < bound && position[atom->GetIdx()] >= 0 && atom->HasStereoSpecified(StereoKind::Atom))
+      if (atom->GetIdx() >= bound || position[atom->GetIdx()] < 0) continue;
+      if (written != nullptr ? written->AtomRecord(*atom).stereo : atom->HasStereoSpecified(StereoKind::Atom))
         g.positions.push_back(position[atom->GetIdx()]);
     }
     if (g.positions.empty()) continue;

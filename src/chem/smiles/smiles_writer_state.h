@@ -105,6 +105,9 @@ std::string QZStereoGroupLabel(unsigned type, unsigned& andCount, unsigned& orCo
 // first with a null atom): each MDL stereo group with atoms of tetrahedral stereo that
 // were written, by type and then smallest position, as its label, ":" and the 0-based
 // written positions of those atoms, joined by ","; empty when there is none.
-std::string QZSmilesStereoGroupText(const QZMolBase& mol, std::span<const QZSmilesOrderPair> order);
+// With a writer's ranking state, only atoms whose stereo the text shows (the ranking's
+// stereo flag) count.
+std::string QZSmilesStereoGroupText(const QZMolBase& mol, std::span<const QZSmilesOrderPair> order,
+                                    const QZCanonRanking* written = nullptr);
 
 }  // namespace QZChem

@@ -154,7 +154,7 @@ void SmilesWriting::Write(std::string& out, QZSmilesOrderPair* order) {
   }
   out.swap(w_.text);
   if (stereoGroups && order != nullptr) {
-    const std::string groups = QZSmilesStereoGroupText(mol_, std::span<const QZSmilesOrderPair>(order, bound));
+    const std::string groups = QZSmilesStereoGroupText(mol_, std::span<const QZSmilesOrderPair>(order, bound), &state_);
     if (!groups.empty()) out.append(" |").append(groups).append("|");
   }
 }

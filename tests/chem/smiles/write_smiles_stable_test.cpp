@@ -51,6 +51,8 @@ TEST(WriteSmilesStableTest, CanonicalTextReadsBackAsTheSameText) {
       // Tetrahedral stereo on an atom with two hydrogens: no mark, and no part in the order.
       {"F[C@H2]C[C@H](F)Cl", SMI::Default},
       {"F[C@H2]C[C@H](F)Cl", kWithGroups},
+      {"F[C@H2]C[C@H](F)Cl |&1:1,3|", kWithGroups},
+      {"C[C@H2]F |a:1|", kWithGroups},
       {"nC[C@H](F)H", SMI::Default},
       {"C=C[C@H2].C=C[C@H2]", SMI::Default},
       {"C(C[C@H2]).C(C[C@H2])", kWithGroups},
@@ -88,6 +90,9 @@ TEST(WriteSmilesStableTest, MarksStayWhereTheTextCanCarryThem) {
       {"C[C@H]([2H])F", kNoIsotopes, "CCF"},
       {"C[C@H](F)[H]", kHydrogens, "[H]C([H])(C)F"},
       {"F[C@H2]C[C@H](F)Cl", SMI::Default, "C(CF)[C@H](F)Cl"},
+      // A stereo group lists only atoms whose mark is written.
+      {"F[C@H2]C[C@H](F)Cl |&1:1,3|", kWithGroups, "C(CF)[C@H](F)Cl |&1:3|"},
+      {"C[C@H2]F |a:1|", kWithGroups, "CCF"},
       {"OC(C/C=C/=C)C/C=C/=C", SMI::Default, "C=C=CCC(CC=C=C)O"},
       {"F/C=C/C", SMI::Default, "C/C=C/F"},
       {"[2H][C@H](F)C[C@@H](F)[2H]", SMI::Default, "[H][C@]([2H])(C[C@]([H])([2H])F)F"},
