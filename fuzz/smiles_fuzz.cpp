@@ -116,11 +116,26 @@ std::uint32_t FlavorOf(std::uint8_t byte) {
   return flavor;
 }
 
+// Whether two atoms of atomic number 0 share a map index an attachment label can carry:
+// written as labels, "&1" twice reads back as one bond.
+bool RepeatedLabel(const QZMolBase& mol) {
+  std::vector<bool> seen(100, false);
+  std::unique_ptr<QZChem::QZAtomIter> atoms(mol.GetAtoms());
+  for (; atoms->IsValid(); atoms->Next()) {
+    const unsigned map = atoms->Target()->GetMapIdx();
+    if (atoms->Target()->GetAtomicNum() != 0 || map == 0 || map > 99) continue;
+    if (seen[map]) return true;
+    seen[map] = true;
+  }
+  return false;
+}
+
 // Writes the molecule under the flavor and reads the text back. Canonical text must come
 // out the same when written again from what it reads back as (when `stable` holds). Left
 // out: the Kekulé form, whose double bonds are the ones the molecule holds and depend on
-// the input; and molecules read with aromatic bond orders kept, where an aromatic bond
-// between atoms that are not aromatic reads back as a single bond.
+// the input; molecules read with aromatic bond orders kept, where an aromatic bond
+// between atoms that are not aromatic reads back as a single bond; and attachment labels
+// of one map index written twice.
 void WriteAndReadBack(const QZMolBase& mol, std::uint32_t flavor, bool stable) {
   std::string written;
   QZChem::QZWriteSmiles(written, mol, flavor);
@@ -131,6 +146,7 @@ void WriteAndReadBack(const QZMolBase& mol, std::uint32_t flavor, bool stable) {
   if (!QZChem::QZReadSmiles(again, written, &back)) return;
   std::string rewritten;
   QZChem::QZWriteSmiles(rewritten, again, flavor);
+  if ((flavor & SMI::AttachmentLabels) != 0 && RepeatedLabel(mol)) stable = false;
   if (stable && (flavor & SMI::Canonical) != 0 && (flavor & SMI::Kekule) == 0 && rewritten != written) std::abort();
 }
 
