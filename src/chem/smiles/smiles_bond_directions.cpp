@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "chem/model/atom.h"
-#include "chem/model/atom_helpers.h"
 #include "chem/model/bond.h"
 #include "chem/model/mol.h"
 #include "chem/model/stereo_kinds.h"
@@ -43,6 +42,13 @@ void ForEachBond(const QZAtomBase& atom, F&& f) {
   for (; bonds->IsValid(); bonds->Next()) f(*bonds->Target());
 }
 
+// Whether the atom has a single bond other than the given bond.
+bool HasSingleBondBeside(const QZAtomBase& atom, const QZBondBase& other) {
+  bool found = false;
+  ForEachBond(atom, [&](const QZBondBase& b) { found = found || (&b != &other && b.GetOrder() == 1); });
+  return found;
+}
+
 // Whether the marks of rx at x and ry at y describe the double bond's stored
 // configuration: seen from their ends, equal for cis and different for trans.
 bool MarksAgree(const QZCanonRanking& state, const QZBondBase& bond, const QZBondBase& rx, const QZAtomBase& x,
@@ -59,7 +65,9 @@ bool QZSmilesWritesBondStereo(const QZBondBase& bond) {
   const QZAtomBase* begin = bond.GetBeginAtom();
   const QZAtomBase* end = bond.GetEndAtom();
   if (begin == nullptr || end == nullptr) return false;
-  if (!QZAtomHasImplicitHOrSingleBond(*begin) || !QZAtomHasImplicitHOrSingleBond(*end)) return false;
+  // Marks go on single bonds: an end whose other bonds are all multiple (its hydrogens
+  // implicit) cannot show the configuration.
+  if (!HasSingleBondBeside(*begin, bond) || !HasSingleBondBeside(*end, bond)) return false;
   if (bond.IsInRing() && QZBondSmallestRingSize(bond) <= kLargestMarklessRing) return false;
   return begin->GetDegree() <= 3 && end->GetDegree() <= 3;
 }

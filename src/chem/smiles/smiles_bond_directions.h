@@ -5,9 +5,8 @@
 // bond's begin atom), so that the marks describe its configuration and neighbouring
 // double bonds that share a single bond agree.
 //
-// A stereo double bond gets marks when both ends have a single bond or implicit
-// hydrogens, neither end has more than three neighbours, and it is not in a ring of
-// seven atoms or fewer. Bonds whose marks are fixed from both sides before they are
+// A stereo double bond gets marks when both ends have a single bond besides it, neither
+// end has more than three neighbours, and it is not in a ring of seven atoms or fewer. Bonds whose marks are fixed from both sides before they are
 // reached are reported ("bond stereochemistry may be assigned incorrectly ...").
 
 #include <cstdint>

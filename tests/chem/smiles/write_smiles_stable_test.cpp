@@ -60,6 +60,9 @@ TEST(WriteSmilesStableTest, CanonicalTextReadsBackAsTheSameText) {
       // Cis/trans stereo on a double bond that ends in a cumulated one gets no marks.
       {"OC(C/C=C/=C)C/C=C/=C", SMI::Default},
       {"[NH+]CC/C=C/=C=Cl.[NH+]CC/C=C/=C=Cl", kWithGroups},
+      // ... or an end whose other bond is double and whose hydrogen is implicit.
+      {"C=C/C=N/=C", SMI::BondStereo | SMI::Canonical},
+      {"OC(C/C=N/=C)C/C=N/=C", SMI::Default},
       // A hydrogen atom with two bonds ranks first: it is not a folded hydrogen.
       {"F[C@@H](Cl)HOH[C@H](F)Cl", SMI::Default},
       {"[C@H](F)H[C@@H](F)C=C[C@H](F)H[C@@H](F)", kWithGroups},
