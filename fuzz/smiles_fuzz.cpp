@@ -130,12 +130,24 @@ bool RepeatedLabel(const QZMolBase& mol) {
   return false;
 }
 
+// Whether a bond joins atoms of two reaction roles: the text writes it inside one section,
+// and the atom across it reads back with that section's role.
+bool BondAcrossRoles(const QZMolBase& mol) {
+  std::unique_ptr<QZChem::QZBondIter> bonds(mol.GetBonds());
+  for (; bonds->IsValid(); bonds->Next()) {
+    const QZAtomBase* begin = bonds->Target()->GetBeginAtom();
+    const QZAtomBase* end = bonds->Target()->GetEndAtom();
+    if (begin != nullptr && end != nullptr && begin->GetRxnRole() != end->GetRxnRole()) return true;
+  }
+  return false;
+}
+
 // Writes the molecule under the flavor and reads the text back. Canonical text must come
 // out the same when written again from what it reads back as (when `stable` holds). Left
 // out: the Kekulé form, whose double bonds are the ones the molecule holds and depend on
 // the input; molecules read with aromatic bond orders kept, where an aromatic bond
-// between atoms that are not aromatic reads back as a single bond; and attachment labels
-// of one map index written twice.
+// between atoms that are not aromatic reads back as a single bond; attachment labels of
+// one map index written twice; and reactions with a bond across two roles.
 void WriteAndReadBack(const QZMolBase& mol, std::uint32_t flavor, bool stable) {
   std::string written;
   QZChem::QZWriteSmiles(written, mol, flavor);
@@ -147,6 +159,7 @@ void WriteAndReadBack(const QZMolBase& mol, std::uint32_t flavor, bool stable) {
   std::string rewritten;
   QZChem::QZWriteSmiles(rewritten, again, flavor);
   if ((flavor & SMI::AttachmentLabels) != 0 && RepeatedLabel(mol)) stable = false;
+  if (mol.IsRxn() && BondAcrossRoles(mol)) stable = false;
   if (stable && (flavor & SMI::Canonical) != 0 && (flavor & SMI::Kekule) == 0 && rewritten != written) std::abort();
 }
 
