@@ -3,7 +3,8 @@
 // successful parse (small-ring stereo clean-up, aromaticity with the default model) runs
 // too, and chirality perception and the ring-stereo atoms on whatever the reader built;
 // every molecule read is then written under a flavor chosen by the input and the text
-// read back, and written as SLN with the writer's flags from the last byte.
+// read back (canonical text must not change when written again from it), and written as
+// SLN with the writer's flags from the last byte.
 //
 // The first byte chooses the options (bit 0 keep aromatic bond orders, bit 1 strict,
 // bit 2 extended title), whether the text is read a second time into the same molecule
@@ -115,15 +116,61 @@ std::uint32_t FlavorOf(std::uint8_t byte) {
   return flavor;
 }
 
-// Writes the molecule under the flavor and reads the text back.
-void WriteAndReadBack(const QZMolBase& mol, std::uint32_t flavor) {
+// Whether two atoms of atomic number 0 share a map index an attachment label can carry:
+// written as labels, "&1" twice reads back as one bond.
+bool RepeatedLabel(const QZMolBase& mol) {
+  std::vector<bool> seen(100, false);
+  std::unique_ptr<QZChem::QZAtomIter> atoms(mol.GetAtoms());
+  for (; atoms->IsValid(); atoms->Next()) {
+    const unsigned map = atoms->Target()->GetMapIdx();
+    if (atoms->Target()->GetAtomicNum() != 0 || map == 0 || map > 99) continue;
+    if (seen[map]) return true;
+    seen[map] = true;
+  }
+  return false;
+}
+
+// Whether a bond joins atoms of two reaction roles: the text writes it inside one section,
+// and the atom across it reads back with that section's role.
+bool BondAcrossRoles(const QZMolBase& mol) {
+  std::unique_ptr<QZChem::QZBondIter> bonds(mol.GetBonds());
+  for (; bonds->IsValid(); bonds->Next()) {
+    const QZAtomBase* begin = bonds->Target()->GetBeginAtom();
+    const QZAtomBase* end = bonds->Target()->GetEndAtom();
+    if (begin != nullptr && end != nullptr && begin->GetRxnRole() != end->GetRxnRole()) return true;
+  }
+  return false;
+}
+
+// Whether a hydrogen atom has more than one bond (a bridge or a ring member).
+bool BondedHydrogen(const QZMolBase& mol) {
+  std::unique_ptr<QZChem::QZAtomIter> atoms(mol.GetAtoms());
+  for (; atoms->IsValid(); atoms->Next())
+    if (atoms->Target()->GetAtomicNum() == 1 && atoms->Target()->GetExplicitDegree() > 1) return true;
+  return false;
+}
+
+// Writes the molecule under the flavor and reads the text back. Canonical text must come
+// out the same when written again from what it reads back as (when `stable` holds). Left
+// out: the Kekulé form, whose double bonds are the ones the molecule holds and depend on
+// the input; molecules read with aromatic bond orders kept, where an aromatic bond
+// between atoms that are not aromatic reads back as a single bond; attachment labels of
+// one map index written twice; reactions with a bond across two roles; and hydrogen
+// atoms with two or more bonds, whose stereo neighbours are not yet ordered canonically.
+void WriteAndReadBack(const QZMolBase& mol, std::uint32_t flavor, bool stable) {
   std::string written;
   QZChem::QZWriteSmiles(written, mol, flavor);
   QZChem::QZSmilesParseOptions back;
   back.quiet = true;
   back.extendedTitle = true;
   QZChem::QZGraphMolecule again;
-  if (QZChem::QZReadSmiles(again, written, &back)) QZChem::QZWriteSmiles(written, again, flavor);
+  if (!QZChem::QZReadSmiles(again, written, &back)) return;
+  std::string rewritten;
+  QZChem::QZWriteSmiles(rewritten, again, flavor);
+  if ((flavor & SMI::AttachmentLabels) != 0 && RepeatedLabel(mol)) stable = false;
+  if (mol.IsRxn() && BondAcrossRoles(mol)) stable = false;
+  if (BondedHydrogen(mol)) stable = false;
+  if (stable && (flavor & SMI::Canonical) != 0 && (flavor & SMI::Kekule) == 0 && rewritten != written) std::abort();
 }
 
 }  // namespace
@@ -157,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::string sln;
   QZChem::QZWriteSLN(sln, mol, data[size - 1]);
-  if (read) WriteAndReadBack(mol, flavor);
+  if (read) WriteAndReadBack(mol, flavor, !options.keepAromaticBondOrders);
   CheckCompactForm(mol, 2 + (mode >> 5) % 5);
   return 0;
 }

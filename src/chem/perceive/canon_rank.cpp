@@ -42,6 +42,12 @@ QZCanonRanking::QZCanonRanking(const QZMolBase& mol, std::uint32_t flavorBits)
       order_(mol.NumAtoms()) {
   std::memset(static_cast<void*>(atoms_.data()), 0, sizeof(QZCanonAtomRecord) * numAtomRecords_);
   std::memset(static_cast<void*>(bonds_.data()), 0xFF, sizeof(QZCanonBondRecord) * numBondRecords_);
+  if ((flavor & CanonFlavor::StereoPresence) != 0) {
+    std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
+    for (; it->IsValid(); it->Next())
+      if (it->Target()->GetIdx() < numAtomRecords_)
+        atoms_[it->Target()->GetIdx()].stereo = it->Target()->HasStereoSpecified(StereoKind::Atom);
+  }
 }
 
 QZCanonRanking::~QZCanonRanking() = default;
@@ -410,7 +416,7 @@ int QZCanonCompareAtoms(QZCanonRanking& state, const QZAtomBase& a, const QZAtom
   if (int c = FirstWith(a.IsInRing(), b.IsInRing())) return c;
   if (int c = FirstWith(a.IsAromatic(), b.IsAromatic())) return c;
   if ((flavor & CanonFlavor::StereoPresence) != 0)
-    if (int c = FirstWith(a.HasStereoSpecified(StereoKind::Atom), b.HasStereoSpecified(StereoKind::Atom))) return c;
+    if (int c = FirstWith(ra.stereo, rb.stereo)) return c;
   if (ra.implicitHCount != rb.implicitHCount) return ra.implicitHCount > rb.implicitHCount ? -1 : 1;
   if (int c = Sign(static_cast<long long>(a.GetFormalCharge()) - b.GetFormalCharge())) return c;
   if ((flavor & CanonFlavor::DummyNames) != 0)

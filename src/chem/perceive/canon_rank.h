@@ -84,6 +84,9 @@ struct QZCanonAtomRecord {
   std::uint8_t implicitHCount;
   std::uint8_t writerState;  // CanonAtomState
   bool refine;               // at a head: the class is to be sorted again
+  // With StereoPresence: the atom ranks as one with tetrahedral stereo. The state sets it
+  // for every atom with stereo stored; a writer clears it where it writes no mark.
+  bool stereo;
   // Bonds whose record counts for ranking (wider than a byte: an atom may have many).
   std::uint32_t rankedBondCount;
 };

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "chem/model/atom.h"
-#include "chem/model/atom_helpers.h"
 #include "chem/model/bond.h"
 #include "chem/model/mol.h"
 #include "chem/model/stereo_kinds.h"
@@ -43,16 +42,11 @@ void ForEachBond(const QZAtomBase& atom, F&& f) {
   for (; bonds->IsValid(); bonds->Next()) f(*bonds->Target());
 }
 
-// Whether the traversal can describe the bond's stored cis/trans configuration with
-// marks on the bonds around it.
-bool IsDirectionCandidate(const QZBondBase& bond) {
-  if (!bond.HasStereoSpecified(StereoKind::Bond) || bond.GetOrder() != 2) return false;
-  const QZAtomBase* begin = bond.GetBeginAtom();
-  const QZAtomBase* end = bond.GetEndAtom();
-  if (begin == nullptr || end == nullptr) return false;
-  if (!QZAtomHasImplicitHOrSingleBond(*begin) || !QZAtomHasImplicitHOrSingleBond(*end)) return false;
-  if (bond.IsInRing() && QZBondSmallestRingSize(bond) <= kLargestMarklessRing) return false;
-  return begin->GetDegree() <= 3 && end->GetDegree() <= 3;
+// Whether the atom has a single bond other than the given bond.
+bool HasSingleBondBeside(const QZAtomBase& atom, const QZBondBase& other) {
+  bool found = false;
+  ForEachBond(atom, [&](const QZBondBase& b) { found = found || (&b != &other && b.GetOrder() == 1); });
+  return found;
 }
 
 // Whether the marks of rx at x and ry at y describe the double bond's stored
@@ -65,6 +59,18 @@ bool MarksAgree(const QZCanonRanking& state, const QZBondBase& bond, const QZBon
 }
 
 }  // namespace
+
+bool QZSmilesWritesBondStereo(const QZBondBase& bond) {
+  if (!bond.HasStereoSpecified(StereoKind::Bond) || bond.GetOrder() != 2) return false;
+  const QZAtomBase* begin = bond.GetBeginAtom();
+  const QZAtomBase* end = bond.GetEndAtom();
+  if (begin == nullptr || end == nullptr) return false;
+  // Marks go on single bonds: an end whose other bonds are all multiple (its hydrogens
+  // implicit) cannot show the configuration.
+  if (!HasSingleBondBeside(*begin, bond) || !HasSingleBondBeside(*end, bond)) return false;
+  if (bond.IsInRing() && QZBondSmallestRingSize(bond) <= kLargestMarklessRing) return false;
+  return begin->GetDegree() <= 3 && end->GetDegree() <= 3;
+}
 
 const QZBondBase* QZFindDirectionalBond(const QZCanonRanking& state, const QZAtomBase& atom,
                                         const QZBondBase& doubleBond) {
@@ -239,7 +245,7 @@ bool QZBondDirectionPass::Walk(const QZAtomBase& atom) {
     }
     const QZBondBase& bond = *bonds[frame.next++];
     if (bondVisited_[bond.GetIdx()] != 0) continue;
-    if (IsDirectionCandidate(bond) && !Direct(bond)) {
+    if (QZSmilesWritesBondStereo(bond) && !Direct(bond)) {
       // The walk below this atom stops; the bond that led here loses its direction.
       bonds.resize(frame.begin);
       stack.pop_back();

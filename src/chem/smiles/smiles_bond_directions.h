@@ -5,9 +5,8 @@
 // bond's begin atom), so that the marks describe its configuration and neighbouring
 // double bonds that share a single bond agree.
 //
-// A stereo double bond gets marks when both ends have a single bond or implicit
-// hydrogens, neither end has more than three neighbours, and it is not in a ring of
-// seven atoms or fewer. Bonds whose marks are fixed from both sides before they are
+// A stereo double bond gets marks when both ends have a single bond besides it, neither
+// end has more than three neighbours, and it is not in a ring of seven atoms or fewer. Bonds whose marks are fixed from both sides before they are
 // reached are reported ("bond stereochemistry may be assigned incorrectly ...").
 
 #include <cstdint>
@@ -45,6 +44,11 @@ class QZBondDirectionPass {
   std::vector<std::uint32_t> choice_;  // per bond index; 0 none
   std::uint32_t nextChoice_ = 1;
 };
+
+// Whether the writer describes the bond's stored cis/trans configuration with marks: a
+// stereo double bond that gets marks (see above). The ranking, the order search and the
+// direction pass all go by this, so stereo no mark shows does not order the text.
+bool QZSmilesWritesBondStereo(const QZBondBase& bond);
 
 // Walks depth-first from the atom over bonds not yet walked (by bond visit number, bonds
 // never crossed by the traversal first) and gives the stereo double bonds met their

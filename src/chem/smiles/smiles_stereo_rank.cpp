@@ -9,6 +9,7 @@
 #include "chem/model/mol.h"
 #include "chem/model/stereo_kinds.h"
 #include "chem/perceive/canon_rank.h"
+#include "chem/smiles/smiles_bond_directions.h"
 #include "chem/smiles/smiles_flavor.h"
 #include "chem/smiles/smiles_writer_state.h"
 
@@ -22,6 +23,12 @@ bool IsH(const QZAtomBase& atom) { return atom.GetAtomicNum() == 1; }
 
 std::int32_t ClassOf(const QZCanonRanking& state, const QZAtomBase& atom) {
   return state.AtomRecord(atom).classPosition;
+}
+
+// A hydrogen folded into its neighbour's count: not ranked, its class position 0 says
+// nothing (a ranked atom may hold position 0 too).
+bool IsFoldedH(const QZCanonRanking& state, const QZAtomBase& atom) {
+  return IsH(atom) && state.AtomRecord(atom).writerState == CanonAtomState::FoldedHydrogen;
 }
 
 // The stereo value of the atom for its neighbours sorted by rank; 0 when two
@@ -48,7 +55,7 @@ const QZBondBase* FirstStereoDoubleBond(const QZAtomBase& atom) {
   std::unique_ptr<QZBondIter> bonds(atom.GetBonds());
   for (; bonds->IsValid(); bonds->Next()) {
     const QZBondBase* bond = bonds->Target();
-    if (bond->GetOrder() == 2 && bond->HasStereoSpecified(StereoKind::Bond)) return bond;
+    if (QZSmilesWritesBondStereo(*bond)) return bond;
   }
   return nullptr;
 }
@@ -70,10 +77,6 @@ QZAtomBase* HighestSubstituent(const QZCanonRanking& state, const QZAtomBase& en
     }
   }
   return tied ? nullptr : best;
-}
-
-bool HasStereoDoubleBond(const QZBondBase& bond) {
-  return bond.HasStereoSpecified(StereoKind::Either) && bond.GetOrder() == 2;
 }
 
 }  // namespace
@@ -105,13 +108,17 @@ bool QZCanonCompareNeighbourRank(const QZCanonRanking& state, const QZAtomBase* 
   const bool h1 = IsH(*first);
   const bool h2 = IsH(*second);
   if (h1 != h2) return h2;
+  // A hydrogen that is an atom of the text before a folded one.
+  const bool f1 = IsFoldedH(state, *first);
+  const bool f2 = IsFoldedH(state, *second);
+  if (f1 != f2) return f2;
   return ClassOf(state, *first) > ClassOf(state, *second);
 }
 
 int QZCanonCompareAtomStereo(QZCanonRanking& state, const QZAtomBase& a, const QZAtomBase& b) {
   if (int c = QZCanonCompareNeighbours(state, a, b)) return c;
-  const bool hasA = a.HasStereoSpecified(StereoKind::Atom);
-  const bool hasB = b.HasStereoSpecified(StereoKind::Atom);
+  const bool hasA = state.AtomRecord(a).stereo;
+  const bool hasB = state.AtomRecord(b).stereo;
   if (!hasA) return hasB ? -1 : 0;
   if (!hasB) return 1;
   std::vector<QZAtomBase*> list;
@@ -156,7 +163,7 @@ bool QZCanonHasAmbiguousBondStereo(const QZSmilesWriter& writer) {
   std::vector<const QZBondBase*> stereoBonds;
   std::unique_ptr<QZBondIter> bonds(state.Mol().GetBonds());
   for (; bonds->IsValid(); bonds->Next())
-    if (HasStereoDoubleBond(*bonds->Target())) stereoBonds.push_back(bonds->Target());
+    if (QZSmilesWritesBondStereo(*bonds->Target())) stereoBonds.push_back(bonds->Target());
   // An end with two substituents of one class.
   std::vector<std::int32_t> classes;
   for (const QZBondBase* bond : stereoBonds) {
@@ -194,7 +201,7 @@ unsigned QZCanonMarkAmbiguousStereoAtoms(QZSmilesWriter& writer) {
   std::unique_ptr<QZAtomIter> atoms(state.Mol().GetAtoms());
   for (; atoms->IsValid(); atoms->Next()) {
     const QZAtomBase* atom = atoms->Target();
-    if (!atom->HasStereoSpecified(StereoKind::Either)) continue;
+    if (!state.AtomRecord(*atom).stereo) continue;
     bool ambiguous = false;
     unsigned unrankedH = 0;
     marked.clear();
@@ -202,7 +209,7 @@ unsigned QZCanonMarkAmbiguousStereoAtoms(QZSmilesWriter& writer) {
     for (; nbrs->IsValid(); nbrs->Next()) {
       const QZAtomBase* nbr = nbrs->Target();
       const std::int32_t position = ClassOf(state, *nbr);
-      if (IsH(*nbr) && position == 0) {
+      if (IsFoldedH(state, *nbr)) {
         ++unrankedH;
       } else if (seen[position] != 0) {
         ambiguous = true;
@@ -321,8 +328,7 @@ QZSmilesOrderComparison::QZSmilesOrderComparison(const QZSmilesWriter& writer) :
   if (writer.hasBondStereo) {
     std::unique_ptr<QZBondIter> bonds(writer.ranking.Mol().GetBonds());
     for (; bonds->IsValid(); bonds->Next())
-      if (bonds->Target()->GetOrder() == 2 && bonds->Target()->HasStereoSpecified(StereoKind::Bond))
-        stereoBonds_.push_back(bonds->Target());
+      if (QZSmilesWritesBondStereo(*bonds->Target())) stereoBonds_.push_back(bonds->Target());
   }
 }
 

@@ -40,8 +40,9 @@ int QZCanonCompareBondStereo(QZCanonRanking& state, const QZAtomBase& a, const Q
 // made are cleared again in either case.
 bool QZCanonCollectStereoNeighbours(const QZCanonRanking& state, const QZAtomBase& atom,
                                     std::vector<QZAtomBase*>& out, std::uint8_t* scratch);
-// Sort order of stereo neighbours: non-hydrogens before hydrogens, then the greater
-// class position first. True when first goes before second.
+// Sort order of stereo neighbours: non-hydrogens before hydrogens, hydrogens written as
+// atoms before folded ones, then the greater class position first. True when first goes
+// before second.
 bool QZCanonCompareNeighbourRank(const QZCanonRanking& state, const QZAtomBase* first, const QZAtomBase* second);
 // The highest-ranked non-hydrogen substituent at each end of the double bond (begin end
 // first) into out; false when an end has none or two of the highest class.
@@ -51,7 +52,7 @@ bool QZCanonPickBondStereoNeighbours(const QZBondBase& bond, const QZCanonRankin
 // of one class, or two stereo double bonds between the same two classes.
 bool QZCanonHasAmbiguousBondStereo(const QZSmilesWriter& writer);
 // Gives writer mark 8 to every stereo atom with two neighbours of one class or two
-// unranked hydrogens; answers how many.
+// folded (unranked) hydrogens; answers how many.
 unsigned QZCanonMarkAmbiguousStereoAtoms(QZSmilesWriter& writer);
 
 // Whether the component (numbered as QZDetermineComponents numbers it, parts indexed by

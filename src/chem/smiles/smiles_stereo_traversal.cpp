@@ -20,6 +20,7 @@
 #include "chem/perceive/canon_rank.h"
 #include "chem/perceive/components.h"
 #include "chem/perceive/hydrogen_conversion.h"
+#include "chem/smiles/smiles_bond_directions.h"
 #include "chem/smiles/smiles_stereo_rank.h"
 #include "chem/smiles/smiles_traversal.h"
 #include "chem/smiles/smiles_writer_state.h"
@@ -341,7 +342,7 @@ bool StereoSearch::CisTransRule(const Frame& frame, const std::vector<QZAtomBase
   const QZAtomBase* parent = frame.parent;
   if (parent == nullptr) return false;
   const QZBondBase* bond = frame.atom->GetBond(parent);
-  if (bond == nullptr || !bond->HasStereoSpecified(StereoKind::Bond) || parent->GetExplicitDegree() != 2) return false;
+  if (bond == nullptr || !QZSmilesWritesBondStereo(*bond) || parent->GetExplicitDegree() != 2) return false;
   const bool keepH = QZIsIsotopicHydrogenStereoBondAtom(*parent);
   QZAtomBase* across = nullptr;
   for (QZAtomBase* nbr : writer_.adjacency.Of(parent->GetIdx())) {
@@ -359,7 +360,7 @@ bool StereoSearch::CisTransRule(const Frame& frame, const std::vector<QZAtomBase
 }
 
 bool StereoSearch::AromaticPairRule(const QZAtomBase& atom, const std::vector<QZAtomBase*>& members) const {
-  if (!atom.IsAromatic() || atom.HasStereoSpecified(StereoKind::Either)) return false;
+  if (!atom.IsAromatic() || state_.AtomRecord(atom).stereo) return false;
   if (!members[0]->IsAromatic() || !members[1]->IsAromatic()) return false;
   unsigned ringBonds = 0;
   std::unique_ptr<QZBondIter> bonds(atom.GetBonds());
@@ -369,7 +370,7 @@ bool StereoSearch::AromaticPairRule(const QZAtomBase& atom, const std::vector<QZ
 
 bool StereoSearch::StereoCentreRule(const QZAtomBase& atom, const std::vector<QZAtomBase*>& members,
                                     std::vector<QZAtomBase*>& out) const {
-  if (!atom.HasStereoSpecified(StereoKind::Atom)) return false;
+  if (!state_.AtomRecord(atom).stereo) return false;
   std::vector<QZAtomBase*> before, after;
   for (QZAtomBase* nbr : writer_.adjacency.Of(atom.GetIdx())) {
     if (InCandidate(nbr))

@@ -10,6 +10,7 @@
 #include "chem/model/group.h"
 #include "chem/model/mol.h"
 #include "chem/model/stereo_kinds.h"
+#include "chem/smiles/smiles_flavor.h"
 #include "chem/smiles/smiles_traversal.h"
 #include "system/stable_sort.h"
 #include "system/stack_array.h"
@@ -28,6 +29,16 @@ bool AttachmentCandidate(const QZAtomBase& atom) {
 }
 
 constexpr std::size_t kMaxStereoNeighbours = 6;
+
+// A hydrogen atom whose token says no more than a hydrogen count would: one bond, no
+// hydrogens of its own, no charge, no isotope or map index the flavor writes.
+bool IsPlainHydrogen(const QZCanonRanking& ranking, const QZAtomBase& atom) {
+  const std::uint32_t flavor = ranking.flavor;
+  return atom.GetAtomicNum() == 1 && atom.GetExplicitDegree() == 1 && ranking.AtomRecord(atom).implicitHCount == 0 &&
+         atom.GetFormalCharge() == 0 &&
+         (atom.GetIsotope() == 0 || (flavor & QZOFlavor::SMI::Isotopes) == 0) &&
+         (atom.GetMapIdx() == 0 || (flavor & QZOFlavor::SMI::AtomMaps) == 0);
+}
 
 }  // namespace
 
@@ -87,14 +98,52 @@ void QZSmilesWriter::MarkAttachmentAtoms() {
   }
 }
 
+bool QZSmilesWriter::WritesAtomStereo(const QZAtomBase& atom) const {
+  unsigned plainH = ranking.AtomRecord(atom).implicitHCount;
+  if (!atom.HasStereoSpecified(StereoKind::Atom) || plainH > 1) return false;
+  std::vector<QZAtomBase*> shown;
+  QZAtomBase* foldedH = nullptr;
+  std::unique_ptr<QZBondIter> bonds(atom.GetBonds());
+  for (; bonds->IsValid(); bonds->Next()) {
+    const QZBondBase* bond = bonds->Target();
+    QZAtomBase* nbr = bond->GetNbr(&atom);
+    if (nbr == nullptr) continue;
+    const std::int32_t kind = ranking.BondRecord(*bond).kind;
+    if (kind == CanonBondKind::FoldedHydrogen) {
+      if (foldedH == nullptr && nbr->GetAtomicNum() == 1) foldedH = nbr;
+    } else if (kind != CanonBondKind::AttachmentPoint) {
+      if (shown.size() == kMaxStereoNeighbours) return false;
+      shown.push_back(nbr);
+      if (IsPlainHydrogen(ranking, *nbr)) ++plainH;
+    }
+  }
+  // Two hydrogens the text cannot tell apart leave nothing for a mark to say.
+  if (plainH > 1) return false;
+  if (foldedH != nullptr) shown.push_back(foldedH);
+  const unsigned value = atom.GetStereo(shown, StereoKind::Atom);
+  return value == StereoValue::Clockwise || value == StereoValue::Anticlockwise;
+}
+
+void QZSmilesWriter::KeepWrittenAtomStereo() {
+  hasAtomStereo = false;
+  std::unique_ptr<QZAtomIter> atoms(ranking.Mol().GetAtoms());
+  for (; atoms->IsValid(); atoms->Next()) {
+    const QZAtomBase* atom = atoms->Target();
+    QZCanonAtomRecord& rec = ranking.AtomRecord(*atom);
+    if (!rec.stereo) continue;
+    rec.stereo = WritesAtomStereo(*atom);
+    hasAtomStereo = hasAtomStereo || rec.stereo;
+  }
+}
+
 void QZSmilesWriter::SetChiralityMarks() {
   const QZMolBase& mol = ranking.Mol();
   const std::int32_t branchOffset = 2 * static_cast<std::int32_t>(mol.GetMaxBondIdx());
   std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
   for (; atoms->IsValid(); atoms->Next()) {
     QZAtomBase* atom = atoms->Target();
-    if (!atom->HasStereoSpecified(StereoKind::Either)) continue;
     QZCanonAtomRecord& rec = ranking.AtomRecord(*atom);
+    if (!rec.stereo) continue;
     // The written neighbours in the order the text shows them: the parent and the ring
     // closures by bond visit number, then the bonds leaving towards later atoms.
     std::vector<QZNeighbourKey> keys;
@@ -157,7 +206,8 @@ std::string QZStereoGroupLabel(unsigned type, unsigned& andCount, unsigned& orCo
   }
 }
 
-std::string QZSmilesStereoGroupText(const QZMolBase& mol, std::span<const QZSmilesOrderPair> order) {
+std::string QZSmilesStereoGroupText(const QZMolBase& mol, std::span<const QZSmilesOrderPair> order,
+                                    const QZCanonRanking* written) {
   // Written position of each atom index; -1 for atoms not written.
   const std::uint32_t bound = mol.GetMaxAtomIdx();
   QZSystem::QZStackArray<std::int32_t> position(bound);
@@ -181,7 +231,8 @@ std::string QZSmilesStereoGroupText(const QZMolBase& mol, std::span<const QZSmil
     std::unique_ptr<QZAtomIter> atoms(group->GetAtoms());
     for (; atoms->IsValid(); atoms->Next()) {
       const QZAtomBase* atom = atoms->Target();
-      if (atom->GetIdx() < bound && position[atom->GetIdx()] >= 0 && atom->HasStereoSpecified(StereoKind::Atom))
+      if (atom->GetIdx() >= bound || position[atom->GetIdx()] < 0) continue;
+      if (written != nullptr ? written->AtomRecord(*atom).stereo : atom->HasStereoSpecified(StereoKind::Atom))
         g.positions.push_back(position[atom->GetIdx()]);
     }
     if (g.positions.empty()) continue;

@@ -70,10 +70,20 @@ struct QZSmilesWriter {
   // their bond kind AttachmentPoint. Their neighbour writes them as labels. (A label
   // holds two digits at most: a dummy with a greater map index stays an atom.)
   void MarkAttachmentAtoms();
-  // After the traversal has numbered atoms and bonds: every atom with tetrahedral stereo
-  // gets, as its writer mark, its stereo value (2 or 3) for its neighbours in the order
-  // they appear in the text (a folded hydrogen where the token puts it); 0 when the
-  // value cannot be given.
+  // After hydrogens are folded and attachment points marked, with atom stereo asked for:
+  // the ranking's stereo flag (QZCanonAtomRecord::stereo) stays only on atoms whose mark
+  // the text can carry (WritesAtomStereo), and hasAtomStereo tells whether any does.
+  // Ranking, the order search and the marks all go by that flag, so an atom whose stereo
+  // is not written ranks as the same atom read back from the text.
+  void KeepWrittenAtomStereo();
+  // Whether the atom gets a tetrahedral mark: stereo stored, at most one hydrogen in its
+  // token or written as a plain "[H]" atom, and a stereo value for the neighbours the
+  // text shows (those across written bonds and one folded hydrogen).
+  bool WritesAtomStereo(const QZAtomBase& atom) const;
+  // After the traversal has numbered atoms and bonds: every atom with the ranking's
+  // stereo flag gets, as its writer mark, its stereo value (2 or 3) for its neighbours in
+  // the order they appear in the text (a folded hydrogen where the token puts it); 0 when
+  // the value cannot be given.
   void SetChiralityMarks();
   // The bond's direction code seen from the atom: -1 none, 1 or 2.
   int BondDirection(const QZAtomBase& atom, const QZBondBase& bond) const;
@@ -95,6 +105,9 @@ std::string QZStereoGroupLabel(unsigned type, unsigned& andCount, unsigned& orCo
 // first with a null atom): each MDL stereo group with atoms of tetrahedral stereo that
 // were written, by type and then smallest position, as its label, ":" and the 0-based
 // written positions of those atoms, joined by ","; empty when there is none.
-std::string QZSmilesStereoGroupText(const QZMolBase& mol, std::span<const QZSmilesOrderPair> order);
+// With a writer's ranking state, only atoms whose stereo the text shows (the ranking's
+// stereo flag) count.
+std::string QZSmilesStereoGroupText(const QZMolBase& mol, std::span<const QZSmilesOrderPair> order,
+                                    const QZCanonRanking* written = nullptr);
 
 }  // namespace QZChem

@@ -121,22 +121,22 @@ void SmilesWriting::Write(std::string& out, QZSmilesOrderPair* order) {
   if (order != nullptr) std::fill(order, order + bound, QZSmilesOrderPair{nullptr, nullptr});
   order_ = order;
 
-  if ((flavor_ & SMI::AtomStereo) != 0) {
-    std::unique_ptr<QZAtomIter> atoms(mol_.GetAtoms());
-    for (; atoms->IsValid() && !w_.hasAtomStereo; atoms->Next())
-      w_.hasAtomStereo = atoms->Target()->HasStereoSpecified(StereoKind::Either);
-  }
   if ((flavor_ & SMI::BondStereo) != 0) {
     std::unique_ptr<QZBondIter> bonds(mol_.GetBonds());
     for (; bonds->IsValid() && !w_.hasBondStereo; bonds->Next())
-      w_.hasBondStereo = bonds->Target()->HasStereoSpecified(StereoKind::Either);
+      w_.hasBondStereo = QZSmilesWritesBondStereo(*bonds->Target());
   }
-  if ((flavor_ & SMI::Hydrogens) != 0)
+  if ((flavor_ & SMI::Hydrogens) != 0) {
     QZCanonLoadImplicitHCounts(state_);
-  else
-    QZCanonFoldExplicitHydrogens(state_, (flavor_ & SMI::Isotopes) != 0, (flavor_ & SMI::AtomStereo) != 0,
+  } else {
+    // Hydrogens of a stereocentre told apart by isotope stay atoms only when the isotopes
+    // are written: "[H][C@](F)(Cl)[H]" would claim stereo the text cannot carry.
+    const bool isotopes = (flavor_ & SMI::Isotopes) != 0;
+    QZCanonFoldExplicitHydrogens(state_, isotopes, isotopes && (flavor_ & SMI::AtomStereo) != 0,
                                  (flavor_ & SMI::BondStereo) != 0);
+  }
   if ((flavor_ & SMI::AttachmentLabels) != 0) w_.MarkAttachmentAtoms();
+  if ((flavor_ & SMI::AtomStereo) != 0) w_.KeepWrittenAtomStereo();
   BuildLinks();
 
   if ((flavor_ & SMI::Canonical) != 0)
@@ -154,7 +154,7 @@ void SmilesWriting::Write(std::string& out, QZSmilesOrderPair* order) {
   }
   out.swap(w_.text);
   if (stereoGroups && order != nullptr) {
-    const std::string groups = QZSmilesStereoGroupText(mol_, std::span<const QZSmilesOrderPair>(order, bound));
+    const std::string groups = QZSmilesStereoGroupText(mol_, std::span<const QZSmilesOrderPair>(order, bound), &state_);
     if (!groups.empty()) out.append(" |").append(groups).append("|");
   }
 }
