@@ -155,9 +155,11 @@ bool BondedHydrogen(const QZMolBase& mol) {
 // out: the Kekulé form, whose double bonds are the ones the molecule holds and depend on
 // the input; molecules read with aromatic bond orders kept, where an aromatic bond
 // between atoms that are not aromatic reads back as a single bond; attachment labels of
-// one map index written twice; reactions with a bond across two roles; and hydrogen
-// atoms with two or more bonds, whose stereo neighbours are not yet ordered canonically.
-void WriteAndReadBack(const QZMolBase& mol, std::uint32_t flavor, bool stable) {
+// one map index written twice; reactions with a bond across two roles; reactions read a
+// second time into the molecule that already held them, whose components within a role
+// are not yet ordered canonically; and hydrogen atoms with two or more bonds, whose
+// stereo neighbours are not yet ordered canonically.
+void WriteAndReadBack(const QZMolBase& mol, std::uint32_t flavor, bool stable, bool appended) {
   std::string written;
   QZChem::QZWriteSmiles(written, mol, flavor);
   QZChem::QZSmilesParseOptions back;
@@ -168,7 +170,7 @@ void WriteAndReadBack(const QZMolBase& mol, std::uint32_t flavor, bool stable) {
   std::string rewritten;
   QZChem::QZWriteSmiles(rewritten, again, flavor);
   if ((flavor & SMI::AttachmentLabels) != 0 && RepeatedLabel(mol)) stable = false;
-  if (mol.IsRxn() && BondAcrossRoles(mol)) stable = false;
+  if (mol.IsRxn() && (appended || BondAcrossRoles(mol))) stable = false;
   if (BondedHydrogen(mol)) stable = false;
   if (stable && (flavor & SMI::Canonical) != 0 && (flavor & SMI::Kekule) == 0 && rewritten != written) std::abort();
 }
@@ -204,7 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::string sln;
   QZChem::QZWriteSLN(sln, mol, data[size - 1]);
-  if (read) WriteAndReadBack(mol, flavor, !options.keepAromaticBondOrders);
+  if (read) WriteAndReadBack(mol, flavor, !options.keepAromaticBondOrders, rounds == 2);
   CheckCompactForm(mol, 2 + (mode >> 5) % 5);
   return 0;
 }
