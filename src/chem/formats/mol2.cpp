@@ -1,6 +1,7 @@
 #include "chem/formats/mol2.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -329,11 +330,28 @@ int SumIntTypes(const QZAtomBase& atom, unsigned& bonds, bool& allAromatic) {
   return sum;
 }
 
-void AssignFormalChargesFromTypes(QZMolBase& mol, bool explicitHydrogens) {
+bool HasAromaticTypedBond(const QZAtomBase& atom) {
+  for (const QZBondBase* bond : BondsOf(atom))
+    if (bond->GetIntType() == 5) return true;
+  return false;
+}
+
+// A nitrogen on aromatic-typed bonds whose charge the types leave open: it is charged
+// (with the charge given) only where its aromatic system needs it.
+struct OpenCharge {
+  QZAtomBase* atom;
+  int charge;
+};
+
+// Charges from the types. Returns the nitrogens whose charge is left to the Kekulé step
+// (see KekulizeWithOpenCharges): "N.ar" of three bonds (+1) and, with explicit
+// hydrogens, "N.pl3" of two aromatic-typed bonds (-1).
+std::vector<OpenCharge> AssignFormalChargesFromTypes(QZMolBase& mol, bool explicitHydrogens) {
   static const unsigned kC1 = QZParseTriposAtomType("C.1"), kC2 = QZParseTriposAtomType("C.2"),
                         kC3 = QZParseTriposAtomType("C.3"), kCar = QZParseTriposAtomType("C.ar"),
                         kCcat = QZParseTriposAtomType("C.cat"), kNar = QZParseTriposAtomType("N.ar"),
                         kNpl3 = QZParseTriposAtomType("N.pl3");
+  std::vector<OpenCharge> open;
   for (QZAtomBase* atom : AtomsOf(mol)) {
     const unsigned index = TypeIndexOfText(*atom);
     unsigned bonds = 0;
@@ -344,11 +362,15 @@ void AssignFormalChargesFromTypes(QZMolBase& mol, bool explicitHydrogens) {
     } else if (index == kCcat) {
       if (!(bonds == 3 && sum == 4)) atom->SetFormalCharge(1);
     } else if (index == kNar) {
-      if (atom->GetDegree() >= 3) atom->SetFormalCharge(1);
+      const unsigned degree = atom->GetDegree();
+      if (degree == 3 && HasAromaticTypedBond(*atom))
+        open.push_back({atom, 1});
+      else if (degree >= 3)
+        atom->SetFormalCharge(1);
     } else if (index == kNpl3) {
       const unsigned degree = atom->GetDegree();
       if (degree == 2) {
-        if (explicitHydrogens && allAromatic) atom->SetFormalCharge(-1);
+        if (explicitHydrogens && allAromatic) open.push_back({atom, -1});
       } else if (degree == 3) {
         if (sum != 5 && atom->GetPartialCharge() >= 1.0) atom->SetFormalCharge(1);
       } else if (degree > 3) {
@@ -356,6 +378,99 @@ void AssignFormalChargesFromTypes(QZMolBase& mol, bool explicitHydrogens) {
       }
     }
   }
+  return open;
+}
+
+// Trials per aromatic system: every choice of charged nitrogens up to this many of them.
+constexpr std::size_t kMaxOpenCharges = 6;
+
+// Labels of the aromatic systems (atoms joined by bonds of integer type 5), by atom index.
+std::vector<unsigned> AromaticSystems(const QZMolBase& mol) {
+  std::vector<unsigned> parent(mol.GetMaxAtomIdx());
+  for (unsigned i = 0; i < parent.size(); ++i) parent[i] = i;
+  auto root = [&parent](unsigned i) {
+    while (parent[i] != i) i = parent[i] = parent[parent[i]];
+    return i;
+  };
+  for (const QZBondBase* bond : BondsOf(mol))
+    if (bond->GetIntType() == 5) parent[root(bond->GetBeginIdx())] = root(bond->GetEndIdx());
+  for (unsigned i = 0; i < parent.size(); ++i) parent[i] = root(i);
+  return parent;
+}
+
+// An N-oxide: a cationic nitrogen with a terminal oxygen on a single bond.
+bool IsNOxide(const OpenCharge& open) {
+  if (open.charge <= 0) return false;
+  for (const QZBondBase* bond : BondsOf(*open.atom)) {
+    const QZAtomBase* nbr = bond->GetNbr(open.atom);
+    if (bond->GetIntType() == 1 && nbr->GetAtomicNum() == 8 && nbr->GetDegree() == 1) return true;
+  }
+  return false;
+}
+
+// The charges of one aromatic system's open nitrogens: the fewest that give the system a
+// Kekulé structure, N-oxides first, then the first in atom order. False, with every one
+// charged, when no choice gives one or the system has too many to try.
+bool DecideOpenCharges(QZMolBase& mol, const std::vector<OpenCharge>& members) {
+  auto apply = [&members](unsigned mask) {
+    for (std::size_t k = 0; k < members.size(); ++k)
+      members[k].atom->SetFormalCharge((mask >> k) & 1u ? members[k].charge : 0);
+  };
+  const unsigned all = (1u << std::min(members.size(), kMaxOpenCharges)) - 1;
+  if (members.size() <= kMaxOpenCharges) {
+    for (unsigned charged = 0; charged <= members.size(); ++charged) {
+      int best = -1;
+      unsigned bestMask = 0;
+      for (unsigned mask = 0; mask <= all; ++mask) {
+        if (static_cast<unsigned>(std::popcount(mask)) != charged) continue;
+        apply(mask);
+        if (!QZKekulize(mol)) continue;
+        int score = 0;
+        for (std::size_t k = 0; k < members.size(); ++k)
+          if ((mask >> k) & 1u && IsNOxide(members[k])) ++score;
+        if (score > best) {
+          best = score;
+          bestMask = mask;
+        }
+      }
+      if (best >= 0) {
+        apply(bestMask);
+        return true;
+      }
+    }
+  }
+  for (const OpenCharge& open : members) open.atom->SetFormalCharge(open.charge);
+  return false;
+}
+
+// Kekulé orders, with the open charges decided on the way. "N.ar" is written for
+// pyridinium nitrogens (N+) and by other programs also for pyrrole-like ones (neutral);
+// "N.pl3" on two aromatic bonds is a pyrrolide anion or, from other programs, a
+// pyridine-like nitrogen. A nitrogen is charged only where its aromatic system has no
+// Kekulé structure with it neutral; each system is decided on its own.
+void KekulizeWithOpenCharges(QZMolBase& mol, const std::vector<OpenCharge>& open) {
+  if (QZKekulize(mol) || open.empty()) return;
+  const std::vector<unsigned> system = AromaticSystems(mol);
+  std::vector<QZBondBase*> aromaticBonds;
+  for (QZBondBase* bond : BondsOf(mol))
+    if (bond->GetIntType() == 5) aromaticBonds.push_back(bond);
+  std::vector<bool> done(open.size(), false);
+  for (std::size_t first = 0; first < open.size(); ++first) {
+    if (done[first]) continue;
+    const unsigned label = system[open[first].atom->GetIdx()];
+    std::vector<OpenCharge> members;
+    for (std::size_t k = first; k < open.size(); ++k) {
+      if (system[open[k].atom->GetIdx()] != label) continue;
+      members.push_back(open[k]);
+      done[k] = true;
+    }
+    // The other systems are set aside so that only this one decides.
+    for (QZBondBase* bond : aromaticBonds)
+      if (system[bond->GetBeginIdx()] != label) bond->SetIntType(1);
+    DecideOpenCharges(mol, members);
+    for (QZBondBase* bond : aromaticBonds) bond->SetIntType(5);
+  }
+  QZKekulize(mol);
 }
 
 // The first aromatic-typed single bond of the carbon to a neighbour that passes.
@@ -405,8 +520,8 @@ void FinishRecord(QZMolBase& mol, bool explicitHydrogens) {
     else if (bond->GetEndAtom()->GetDegree() == 1)
       ResolveTerminalAromaticBonds(*bond->GetBeginAtom());
   }
-  AssignFormalChargesFromTypes(mol, explicitHydrogens);
-  QZKekulize(mol);
+  const std::vector<OpenCharge> open = AssignFormalChargesFromTypes(mol, explicitHydrogens);
+  KekulizeWithOpenCharges(mol, open);
   if (explicitHydrogens) {
     MoveCationicCharges(mol);
   } else {
