@@ -7,13 +7,12 @@ mol2_real.txt: per record, as Open Babel reads it: file name, title, atomic numb
   non-zero formal charges (atom:charge), per-atom bond-order sums.
 """
 import glob
-import gzip
 import os
 import sys
 
+from make_openbabel_text_fixture import describe, open_table, write_gzip
 from openbabel import openbabel, pybel
 
-HERE = os.path.dirname(os.path.abspath(__file__))
 FILES = sorted(glob.glob("/usr/share/doc/pdb2pqr/examples/ligands/*.mol2")) + [
     "/usr/share/pymol/test/dat/small03.mol2",
     "/usr/share/doc/openbabel/examples/dioxin.mol2",
@@ -29,20 +28,11 @@ def main():
         with open(path, "rb") as f:
             text = f.read()
         data += text if text.endswith(b"\n") else text + b"\n"
-    with gzip.GzipFile(os.path.join(HERE, "mol2_real.mol2.gz"), "wb", mtime=0) as f:
-        f.write(data)
-    with open(os.path.join(HERE, "mol2_real.txt"), "w") as out:
-        out.write("# made by tests/data/make_mol2_real_fixture.py with Open Babel "
-                  f"{openbabel.OBReleaseVersion()}\n")
+    write_gzip("mol2_real.mol2.gz", data)
+    with open_table("mol2_real.txt", "make_mol2_real_fixture.py") as out:
         for path in FILES:
             for mol in pybel.readfile("mol2", path):
-                ob = mol.OBMol
-                atoms = [ob.GetAtom(i + 1) for i in range(ob.NumAtoms())]
-                numbers = " ".join(str(a.GetAtomicNum()) for a in atoms)
-                charges = " ".join(f"{i}:{a.GetFormalCharge()}" for i, a in enumerate(atoms)
-                                   if a.GetFormalCharge() != 0)
-                sums = " ".join(str(a.GetExplicitValence()) for a in atoms)
-                out.write(f"{os.path.basename(path)}\t{mol.title}\t{numbers}\t{charges}\t{sums}\n")
+                out.write(f"{os.path.basename(path)}\t{mol.title}\t{describe(mol.OBMol)}\n")
 
 
 if __name__ == "__main__":

@@ -75,6 +75,22 @@ std::string Smiles(QZMolBase& mol) {
   return smiles;
 }
 
+// A record of atoms and bonds and the SMILES of the molecule it reads as.
+struct ReadCase {
+  std::vector<AtomLine> atoms;
+  std::vector<std::string> bonds;
+  const char* smiles;
+};
+
+void ExpectReadsAs(const ReadCase& c) {
+  QZMol mol;
+  ASSERT_TRUE(ReadText(*mol, Record("", c.atoms, c.bonds))) << c.smiles;
+  QZMol expected;
+  ASSERT_TRUE(QZReadSmiles(*expected, c.smiles));
+  EXPECT_EQ(Formula(*mol), Formula(*expected)) << c.smiles;
+  EXPECT_EQ(Smiles(*mol), Smiles(*expected)) << c.smiles;
+}
+
 TEST(MOL2Read, TwoRecordsInOneFileReadWhole) {
   const std::string text = Record("first", {{"C1", "C.3"}, {"O1", "O.3"}}, {"1 2 1"}) +
                            Record("second", {{"N1", "N.1"}, {"C1", "C.1"}, {"C2", "C.3"}}, {"1 2 3", "2 3 1"});
@@ -166,11 +182,7 @@ TEST(MOL2Read, BondTypes) {
 }
 
 TEST(MOL2Read, TerminalAromaticBondsAndCharges) {
-  const struct {
-    std::vector<AtomLine> atoms;
-    std::vector<std::string> bonds;
-    const char* smiles;
-  } cases[] = {
+  const ReadCase cases[] = {
       // carboxylate: one double, one single bond
       {{{"C1", "C.3"}, {"C2", "C.2"}, {"O1", "O.co2"}, {"O2", "O.co2"}}, {"1 2 1", "2 3 ar", "2 4 ar"}, "CC(=O)[O-]"},
       // nitro: two double bonds, the nitrogen is then charged by its valence
@@ -192,14 +204,7 @@ TEST(MOL2Read, TerminalAromaticBondsAndCharges) {
        "C[N+](C)(C)C"},
       {{{"N1", "N.4"}, {"C1", "C.3"}, {"C2", "C.3"}, {"C3", "C.3"}}, {"1 2 1", "1 3 1", "1 4 1"}, "C[NH+](C)C"},
   };
-  for (const auto& c : cases) {
-    QZMol mol;
-    ASSERT_TRUE(ReadText(*mol, Record("", c.atoms, c.bonds))) << c.smiles;
-    QZMol expected;
-    ASSERT_TRUE(QZReadSmiles(*expected, c.smiles));
-    EXPECT_EQ(Formula(*mol), Formula(*expected)) << c.smiles;
-    EXPECT_EQ(Smiles(*mol), Smiles(*expected)) << c.smiles;
-  }
+  for (const ReadCase& c : cases) ExpectReadsAs(c);
 }
 
 // An "N.ar" of three bonds is N+ where its aromatic system needs it (pyridinium) and
@@ -213,11 +218,7 @@ TEST(MOL2Read, ThreeBondedAromaticNitrogens) {
     return bonds;
   };
   const AtomLine n{"N1", "N.ar"}, ar{"C1", "C.ar"}, methyl{"C9", "C.3"}, h{"H1", "H"};
-  const struct {
-    std::vector<AtomLine> atoms;
-    std::vector<std::string> bonds;
-    const char* smiles;
-  } cases[] = {
+  const ReadCase cases[] = {
       {{n, ar, ar, ar, ar, methyl}, with(ring5, {"1 6 1"}), "Cn1cccc1"},
       {{n, ar, ar, ar, ar, ar, methyl}, with(ring6, {"1 7 1"}), "C[n+]1ccccc1"},
       // imidazolium: one of the two nitrogens, the first
@@ -232,14 +233,7 @@ TEST(MOL2Read, ThreeBondedAromaticNitrogens) {
       // pyrrole with its hydrogens
       {{n, ar, ar, ar, ar, h, h, h, h, h}, with(ring5, {"1 6 1", "2 7 1", "3 8 1", "4 9 1", "5 10 1"}), "c1cc[nH]c1"},
   };
-  for (const auto& c : cases) {
-    QZMol mol;
-    ASSERT_TRUE(ReadText(*mol, Record("", c.atoms, c.bonds))) << c.smiles;
-    QZMol expected;
-    ASSERT_TRUE(QZReadSmiles(*expected, c.smiles));
-    EXPECT_EQ(Formula(*mol), Formula(*expected)) << c.smiles;
-    EXPECT_EQ(Smiles(*mol), Smiles(*expected)) << c.smiles;
-  }
+  for (const ReadCase& c : cases) ExpectReadsAs(c);
 }
 
 TEST(MOL2Read, SubstructuresBecomeResidues) {
