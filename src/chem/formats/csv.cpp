@@ -100,6 +100,7 @@ bool EstablishColumnNames(qzmolistream& in, std::uint32_t flavor) {
   Fields fields;
   if ((entry != 0 && !is.seek(0)) || !ReadFields(is, fields)) {
     names.assign(1, "INVALID_FIELD_NAME");
+    if (entry != 0) is.seek(entry);
     return false;
   }
   if ((flavor & kHeader) == 0 || ParsesAsSmiles(fields[0])) {

@@ -133,6 +133,17 @@ TEST(CSVRead, UnreadableRecords) {
     ASSERT_TRUE(in.ReadByFormat(*mol));
     EXPECT_EQ(Describe(*mol), (Record{"CCO", "e", {}}));
   }
+  // The same after a seek: reading goes on where the seek left the stream.
+  {
+    QZErrorCapture capture;
+    const std::string text = "\nCCO,e,1\nCC,f,2\n";
+    qzmolistream in;
+    ASSERT_TRUE(in.SetFormat(QZFormat::CSV) && in.openstring(text) && in.seek(static_cast<std::int64_t>(text.find("CC,"))));
+    QZMol mol;
+    EXPECT_FALSE(in.ReadByFormat(*mol));
+    ASSERT_TRUE(in.ReadByFormat(*mol));
+    EXPECT_EQ(Describe(*mol), (Record{"CC", "f", {}}));
+  }
 }
 
 TEST(CSVRead, NamesComeFromTheFirstLineAfterASeek) {
