@@ -177,8 +177,12 @@ std::string HeavyAtoms(const QZMolBase& mol) {
   QZGetMolecularFormula(text, mol, false);
   for (const QZAtomBase* atom : Atoms(mol)) {
     if (atom->GetAtomicNum() == 1) continue;
-    text += " " + std::to_string(atom->GetAtomicNum()) + "/" + std::to_string(atom->GetFormalCharge()) + "/" +
-            std::to_string(atom->GetValence());
+    text += ' ';
+    text += std::to_string(atom->GetAtomicNum());
+    text += '/';
+    text += std::to_string(atom->GetFormalCharge());
+    text += '/';
+    text += std::to_string(atom->GetValence());
   }
   return text;
 }
