@@ -24,9 +24,6 @@
 
 namespace {
 thread_local std::size_t* largestAllocation = nullptr;
-// Allocations on this thread before one fails with std::bad_alloc; -1 for never. Only
-// the replacement allocation functions (a build without AddressSanitizer) honour it.
-thread_local long allocationsBeforeFailure = -1;
 
 void Note(std::size_t n) {
   if (largestAllocation != nullptr && n > *largestAllocation) *largestAllocation = n;
@@ -36,6 +33,12 @@ void Note(std::size_t n) {
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" void __sanitizer_malloc_hook(const volatile void*, std::size_t n) { Note(n); }
 #else
+namespace {
+// Allocations on this thread before one fails with std::bad_alloc; -1 for never. Only
+// these replacement allocation functions (a build without AddressSanitizer) honour it.
+thread_local long allocationsBeforeFailure = -1;
+}  // namespace
+
 __attribute__((noinline)) void* operator new(std::size_t n) {
   Note(n);
   if (allocationsBeforeFailure == 0) {
