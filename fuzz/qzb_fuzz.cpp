@@ -157,9 +157,15 @@ void MultiConformer(const std::uint8_t* data, std::size_t size, const QZBinaryIO
   QZMol again;
   Check(read(first.data(), first.size(), *again, *capped[1]));
   Check(again->NumConfs() != 0);
-  // Compressed bytes may differ in the gzip header alone: compare plain writes.
-  const std::string plain = Written([&](auto& out) { return QZWriteBinaryMCMolecule(out, *mol, handler); });
-  Check(Written([&](auto& out) { return QZWriteBinaryMCMolecule(out, *again, handler); }) == plain);
+  // Compressed bytes may differ in the gzip header alone: compare plain writes. A
+  // molecule without atoms has no coordinate record, so its conformer comes back as a
+  // fresh one (dimension 0): from then on the writes must agree.
+  const std::string plain = Written([&](auto& out) { return QZWriteBinaryMCMolecule(out, *again, handler); });
+  if (mol->NumAtoms() != 0)
+    Check(Written([&](auto& out) { return QZWriteBinaryMCMolecule(out, *mol, handler); }) == plain);
+  QZMol third;
+  Check(read(plain.data(), plain.size(), *third, *capped[1]));
+  Check(Written([&](auto& out) { return QZWriteBinaryMCMolecule(out, *third, handler); }) == plain);
 }
 
 struct Kind {
