@@ -56,11 +56,12 @@ def load():
 
 
 def best_of(repeats, run):
+    """The least CPU time of the repeats: Google Benchmark's rates are per CPU second too."""
     best = None
     for _ in range(repeats):
-        start = time.perf_counter()
+        start = time.process_time()
         run()
-        elapsed = time.perf_counter() - start
+        elapsed = time.process_time() - start
         best = elapsed if best is None else min(best, elapsed)
     return best
 
