@@ -128,8 +128,11 @@ TEST(PDBFormatTests, MoleculesWithoutCoordinatesWriteEveryBondWithItsOrder) {
   ASSERT_TRUE(out.openstring());
   ASSERT_EQ(QZWriteMolecule(out, *mol), 0u);
   const auto lines = Lines(out.GetString());
-  EXPECT_EQ(lines[2], "CONECT    1    2    2");
-  EXPECT_EQ(lines[3], "CONECT    2    1    1");
+  // Residues are perceived first: an unknown ligand, its chain closed by TER.
+  EXPECT_EQ(lines[0].substr(0, 26), "HETATM    1  C1  UNL     1");
+  EXPECT_EQ(lines[2].substr(0, 6), "TER   ");
+  EXPECT_EQ(lines[3], "CONECT    1    2    2");
+  EXPECT_EQ(lines[4], "CONECT    2    1    1");
 }
 
 TEST(PDBFormatTests, AHundredThousandAtomsAreWrittenWithCode12) {
@@ -144,7 +147,8 @@ TEST(PDBFormatTests, AHundredThousandAtomsAreWrittenWithCode12) {
   ASSERT_FALSE(capture.Messages().empty());
   EXPECT_EQ(capture.Messages().back().text, "Molecule \"big\" has too many atoms (100000) for PDB format.");
   const std::string text = out.GetString();
-  EXPECT_NE(text.find("ATOM  100000  C   UNL     1"), std::string::npos);
+  // Every lone carbon is perceived as a methane residue of its own.
+  EXPECT_NE(text.find("HETATM100000  C   CH4     0"), std::string::npos);
 }
 
 }  // namespace
