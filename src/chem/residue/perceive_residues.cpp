@@ -50,6 +50,13 @@ Graph BuildGraph(const QZMolBase& mol) {
     }
   }
   graph.first[bound] = static_cast<std::uint32_t>(graph.nbr.size());
+  graph.heavyDegree.assign(bound, 0);
+  for (unsigned i = 0; i < bound; ++i) {
+    unsigned degree = 0;
+    for (std::uint32_t k = graph.first[i]; k < graph.first[i + 1]; ++k)
+      if (graph.order[k] != 0 && graph.atoms[graph.nbr[k]]->GetAtomicNum() != 1) ++degree;
+    graph.heavyDegree[i] = static_cast<std::uint8_t>(std::min(degree, 255u));
+  }
   return graph;
 }
 
@@ -150,6 +157,39 @@ std::uint32_t NucleicSeed(unsigned element, unsigned degree) {
   }
 }
 
+// A four-character atom name with its PDB atom-name index, looked up once.
+struct WalkName {
+  explicit WalkName(const char* name) : text(name), index(QZGetPDBAtomIndex(std::string_view(name, 4))) {}
+  const char* text;
+  unsigned index;
+};
+
+// Backbone and cap atom names; the walks tell them apart by address.
+const WalkName kN(" N  ");
+const WalkName kCA(" CA ");
+const WalkName kC(" C  ");
+const WalkName kO(" O  ");
+const WalkName kOXT(" OXT");
+const WalkName kCH3(" CH3");
+const WalkName kP(" P  ");
+const WalkName kOP[3] = {WalkName(" O1P"), WalkName(" O2P"), WalkName(" O3P")};
+const WalkName kO5(" O5'");
+const WalkName kC5(" C5'");
+const WalkName kC4(" C4'");
+const WalkName kO4(" O4'");
+const WalkName kC3(" C3'");
+const WalkName kO3(" O3'");
+const WalkName kC2(" C2'");
+const WalkName kC1(" C1'");
+const WalkName kO2(" O2'");
+const WalkName kC2A(" C2A");
+
+struct WalkEntry {
+  unsigned atom;
+  const WalkName* name;
+  int number;
+};
+
 // ---------------------------------------------------------------------------------------
 
 class Perception {
@@ -166,8 +206,9 @@ class Perception {
     return (static_cast<std::uint64_t>(work_[i].chain) << 32) | static_cast<std::uint32_t>(work_[i].number);
   }
 
-  void Place(unsigned atom, const char* name, int number, std::uint32_t chain) {
-    SetName(atom, name);
+  void Place(unsigned atom, const WalkName& name, int number, std::uint32_t chain) {
+    std::memcpy(work_[atom].name, name.text, 4);
+    work_[atom].nameIndex = static_cast<std::uint16_t>(name.index);
     work_[atom].number = number;
     work_[atom].chain = chain;
   }
@@ -189,7 +230,7 @@ class Perception {
   void FloodFill(unsigned from, const char* residue, int number, std::uint32_t chain);
   void FloodFromNeighbours(std::uint32_t roles, const char* residue);
   void NucleicChains();
-  void WalkNucleic(unsigned start, const char* name, std::uint32_t chain);
+  void WalkNucleic(unsigned start, const WalkName& name, std::uint32_t chain);
   void Bases();
   void HeteroGroups();
   void WriteResidues();
@@ -200,7 +241,6 @@ class Perception {
   unsigned keep_;
   Graph graph_;
   std::vector<Record> work_;
-  std::vector<std::uint8_t> heavyDegree_;
   std::uint32_t chains_ = 0;  // chains started so far
 };
 
@@ -209,13 +249,13 @@ void Perception::Seed(bool nucleic) {
     if (!Exists(i)) continue;
     Record& r = work_[i];
     if (nucleic) {
-      r.roles = NucleicSeed(r.atomicNum, heavyDegree_[i]);
+      r.roles = NucleicSeed(r.atomicNum, graph_.heavyDegree[i]);
       continue;
     }
     bool nitrogenNbr = false;
     for (std::uint32_t k = graph_.Begin(i); k < graph_.End(i); ++k)
       nitrogenNbr = nitrogenNbr || work_[graph_.nbr[k]].atomicNum == 7;
-    r.roles = ProteinSeed(r.atomicNum, heavyDegree_[i], nitrogenNbr);
+    r.roles = ProteinSeed(r.atomicNum, graph_.heavyDegree[i], nitrogenNbr);
   }
 }
 
@@ -319,37 +359,24 @@ unsigned Perception::AldehydeOf(unsigned alpha, const std::vector<unsigned>& can
   return best < other ? best : other;
 }
 
-// Backbone atom names; the walks tell them apart by address.
-constexpr char kN[] = " N  ";
-constexpr char kCA[] = " CA ";
-constexpr char kC[] = " C  ";
-constexpr char kO[] = " O  ";
-constexpr char kOXT[] = " OXT";
-
-struct WalkEntry {
-  unsigned atom;
-  const char* name;
-  int number;
-};
-
 void Perception::WalkProtein(unsigned start, std::uint32_t chain) {
-  std::vector<WalkEntry> stack{{start, kN, 1}};
+  std::vector<WalkEntry> stack{{start, &kN, 1}};
   std::vector<unsigned> aldehydes;
   while (!stack.empty()) {
     const WalkEntry e = stack.back();
     stack.pop_back();
     if (Placed(e.atom)) continue;
-    Place(e.atom, e.name, e.number, chain);
+    Place(e.atom, *e.name, e.number, chain);
     const std::uint32_t begin = graph_.Begin(e.atom);
     const std::uint32_t end = graph_.End(e.atom);
-    if (e.name == kN) {
+    if (e.name == &kN) {
       for (std::uint32_t k = begin; k < end; ++k) {
         if (work_[graph_.nbr[k]].roles & (Protein::Alpha | Protein::GlycineAlpha)) {
-          stack.push_back({graph_.nbr[k], kCA, e.number});
+          stack.push_back({graph_.nbr[k], &kCA, e.number});
           break;
         }
       }
-    } else if (e.name == kCA) {
+    } else if (e.name == &kCA) {
       int found = -1;
       for (const std::uint32_t role : {std::uint32_t{Protein::Carbonyl}, std::uint32_t{Protein::Carboxyl}}) {
         for (std::uint32_t k = begin; k < end && found < 0; ++k)
@@ -362,18 +389,18 @@ void Perception::WalkProtein(unsigned start, std::uint32_t chain) {
           if (work_[graph_.nbr[k]].roles & Protein::Aldehyde) aldehydes.push_back(graph_.nbr[k]);
         if (!aldehydes.empty()) found = static_cast<int>(AldehydeOf(e.atom, aldehydes));
       }
-      if (found >= 0) stack.push_back({static_cast<unsigned>(found), kC, e.number});
-    } else if (e.name == kC) {
+      if (found >= 0) stack.push_back({static_cast<unsigned>(found), &kC, e.number});
+    } else if (e.name == &kC) {
       bool first = true;
       for (std::uint32_t k = begin; k < end; ++k) {
         const unsigned nbr = graph_.nbr[k];
         const std::uint32_t roles = work_[nbr].roles;
         if (roles & (Protein::CarbonylO | Protein::CarboxylO)) {
-          stack.push_back({nbr, first ? kO : kOXT, e.number});
+          stack.push_back({nbr, first ? &kO : &kOXT, e.number});
           first = false;
         }
         if (roles & (Protein::AmideN | Protein::TerminalN | Protein::ProlineN | Protein::TerminalProlineN))
-          stack.push_back({nbr, kN, e.number + 1});
+          stack.push_back({nbr, &kN, e.number + 1});
       }
     }
   }
@@ -404,8 +431,8 @@ void Perception::NTerminalCap(unsigned nitrogen) {
     }
     if (oxygen != kNone) cap = c;
   }
-  if (cap == kNone || heavyDegree_[oxygen] != 1) return;
-  if (methyl != kNone && heavyDegree_[methyl] != 1) return;
+  if (cap == kNone || graph_.heavyDegree[oxygen] != 1) return;
+  if (methyl != kNone && graph_.heavyDegree[methyl] != 1) return;
   const char* residue = methyl != kNone ? "ACE" : "FOR";
   const std::uint32_t chain = work_[nitrogen].chain;
   // Numbered once the hetero groups are: the number before their nitrogen's.
@@ -414,7 +441,7 @@ void Perception::NTerminalCap(unsigned nitrogen) {
   SetResidue(work_[cap], residue);
   SetResidue(work_[oxygen], residue);
   if (methyl != kNone) {
-    Place(methyl, " CH3", -1, chain);
+    Place(methyl, kCH3, -1, chain);
     SetResidue(work_[methyl], residue);
   }
 }
@@ -458,7 +485,7 @@ void Perception::CTerminalCaps() {
     const char* residue = nullptr;
     if (methyl < 0) {
       residue = "NHE";
-    } else if (heavyDegree_[methyl] == 1) {
+    } else if (graph_.heavyDegree[methyl] == 1) {
       residue = "NME";
     } else {
       continue;
@@ -469,7 +496,7 @@ void Perception::CTerminalCaps() {
     Place(i, kN, number, chain);
     SetResidue(work_[i], residue);
     if (methyl >= 0) {
-      Place(static_cast<unsigned>(methyl), " CH3", number, chain);
+      Place(static_cast<unsigned>(methyl), kCH3, number, chain);
       SetResidue(work_[methyl], residue);
     }
   }
@@ -524,54 +551,41 @@ void Perception::FloodFromNeighbours(std::uint32_t roles, const char* residue) {
   }
 }
 
-constexpr char kP[] = " P  ";
-constexpr const char* kOP[3] = {" O1P", " O2P", " O3P"};
-constexpr char kO5[] = " O5'";
-constexpr char kC5[] = " C5'";
-constexpr char kC4[] = " C4'";
-constexpr char kO4[] = " O4'";
-constexpr char kC3[] = " C3'";
-constexpr char kO3[] = " O3'";
-constexpr char kC2[] = " C2'";
-constexpr char kC1[] = " C1'";
-constexpr char kO2[] = " O2'";
-constexpr char kC2A[] = " C2A";
-
-void Perception::WalkNucleic(unsigned start, const char* name, std::uint32_t chain) {
+void Perception::WalkNucleic(unsigned start, const WalkName& name, std::uint32_t chain) {
   using namespace Nucleic;
-  std::vector<WalkEntry> stack{{start, name, 1}};
+  std::vector<WalkEntry> stack{{start, &name, 1}};
   while (!stack.empty()) {
     const WalkEntry e = stack.back();
     stack.pop_back();
     if (Placed(e.atom)) continue;
-    Place(e.atom, e.name, e.number, chain);
+    Place(e.atom, *e.name, e.number, chain);
     unsigned phosphateOxygens = 0;
     for (std::uint32_t k = graph_.Begin(e.atom); k < graph_.End(e.atom); ++k) {
       const unsigned nbr = graph_.nbr[k];
       const std::uint32_t roles = work_[nbr].roles;
-      auto push = [&](std::uint32_t mask, const char* next, int number) {
+      auto push = [&](std::uint32_t mask, const WalkName* next, int number) {
         if (roles & mask) stack.push_back({nbr, next, number});
       };
-      if (e.name == kP) {
-        if (roles & PhosphateO) stack.push_back({nbr, kOP[std::min(phosphateOxygens++, 2u)], e.number});
-        push(O5, kO5, e.number);
-      } else if (e.name == kO5) {
-        push(C5, kC5, e.number);
-      } else if (e.name == kC5) {
-        push(C4, kC4, e.number);
-      } else if (e.name == kC4) {
-        push(O4, kO4, e.number);
-        push(C3, kC3, e.number);
-      } else if (e.name == kC3) {
-        push(O3 | O3H, kO3, e.number);
-        push(C2Ribose | C2Deoxy, kC2, e.number);
-      } else if (e.name == kO3) {
-        push(LinkP, kP, e.number + 1);
-      } else if (e.name == kC2) {
-        push(C1N | C1C, kC1, e.number);
-        push(O2H | O2Methyl, kO2, e.number);
-      } else if (e.name == kO2) {
-        push(C2Methyl, kC2A, e.number);
+      if (e.name == &kP) {
+        if (roles & PhosphateO) stack.push_back({nbr, &kOP[std::min(phosphateOxygens++, 2u)], e.number});
+        push(O5, &kO5, e.number);
+      } else if (e.name == &kO5) {
+        push(C5, &kC5, e.number);
+      } else if (e.name == &kC5) {
+        push(C4, &kC4, e.number);
+      } else if (e.name == &kC4) {
+        push(O4, &kO4, e.number);
+        push(C3, &kC3, e.number);
+      } else if (e.name == &kC3) {
+        push(O3 | O3H, &kO3, e.number);
+        push(C2Ribose | C2Deoxy, &kC2, e.number);
+      } else if (e.name == &kO3) {
+        push(LinkP, &kP, e.number + 1);
+      } else if (e.name == &kC2) {
+        push(C1N | C1C, &kC1, e.number);
+        push(O2H | O2Methyl, &kO2, e.number);
+      } else if (e.name == &kO2) {
+        push(C2Methyl, &kC2A, e.number);
       }
     }
   }
@@ -634,7 +648,7 @@ void Perception::HeteroGroups() {
   std::vector<unsigned> fragment;
   std::vector<QZAtomBase*> atoms;
   for (unsigned i = 0; i < Size(); ++i) {
-    if (!Exists(i) || work_[i].number != 0 || work_[i].atomicNum == 1 || heavyDegree_[i] == 0 || seen[i]) continue;
+    if (!Exists(i) || work_[i].number != 0 || work_[i].atomicNum == 1 || graph_.heavyDegree[i] == 0 || seen[i]) continue;
     // The fragment's heavy atoms without a residue.
     fragment.assign(1, i);
     seen[i] = 1;
@@ -682,7 +696,7 @@ void Perception::HeteroGroups() {
     char symbolName[4] = {' ', ' ', ' ', '\0'};
     switch (r.atomicNum) {
       case 1:
-        if (heavyDegree_[i] != 0) continue;
+        if (graph_.heavyDegree[i] != 0) continue;
         residue = "  H";
         break;
       case 6: residue = "CH4"; break;
@@ -714,9 +728,8 @@ void Perception::HeteroGroups() {
   }
 
   // The N-terminal caps take the number before their nitrogen's.
-  static const unsigned kCIndex = QZGetPDBAtomIndex(kC);
   for (unsigned i = 0; i < Size(); ++i) {
-    if (!Exists(i) || work_[i].number != -1 || work_[i].nameIndex != kCIndex) continue;
+    if (!Exists(i) || work_[i].number != -1 || work_[i].nameIndex != kC.index) continue;
     for (std::uint32_t k = graph_.Begin(i); k < graph_.End(i); ++k) {
       const unsigned n = graph_.nbr[k];
       if (work_[n].atomicNum != 7) continue;
@@ -737,9 +750,17 @@ bool IsPolymerResidue(unsigned index) {
 
 void Perception::WriteResidues() {
   using namespace QZPerceiveResiduesKeep;
-  static const unsigned kUNL = QZGetResidueIndex("UNL");
-  static const unsigned kUNK = QZGetResidueIndex("UNK");
   unsigned running = 0;
+  // Neighbouring atoms mostly share their residue name: look each name up once in a row.
+  std::string lastName;
+  unsigned lastIndex = 0;
+  auto indexOf = [&](const std::string& name) {
+    if (name != lastName) {
+      lastName = name;
+      lastIndex = QZGetResidueIndex(name);
+    }
+    return lastIndex;
+  };
   for (unsigned i = 0; i < Size(); ++i) {
     if (!Exists(i)) continue;
     QZAtomBase& atom = *graph_.atoms[i];
@@ -766,14 +787,14 @@ void Perception::WriteResidues() {
     if (keep && (keep_ & Hetero)) {
       residue.SetHetero(old.IsHetero());
     } else {
-      residue.SetHetero(!(r.nameIndex != 0 && IsPolymerResidue(QZGetResidueIndex(residue))));
+      residue.SetHetero(!(r.nameIndex != 0 && IsPolymerResidue(indexOf(residue.GetName()))));
     }
     QZAtomSetResidue(atom, residue);
 
     const char* name = atom.GetName();
     if ((keep_ & AtomName) && name != nullptr && name[0] != '\0') continue;
-    const unsigned workIndex = QZGetResidueIndex(std::string_view(r.residue, 3));
-    if (workIndex == kUNL || workIndex == kUNK) {
+    const std::string_view workName(r.residue, 3);
+    if (workName == "UNL" || workName == "UNK") {
       char buffer[5];
       QZMakePDBAtomName(atom, buffer, ++running);
       atom.SetName(buffer);
@@ -862,8 +883,9 @@ void Perception::NumberSerials() {
     for (; atoms->IsValid(); atoms->Next()) order.push_back(atoms->Target());
   }
   int largest = 0;
-  for (const QZAtomBase* atom : order) largest = std::max(largest, QZAtomGetResidue(*atom).GetSerialNumber());
-  if ((keep_ & QZPerceiveResiduesKeep::SerialNumber) && largest > 0) {
+  if (keep_ & QZPerceiveResiduesKeep::SerialNumber)
+    for (const QZAtomBase* atom : order) largest = std::max(largest, QZAtomGetResidue(*atom).GetSerialNumber());
+  if (largest > 0) {
     for (QZAtomBase* atom : order) {
       if (QZAtomGetResidue(*atom).GetSerialNumber() != 0) continue;
       QZResidue residue = QZAtomGetResidue(*atom);
@@ -888,14 +910,11 @@ void Perception::NumberSerials() {
 void Perception::Run() {
   if (Size() == 0 || !mol_.HasAtoms()) return;
   work_.assign(Size(), Record{});
-  heavyDegree_.assign(Size(), 0);
   for (unsigned i = 0; i < Size(); ++i) {
     if (!Exists(i)) continue;
     work_[i].atomicNum = static_cast<std::uint8_t>(std::min(graph_.atoms[i]->GetAtomicNum(), 255u));
     SetResidue(work_[i], "UNK");
   }
-  for (unsigned i = 0; i < Size(); ++i)
-    if (Exists(i)) heavyDegree_[i] = static_cast<std::uint8_t>(std::min(ResidueWork::HeavyDegree(graph_, work_.data(), i), 255u));
 
   Seed(false);
   Propagate(Protein::kRules, std::size(Protein::kRules));

@@ -258,10 +258,8 @@ class Matcher {
     relaxed_ = relaxed;
     if (t.atoms.size() > kMaxTemplateAtoms) return false;
     if (relaxed && !t.atoms.back().partners.empty()) return false;
-    matched_.clear();
     if (!Fits(0, start_)) return false;
     map_[0] = start_;
-    matched_.push_back(start_);
     return Extend(1);
   }
 
@@ -283,15 +281,16 @@ class Matcher {
     }
     std::sort(out, out + count, [this](unsigned a, unsigned b) {
       if (work_[a].atomicNum != work_[b].atomicNum) return work_[a].atomicNum < work_[b].atomicNum;
-      const unsigned da = ResidueWork::HeavyDegree(graph_, work_, a);
-      const unsigned db = ResidueWork::HeavyDegree(graph_, work_, b);
+      const unsigned da = graph_.heavyDegree[a];
+      const unsigned db = graph_.heavyDegree[b];
       return da != db ? da < db : a < b;
     });
     return count;
   }
 
-  bool IsMatched(unsigned atom) const {
-    return std::find(matched_.begin(), matched_.end(), atom) != matched_.end();
+  // Template atoms before i are matched.
+  bool IsMatched(unsigned atom, std::size_t i) const {
+    return std::find(map_.begin(), map_.begin() + i, atom) != map_.begin() + i;
   }
 
   // The atom may stand for template atom i: element and number of children.
@@ -314,11 +313,9 @@ class Matcher {
     if (count > kMaxChildren) return false;
     for (unsigned c = 0; c < count; ++c) {
       const unsigned atom = children[c];
-      if (IsMatched(atom) || !Fits(i, atom)) continue;
+      if (IsMatched(atom, i) || !Fits(i, atom)) continue;
       map_[i] = atom;
-      matched_.push_back(atom);
       if (Extend(i + 1)) return true;
-      matched_.pop_back();
     }
     return false;
   }
@@ -356,7 +353,6 @@ class Matcher {
   bool relaxed_ = false;
   // Recursion in Extend goes one level per template atom, so never deeper than this.
   std::array<unsigned, kMaxTemplateAtoms> map_{};
-  std::vector<unsigned> matched_;
 };
 
 // The first template that matches exactly; else, of those that match but for one further
@@ -395,13 +391,6 @@ const char* MatchTemplates(const std::vector<Template>& templates, const Graph& 
 }  // namespace
 
 namespace ResidueWork {
-
-unsigned HeavyDegree(const Graph& graph, const Record* work, unsigned atom) {
-  unsigned degree = 0;
-  for (std::uint32_t k = graph.Begin(atom); k < graph.End(atom); ++k)
-    if (graph.order[k] != 0 && work[graph.nbr[k]].atomicNum != 1) ++degree;
-  return degree;
-}
 
 const char* MatchSideChain(const Graph& graph, Record* work, unsigned alpha) {
   return MatchTemplates(SideChainTemplates(), graph, work, alpha);

@@ -33,6 +33,7 @@ struct Graph {
   std::vector<std::uint32_t> first;    // neighbours of atom i: [first[i], first[i + 1])
   std::vector<std::uint32_t> nbr;
   std::vector<std::uint8_t> order;
+  std::vector<std::uint8_t> heavyDegree;  // bonds of nonzero order to atoms other than hydrogen
 
   unsigned Size() const { return static_cast<unsigned>(atoms.size()); }
   std::uint32_t Begin(unsigned i) const { return first[i]; }
@@ -41,8 +42,6 @@ struct Graph {
 
 Graph BuildGraph(const QZMolBase& mol);
 
-// Bonds of nonzero order to atoms other than hydrogen.
-unsigned HeavyDegree(const Graph& graph, const Record* work, unsigned atom);
 
 // Matches the side-chain templates from an alpha carbon, or the base templates from a
 // C1' atom. On a match the matched atoms are named and take the start atom's residue
