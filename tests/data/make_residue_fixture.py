@@ -52,6 +52,18 @@ def gemmi_atoms(path):
     return result
 
 
+def bare_copy(mol):
+    """The molecule's atoms (element and position) and bonds, without residues."""
+    bare = ob.OBMol()
+    for atom in ob.OBMolAtomIter(mol):
+        copy = bare.NewAtom()
+        copy.SetAtomicNum(atom.GetAtomicNum())
+        copy.SetVector(atom.GetVector())
+    for bond in ob.OBMolBondIter(mol):
+        bare.AddBond(bond.GetBeginAtomIdx(), bond.GetEndAtomIdx(), bond.GetBondOrder())
+    return bare
+
+
 def main():
     conv = ob.OBConversion()
     conv.SetInFormat("pdb")
@@ -64,13 +76,7 @@ def main():
         conv.ReadFile(mol, path)
         fields = gemmi_atoms(path)
         # The same graph without residues, for the peer.
-        bare = ob.OBMol()
-        for atom in ob.OBMolAtomIter(mol):
-            copy = bare.NewAtom()
-            copy.SetAtomicNum(atom.GetAtomicNum())
-            copy.SetVector(atom.GetVector())
-        for bond in ob.OBMolBondIter(mol):
-            bare.AddBond(bond.GetBeginAtomIdx(), bond.GetEndAtomIdx(), bond.GetBondOrder())
+        bare = bare_copy(mol)
         ob.OBChainsParser().PerceiveChains(bare)
         out.write("P %s %d %d\n" % (name, mol.NumAtoms(), mol.NumBonds()))
         for atom, peer in zip(ob.OBMolAtomIter(mol), ob.OBMolAtomIter(bare)):
