@@ -148,6 +148,10 @@ constexpr int kBackboneN = -2;
 constexpr unsigned kMaxTemplateAtoms = 32;
 // Children looked at per atom; an atom with more fits no template.
 constexpr unsigned kMaxChildren = 8;
+// Assignments tried per template match. Only atoms that tie in the walk order are tried in
+// both orders, so real structures need a few dozen; the bound keeps a symmetric cage of
+// carbons from taking exponential time.
+constexpr unsigned kMaxSteps = 4096;
 
 struct TemplateAtom {
   char name[4];
@@ -258,6 +262,7 @@ class Matcher {
     relaxed_ = relaxed;
     if (t.atoms.size() > kMaxTemplateAtoms) return false;
     if (relaxed && !t.atoms.back().partners.empty()) return false;
+    steps_ = 0;
     if (!Fits(0, start_)) return false;
     map_[0] = start_;
     return Extend(1);
@@ -307,6 +312,7 @@ class Matcher {
   // Template atoms from i on, each taken from the first fitting child of its parent's atom.
   bool Extend(std::size_t i) {
     if (i == t_->atoms.size()) return Closes();
+    if (++steps_ > kMaxSteps) return false;
     const TemplateAtom& ta = t_->atoms[i];
     unsigned children[kMaxChildren + 1];
     const unsigned count = Children(map_[ta.parent], t_->atoms[ta.parent].parent, children);
@@ -351,6 +357,7 @@ class Matcher {
   unsigned start_;
   const Template* t_ = nullptr;
   bool relaxed_ = false;
+  unsigned steps_ = 0;
   // Recursion in Extend goes one level per template atom, so never deeper than this.
   std::array<unsigned, kMaxTemplateAtoms> map_{};
 };
