@@ -105,8 +105,9 @@ const std::vector<Template>& Templates() {
       for (std::string_view word : Split(text.atoms, ' ')) {
         const std::vector<std::string_view> fields = Split(word, ':');
         BuildAtom atom;
-        atom.name = " " + std::string(fields[0]);
-        atom.name.resize(4, ' ');
+        const std::string_view name = fields[0].substr(0, 3);
+        atom.name.assign(4, ' ');
+        atom.name.replace(1, name.size(), name);
         atom.element = static_cast<unsigned>(Number(fields[1]));
         if (fields.size() > 2) atom.hydrogens = static_cast<unsigned>(Number(fields[2]));
         if (fields.size() > 3) atom.charge = Number(fields[3]);
