@@ -135,6 +135,32 @@ TEST(PDBFormatTests, MoleculesWithoutCoordinatesWriteEveryBondWithItsOrder) {
   EXPECT_EQ(lines[4], "CONECT    2    1    1");
 }
 
+TEST(PDBFormatTests, MoleculesWithoutResiduesGetThemFromPerception) {
+  QZMol mol;
+  QZAtomBase* n = mol->NewAtom(7u);
+  QZAtomBase* ca = mol->NewAtom(6u);
+  QZAtomBase* c = mol->NewAtom(6u);
+  QZAtomBase* o = mol->NewAtom(8u);
+  QZAtomBase* oxt = mol->NewAtom(8u);
+  QZAtomBase* cb = mol->NewAtom(6u);
+  mol->NewBond(n, ca, 1);
+  mol->NewBond(ca, c, 1);
+  mol->NewBond(c, o, 2);
+  mol->NewBond(c, oxt, 1);
+  mol->NewBond(ca, cb, 1);
+  mol->SetDimension(0);
+  qzmolostream out;
+  ASSERT_TRUE(out.SetFormat(QZFormat::PDB));
+  ASSERT_TRUE(out.openstring());
+  ASSERT_EQ(QZWriteMolecule(out, *mol), 0u);
+  const auto lines = Lines(out.GetString());
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(lines[0].substr(0, 26), "ATOM      1  N   ALA A   1");
+  EXPECT_EQ(lines[1].substr(0, 26), "ATOM      2  CA  ALA A   1");
+  EXPECT_EQ(lines[4].substr(0, 26), "ATOM      5  CB  ALA A   1");
+  EXPECT_EQ(lines[5].substr(0, 26), "ATOM      6  OXT ALA A   1");
+}
+
 TEST(PDBFormatTests, AHundredThousandAtomsAreWrittenWithCode12) {
   QZMol mol;
   for (int i = 0; i < 100000; ++i) mol->NewAtom(6u);
