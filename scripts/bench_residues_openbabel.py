@@ -10,6 +10,7 @@ Usage: scripts/bench_residues_openbabel.py [BUILD_DIR]   (default build/rel)
 """
 import os
 import sys
+import time
 
 from openbabel import openbabel as ob
 
@@ -35,15 +36,23 @@ def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build/rel"
     binary = os.path.join(build, "bin", "residue_bench")
     ob.obErrorLog.SetOutputLevel(0)
-    print(f"{'file':6} {'atoms':>7} {'qzchem ms':>10} {'Open Babel ms':>14} {'ratio':>7}")
+    # Wall and CPU time: on a loaded machine the CPU times compare more fairly.
+    print(f"{'file':6} {'atoms':>7} {'qzchem ms':>10} {'Open Babel ms':>14} {'ratio':>7}"
+          f" {'qzchem CPU':>11} {'OB CPU':>8} {'ratio':>7}")
     for name, path in FILES:
         run = benchmark_run(binary, f"BM_PerceiveResidues/{name}")
-        ours = run["real_time"]  # milliseconds
+        ours, ours_cpu = run["real_time"], run["cpu_time"]  # milliseconds
         mol = bare_graph(path)
         parser = ob.OBChainsParser()
-        runs, seconds = timed(lambda: parser.PerceiveChains(mol))
-        peer = seconds / runs * 1000.0
-        print(f"{name:6} {mol.NumAtoms():7d} {ours:10.2f} {peer:14.2f} {peer / ours:7.2f}x")
+        timed(lambda: parser.PerceiveChains(mol), min_time=0.0)  # the warm-up alone
+        runs, wall_start, cpu_start = 0, time.perf_counter(), time.process_time()
+        while runs == 0 or time.perf_counter() - wall_start < 0.3:
+            parser.PerceiveChains(mol)
+            runs += 1
+        peer = (time.perf_counter() - wall_start) / runs * 1000.0
+        peer_cpu = (time.process_time() - cpu_start) / runs * 1000.0
+        print(f"{name:6} {mol.NumAtoms():7d} {ours:10.2f} {peer:14.2f} {peer / ours:7.2f}x"
+              f" {ours_cpu:11.2f} {peer_cpu:8.2f} {peer_cpu / ours_cpu:7.2f}x")
 
 
 if __name__ == "__main__":
