@@ -44,6 +44,15 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// The molecule written with the default flavor, which must succeed, as lines.
+std::vector<std::string> WrittenLines(QZMCMolBase& mol) {
+  qzmolostream out;
+  EXPECT_TRUE(out.SetFormat(QZFormat::PDB));
+  EXPECT_TRUE(out.openstring());
+  EXPECT_EQ(QZWriteMolecule(out, mol), 0u);
+  return Lines(out.GetString());
+}
+
 TEST(PDBFormatTests, ReadingRunsThePerceptionOfTheFlavor) {
   qzmolistream in;
   ASSERT_TRUE(in.SetFormat(QZFormat::PDB));
@@ -123,11 +132,7 @@ TEST(PDBFormatTests, MoleculesWithoutCoordinatesWriteEveryBondWithItsOrder) {
   QZAtomBase* o = mol->NewAtom(8u);
   mol->NewBond(c, o, 2);
   mol->SetDimension(0);
-  qzmolostream out;
-  ASSERT_TRUE(out.SetFormat(QZFormat::PDB));
-  ASSERT_TRUE(out.openstring());
-  ASSERT_EQ(QZWriteMolecule(out, *mol), 0u);
-  const auto lines = Lines(out.GetString());
+  const auto lines = WrittenLines(*mol);
   // Residues are perceived first: an unknown ligand, its chain closed by TER.
   EXPECT_EQ(lines[0].substr(0, 26), "HETATM    1  C1  UNL     1");
   EXPECT_EQ(lines[2].substr(0, 6), "TER   ");
@@ -149,11 +154,7 @@ TEST(PDBFormatTests, MoleculesWithoutResiduesGetThemFromPerception) {
   mol->NewBond(c, oxt, 1);
   mol->NewBond(ca, cb, 1);
   mol->SetDimension(0);
-  qzmolostream out;
-  ASSERT_TRUE(out.SetFormat(QZFormat::PDB));
-  ASSERT_TRUE(out.openstring());
-  ASSERT_EQ(QZWriteMolecule(out, *mol), 0u);
-  const auto lines = Lines(out.GetString());
+  const auto lines = WrittenLines(*mol);
   ASSERT_GE(lines.size(), 6u);
   EXPECT_EQ(lines[0].substr(0, 26), "ATOM      1  N   ALA A   1");
   EXPECT_EQ(lines[1].substr(0, 26), "ATOM      2  CA  ALA A   1");
