@@ -1,6 +1,7 @@
 #include <string>
 
 #include "chem/binary/annotation.h"
+#include "chem/binary/grid_records.h"
 #include "chem/binary/io_handler.h"
 #include "chem/binary/mol_records.h"
 #include "chem/binary/record_functions.h"
@@ -26,6 +27,7 @@ enum Feature : unsigned {
   kWriteBondIntTypes = 10,
   kGzipConformers = 7,
   kZstdConformers = 17,
+  kIntGrids = 11,  // through 15: int multi, float, float multi, fixed float multi (writer)
 };
 
 class Features {
@@ -33,6 +35,11 @@ class Features {
   explicit Features(const std::string& text) { bits_.FromHex(text); }
   // A bit beyond the end of the set is clear.
   bool Has(unsigned bit) const { return bits_.IsBitOn(bit); }
+  // The grid kinds switched on, when bit switches on any.
+  QZGridSwitches Grids(unsigned bit) const {
+    if (!Has(bit)) return {};
+    return {Has(kIntGrids), Has(kIntGrids + 1), Has(kIntGrids + 2), Has(kIntGrids + 3), Has(kIntGrids + 4)};
+  }
 
  private:
   QZSystem::QZBitVector bits_;
@@ -88,6 +95,9 @@ bool QZBinaryIOHandler::SetupChemHandlersFromFeatures(QZBinaryIOHandler& handler
   AddDataFunctions<QZContainer>(handler, "QZBaseQZContainer");
   QZBAddDataObjectFunctions<QZHeader>(handler, "QZHeader");
   AddDataFunctions<QZHeader>(handler, "QZBaseQZHeader");
+  // Grids.
+  QZBAddGridWriters(handler, writer.Grids(kWriteChemistry));
+  QZBAddGridReaders(handler, reader.Grids(kReadChemistry));
 
   return AddAnnotationFunctions(handler);
 }
