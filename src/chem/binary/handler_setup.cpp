@@ -5,6 +5,7 @@
 #include "chem/binary/io_handler.h"
 #include "chem/binary/mol_records.h"
 #include "chem/binary/record_functions.h"
+#include "chem/binary/screen_records.h"
 #include "system/bit_vector.h"
 #include "system/container.h"
 
@@ -95,9 +96,10 @@ bool QZBinaryIOHandler::SetupChemHandlersFromFeatures(QZBinaryIOHandler& handler
   AddDataFunctions<QZContainer>(handler, "QZBaseQZContainer");
   QZBAddDataObjectFunctions<QZHeader>(handler, "QZHeader");
   AddDataFunctions<QZHeader>(handler, "QZBaseQZHeader");
-  // Grids.
+  // Grids, bit vectors and screens.
   QZBAddGridWriters(handler, writer.Grids(kWriteChemistry));
   QZBAddGridReaders(handler, reader.Grids(kReadChemistry));
+  QZBAddScreenFunctions(handler);
 
   return AddAnnotationFunctions(handler);
 }
