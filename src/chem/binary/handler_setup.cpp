@@ -4,6 +4,7 @@
 #include "chem/binary/grid_records.h"
 #include "chem/binary/io_handler.h"
 #include "chem/binary/mol_records.h"
+#include "chem/binary/query_records.h"
 #include "chem/binary/record_functions.h"
 #include "chem/binary/screen_records.h"
 #include "system/bit_vector.h"
@@ -96,7 +97,8 @@ bool QZBinaryIOHandler::SetupChemHandlersFromFeatures(QZBinaryIOHandler& handler
   AddDataFunctions<QZContainer>(handler, "QZBaseQZContainer");
   QZBAddDataObjectFunctions<QZHeader>(handler, "QZHeader");
   AddDataFunctions<QZHeader>(handler, "QZBaseQZHeader");
-  // Grids, bit vectors and screens.
+  // Queries and expressions, grids, bit vectors and screens.
+  QZBAddQueryFunctions(handler, reader.Has(kReadChemistry), writer.Has(kWriteChemistry));
   QZBAddGridWriters(handler, writer.Grids(kWriteChemistry));
   QZBAddGridReaders(handler, reader.Grids(kReadChemistry));
   QZBAddScreenFunctions(handler);
