@@ -120,142 +120,132 @@ bool HasOwnRecord(const QZExprBase& node) {
   return true;
 }
 
-// The kind of the first node of the tree that cannot be written (0 when every node
-// can), and the depth of the records the tree is written as.
-struct TreeCheck {
-  int badKind = 0;
-  unsigned depth = 0;
-};
+// The tag every expression record begins with, in its long form.
+constexpr char kExprTag[] = "\0\x8AQZExprBase";
+constexpr std::size_t kExprTagSize = sizeof kExprTag - 1;
 
-TreeCheck CheckTree(const QZExprBase& root) {
-  TreeCheck check;
-  std::vector<Expr> expansions;
-  std::vector<std::pair<const QZExprBase*, unsigned>> stack{{&root, 1}};
-  while (!stack.empty()) {
-    auto [node, depth] = stack.back();
-    stack.pop_back();
+// Appends expression records to one buffer: each record's payload is appended first
+// and its tag and length put before it, so nested records cost no stream of their own.
+class TreeWriter {
+ public:
+  explicit TreeWriter(std::string& out) : out_(out) {}
+
+  // Appends the node's record. False, leaving the buffer in an unspecified state, at a
+  // node without a stored form or one more than depthLeft records deep.
+  bool Append(const QZExprBase& node, unsigned depthLeft) {
+    if (depthLeft == 0) {
+      tooDeep_ = true;
+      return false;
+    }
     bool unwritable = false;
-    if (Expr expanded = Expanded(*node, unwritable)) {
-      stack.emplace_back(expanded.get(), depth);
-      expansions.push_back(std::move(expanded));
-      continue;
-    }
-    if (unwritable || !HasOwnRecord(*node)) {
-      check.badKind = node->GetKind();
-      return check;
-    }
-    check.depth = std::max(check.depth, depth);
-    const QZExprBase* children[2] = {nullptr, nullptr};
-    switch (node->GetKind()) {
+    if (const Expr expanded = Expanded(node, unwritable)) return Append(*expanded, depthLeft);
+    const int kind = node.GetKind();
+    if (unwritable || !HasOwnRecord(node)) return Refuse(kind);
+    const std::size_t start = out_.size();
+    Byte(kind);
+    switch (kind) {
       case Kind::And: {
-        const auto& n = static_cast<const QZAndExpr&>(*node);
-        children[0] = n.GetLeft();
-        children[1] = n.GetRight();
+        const auto& n = static_cast<const QZAndExpr&>(node);
+        if (!Operands(kind, n.GetLeft(), n.GetRight(), depthLeft)) return false;
         break;
       }
       case Kind::Or: {
-        const auto& n = static_cast<const QZOrExpr&>(*node);
-        children[0] = n.GetLeft();
-        children[1] = n.GetRight();
+        const auto& n = static_cast<const QZOrExpr&>(node);
+        if (!Operands(kind, n.GetLeft(), n.GetRight(), depthLeft)) return false;
         break;
       }
-      case Kind::Not: children[0] = static_cast<const QZNotExpr&>(*node).GetOperand(); break;
-      default: continue;
-    }
-    for (int i = 0; i < (node->GetKind() == Kind::Not ? 1 : 2); ++i) {
-      if (children[i] == nullptr) {
-        check.badKind = node->GetKind();
-        return check;
+      case Kind::Not: {
+        const QZExprBase* operand = static_cast<const QZNotExpr&>(node).GetOperand();
+        if (operand == nullptr) return Refuse(kind);
+        if (!Append(*operand, depthLeft - 1)) return false;
+        break;
       }
-      stack.emplace_back(children[i], depth + 1);
+      case Kind::Element: Byte(static_cast<const QZElementExpr&>(node).GetAtomicNum()); break;
+      case Kind::AromElem: {
+        const auto& n = static_cast<const QZAromElemExpr&>(node);
+        Byte(n.GetAtomicNum());
+        Byte(n.IsAromatic() ? 1 : 0);
+        break;
+      }
+      case Kind::Aromatic: Byte(static_cast<const QZAromaticExpr&>(node).IsAromatic() ? 1 : 0); break;
+      case Kind::Mass: Byte(static_cast<const QZMassExpr&>(node).GetIsotope()); break;
+      case Kind::HCount: Byte(static_cast<const QZHCountExpr&>(node).GetMin()); break;
+      case Kind::MinHCount: Byte(static_cast<const QZMinHCountExpr&>(node).GetMin()); break;
+      case Kind::Charge: Byte(static_cast<const QZChargeExpr&>(node).GetCharge()); break;
+      case Kind::Connect: Byte(static_cast<const QZConnectExpr&>(node).GetCount()); break;
+      case Kind::Degree:
+        if (const auto* heavy = dynamic_cast<const QZHvyDegreeExpr*>(&node))
+          Byte(heavy->GetCount());
+        else
+          Byte(static_cast<const QZDegreeExpr&>(node).GetCount());
+        break;
+      case Kind::MinDegree: Byte(static_cast<const QZMinDegreeExpr&>(node).GetMin()); break;
+      case Kind::Implicit: Byte(static_cast<const QZImplicitExpr&>(node).GetCount()); break;
+      case Kind::Ring: Byte(static_cast<const QZRingExpr&>(node).IsInRing() ? 1 : 0); break;
+      case Kind::Size: Byte(static_cast<const QZSizeExpr&>(node).GetSize()); break;
+      case Kind::RingBondCount: Byte(static_cast<const QZRingBondCountExpr&>(node).GetCount()); break;
+      case Kind::Valence: Byte(static_cast<const QZValenceExpr&>(node).GetValence()); break;
+      case Kind::Hyb: Byte(static_cast<const QZHybExpr&>(node).GetHyb()); break;
+      case Kind::Stereo: Byte(static_cast<const QZStereoExpr&>(node).GetStereo()); break;
+      case Kind::BondOrder: Byte(static_cast<const QZBondOrderExpr&>(node).GetOrder()); break;
+      case Kind::IntType: Word(static_cast<const QZIntTypeExpr&>(node).GetType()); break;
+      case Kind::StringType: {
+        const std::string& type = static_cast<const QZStringTypeExpr&>(node).GetType();
+        Length(type.size());
+        out_.append(type);
+        break;
+      }
+      case Kind::SymClass: Word(static_cast<const QZSymClassExpr&>(node).GetSymmetryClass()); break;
+      default: break;  // Const, DefaultEdge, Metal, Halogen: the kind says it all
     }
+    // The tag and the payload's length go before the payload.
+    char head[kExprTagSize + 10];
+    std::memcpy(head, kExprTag, kExprTagSize);
+    std::uint8_t code[10];
+    const std::size_t codeSize = QZBEncodeDataLength(out_.size() - start, code);
+    std::memcpy(head + kExprTagSize, code, codeSize);
+    out_.insert(start, head, kExprTagSize + codeSize);
+    return true;
   }
-  return check;
-}
 
-// Whether the tree can be written at most maxDepth levels deep; the warning says why
-// not, for the record named by what.
-bool CanWrite(const QZExprBase& expr, unsigned maxDepth, const char* what) {
-  const TreeCheck check = CheckTree(expr);
-  if (check.badKind != 0) {
-    QZGlobalErrorHandler.Warning("unable to write %s -- expression kind %d has no stored form", what, check.badKind);
+  // The kind of the node that has no stored form, or 0.
+  int BadKind() const noexcept { return badKind_; }
+  bool TooDeep() const noexcept { return tooDeep_; }
+
+ private:
+  bool Operands(int kind, const QZExprBase* left, const QZExprBase* right, unsigned depthLeft) {
+    if (left == nullptr || right == nullptr) return Refuse(kind);
+    return Append(*left, depthLeft - 1) && Append(*right, depthLeft - 1);
+  }
+  bool Refuse(int kind) {
+    badKind_ = kind;
     return false;
   }
-  if (check.depth > maxDepth) {
+  void Byte(std::int64_t value) { out_.push_back(static_cast<char>(static_cast<std::uint8_t>(value))); }
+  void Word(std::int32_t value) {
+    Byte(kOrderFlag);
+    out_.append(reinterpret_cast<const char*>(&value), sizeof value);
+  }
+  void Length(std::uint64_t length) {
+    std::uint8_t code[10];
+    out_.append(reinterpret_cast<const char*>(code), QZBEncodeDataLength(length, code));
+  }
+
+  std::string& out_;
+  int badKind_ = 0;
+  bool tooDeep_ = false;
+};
+
+// Appends the expression's records to out, at most maxDepth records deep; false after
+// the warning that says why not, for the record named by what.
+bool AppendTree(std::string& out, const QZExprBase& expr, unsigned maxDepth, const char* what) {
+  TreeWriter writer(out);
+  if (writer.Append(expr, maxDepth)) return true;
+  if (writer.TooDeep())
     QZGlobalErrorHandler.Warning("unable to write %s -- expression nested deeper than %u levels", what, maxDepth);
-    return false;
-  }
-  return true;
-}
-
-void AppendByte(QZBScratchStream& out, std::int64_t value) { out.AppendByte(static_cast<std::uint8_t>(value)); }
-
-void AppendWord(QZBScratchStream& out, std::int32_t value) {
-  out.AppendByte(kOrderFlag);
-  out.Append(&value, sizeof value);
-}
-
-// Writes a tree that CheckTree accepted.
-bool WriteTree(QZPlatform::qzostream& out, const QZExprBase& node) {
-  bool unused = false;
-  if (const Expr expanded = Expanded(node, unused)) return WriteTree(out, *expanded);
-  QZBScratch payload;
-  QZBScratchStream& p = *payload;
-  const int kind = node.GetKind();
-  AppendByte(p, kind);
-  bool written = true;
-  switch (kind) {
-    case Kind::And: {
-      const auto& n = static_cast<const QZAndExpr&>(node);
-      written = WriteTree(p, *n.GetLeft()) && WriteTree(p, *n.GetRight());
-      break;
-    }
-    case Kind::Or: {
-      const auto& n = static_cast<const QZOrExpr&>(node);
-      written = WriteTree(p, *n.GetLeft()) && WriteTree(p, *n.GetRight());
-      break;
-    }
-    case Kind::Not: written = WriteTree(p, *static_cast<const QZNotExpr&>(node).GetOperand()); break;
-    case Kind::Element: AppendByte(p, static_cast<const QZElementExpr&>(node).GetAtomicNum()); break;
-    case Kind::AromElem: {
-      const auto& n = static_cast<const QZAromElemExpr&>(node);
-      AppendByte(p, n.GetAtomicNum());
-      AppendByte(p, n.IsAromatic() ? 1 : 0);
-      break;
-    }
-    case Kind::Aromatic: AppendByte(p, static_cast<const QZAromaticExpr&>(node).IsAromatic() ? 1 : 0); break;
-    case Kind::Mass: AppendByte(p, static_cast<const QZMassExpr&>(node).GetIsotope()); break;
-    case Kind::HCount: AppendByte(p, static_cast<const QZHCountExpr&>(node).GetMin()); break;
-    case Kind::MinHCount: AppendByte(p, static_cast<const QZMinHCountExpr&>(node).GetMin()); break;
-    case Kind::Charge: AppendByte(p, static_cast<const QZChargeExpr&>(node).GetCharge()); break;
-    case Kind::Connect: AppendByte(p, static_cast<const QZConnectExpr&>(node).GetCount()); break;
-    case Kind::Degree:
-      if (const auto* heavy = dynamic_cast<const QZHvyDegreeExpr*>(&node))
-        AppendByte(p, heavy->GetCount());
-      else
-        AppendByte(p, static_cast<const QZDegreeExpr&>(node).GetCount());
-      break;
-    case Kind::MinDegree: AppendByte(p, static_cast<const QZMinDegreeExpr&>(node).GetMin()); break;
-    case Kind::Implicit: AppendByte(p, static_cast<const QZImplicitExpr&>(node).GetCount()); break;
-    case Kind::Ring: AppendByte(p, static_cast<const QZRingExpr&>(node).IsInRing() ? 1 : 0); break;
-    case Kind::Size: AppendByte(p, static_cast<const QZSizeExpr&>(node).GetSize()); break;
-    case Kind::RingBondCount: AppendByte(p, static_cast<const QZRingBondCountExpr&>(node).GetCount()); break;
-    case Kind::Valence: AppendByte(p, static_cast<const QZValenceExpr&>(node).GetValence()); break;
-    case Kind::Hyb: AppendByte(p, static_cast<const QZHybExpr&>(node).GetHyb()); break;
-    case Kind::Stereo: AppendByte(p, static_cast<const QZStereoExpr&>(node).GetStereo()); break;
-    case Kind::BondOrder: AppendByte(p, static_cast<const QZBondOrderExpr&>(node).GetOrder()); break;
-    case Kind::IntType: AppendWord(p, static_cast<const QZIntTypeExpr&>(node).GetType()); break;
-    case Kind::StringType: {
-      const std::string& type = static_cast<const QZStringTypeExpr&>(node).GetType();
-      written = QZBWriteDataLength(p, static_cast<std::uint64_t>(type.size()));
-      p.Append(type.data(), type.size());
-      break;
-    }
-    case Kind::SymClass: AppendWord(p, static_cast<const QZSymClassExpr&>(node).GetSymmetryClass()); break;
-    default: break;  // Const, DefaultEdge, Metal, Halogen: the kind says it all
-  }
-  return written && QZBWriteTag(out, "QZExprBase") && QZBWritePayloadLength(out, p.Size(), "QZExprBase") &&
-         p.WriteTo(out);
+  else
+    QZGlobalErrorHandler.Warning("unable to write %s -- expression kind %d has no stored form", what, writer.BadKind());
+  return false;
 }
 
 // The fields of an expression payload.
@@ -312,6 +302,8 @@ void ForEachHolder(const QZQMolBase& query, F&& f) {
 
 // ---------------------------------------------------------------- one expression
 
+// Reached through QZBinaryReadObject, which chose this reader as the handler's first of
+// its tag: operand records of that tag come back to it without a look-up.
 QZBReturn QZExprReadFxn::Read(QZPlatform::qzistream& in, QZExprHandle& expr, std::uint64_t length,
                               const QZBinaryIOHandler& handler) const {
   return QZBWithPayload(in, length, handler.GetMaxRecordSize(), [&](QZBPayloadStream& payload) {
@@ -324,15 +316,15 @@ QZBReturn QZExprReadFxn::Read(QZPlatform::qzistream& in, QZExprHandle& expr, std
       case Kind::Or: {
         QZExprHandle left;
         QZExprHandle right;
-        QZBinaryReadObject(payload, left, handler);
-        QZBinaryReadObject(payload, right, handler);
+        QZBinaryReadObject(payload, left, handler, this);
+        QZBinaryReadObject(payload, right, handler, this);
         if (left && right)
           built = kind == Kind::And ? And(left.release(), right.release()) : Or(left.release(), right.release());
         break;
       }
       case Kind::Not: {
         QZExprHandle operand;
-        QZBinaryReadObject(payload, operand, handler);
+        QZBinaryReadObject(payload, operand, handler, this);
         if (operand) built = std::make_unique<QZNotExpr>(std::move(operand));
         break;
       }
@@ -394,13 +386,15 @@ QZBReturn QZExprReadFxn::Read(QZPlatform::qzistream& in, QZExprHandle& expr, std
 }
 
 bool QZExprWriteFxn::Write(QZPlatform::qzostream& out, const QZExprBase& expr, const QZBinaryIOHandler& handler) const {
-  return CanWrite(expr, handler.GetMaxDepth(), "QZExprBase") && WriteTree(out, expr);
+  std::string bytes;
+  return AppendTree(bytes, expr, handler.GetMaxDepth(), "QZExprBase") && QZBWriteBytes(out, bytes.data(), bytes.size());
 }
 
 // ---------------------------------------------------------------- a query's expressions
 
 QZBReturn QZQMolExprReadFxn::Read(QZPlatform::qzistream& in, QZQMolBase& query, std::uint64_t length,
                                   const QZBinaryIOHandler& handler) const {
+  const QZReadFxnBase* reader = handler.FindReader("QZExprBase", QZSystem::QZTypeId<QZExprHandle>);
   return QZBWithPayload(in, length, handler.GetMaxRecordSize(), [&](QZBPayloadStream& payload) {
     QZBReturn result = QZBSuccess;
     ForEachHolder(query, [&](QZQBase& holder, bool) {
@@ -409,7 +403,7 @@ QZBReturn QZQMolExprReadFxn::Read(QZPlatform::qzistream& in, QZQMolBase& query, 
         return false;
       }
       QZExprHandle expr;
-      result = QZBinaryReadObject(payload, expr, handler);
+      result = QZBinaryReadObject(payload, expr, handler, reader);
       if (result != QZBSuccess) return false;
       holder.SetExpr(expr.get());
       return true;
@@ -422,7 +416,7 @@ bool QZQMolExprWriteFxn::Write(QZPlatform::qzostream& out, const QZQMolBase& que
                                const QZBinaryIOHandler& handler) const {
   // The query record and this one enclose the expressions.
   const unsigned maxDepth = handler.GetMaxDepth() > 2 ? handler.GetMaxDepth() - 2 : 0;
-  std::vector<const QZExprBase*> exprs;
+  std::string payload;
   bool writable = true;
   ForEachHolder(query, [&](QZQBase& holder, bool atom) {
     const QZExprBase* expr = holder.GetExpr();
@@ -431,17 +425,14 @@ bool QZQMolExprWriteFxn::Write(QZPlatform::qzostream& out, const QZQMolBase& que
                                         : "unable to write QZQMolBase -- mising bond expression");
       writable = false;
     } else {
-      writable = CanWrite(*expr, maxDepth, "QZQMolBase");
-      exprs.push_back(expr);
+      writable = AppendTree(payload, *expr, maxDepth, "QZQMolBase");
     }
     return writable;
   });
   if (!writable) return false;
-  if (exprs.empty()) return true;
-  QZBScratch payload;
-  for (const QZExprBase* expr : exprs)
-    if (!WriteTree(*payload, *expr)) return false;
-  return QZBWriteTag(out, GetTag()) && QZBWritePayloadLength(out, payload->Size(), GetTag()) && payload->WriteTo(out);
+  if (payload.empty()) return true;
+  return QZBWriteTag(out, GetTag()) && QZBWritePayloadLength(out, payload.size(), GetTag()) &&
+         QZBWriteBytes(out, payload.data(), payload.size());
 }
 
 QZBReturn QZQMolPartReadFxn::Read(QZPlatform::qzistream& in, QZQMolBase& query, std::uint64_t length,
