@@ -22,9 +22,9 @@ ROUNDS_OF_PATTERNS = 100  # each timing runs over the patterns this many times
 def best_rate(work, count, rounds):
     best = None
     for _ in range(rounds):
-        start = time.perf_counter()
+        start = time.process_time()
         work()
-        elapsed = time.perf_counter() - start
+        elapsed = time.process_time() - start
         best = elapsed if best is None else min(best, elapsed)
     return count / best
 
