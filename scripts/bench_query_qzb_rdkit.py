@@ -3,8 +3,9 @@
 of Chem.MolFromSmarts and Chem.Mol(bytes), beside bench/query_qzb_bench.cpp.
 
 Benchmark only: RDKit is a peer for comparison, never a dependency of the toolkit.
-The queries are parsed before timing; prints patterns per second, best of a few rounds,
-in the lines scripts/bench_ratio.sh compares, and the bytes per pattern.
+The queries are parsed before timing; prints patterns per second of processor time (as
+Google Benchmark counts items), best of a few rounds, in the lines scripts/bench_ratio.sh
+compares, and the bytes per pattern.
 
     /usr/bin/python3 scripts/bench_query_qzb_rdkit.py [--rounds N]
 """
@@ -14,19 +15,10 @@ import time
 
 from rdkit import Chem, RDLogger, rdBase
 
+from bench_mol_qzb_rdkit import best_rate
 from check_bundled_patterns import CPP, parse_pattern_text, read_bundled_texts
 
 ROUNDS_OF_PATTERNS = 100  # each timing runs over the patterns this many times
-
-
-def best_rate(work, count, rounds):
-    best = None
-    for _ in range(rounds):
-        start = time.process_time()
-        work()
-        elapsed = time.process_time() - start
-        best = elapsed if best is None else min(best, elapsed)
-    return count / best
 
 
 def main():
@@ -52,8 +44,8 @@ def main():
                 Chem.Mol(blob)
 
     count = len(queries) * ROUNDS_OF_PATTERNS
-    print(f"BM_WriteQZBQueries/Patterns {len(queries)} molecules {best_rate(write, count, args.rounds):.0f}/s")
-    print(f"BM_ReadQZBQueries/Patterns {len(blobs)} molecules {best_rate(read, count, args.rounds):.0f}/s")
+    print(f"BM_WriteQZBQueries/Patterns {len(queries)} molecules {best_rate(write, count, args.rounds, time.process_time):.0f}/s")
+    print(f"BM_ReadQZBQueries/Patterns {len(blobs)} molecules {best_rate(read, count, args.rounds, time.process_time):.0f}/s")
 
 
 if __name__ == "__main__":
