@@ -137,8 +137,9 @@ void Expression(const std::uint8_t* data, std::size_t size, const QZBinaryIOHand
 }
 
 // Records read into a query molecule. A query left with atoms or bonds without an
-// expression cannot be written, and is left alone; so is one that writes nothing (as
-// for graph molecules, a fresh query keeps its own dimension).
+// expression cannot be written, and is left alone; so is one without atoms, which may
+// write no molecule part (as for graph molecules, a fresh query keeps its own
+// dimension).
 void Query(const std::uint8_t* data, std::size_t size, const QZBinaryIOHandler& handler) {
   std::unique_ptr<QZQMolBase> query;
   QZQMolBase::New(query);
@@ -147,7 +148,7 @@ void Query(const std::uint8_t* data, std::size_t size, const QZBinaryIOHandler& 
   out->clear();
   if (!QZBinaryWriteObject<QZQMolBase>(*out, *query, handler)) return;
   const std::string first = out->str();
-  if (first.empty()) return;
+  if (!query->HasAtoms()) return;
   std::unique_ptr<QZQMolBase> again;
   QZQMolBase::New(again);
   Check(ReadRecords<QZQMolBase>(first.data(), first.size(), *again, Rereading(handler)));
