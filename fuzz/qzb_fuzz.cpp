@@ -21,14 +21,19 @@
 
 #include "chem/binary/annotation.h"
 #include "chem/binary/generic_data.h"
+#include "chem/binary/grid_records.h"
 #include "chem/binary/io_handler.h"
 #include "chem/binary/mc_mol_records.h"
 #include "chem/binary/mol_records.h"
+#include "chem/binary/query_records.h"
+#include "chem/binary/screen_records.h"
 #include "chem/model/graph_mol.h"
 #include "chem/model/mol_handle.h"
+#include "chem/search/sub_search_screen.h"
 #include "platform/memory_stream.h"
 #include "system/container.h"
 #include "system/error_handler.h"
+#include "system/grid.h"
 
 using namespace QZChem;
 
@@ -166,6 +171,33 @@ void MultiConformer(const std::uint8_t* data, std::size_t size, const QZBinaryIO
   QZMol third;
   Check(read(plain.data(), plain.size(), *third, *capped[1]));
   Check(Written([&](auto& out) { return QZWriteBinaryMCMolecule(out, *third, handler); }) == plain);
+// Records read into one expression. A record that builds none has nothing to write.
+void Expression(const std::uint8_t* data, std::size_t size, const QZBinaryIOHandler& handler) {
+  QZExprHandle expr;
+  if (QZBinaryReadObject(Input(data, size), expr, handler) != QZBSuccess || !expr) return;
+  const std::string first = Written([&](auto& out) { return QZBinaryWriteObject<QZExprBase>(out, *expr, handler); });
+  QZExprHandle again;
+  Check(QZBinaryReadObject(Input(first.data(), first.size()), again, Rereading(handler)) == QZBSuccess && again);
+  Check(Written([&](auto& out) { return QZBinaryWriteObject<QZExprBase>(out, *again, handler); }) == first);
+}
+
+// Records read into a query molecule. A query left with atoms or bonds without an
+// expression cannot be written, and is left alone; so is one without atoms, which may
+// write no molecule part (as for graph molecules, a fresh query keeps its own
+// dimension).
+void Query(const std::uint8_t* data, std::size_t size, const QZBinaryIOHandler& handler) {
+  std::unique_ptr<QZQMolBase> query;
+  QZQMolBase::New(query);
+  ReadRecords<QZQMolBase>(data, size, *query, handler);
+  static const auto out = std::make_unique<QZPlatform::qzosstream>();
+  out->clear();
+  if (!QZBinaryWriteObject<QZQMolBase>(*out, *query, handler)) return;
+  const std::string first = out->str();
+  if (!query->HasAtoms()) return;
+  std::unique_ptr<QZQMolBase> again;
+  QZQMolBase::New(again);
+  Check(ReadRecords<QZQMolBase>(first.data(), first.size(), *again, Rereading(handler)));
+  Check(Written([&](auto& out) { return QZBinaryWriteObject<QZQMolBase>(out, *again, handler); }) == first);
 }
 
 struct Kind {
@@ -184,6 +216,14 @@ const Kind kKinds[] = {
     {"QZMCMolBase", &MultiConformer<0>},
     {"zQZMCMolBase", &MultiConformer<1>},
     {"zstdQZMCMolBase", &MultiConformer<2>},
+    {"QZExprBase", &Expression},
+    {"QZQMolBase", &Query},
+    {"QZBitVector", &Records<QZSystem::QZBitVector>},
+    {"QZSubSearchScreen", &Records<QZSubSearchScreen>},
+    {"QZIntGrid", &Records<QZSystem::QZGrid<int>>},
+    {"QZFloatGrid", &Records<QZSystem::QZGrid<float>>},
+    {"QZIntMultiGrid", &Records<QZSystem::QZMultiGrid<int>>},
+    {"QZFloatMultiGrid", &Records<QZSystem::QZMultiGrid<float>>},
 };
 
 }  // namespace

@@ -17,12 +17,12 @@ from rdkit import Chem, RDLogger, rdBase
 from bench_smiles_rdkit import NCI, read_smiles
 
 
-def best_rate(work, count, rounds):
+def best_rate(work, count, rounds, clock=time.perf_counter):
     best = None
     for _ in range(rounds):
-        start = time.perf_counter()
+        start = clock()
         work()
-        elapsed = time.perf_counter() - start
+        elapsed = clock() - start
         best = elapsed if best is None else min(best, elapsed)
     return count / best
 

@@ -4,8 +4,9 @@
 Each seed is a kind byte (the index of fuzz/qzb_fuzz.cpp's kKinds: 0 QZBase, 1
 QZContainer, 2 QZHeader, 3 a bare block, 4 a bare block read without readers, 5
 QZAnnotation, 6 a graph molecule, 7-9 a multi-conformer molecule written plain, with
-gzip, with zstd) and bytes in the QZB record format: length codes, tags by code and by
-name, blocks with every value type in both byte orders, handled items, nesting, and
+gzip, with zstd, 10 an expression, 11 a query molecule, 12 a bit vector, 13 a screen, 14
+to 17 int and float grids and multi-grids) and bytes in the QZB record format: length
+codes, tags by code and by name, blocks with every value type in both byte orders, handled items, nesting, and
 the broken records the tests name. Run from anywhere.
 """
 
@@ -17,7 +18,8 @@ import subprocess
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fuzz", "corpus", "qzb")
 
-QZBASE, CONTAINER, HEADER, BLOCK, OWN_BLOCK, ANNOTATION, MOLECULE, MCMOL, MCMOL_GZIP, MCMOL_ZSTD = range(10)
+(QZBASE, CONTAINER, HEADER, BLOCK, OWN_BLOCK, ANNOTATION, MOLECULE, MCMOL, MCMOL_GZIP, MCMOL_ZSTD, EXPRESSION, QUERY,
+ BIT_VECTOR, SCREEN, INT_GRID, FLOAT_GRID, INT_MULTI_GRID, FLOAT_MULTI_GRID) = range(18)
 
 CODES = {"QZBasePOD": 1, "QZMolBase": 10, "QZAtomPOD": 12, "QZBondPOD": 13, "QZMolAtomNames": 17,
          "QZMolAtomTypes": 18, "QZMolCT": 19, "QZMolFloatCoord": 20, "QZMolPartialCharge": 21, "QZMolRadii": 22,
@@ -257,22 +259,51 @@ def mcmol_seeds():
                                                       struct.pack("<27f", *range(27))))
     yield MCMOL, record("QZMCMolBase", graph + cart + record("QZConfPOD", length(5) + block(entry("t", 1, b"\0" * 4))))
     yield MCMOL, record("QZMCMolBase", record("QZConfEnergy", b"\x00" + struct.pack(">I", 1) + b"\x3F\0\0\0\0"))
+def expr(kind, *fields):
+    """An expression record: the kind byte, then fields (bytes, or nested records)."""
+    return record("QZExprBase", bytes([kind]) + b"".join(fields))
+
+
+def grid_geometry(dims, mids=(0.0, 0.0, 0.0), spacing=0.5, flags=0x0F, title=b"", swapped=False):
+    int_order, float_order = (b"\x00", b"\x40") if swapped else (b"\x01", b"\x3F")
+    fmt = ">" if swapped else "<"
+    payload = (int_order + float_order + bytes([flags | (0x10 if title else 0)]) + struct.pack(fmt + "3I", *dims) +
+               struct.pack(fmt + "4f", *mids, spacing) + length(len(title)) + title)
+    return record("QZGridBase", payload)
+
+
+def new_kind_seeds():
+    carbon = expr(5, b"\x06")
+    not_h = expr(3, expr(9, b"\x01"))
+    yield EXPRESSION, expr(1, carbon, not_h)
+    yield EXPRESSION, expr(2, expr(6, b"\x07\x01"), expr(11, b"\xff"))
+    yield EXPRESSION, expr(27, b"\x00", struct.pack(">i", 7)) + expr(28, length(4) + b"C.ar")
+    yield EXPRESSION, expr(21) + expr(29, b"\x01", struct.pack("<i", -3)) + expr(17, b"\xff")
+    mol = record("QZMolBase", ct("CO", [(0, 1, 1)]))
+    exprs = record("QZQMolExprs", carbon + expr(5, b"\x08") + expr(24, b"\x01"))
+    yield QUERY, record("QZQMolBase", mol + exprs)
+    yield QUERY, record("QZQMolBase", mol + record("QZQMolExprs", carbon)) + record("QZQMolBase", record("X", b"k"))
+    yield BIT_VECTOR, record("QZBitVector", b"\x00\x00\x00\x28\x01\x00\x00\x00\x02\x00\x00\x00")
+    yield BIT_VECTOR, record("QZBitVector", b"\x7f\xff\xff\xff\x01\x02\x03\x04\x05\x06")
+    screen = b"\x00\x00\x00\x01\x00\x90\x00\x00\x03\x00" + bytes(range(96))
+    yield SCREEN, record("QZSubSearchScreen", screen)
+    yield SCREEN, record("QZSubSearchScreen", b"\x00\x00\x00\x02\x00\x91\x00\x00\x03\x80")
+    values = struct.pack("<6i", *range(6))
+    yield INT_GRID, record("QZIntGrid", grid_geometry((1, 2, 3), title=b"t") + record("QZIntGridData", values))
+    yield INT_GRID, record("QZIntGrid", grid_geometry((65536, 65535, 1)) + record("QZIntGridData", values))
+    yield FLOAT_GRID, record("QZFloatGrid", record("QZBase", pod(entry("x", 1, b"\x05\x00\x00\x00"))) +
+                             grid_geometry((2, 1, 1), swapped=True) + record("QZFloatGridData", values[:8]))
+    yield INT_MULTI_GRID, record("QZIntMultiGrid", grid_geometry((3, 1, 1)) +
+                                 record("QZIntMultiGridData", struct.pack("<6i", *range(6))))
+    yield FLOAT_MULTI_GRID, record("QZFloatMultiGrid", grid_geometry((1, 1, 2), flags=0) +
+                                   record("QZFloatMultiGridData", struct.pack("<4f", 1, 2, 3, 4)))
 
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    for kind, data in seeds():
+    kinded = [*new_kind_seeds(), *seeds(), *mcmol_seeds(), *((MOLECULE, data) for data in molecule_seeds())]
+    for kind, data in kinded:
         seed = bytes([kind]) + data
-        name = hashlib.sha1(seed).hexdigest()[:12]
-        with open(os.path.join(OUT, name), "wb") as f:
-            f.write(seed)
-    for kind, data in mcmol_seeds():
-        seed = bytes([kind]) + data
-        name = hashlib.sha1(seed).hexdigest()[:12]
-        with open(os.path.join(OUT, name), "wb") as f:
-            f.write(seed)
-    for data in molecule_seeds():
-        seed = bytes([MOLECULE]) + data
         name = hashlib.sha1(seed).hexdigest()[:12]
         with open(os.path.join(OUT, name), "wb") as f:
             f.write(seed)

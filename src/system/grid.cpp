@@ -209,9 +209,56 @@ void QZMultiGrid<T>::Replace(std::unique_ptr<T[]> values, std::uint32_t n, std::
   gridSize_ = size;
 }
 
+template <class T>
+QZGrid<T>::QZGrid(const QZGrid& other) : QZGridBase(other), valueCount_(other.valueCount_) {
+  if (valueCount_ == 0) return;
+  values_ = std::make_unique_for_overwrite<T[]>(valueCount_);
+  std::copy_n(other.values_.get(), valueCount_, values_.get());
+}
+
+template <class T>
+QZGrid<T>::~QZGrid() = default;
+
+template <class T>
+std::uint64_t QZGrid<T>::GetTypeId() const {
+  return QZTypeId<QZGrid<T>>;
+}
+
+template <class T>
+bool QZGrid<T>::IsOfType(std::uint64_t id) const {
+  return id == QZTypeId<QZGrid<T>> || QZGridBase::IsOfType(id);
+}
+
+template <class T>
+void QZGrid<T>::DimensionsChanged() {
+  const std::uint32_t size = GetSize();
+  if (size == valueCount_) return;
+  values_ = size != 0 ? std::make_unique<T[]>(size) : nullptr;
+  valueCount_ = size;
+}
+
+template <class T>
+std::uint64_t QZFixedMultiGrid<T>::GetTypeId() const {
+  return QZTypeId<QZFixedMultiGrid<T>>;
+}
+
+template <class T>
+bool QZFixedMultiGrid<T>::IsOfType(std::uint64_t id) const {
+  return id == QZTypeId<QZFixedMultiGrid<T>> || QZMultiGrid<T>::IsOfType(id);
+}
+
+template <class T>
+void QZFixedMultiGrid<T>::DimensionsChanged() {
+  QZMultiGrid<T>::DimensionsChanged();
+  if (this->GetNumGrids() == 0 && this->GetSize() != 0) this->SetNumGrids(numGrids_);
+}
+
 template class QZFixedGrid<float>;
 template class QZFixedGrid<int>;
 template class QZMultiGrid<float>;
 template class QZMultiGrid<int>;
+template class QZGrid<float>;
+template class QZGrid<int>;
+template class QZFixedMultiGrid<float>;
 
 }  // namespace QZSystem

@@ -25,6 +25,10 @@ template <class T>
 class QZFixedGrid;
 template <class T>
 class QZMultiGrid;
+template <class T>
+class QZGrid;
+template <class T>
+class QZFixedMultiGrid;
 }  // namespace QZSystem
 
 QZ_TYPE_NAME(QZSystem::QZGridAbstractBase, "class QZSystem::QZGridAbstractBase");
@@ -33,6 +37,9 @@ QZ_TYPE_NAME(QZSystem::QZFixedGrid<float>, "class QZSystem::QZFixedGrid<float>")
 QZ_TYPE_NAME(QZSystem::QZFixedGrid<int>, "class QZSystem::QZFixedGrid<int>");
 QZ_TYPE_NAME(QZSystem::QZMultiGrid<float>, "class QZSystem::QZMultiGrid<float>");
 QZ_TYPE_NAME(QZSystem::QZMultiGrid<int>, "class QZSystem::QZMultiGrid<int>");
+QZ_TYPE_NAME(QZSystem::QZGrid<float>, "class QZSystem::QZGrid<float>");
+QZ_TYPE_NAME(QZSystem::QZGrid<int>, "class QZSystem::QZGrid<int>");
+QZ_TYPE_NAME(QZSystem::QZFixedMultiGrid<float>, "class QZSystem::QZFixedMultiGrid<float>");
 
 namespace QZSystem {
 
@@ -162,12 +169,39 @@ class QZFixedRefGrid final : public QZFixedGrid<T> {
   using QZFixedGrid<T>::QZFixedGrid;
 };
 
+// One value of T (float or int) per point, owned by the grid: GetSize values, all zero
+// after every change of the size.
+template <class T>
+class QZGrid final : public QZGridBase {
+ public:
+  QZGrid() = default;
+  // A deep copy: own values.
+  QZGrid(const QZGrid& other);
+  QZGrid& operator=(const QZGrid&) = delete;
+  ~QZGrid() override;
+
+  std::uint64_t GetTypeId() const override;
+  bool IsOfType(std::uint64_t id) const override;
+  QZGrid* CreateCopy() const override { return new QZGrid(*this); }
+
+  // GetSize values in point order (null while the size is 0).
+  T* GetValues() { return values_.get(); }
+  const T* GetValues() const { return values_.get(); }
+
+ protected:
+  void DimensionsChanged() override;
+
+ private:
+  std::unique_ptr<T[]> values_;
+  std::uint32_t valueCount_ = 0;
+};
+
 // Several value sets of T (float or int) over one geometry, stored grid after grid.
 // The views are replaced, and pointers to earlier ones become invalid, whenever the
 // number of grids or the size changes; a view carries the geometry, title and generic
 // data the multi-grid had when the views were made.
 template <class T>
-class QZMultiGrid final : public QZGridBase {
+class QZMultiGrid : public QZGridBase {
  public:
   QZMultiGrid() = default;
   // A deep copy: own values and views.
@@ -208,9 +242,32 @@ class QZMultiGrid final : public QZGridBase {
   Views views_;
 };
 
+// A multi-grid whose number of value sets is chosen when it is made: the sets appear,
+// all zero, as soon as the geometry has points.
+template <class T>
+class QZFixedMultiGrid final : public QZMultiGrid<T> {
+ public:
+  explicit QZFixedMultiGrid(std::uint32_t numGrids) : numGrids_(numGrids) {}
+  QZFixedMultiGrid(const QZFixedMultiGrid&) = default;
+  QZFixedMultiGrid& operator=(const QZFixedMultiGrid&) = delete;
+
+  std::uint64_t GetTypeId() const override;
+  bool IsOfType(std::uint64_t id) const override;
+  QZFixedMultiGrid* CreateCopy() const override { return new QZFixedMultiGrid(*this); }
+
+ protected:
+  void DimensionsChanged() override;
+
+ private:
+  std::uint32_t numGrids_;
+};
+
 extern template class QZFixedGrid<float>;
 extern template class QZFixedGrid<int>;
 extern template class QZMultiGrid<float>;
 extern template class QZMultiGrid<int>;
+extern template class QZGrid<float>;
+extern template class QZGrid<int>;
+extern template class QZFixedMultiGrid<float>;
 
 }  // namespace QZSystem

@@ -1,10 +1,13 @@
 #include <string>
 
 #include "chem/binary/annotation.h"
+#include "chem/binary/grid_records.h"
 #include "chem/binary/io_handler.h"
 #include "chem/binary/mc_mol_records.h"
 #include "chem/binary/mol_records.h"
+#include "chem/binary/query_records.h"
 #include "chem/binary/record_functions.h"
+#include "chem/binary/screen_records.h"
 #include "system/bit_vector.h"
 #include "system/container.h"
 
@@ -28,6 +31,7 @@ enum Feature : unsigned {
   kGzipConformers = 7,
   kFloatCompressedTorsions = 16,
   kZstdConformers = 17,
+  kIntGrids = 11,  // through 15: int multi, float, float multi, fixed float multi (writer)
 };
 
 class Features {
@@ -35,6 +39,11 @@ class Features {
   explicit Features(const std::string& text) { bits_.FromHex(text); }
   // A bit beyond the end of the set is clear.
   bool Has(unsigned bit) const { return bits_.IsBitOn(bit); }
+  // The grid kinds switched on, when bit switches on any.
+  QZGridSwitches Grids(unsigned bit) const {
+    if (!Has(bit)) return {};
+    return {Has(kIntGrids), Has(kIntGrids + 1), Has(kIntGrids + 2), Has(kIntGrids + 3), Has(kIntGrids + 4)};
+  }
 
  private:
   QZSystem::QZBitVector bits_;
@@ -94,6 +103,11 @@ bool QZBinaryIOHandler::SetupChemHandlersFromFeatures(QZBinaryIOHandler& handler
   AddDataFunctions<QZContainer>(handler, "QZBaseQZContainer");
   QZBAddDataObjectFunctions<QZHeader>(handler, "QZHeader");
   AddDataFunctions<QZHeader>(handler, "QZBaseQZHeader");
+  // Queries and expressions, grids, bit vectors and screens.
+  QZBAddQueryFunctions(handler, reader.Has(kReadChemistry), writer.Has(kWriteChemistry));
+  QZBAddGridWriters(handler, writer.Grids(kWriteChemistry));
+  QZBAddGridReaders(handler, reader.Grids(kReadChemistry));
+  QZBAddScreenFunctions(handler);
 
   return AddAnnotationFunctions(handler);
 }

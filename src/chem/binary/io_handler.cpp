@@ -172,14 +172,15 @@ void QZRunBinaryDefaultInitializers(QZBinaryIOHandler& handler) {
 namespace QZBDetail {
 
 QZBReturn ReadRecord(QZPlatform::qzistream& in, std::uint64_t type, const QZBinaryIOHandler& handler,
-                     RecordTarget& target) {
+                     RecordTarget& target, const QZReadFxnBase* known) {
   std::string tag;
   std::uint8_t code;
   std::uint64_t length;
   if (const QZBReturn head = QZBReadRecordHead(in, tag, code, length); head != QZBSuccess) return head;
   const QZBNestingLevel level(handler.GetMaxDepth());
   if (level.Exceeded()) return QZBCheckFailed;
-  if (const QZReadFxnBase* reader = handler.FindReader(tag, type))
+  const bool isKnown = known != nullptr && tag == known->GetTag();
+  if (const QZReadFxnBase* reader = isKnown ? known : handler.FindReader(tag, type))
     return QZBWithPayload(in, length, handler.GetMaxRecordSize(),
                           [&](QZBPayloadStream& payload) { return target.Read(*reader, payload, length); });
   // Nobody reads it: keep it whole.

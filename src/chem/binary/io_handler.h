@@ -259,16 +259,19 @@ class RecordTarget {
 };
 
 QZBReturn ReadRecord(QZPlatform::qzistream& in, std::uint64_t type, const QZBinaryIOHandler& handler,
-                     RecordTarget& target);
+                     RecordTarget& target, const QZReadFxnBase* known = nullptr);
 
 }  // namespace QZBDetail
 
 // Reads one record into an object of kind T: 6 when no tag can be read (or the code 0
 // comes with an empty name), 8 when the length is missing at the end of the input, 9
 // for an empty payload, 2 past the nesting limit; else the reader's code, or 0 for a
-// kept record (9 when its payload cannot be read whole).
+// kept record (9 when its payload cannot be read whole). A caller that reads many
+// records of one tag may pass known, the handler's first reader of that tag for T, and
+// save the look-up; records of other tags are looked up as usual.
 template <class T>
-QZBReturn QZBinaryReadObject(QZPlatform::qzistream& in, T& object, const QZBinaryIOHandler& handler) {
+QZBReturn QZBinaryReadObject(QZPlatform::qzistream& in, T& object, const QZBinaryIOHandler& handler,
+                             const QZReadFxnBase* known = nullptr) {
   class Target final : public QZBDetail::RecordTarget {
    public:
     Target(T& object, const QZBinaryIOHandler& handler) : object_(object), handler_(handler) {}
@@ -284,7 +287,7 @@ QZBReturn QZBinaryReadObject(QZPlatform::qzistream& in, T& object, const QZBinar
     T& object_;
     const QZBinaryIOHandler& handler_;
   } target(object, handler);
-  return QZBDetail::ReadRecord(in, QZSystem::QZTypeId<T>, handler, target);
+  return QZBDetail::ReadRecord(in, QZSystem::QZTypeId<T>, handler, target, known);
 }
 
 // Writes an object of kind T with the first writer of that kind, else with the default

@@ -11,6 +11,7 @@
 #include "chem/binary/mol_ct.h"
 #include "chem/binary/payload_stream.h"
 #include "chem/binary/record_functions.h"
+#include "chem/binary/screen_records.h"
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
 #include "chem/model/conformer.h"
@@ -481,6 +482,7 @@ void QZBAddGraphMolFunctions(QZBinaryIOHandler& handler, bool readers, bool writ
     handler.AddReader(QZMolAtomPODReadFxn());
     handler.AddReader(QZMolBondPODReadFxn());
     handler.AddReader(QZGroupReadFxn<QZMolBase, QZSystem::QZBase>("QZBase"));
+    handler.AddReader(QZPrimarySubSearchScreenReadFxn());
   }
   if (writers) {
     QZCollectWriteFxn<QZMolBase> chain("QZMolBase");
@@ -498,6 +500,7 @@ void QZBAddGraphMolFunctions(QZBinaryIOHandler& handler, bool readers, bool writ
     chain.AddChild(QZMolBondPODWriteFxn());
     chain.AddChild(QZMolFloatCoordWriteFxn());
     chain.AddChild(QZMolDimensionWriteFxn());
+    chain.AddChild(QZPrimarySubSearchScreenWriteFxn());
     chain.AddChild(QZUnknownDataWriteFxn<QZMolBase>());
     handler.AddWriter(chain);
   }

@@ -50,6 +50,7 @@ void QZBPayloadStream::Open(const char* data, std::size_t length) {
   // output.
   start = cur = const_cast<char*>(data);
   end = cur + length;
+  enclosingEnd_ = nullptr;
   position = 0;
   cachedSize = static_cast<int64_t>(length);
   sizeKnown = true;
@@ -62,13 +63,16 @@ bool QZBPayloadStream::refill() {
   return false;
 }
 
-QZBPayloadWindow::QZBPayloadWindow(QZBPayloadStream& in, std::size_t length) noexcept : in_(in), outerEnd_(in.end) {
+QZBPayloadWindow::QZBPayloadWindow(QZBPayloadStream& in, std::size_t length) noexcept
+    : in_(in), outerEnd_(in.end), outerEnclosingEnd_(in.enclosingEnd_) {
+  in.enclosingEnd_ = in.end;
   in.end = in.cur + length;
 }
 
 QZBPayloadWindow::~QZBPayloadWindow() {
   in_.cur = in_.end;
   in_.end = outerEnd_;
+  in_.enclosingEnd_ = outerEnclosingEnd_;
   in_.atEnd = true;
 }
 

@@ -45,6 +45,10 @@ class QZBPayloadStream final : public QZPlatform::qzistream {
   const char* Data() const noexcept { return cur; }
   // Consumes n bytes; n must not exceed Remaining().
   void Consume(std::size_t n) noexcept { cur += n; }
+  // The bytes of the enclosing payload after the current one: 0 for an outermost payload.
+  std::size_t EnclosingRemaining() const noexcept {
+    return enclosingEnd_ != nullptr ? static_cast<std::size_t>(enclosingEnd_ - end) : 0;
+  }
 
   // Readers of the framing that read in place: see QZBParseTag and QZBParseDataLength.
   bool TakeByte(std::uint8_t& byte) noexcept {
@@ -71,6 +75,8 @@ class QZBPayloadStream final : public QZPlatform::qzistream {
 
  private:
   friend class QZBPayloadWindow;
+  // The end of the payload around the current window; null outside every window.
+  char* enclosingEnd_ = nullptr;
 };
 
 // Narrows a payload stream to its next length bytes for the scope's life; at the end
@@ -86,6 +92,7 @@ class QZBPayloadWindow {
  private:
   QZBPayloadStream& in_;
   char* outerEnd_;
+  char* outerEnclosingEnd_;
 };
 
 // The buffer and stream of an outermost payload, read from any stream; both come from

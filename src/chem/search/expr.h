@@ -8,6 +8,7 @@
 // CreateCopy). The node classes and their constructors are listed in expressions.h.
 
 #include "chem/search/tri_state.h"
+#include "system/type_id.h"
 
 namespace QZChem {
 
@@ -85,3 +86,5 @@ class QZExprBase {
 };
 
 }  // namespace QZChem
+
+QZ_TYPE_NAME(QZChem::QZExprBase, "class QZChem::QZExprBase");

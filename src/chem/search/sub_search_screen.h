@@ -1,0 +1,85 @@
+#pragma once
+// Substructure screens: bit vectors whose bits stand for structural features of one
+// screen type. A molecule can match a query only when its screen holds every bit of the
+// query's screen, so screens are compared only within one type and one bit layout.
+//
+// A screen type is a record owned by the process-wide registry (ids 1, 2 and 3, see
+// QZGetSubSearchScreenType); screens refer to it and never own it. A molecule's primary
+// screen is a QZPrimarySubSearchScreen kept as its generic data under the tag
+// "QZPrimarySubSearchScreen".
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "system/bit_vector.h"
+#include "system/type_id.h"
+
+namespace QZChem {
+
+class QZSubSearchScreenType {
+ public:
+  QZSubSearchScreenType(std::int32_t typeId, std::int32_t numBits, std::string name, std::uint16_t version)
+      : typeId_(typeId), numBits_(numBits), name_(std::move(name)), version_(version) {}
+  QZSubSearchScreenType(const QZSubSearchScreenType&) = delete;
+  QZSubSearchScreenType& operator=(const QZSubSearchScreenType&) = delete;
+
+  std::int32_t GetTypeId() const noexcept { return typeId_; }
+  // The number of bits of every screen of the type.
+  std::int32_t GetNumBits() const noexcept { return numBits_; }
+  std::string GetName() const { return name_; }
+  // The packed bit-layout version: major * 4096 + minor * 16 + patch.
+  std::uint16_t GetVersion() const noexcept { return version_; }
+
+ private:
+  std::int32_t typeId_;
+  std::int32_t numBits_;
+  std::string name_;
+  std::uint16_t version_;
+};
+
+// The registry's type with the id, at the version; null after the warning
+// "QZGetSubSearchScreenType() : cannot find screen type!" for an unknown id or
+// "QZGetSubSearchScreenType() : screen type version mismatch!" when the versions differ.
+// Known: 1 "Molecule SubSearch Screen" (768 bits), 2 "MDL SubSearch Screen" (896) and
+// 3 "SMARTS SubSearch Screen" (896), all at version 144 ("0.9.0").
+const QZSubSearchScreenType* QZGetSubSearchScreenType(std::int32_t typeId, std::uint16_t version);
+
+// A screen: the bits and the type they belong to. A new screen has 32 clear bits and no
+// type. Copies copy the bits and share the type.
+class QZSubSearchScreen : public QZSystem::QZBitVector {
+ public:
+  QZSubSearchScreen() : QZBitVector(32) {}
+
+  // True when the screen has a type.
+  bool IsValid() const noexcept { return type_ != nullptr; }
+  const QZSubSearchScreenType* GetScreenType() const noexcept { return type_; }
+  // Binds the screen to the type (or to none); with a type the screen takes its bit
+  // count. Every bit is cleared either way.
+  void SetScreenType(const QZSubSearchScreenType* type);
+
+ private:
+  const QZSubSearchScreenType* type_ = nullptr;
+};
+
+// A molecule's primary screen; it differs from its base only in its class, by which
+// generic data tells it apart.
+class QZPrimarySubSearchScreen final : public QZSubSearchScreen {
+ public:
+  QZPrimarySubSearchScreen() = default;
+  explicit QZPrimarySubSearchScreen(const QZSubSearchScreen& screen) : QZSubSearchScreen(screen) {}
+};
+
+// The process-wide default primary screen: 32 clear bits and no type, built on first
+// use and never changed.
+const QZPrimarySubSearchScreen& QZGetDefaultPrimarySubSearchScreen();
+
+// The tag name under which a molecule keeps its primary screen, and its tag id (looked
+// up once per process).
+inline constexpr const char* QZPrimaryScreenTagName = "QZPrimarySubSearchScreen";
+unsigned QZGetPrimaryScreenTagId();
+
+}  // namespace QZChem
+
+QZ_TYPE_NAME(QZChem::QZSubSearchScreen, "class QZChem::QZSubSearchScreen");
+QZ_TYPE_NAME(QZChem::QZPrimarySubSearchScreen, "class QZChem::QZPrimarySubSearchScreen");
