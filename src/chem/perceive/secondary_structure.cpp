@@ -19,6 +19,7 @@
 #include "chem/model/residue_atoms.h"
 #include "chem/perceive/hydrogen_conversion.h"
 #include "chem/perceive/internal/backbone_hbond.h"
+#include "chem/perceive/internal/point_grid.h"
 #include "system/base_data.h"
 #include "system/iterator.h"
 #include "system/tags.h"
@@ -184,13 +185,22 @@ class Analysis {
     return std::binary_search(donors.begin(), donors.end(), donor);
   }
 
+  // Only donors whose hydrogen lies within reach of the acceptor's oxygen can bond (a
+  // coordinate that is not finite never gives a bond), so they come from a grid.
   void FindHydrogenBonds() {
+    Perceive::PointGrid hydrogens(std::sqrt(kMaxHO2) + 0.1, count_);
+    for (Position k = 0; k < count_; ++k)
+      if (residues_[k].donor) hydrogens.Insert(k, residues_[k].h.data());
+    std::vector<Position> near;
     for (Position j = 0; j < count_; ++j) {
       const Residue& a = residues_[j];
       if (!a.acceptor) continue;
-      for (Position k = 0; k < count_; ++k) {
+      near.clear();
+      hydrogens.ForEachNear(a.o.data(), [&](Position k) { near.push_back(k); });
+      std::sort(near.begin(), near.end());
+      for (const Position k : near) {
         const Residue& d = residues_[k];
-        if (!d.donor || k == j || k + 1 == j || k == j + 1) continue;
+        if (k == j || k + 1 == j || k == j + 1) continue;
         const double ho2 = Distance2(d.h, a.o);
         if (ho2 > kMaxHO2) continue;
         const double rHO = std::sqrt(ho2);
