@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "chem/model/atom_walk.h"
 #include "chem/model/geometry.h"
 #include "chem/model/mol.h"
 #include "chem/model/mol_factory.h"
@@ -16,14 +17,9 @@
 #include "chem/model/pdb_names.h"
 #include "chem/model/perceived.h"
 #include "chem/model/residue.h"
-#include "chem/model/residue_atoms.h"
 #include "chem/perceive/hydrogen_conversion.h"
 #include "chem/perceive/internal/backbone_hbond.h"
 #include "chem/perceive/internal/point_grid.h"
-#include "system/base_data.h"
-#include "system/iterator.h"
-#include "system/tags.h"
-#include "system/type_id.h"
 
 namespace QZChem {
 
@@ -38,54 +34,24 @@ constexpr unsigned kNameC = 3;  // " C  "
 constexpr double kMaxHO2 = 12.25;
 constexpr double kMinDistance = 0.5;
 
-// The tag of the items that tie the working copy's alpha carbons to the caller's.
-unsigned TemporaryPointerTag() {
-  static const unsigned tag = QZSystem::QZGetTagId("__TEMPORARY_PTR_TAG__");
-  return tag;
+// The alpha carbons of the molecule, and their positions in its atom order.
+void AlphaCarbons(const QZMolBase& mol, std::vector<QZAtomBase*>& atoms, std::vector<std::uint32_t>& positions) {
+  const QZIsCAlpha isAlphaCarbon;
+  std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
+  for (std::uint32_t position = 0; it->IsValid(); it->Next(), ++position) {
+    if (!isAlphaCarbon(*it->Target())) continue;
+    atoms.push_back(it->Target());
+    positions.push_back(position);
+  }
 }
 
-// A generic-data item holding one atom pointer (the store's own pointer items are arrays).
-class AtomPointerItem final : public QZSystem::QZBaseData {
- public:
-  AtomPointerItem(unsigned tag, QZAtomBase* atom) : QZBaseData(tag), atom_(atom) {}
-  std::uint64_t GetTypeId() const override { return QZSystem::QZTypeId<QZAtomBase*>; }
-  std::uint32_t GetSize() const override { return 1; }
-  AtomPointerItem* CreateCopy() const override { return new AtomPointerItem(*this); }
-  QZAtomBase* Atom() const { return atom_; }
-
- private:
-  QZAtomBase* atom_;
-};
-
-// The pointer the atom carries under the temporary tag, or null.
-QZAtomBase* PointedAtom(const QZAtomBase& atom) {
-  std::unique_ptr<QZSystem::QZIterBase<QZSystem::QZBaseData>> items(atom.GetDataIterByTag(TemporaryPointerTag()));
-  for (; items->IsValid(); items->Next())
-    if (const auto* item = dynamic_cast<const AtomPointerItem*>(items->Target())) return item->Atom();
-  return nullptr;
-}
-
-// Hangs a pointer to itself on every given atom for as long as it lives; the items go
-// on every path out, so no pointer stays on the caller's molecule.
-class SelfPointers {
- public:
-  explicit SelfPointers(const std::vector<QZAtomBase*>& atoms) : atoms_(atoms) {
-    for (QZAtomBase* atom : atoms_) atom->AddBaseData(AtomPointerItem(TemporaryPointerTag(), atom));
-  }
-  SelfPointers(const SelfPointers&) = delete;
-  SelfPointers& operator=(const SelfPointers&) = delete;
-  ~SelfPointers() {
-    for (QZAtomBase* atom : atoms_) atom->DeleteData(TemporaryPointerTag());
-  }
-
- private:
-  const std::vector<QZAtomBase*>& atoms_;
-};
-
-std::vector<QZAtomBase*> AlphaCarbons(const QZMolBase& mol) {
+// The atoms at the given increasing positions of the molecule's atom order.
+std::vector<QZAtomBase*> AtomsAt(const QZMolBase& mol, const std::vector<std::uint32_t>& positions) {
   std::vector<QZAtomBase*> out;
-  std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms(QZIsCAlpha()));
-  for (; atoms->IsValid(); atoms->Next()) out.push_back(atoms->Target());
+  out.reserve(positions.size());
+  std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
+  for (std::uint32_t position = 0; it->IsValid() && out.size() < positions.size(); it->Next(), ++position)
+    if (position == positions[out.size()]) out.push_back(it->Target());
   return out;
 }
 
@@ -379,21 +345,37 @@ class Analysis {
   std::int32_t sheets_ = 0;
 };
 
-// Stores the packed record on every atom of the residue of each alpha carbon of the
-// caller's molecule.
-void WriteBack(const std::vector<Residue>& residues, const std::vector<Assignment>& records) {
-  constexpr unsigned kConnected = QZResidueAtomsFlags::Connected | QZResidueAtomsFlags::Perceived;
-  for (std::size_t i = 0; i < residues.size(); ++i) {
-    QZAtomBase* atom = PointedAtom(*residues[i].ca);
-    if (atom == nullptr || !QZHasResidue(*atom)) continue;
+// Accepts the atoms of every residue but one.
+class OtherResidue final : public QZAtomPred {
+ public:
+  explicit OtherResidue(const QZResidue& residue) : residue_(residue) {}
+  bool operator()(const QZAtomBase& atom) const override { return !QZSameResidue(QZAtomGetResidue(atom), residue_); }
+  OtherResidue* CreateCopy() const override { return new OtherResidue(*this); }
+
+ private:
+  const QZResidue& residue_;
+};
+
+// Stores the packed record on every atom of the residue of each alpha carbon (the atoms
+// of its residue bonded to it through atoms of its residue), later alpha carbons last.
+void WriteBack(QZMolBase& mol, const std::vector<QZAtomBase*>& alphaCarbons, const std::vector<Assignment>& records) {
+  std::vector<std::uint8_t> visited(mol.GetMaxAtomIdx(), 0);  // cleared after each walk
+  std::vector<QZAtomBase*> members;
+  for (std::size_t i = 0; i < alphaCarbons.size(); ++i) {
+    QZAtomBase* atom = alphaCarbons[i];
+    if (!QZHasResidue(*atom) || atom->GetIdx() >= visited.size()) continue;
     const Assignment& a = records[i];
     const auto packed = static_cast<int>(QZPackSecondaryStructure(a.kind, static_cast<std::uint32_t>(a.serial),
                                                                   static_cast<std::uint32_t>(a.extra)));
-    std::unique_ptr<QZAtomIter> members(QZGetResidueAtomsImpl(*atom, kConnected));
-    for (; members->IsValid(); members->Next()) {
-      QZResidue residue = QZAtomGetResidue(*members->Target());
+    const QZResidue own = QZAtomGetResidue(*atom);
+    members.clear();
+    visited[atom->GetIdx()] = 1;
+    QZWalkBreadthFirst(atom, visited, members, OtherResidue(own), 0, false);
+    for (QZAtomBase* member : members) {
+      visited[member->GetIdx()] = 0;
+      QZResidue residue = QZAtomGetResidue(*member);
       residue.SetSecondaryStructure(packed);
-      QZAtomSetResidue(*members->Target(), residue);
+      QZAtomSetResidue(*member, residue);
     }
   }
 }
@@ -406,19 +388,19 @@ std::uint32_t QZPackSecondaryStructure(std::uint32_t kind, std::uint32_t serial,
 
 bool QZPerceiveSecondaryStructure(QZMolBase& mol, bool force) {
   if (!force && mol.IsPerceived(PerceivedFlag::SecondaryStructure)) return true;
-  const std::vector<QZAtomBase*> alphaCarbons = AlphaCarbons(mol);
+  std::vector<QZAtomBase*> alphaCarbons;
+  std::vector<std::uint32_t> positions;
+  AlphaCarbons(mol, alphaCarbons, positions);
   if (alphaCarbons.empty()) return false;
 
-  std::unique_ptr<QZMolBase> copy;
-  {
-    const SelfPointers pointers(alphaCarbons);
-    copy.reset(QZNewMolCopy(mol, 1));
-  }
+  // The copy lists the atoms in the same order; the hydrogens made explicit come after.
+  std::unique_ptr<QZMolBase> copy(QZNewMolCopy(mol, 1));
+  const std::vector<QZAtomBase*> copiedAlphaCarbons = AtomsAt(*copy, positions);
   QZMakeHydrogensExplicit(*copy, true, true);
-  const std::vector<Residue> residues = CollectResidues(*copy, AlphaCarbons(*copy));
+  const std::vector<Residue> residues = CollectResidues(*copy, copiedAlphaCarbons);
   const std::vector<Assignment> records = Analysis(*copy, residues).Run();
   if (std::none_of(records.begin(), records.end(), [](const Assignment& a) { return a.kind != 0; })) return false;
-  WriteBack(residues, records);
+  WriteBack(mol, alphaCarbons, records);
   mol.SetPerceived(PerceivedFlag::SecondaryStructure, true);
   return true;
 }
