@@ -454,6 +454,8 @@ std::vector<std::string_view> LinkAtomNames(const std::vector<const QZSDDataPair
   std::vector<std::string_view> names;
   for (const QZSDDataPair* pair : links)
     for (const std::size_t column : {13, 43}) names.push_back(Columns(pair->value, column - 6, 4));
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
   return names;
 }
 
