@@ -105,6 +105,7 @@ class Connector {
 
  private:
   void MakeRecords() {
+    records_.reserve(mol_.NumAtoms());
     std::unique_ptr<QZAtomIter> atoms(mol_.GetAtoms());
     for (; atoms->IsValid(); atoms->Next()) {
       QZAtomBase* atom = atoms->Target();
@@ -160,20 +161,24 @@ class Connector {
     }
     // Beyond any bond of the molecule, rounding included.
     Perceive::PointGrid grid(2.0 * static_cast<double>(largest) + kTolerance + 0.01, records_.size());
+    for (std::uint32_t i = 0; i < records_.size(); ++i) grid.Add(i, records_[i].xyz);
+    grid.Seal();
     std::vector<std::pair<unsigned, std::uint32_t>> found;  // probe position, earlier record
     for (std::uint32_t i = 0; i < records_.size(); ++i) {
       const Record& r = records_[i];
       found.clear();
-      grid.ForEachNear(r.xyz, [&](std::uint32_t e) {
-        if (!Bondable(r, records_[e])) return;
-        const unsigned position = ProbePosition(r.key, records_[e].key);
-        if (position < 27) found.emplace_back(position, e);
-      });
+      grid.ForEachNear(
+          r.xyz,
+          [&](std::uint32_t e) {
+            if (!Bondable(r, records_[e])) return;
+            const unsigned position = ProbePosition(r.key, records_[e].key);
+            if (position < 27) found.emplace_back(position, e);
+          },
+          i);
       std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first < b.first : a.second > b.second;
       });
       for (const auto& [position, e] : found) mol_.NewBond(r.atom, records_[e].atom, 1);
-      grid.Insert(i, r.xyz);
     }
   }
 

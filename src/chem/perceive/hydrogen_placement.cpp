@@ -67,8 +67,9 @@ class Acceptors {
       if (std::isnan(xyz[0]) || std::isnan(xyz[1]) || std::isnan(xyz[2]))
         alwaysNear_.push_back(i);
       else
-        grid_.Insert(i, xyz);
+        grid_.Add(i, xyz);
     }
+    grid_.Seal();
   }
 
   QZAtomBase* operator[](std::uint32_t i) const { return atoms_[i]; }

@@ -156,7 +156,8 @@ class Analysis {
   void FindHydrogenBonds() {
     Perceive::PointGrid hydrogens(std::sqrt(kMaxHO2) + 0.1, count_);
     for (Position k = 0; k < count_; ++k)
-      if (residues_[k].donor) hydrogens.Insert(k, residues_[k].h.data());
+      if (residues_[k].donor) hydrogens.Add(k, residues_[k].h.data());
+    hydrogens.Seal();
     std::vector<Position> near;
     for (Position j = 0; j < count_; ++j) {
       const Residue& a = residues_[j];
