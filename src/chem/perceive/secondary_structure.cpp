@@ -9,8 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "chem/model/atom_nbrs.h"
 #include "chem/model/atom_walk.h"
 #include "chem/model/geometry.h"
+#include "chem/model/graph_mol.h"
 #include "chem/model/mol.h"
 #include "chem/model/mol_factory.h"
 #include "chem/model/pdb_atom_predicates.h"
@@ -34,25 +36,90 @@ constexpr unsigned kNameC = 3;  // " C  "
 constexpr double kMaxHO2 = 12.25;
 constexpr double kMinDistance = 0.5;
 
-// The alpha carbons of the molecule, and their positions in its atom order.
-void AlphaCarbons(const QZMolBase& mol, std::vector<QZAtomBase*>& atoms, std::vector<std::uint32_t>& positions) {
+std::vector<QZAtomBase*> AlphaCarbons(const QZMolBase& mol) {
+  std::vector<QZAtomBase*> out;
   const QZIsCAlpha isAlphaCarbon;
-  std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
-  for (std::uint32_t position = 0; it->IsValid(); it->Next(), ++position) {
-    if (!isAlphaCarbon(*it->Target())) continue;
-    atoms.push_back(it->Target());
-    positions.push_back(position);
-  }
+  std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
+  for (; atoms->IsValid(); atoms->Next())
+    if (isAlphaCarbon(*atoms->Target())) out.push_back(atoms->Target());
+  return out;
 }
 
-// The atoms at the given increasing positions of the molecule's atom order.
-std::vector<QZAtomBase*> AtomsAt(const QZMolBase& mol, const std::vector<std::uint32_t>& positions) {
-  std::vector<QZAtomBase*> out;
-  out.reserve(positions.size());
-  std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
-  for (std::uint32_t position = 0; it->IsValid() && out.size() < positions.size(); it->Next(), ++position)
-    if (position == positions[out.size()]) out.push_back(it->Target());
-  return out;
+// The working copy: the atoms and bonds of the molecule in their order, with what
+// making hydrogens explicit and placing them reads (elements, charges, implicit
+// hydrogens, hybridisations, aromatic and ring flags, bond orders, coordinates and the
+// order of every atom's bonds) but without generic data, which would cost more to copy
+// than everything else. When the copy does not come out the same in all of that (a
+// setter that refuses a value, bonds an atom lists in another order than the
+// molecule's), a full copy serves instead. image gets, by atom index of the molecule,
+// the copy's atom.
+std::unique_ptr<QZMolBase> WorkingCopy(const QZMolBase& mol, std::vector<QZAtomBase*>& image) {
+  std::vector<QZAtomBase*> atoms;
+  {
+    std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
+    for (; it->IsValid(); it->Next()) atoms.push_back(it->Target());
+  }
+  const unsigned bound = mol.GetMaxAtomIdx();
+  const auto imageOf = [&](const QZAtomBase* atom) {
+    return atom != nullptr && atom->GetIdx() < bound ? image[atom->GetIdx()] : nullptr;
+  };
+  const auto sameAtom = [](const QZAtomBase& a, const QZAtomBase& b) {
+    return a.GetAtomicNum() == b.GetAtomicNum() && a.GetFormalCharge() == b.GetFormalCharge() &&
+           a.GetImplicitHCount() == b.GetImplicitHCount() && a.GetHyb() == b.GetHyb() &&
+           a.IsAromatic() == b.IsAromatic() && a.IsInRing() == b.IsInRing();
+  };
+  image.assign(bound, nullptr);
+  auto copy = std::make_unique<QZGraphMolecule>();
+  copy->SetDimension(mol.GetDimension());
+  bool same = true;
+  for (const QZAtomBase* atom : atoms) {
+    QZAtomBase* a = copy->NewAtom(atom->GetAtomicNum());
+    a->SetFormalCharge(atom->GetFormalCharge());
+    a->SetImplicitHCount(atom->GetImplicitHCount());
+    a->SetHyb(atom->GetHyb());
+    a->SetAromatic(atom->IsAromatic());
+    a->SetInRing(atom->IsInRing());
+    same = same && atom->GetIdx() < bound && sameAtom(*atom, *a);
+    if (atom->GetIdx() < bound) image[atom->GetIdx()] = a;
+  }
+  std::unique_ptr<QZBondIter> bonds(mol.GetBonds());
+  for (; same && bonds->IsValid(); bonds->Next()) {
+    const QZBondBase* bond = bonds->Target();
+    QZAtomBase* begin = imageOf(bond->GetBeginAtom());
+    QZAtomBase* end = imageOf(bond->GetEndAtom());
+    QZBondBase* b = begin != nullptr && end != nullptr ? copy->NewBond(begin, end, bond->GetOrder()) : nullptr;
+    same = b != nullptr && b->GetOrder() == bond->GetOrder();
+  }
+  for (std::size_t i = 0; same && i < atoms.size(); ++i) {
+    const QZAtomNbrs own(*atoms[i]);
+    const QZAtomNbrs copied(*image[atoms[i]->GetIdx()]);
+    auto c = copied.begin();
+    for (const QZNbrLink& link : own) {
+      if (c == copied.end() || (*c).nbr != imageOf(link.nbr)) {
+        same = false;
+        break;
+      }
+      ++c;
+    }
+    same = same && c == copied.end();
+  }
+  if (!same) {
+    std::unique_ptr<QZMolBase> full(QZNewMolCopy(mol, 1));
+    std::unique_ptr<QZAtomIter> it(full->GetAtoms());
+    for (const QZAtomBase* atom : atoms) {
+      if (atom->GetIdx() < bound) image[atom->GetIdx()] = it->Target();
+      it->Next();
+    }
+    return full;
+  }
+  // Coordinates as the full copy takes them: zeros when the molecule cannot give them.
+  std::vector<float> from(std::size_t{3} * bound, 0.0f);
+  if (bound != 0 && !mol.GetCoords(from.data())) std::fill(from.begin(), from.end(), 0.0f);
+  std::vector<float> to(std::size_t{3} * copy->GetMaxAtomIdx(), 0.0f);
+  for (const QZAtomBase* atom : atoms)
+    std::copy_n(&from[std::size_t{3} * atom->GetIdx()], 3, &to[std::size_t{3} * image[atom->GetIdx()]->GetIdx()]);
+  if (!to.empty()) copy->SetCoords(to.data());
+  return copy;
 }
 
 using Point = std::array<float, 3>;
@@ -80,26 +147,27 @@ double Distance2(const Point& a, const Point& b) {
 }
 
 // The backbone around each alpha carbon: N and C by atom name, the last hydrogen on N
-// and the last oxygen on C.
-std::vector<Residue> CollectResidues(const QZMolBase& mol, const std::vector<QZAtomBase*>& alphaCarbons) {
+// and the last oxygen on C, in the copy with explicit hydrogens (image maps the
+// molecule's atoms to the copy's; names are the molecule's).
+std::vector<Residue> CollectResidues(const QZMolBase& copy, const std::vector<QZAtomBase*>& image,
+                                     const std::vector<QZAtomBase*>& alphaCarbons) {
   std::vector<Residue> out(alphaCarbons.size());
   for (std::size_t i = 0; i < alphaCarbons.size(); ++i) {
     Residue& r = out[i];
-    r.ca = alphaCarbons[i];
+    r.ca = image[alphaCarbons[i]->GetIdx()];
     const QZAtomBase* n = nullptr;
     const QZAtomBase* c = nullptr;
-    std::unique_ptr<QZAtomIter> nbrs(r.ca->GetAtoms());
-    for (; nbrs->IsValid(); nbrs->Next()) {
-      const unsigned name = QZGetPDBAtomIndex(*nbrs->Target());
-      if (name == kNameN) n = nbrs->Target();
-      if (name == kNameC) c = nbrs->Target();
+    for (const QZNbrLink& link : QZAtomNbrs(*alphaCarbons[i])) {
+      if (link.nbr == nullptr) continue;
+      const unsigned name = QZGetPDBAtomIndex(*link.nbr);
+      if (name == kNameN) n = image[link.nbrIdx];
+      if (name == kNameC) c = image[link.nbrIdx];
     }
     const auto lastNbr = [](const QZAtomBase* atom, bool (QZAtomBase::*test)() const) -> const QZAtomBase* {
       const QZAtomBase* found = nullptr;
       if (atom == nullptr) return found;
-      std::unique_ptr<QZAtomIter> it(atom->GetAtoms());
-      for (; it->IsValid(); it->Next())
-        if ((it->Target()->*test)()) found = it->Target();
+      for (const QZNbrLink& link : QZAtomNbrs(*atom))
+        if (link.nbr != nullptr && (link.nbr->*test)()) found = link.nbr;
       return found;
     };
     const QZAtomBase* h = lastNbr(n, &QZAtomBase::IsHydrogen);
@@ -107,12 +175,12 @@ std::vector<Residue> CollectResidues(const QZMolBase& mol, const std::vector<QZA
     r.donor = n != nullptr && h != nullptr;
     r.acceptor = c != nullptr && o != nullptr;
     if (r.donor) {
-      r.n = Coords(mol, n);
-      r.h = Coords(mol, h);
+      r.n = Coords(copy, n);
+      r.h = Coords(copy, h);
     }
     if (r.acceptor) {
-      r.c = Coords(mol, c);
-      r.o = Coords(mol, o);
+      r.c = Coords(copy, c);
+      r.o = Coords(copy, o);
     }
   }
   return out;
@@ -389,16 +457,13 @@ std::uint32_t QZPackSecondaryStructure(std::uint32_t kind, std::uint32_t serial,
 
 bool QZPerceiveSecondaryStructure(QZMolBase& mol, bool force) {
   if (!force && mol.IsPerceived(PerceivedFlag::SecondaryStructure)) return true;
-  std::vector<QZAtomBase*> alphaCarbons;
-  std::vector<std::uint32_t> positions;
-  AlphaCarbons(mol, alphaCarbons, positions);
+  const std::vector<QZAtomBase*> alphaCarbons = AlphaCarbons(mol);
   if (alphaCarbons.empty()) return false;
 
-  // The copy lists the atoms in the same order; the hydrogens made explicit come after.
-  std::unique_ptr<QZMolBase> copy(QZNewMolCopy(mol, 1));
-  const std::vector<QZAtomBase*> copiedAlphaCarbons = AtomsAt(*copy, positions);
+  std::vector<QZAtomBase*> image;
+  const std::unique_ptr<QZMolBase> copy = WorkingCopy(mol, image);
   QZMakeHydrogensExplicit(*copy, true, true);
-  const std::vector<Residue> residues = CollectResidues(*copy, copiedAlphaCarbons);
+  const std::vector<Residue> residues = CollectResidues(*copy, image, alphaCarbons);
   const std::vector<Assignment> records = Analysis(*copy, residues).Run();
   if (std::none_of(records.begin(), records.end(), [](const Assignment& a) { return a.kind != 0; })) return false;
   WriteBack(mol, alphaCarbons, records);
