@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "chem/model/atom.h"
+#include "chem/model/atom_nbrs.h"
 #include "chem/model/bond.h"
 #include "chem/model/mol.h"
 #include "chem/model/geometry3d.h"
@@ -39,6 +40,12 @@ void Move(QZMolBase& mol, QZAtomBase& atom, const Vec3& p) {
   double xyz[3];
   Store(xyz, p);
   mol.SetCoords(&atom, xyz);
+}
+
+bool HasHydrogenNeighbour(const QZAtomBase& atom) {
+  for (const QZNbrLink& link : QZAtomNbrs(atom))
+    if (link.nbr != nullptr && link.nbr->GetAtomicNum() == 1) return true;
+  return false;
 }
 
 std::vector<QZAtomBase*> Neighbours(const QZAtomBase& atom) {
@@ -102,6 +109,7 @@ class HydrogenPlacer {
 
   // False when the atom cannot be completed.
   bool Place(QZAtomBase& atom) {
+    if (!HasHydrogenNeighbour(atom)) return true;  // nothing to place
     atom_ = &atom;
     origin_ = Position(mol_, atom);
     points_.clear();

@@ -48,20 +48,26 @@ class PointGrid {
 
   // Calls visit(id) for every point filed in the cells around xyz. Only for points
   // added in increasing id order, `below` limits the search to the ids below it (the
-  // points stay in the order they were added, so the search stops at the first id
-  // that is not below).
+  // points stay in the order they were added, so the search of a bucket stops at the
+  // first id that is not below).
   template <class Real, class Visit>
   void ForEachNear(const Real xyz[3], Visit visit, std::uint32_t below = std::numeric_limits<std::uint32_t>::max()) const {
     Cell centre;
     if (starts_.empty() || !CellOf(xyz, centre)) return;
-    for (int dx = -1; dx <= 1; ++dx)
-      for (int dy = -1; dy <= 1; ++dy)
-        for (int dz = -1; dz <= 1; ++dz) {
-          const Cell probe{centre[0] + dx, centre[1] + dy, centre[2] + dz};
-          const std::uint32_t b = Bucket(probe);
-          for (std::uint32_t k = starts_[b]; k < starts_[b + 1] && entries_[k].id < below; ++k)
-            if (Same(entries_[k].cell, probe)) visit(entries_[k].id);
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dz = -1; dz <= 1; ++dz) {
+        // The three cells of a row along x lie in consecutive buckets.
+        const std::int32_t y = centre[1] + dy;
+        const std::int32_t z = centre[2] + dz;
+        const std::uint32_t row = RowBucket(y, z);
+        for (int dx = -1; dx <= 1; ++dx) {
+          const std::uint32_t b = (row + static_cast<std::uint32_t>(centre[0] + dx)) & mask_;
+          for (std::uint32_t k = starts_[b]; k < starts_[b + 1] && entries_[k].id < below; ++k) {
+            const Cell& cell = entries_[k].cell;
+            if (cell[1] == y && cell[2] == z && cell[0] == centre[0] + dx) visit(entries_[k].id);
+          }
         }
+      }
   }
 
  private:
@@ -88,14 +94,13 @@ class PointGrid {
     return true;
   }
 
-  // Spelled out: the array's own comparison calls memcmp.
-  static bool Same(const Cell& a, const Cell& b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
+  static std::uint32_t RowBucket(std::int32_t y, std::int32_t z) {
+    const std::uint32_t h = static_cast<std::uint32_t>(y) * 73856093u ^ static_cast<std::uint32_t>(z) * 19349663u;
+    return h ^ (h >> 16);
+  }
 
   std::uint32_t Bucket(const Cell& cell) const {
-    const std::uint32_t h = static_cast<std::uint32_t>(cell[0]) * 73856093u ^
-                            static_cast<std::uint32_t>(cell[1]) * 19349663u ^
-                            static_cast<std::uint32_t>(cell[2]) * 83492791u;
-    return (h ^ (h >> 16)) & mask_;
+    return (RowBucket(cell[1], cell[2]) + static_cast<std::uint32_t>(cell[0])) & mask_;
   }
 
   double inverse_;
