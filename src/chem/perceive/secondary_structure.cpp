@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "chem/model/atom_nbrs.h"
-#include "chem/model/atom_walk.h"
 #include "chem/model/geometry.h"
 #include "chem/model/graph_mol.h"
 #include "chem/model/mol.h"
@@ -19,6 +18,7 @@
 #include "chem/model/pdb_names.h"
 #include "chem/model/perceived.h"
 #include "chem/model/residue.h"
+#include "chem/model/residue_atoms.h"
 #include "chem/perceive/hydrogen_conversion.h"
 #include "chem/perceive/internal/backbone_hbond.h"
 #include "chem/perceive/internal/point_grid.h"
@@ -414,17 +414,6 @@ class Analysis {
   std::int32_t sheets_ = 0;
 };
 
-// Accepts the atoms of every residue but one.
-class OtherResidue final : public QZAtomPred {
- public:
-  explicit OtherResidue(const QZResidue& residue) : residue_(residue) {}
-  bool operator()(const QZAtomBase& atom) const override { return !QZSameResidue(QZAtomGetResidue(atom), residue_); }
-  OtherResidue* CreateCopy() const override { return new OtherResidue(*this); }
-
- private:
-  const QZResidue& residue_;
-};
-
 // Stores the packed record on every atom of the residue of each alpha carbon (the atoms
 // of its residue bonded to it through atoms of its residue), later alpha carbons last.
 void WriteBack(QZMolBase& mol, const std::vector<QZAtomBase*>& alphaCarbons, const std::vector<Assignment>& records) {
@@ -436,12 +425,8 @@ void WriteBack(QZMolBase& mol, const std::vector<QZAtomBase*>& alphaCarbons, con
     const Assignment& a = records[i];
     const auto packed = static_cast<int>(QZPackSecondaryStructure(a.kind, static_cast<std::uint32_t>(a.serial),
                                                                   static_cast<std::uint32_t>(a.extra)));
-    const QZResidue own = QZAtomGetResidue(*atom);
-    members.clear();
-    visited[atom->GetIdx()] = 1;
-    QZWalkBreadthFirst(atom, visited, members, OtherResidue(own), 0, false);
+    QZFloodFillResidue(*atom, members, visited);
     for (QZAtomBase* member : members) {
-      visited[member->GetIdx()] = 0;
       QZResidue residue = QZAtomGetResidue(*member);
       residue.SetSecondaryStructure(packed);
       QZAtomSetResidue(*member, residue);
