@@ -8,10 +8,12 @@ MolToPDBBlock on the same files, then prints the times and the ratios. Benchmark
 RDKit (python3-rdkit) and Open Babel (python3-openbabel) are peers here; the toolkit never
 links them.
 
-Usage: scripts/bench_pdb.py [BUILD_DIR]   (default build/rel)
+Usage: scripts/bench_pdb.py [--cpu] [BUILD_DIR]   (default build/rel)
+With --cpu both sides are timed in processor time, which a loaded machine distorts less.
 """
 import os
 import sys
+import time
 
 from openbabel import openbabel as ob
 from rdkit import Chem, RDLogger
@@ -25,8 +27,11 @@ FILES = {
 }
 
 
+CPU = "--cpu" in sys.argv[1:]
+
+
 def peer_ms(work):
-    runs, seconds = timed(work)
+    runs, seconds = timed(work, clock=time.process_time if CPU else time.perf_counter)
     return seconds / runs * 1e3
 
 
@@ -39,15 +44,17 @@ def openbabel_read(path):
 
 
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else "build/rel"
+    args = [a for a in sys.argv[1:] if a != "--cpu"]
+    build = args[0] if args else "build/rel"
+    key = "cpu_time" if CPU else "real_time"
     binary = build + "/bin/pdb_bench"
     RDLogger.DisableLog("rdApp.*")
     ob.obErrorLog.SetOutputLevel(0)
     rows = []
     for name, path in FILES.items():
-        ours = {kind: benchmark_run(binary, "BM_%s/%s" % (kind, name))["real_time"]
+        ours = {kind: benchmark_run(binary, "BM_%s/%s" % (kind, name))[key]
                 for kind in ("ReadPDB", "WritePDB")}
-        records = benchmark_run(binary, "BM_ReadPDB/%s_records" % name)["real_time"]
+        records = benchmark_run(binary, "BM_ReadPDB/%s_records" % name)[key]
         rdkit = peer_ms(lambda: Chem.MolFromPDBFile(path, sanitize=False, removeHs=False))
         babel = peer_ms(lambda: openbabel_read(path))
         mol = Chem.MolFromPDBFile(path, sanitize=False, removeHs=False)

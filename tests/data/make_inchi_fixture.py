@@ -1,9 +1,12 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Writes inchi_openbabel.txt: the InChI and InChIKey that Open Babel (linking the same
-InChI library) gives for the SMILES of three rdkit-data sets.
+InChI library) gives for the SMILES of three rdkit-data sets, and inchi_openbabel_sd.txt:
+the same for the records of five rdkit-data SD files (975 records).
 
 Each line: set name, record number (from 1), InChI, InChIKey, tab separated; an empty
-field where Open Babel wrote nothing. Needs obabel (package openbabel).
+field where Open Babel wrote nothing. Needs obabel (package openbabel) and, for the SD
+records, its Python module (python3-openbabel): each record is converted on its own, so
+a record Open Babel cannot write keeps its place.
 """
 import csv
 import os
@@ -16,6 +19,37 @@ SETS = [
     ("chembl", "/usr/share/RDKit/Contrib/FreeWilson/data/CHEMBL2321810.smi"),
     ("wehi", "/usr/share/RDKit/Data/Pains/test_data/wehi_mols.csv"),
 ]
+
+
+SD_SETS = [
+    ("nci", "/usr/share/RDKit/Data/NCI/first_200.props.sdf"),
+    ("pubchem", "/usr/share/RDKit/Projects/DbCLI/testData/pubchem.200.sdf"),
+    ("bzr", "/usr/share/RDKit/Projects/DbCLI/testData/bzr.sdf"),
+    ("egfr", "/usr/share/RDKit/Contrib/PBF/testData/egfr.sdf"),
+    ("cdk2", "/usr/share/RDKit/Contrib/Fastcluster/testdata/cdk2.sdf"),
+]
+
+
+def sd_lines(name, path):
+    """One line per record of the SD file, with what obabel -isdf -oinchi and -oinchikey
+    write for it."""
+    from openbabel import openbabel as ob
+    ob.obErrorLog.SetOutputLevel(0)
+    texts = {}
+    for fmt in ("inchi", "inchikey"):
+        conv = ob.OBConversion()
+        conv.SetInAndOutFormats("sdf", fmt)
+        mol = ob.OBMol()
+        out = []
+        more = conv.ReadFile(mol, path)
+        while more:
+            out.append(conv.WriteString(mol).strip())
+            mol = ob.OBMol()
+            more = conv.Read(mol)
+        texts[fmt] = out
+    assert len(texts["inchi"]) == len(texts["inchikey"])
+    return [f"{name}\t{i}\t{inchi}\t{key}\n"
+            for i, (inchi, key) in enumerate(zip(texts["inchi"], texts["inchikey"]), 1)]
 
 
 def smiles_of(path):
@@ -56,6 +90,10 @@ def main():
     with open(os.path.join(here, "inchi_openbabel.txt"), "w") as f:
         f.writelines(lines)
     print(f"{len(lines)} records", file=sys.stderr)
+    sd = [line for name, path in SD_SETS for line in sd_lines(name, path)]
+    with open(os.path.join(here, "inchi_openbabel_sd.txt"), "w") as f:
+        f.writelines(sd)
+    print(f"{len(sd)} SD records", file=sys.stderr)
 
 
 if __name__ == "__main__":

@@ -406,17 +406,21 @@ std::string LinkKeyOf(std::string_view value, std::size_t nameColumn, int number
                  Columns(value, nameColumn + 3, 1), number, at(nameColumn + 14));
 }
 
-// The atoms of the molecule, and their positions in atom order by LINK key.
+// The atoms of the molecule, and the positions in atom order, by LINK key, of the atoms
+// whose names some LINK record gives (no other atom can match one).
 struct LinkIndex {
-  explicit LinkIndex(const QZMolBase& mol) {
+  LinkIndex(const QZMolBase& mol, const std::vector<std::string_view>& names) {
     std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
     for (; it->IsValid(); it->Next()) {
       QZAtomBase* atom = it->Target();
-      const QZResidue& r = QZAtomGetResidue(*atom);
       const char* name = atom->GetName();
-      positions[LinkKey(name != nullptr ? name : "", r.GetAltLoc(), r.GetName(), r.GetChainID(), r.GetResidueNumber(),
-                        r.GetInsertCode())]
-          .push_back(atoms.size());
+      const std::string_view atomName = name != nullptr ? name : "";
+      if (std::find(names.begin(), names.end(), atomName) != names.end()) {
+        const QZResidue& r = QZAtomGetResidue(*atom);
+        positions[LinkKey(atomName, r.GetAltLoc(), r.GetName(), r.GetChainID(), r.GetResidueNumber(),
+                          r.GetInsertCode())]
+            .push_back(atoms.size());
+      }
       atoms.push_back(atom);
     }
   }
@@ -445,14 +449,25 @@ std::pair<QZAtomBase*, QZAtomBase*> FindLinkAtoms(const LinkIndex& index, const 
   return {lastUpTo(*a), lastUpTo(*b)};
 }
 
+// The atom names of both ends of the LINK records that name atoms.
+std::vector<std::string_view> LinkAtomNames(const std::vector<const QZSDDataPair*>& links) {
+  std::vector<std::string_view> names;
+  for (const QZSDDataPair* pair : links)
+    for (const std::size_t column : {13, 43}) names.push_back(Columns(pair->value, column - 6, 4));
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
+
 void ApplyLinkRecords(QZMolBase& mol) {
-  std::unique_ptr<LinkIndex> index;
   std::unique_ptr<QZSystem::QZIterBase<QZSDDataPair>> pairs(QZGetPDBDataPairCopies(mol));
-  for (; pairs->IsValid(); pairs->Next()) {
-    const QZSDDataPair& pair = *pairs->Target();
-    if (pair.tag != "LINK  ") continue;
+  std::vector<const QZSDDataPair*> links;
+  for (; pairs->IsValid(); pairs->Next())
+    if (pairs->Target()->tag == "LINK  " && pairs->Target()->value.size() >= 50) links.push_back(pairs->Target());
+  std::unique_ptr<LinkIndex> index;
+  for (const QZSDDataPair* link : links) {
+    const QZSDDataPair& pair = *link;
     const std::string_view value = pair.value;
-    if (value.size() < 50) continue;
     int first = 0;
     int second = 0;
     const char* error = nullptr;
@@ -462,7 +477,7 @@ void ApplyLinkRecords(QZMolBase& mol) {
       QZSystem::QZGlobalErrorHandler.Warning("  Skipping invalid LINK record: %s", pair.value.c_str());
       continue;
     }
-    if (index == nullptr) index = std::make_unique<LinkIndex>(mol);
+    if (index == nullptr) index = std::make_unique<LinkIndex>(mol, LinkAtomNames(links));
     const auto [a, b] = FindLinkAtoms(*index, LinkKeyOf(value, 13, first), LinkKeyOf(value, 43, second));
     if (a != nullptr && b != nullptr)
       QZFormLinkBond(a, b, mol);

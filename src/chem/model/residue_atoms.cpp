@@ -86,8 +86,16 @@ bool QZFloodFillResidue(QZAtomBase& start, std::vector<QZAtomBase*>& out) {
     QZSystem::QZGlobalErrorHandler.Warning("QZFloodFillResidue: could not create temporary array");
     return false;
   }
+  return QZFloodFillResidue(start, out, visited);
+}
+
+bool QZFloodFillResidue(QZAtomBase& start, std::vector<QZAtomBase*>& out, std::vector<std::uint8_t>& visited) {
+  out.clear();
+  if (start.GetIdx() >= visited.size()) return false;
   visited[start.GetIdx()] = 1;
   QZWalkBreadthFirst(&start, visited, out, OtherResidue(QZAtomGetResidue(start)), 0, false);
+  visited[start.GetIdx()] = 0;
+  for (const QZAtomBase* atom : out) visited[atom->GetIdx()] = 0;
   return !out.empty();
 }
 

@@ -3,6 +3,7 @@
 // QZResidue records on the atoms (residue.h); two atoms belong to one residue when
 // QZSameResidue says so.
 
+#include <cstdint>
 #include <vector>
 
 #include "chem/model/atom.h"
@@ -32,6 +33,9 @@ void QZSetResiduePerceiver(QZResiduePerceiver perceiver);
 // vector, when nothing was found (or, after the warning "QZFloodFillResidue: could not
 // create temporary array", when the visited flags could not be allocated).
 bool QZFloodFillResidue(QZAtomBase& start, std::vector<QZAtomBase*>& out);
+// The same with the caller's visited flags, for many fills in a row: one byte per atom
+// index of the start atom's molecule, all 0, and all 0 again afterwards.
+bool QZFloodFillResidue(QZAtomBase& start, std::vector<QZAtomBase*>& out, std::vector<std::uint8_t>& visited);
 
 // The atoms of a residue, a new iterator owned by the caller.
 // Molecule forms: the atoms whose residue is the given one, in molecule order; with

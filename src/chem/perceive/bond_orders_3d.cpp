@@ -3,10 +3,13 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "chem/model/atom.h"
 #include "chem/model/atom_helpers.h"
+#include "chem/model/atom_nbrs.h"
 #include "chem/model/bond.h"
 #include "chem/model/geometry.h"
 #include "chem/model/geometry3d.h"
@@ -138,16 +141,20 @@ bool QZBondLengthAllowsDouble(const QZAtomBase& a, const QZAtomBase& b, double d
 
 namespace {
 
+using BondList = std::span<QZBondBase* const>;
+
 // One call of QZAssignBondOrdersFromGeometry: the geometry class and open flag of every
 // atom, by atom index, and a snapshot of every atom's bonds (orders change, bonds do not).
 class GeometryOrders {
  public:
   explicit GeometryOrders(QZMolBase& mol)
-      : mol_(mol), class_(mol.GetMaxAtomIdx(), kFewBonds), open_(mol.GetMaxAtomIdx(), 0), bonds_(mol.GetMaxAtomIdx()) {
+      : mol_(mol), class_(mol.GetMaxAtomIdx(), kFewBonds), open_(mol.GetMaxAtomIdx(), 0), lists_(mol.GetMaxAtomIdx()) {
     std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
-    for (; atoms->IsValid(); atoms->Next()) {
-      atoms_.push_back(atoms->Target());
-      bonds_[atoms->Target()->GetIdx()] = BondsOf(*atoms->Target());
+    for (; atoms->IsValid(); atoms->Next()) atoms_.push_back(atoms->Target());
+    for (QZAtomBase* atom : atoms_) {
+      const auto first = static_cast<std::uint32_t>(atomBonds_.size());
+      for (const QZNbrLink& link : QZAtomNbrs(*atom)) atomBonds_.push_back(link.bond);
+      lists_[atom->GetIdx()] = {first, static_cast<std::uint32_t>(atomBonds_.size()) - first};
     }
     std::unique_ptr<QZBondIter> bonds(mol.GetBonds());
     for (; bonds->IsValid(); bonds->Next()) molBonds_.push_back(bonds->Target());
@@ -169,7 +176,10 @@ class GeometryOrders {
   }
 
  private:
-  const std::vector<QZBondBase*>& Bonds(const QZAtomBase* atom) const { return bonds_[atom->GetIdx()]; }
+  BondList Bonds(const QZAtomBase* atom) const {
+    const auto [first, count] = lists_[atom->GetIdx()];
+    return {atomBonds_.data() + first, count};
+  }
   std::uint8_t& Class(const QZAtomBase* atom) { return class_[atom->GetIdx()]; }
   std::uint8_t& Open(const QZAtomBase* atom) { return open_[atom->GetIdx()]; }
   double Dist2(const QZAtomBase* a, const QZAtomBase* b) const { return QZGetDistance2(mol_, a, b); }
@@ -180,7 +190,7 @@ class GeometryOrders {
     return current == nullptr || Dist2(centre, candidate->GetNbr(centre)) < Dist2(centre, current->GetNbr(centre));
   }
 
-  static bool HasMultipleBond(const std::vector<QZBondBase*>& bonds) {
+  static bool HasMultipleBond(BondList bonds) {
     for (const QZBondBase* bond : bonds)
       if (bond->GetOrder() > 1) return true;
     return false;
@@ -188,7 +198,7 @@ class GeometryOrders {
 
   // Step 2: the mean angle between the atom's bonds.
   std::uint8_t GeometryClass(const QZAtomBase& atom) const {
-    const std::vector<QZBondBase*>& bonds = Bonds(&atom);
+    const BondList bonds = Bonds(&atom);
     if (atom.GetExplicitDegree() < 2) return kFewBonds;
     float centre[3] = {0.0f, 0.0f, 0.0f};
     mol_.GetCoords(&atom, centre);
@@ -351,7 +361,7 @@ class GeometryOrders {
 
   // Two terminal oxygens of a chain sulfur: S(=O)=O.
   void Sulfone(const QZAtomBase& atom) {
-    const std::vector<QZBondBase*>& bonds = Bonds(&atom);
+    const BondList bonds = Bonds(&atom);
     if (atom.IsInRing()) return;
     for (const QZBondBase* bond : bonds) {
       const QZAtomBase* x = bond->GetNbr(&atom);
@@ -394,7 +404,7 @@ class GeometryOrders {
 
   // A linear carbon between two terminal atoms: nitriles, isocyanates, cumulenes.
   bool CarbonWithTwoNeighbours(const QZAtomBase& atom) {
-    const std::vector<QZBondBase*>& bonds = Bonds(&atom);
+    const BondList bonds = Bonds(&atom);
     if (HasMultipleBond(bonds)) return true;
     if (Class(&atom) != kLinear || atom.IsInRing()) return false;
     QZBondBase* bx = bonds[0];
@@ -431,7 +441,7 @@ class GeometryOrders {
 
   // Carbonyls of acids, esters and amides, thiocarbonyls, amidines and oximes.
   bool CarbonWithHeteroatoms(const QZAtomBase& atom) {
-    const std::vector<QZBondBase*>& bonds = Bonds(&atom);
+    const BondList bonds = Bonds(&atom);
     if (HasMultipleBond(bonds)) return true;
     const bool inRing = atom.IsInRing();
     // Carbonyl with a heteroatom partner.
@@ -521,7 +531,7 @@ class GeometryOrders {
 
   // Azides and azo groups of a nitrogen with two bonds.
   bool NitrogenRule(QZAtomBase& atom) {
-    const std::vector<QZBondBase*>& bonds = Bonds(&atom);
+    const BondList bonds = Bonds(&atom);
     QZBondBase* bx = bonds[0];
     QZBondBase* by = bonds[1];
     QZAtomBase* x = bx->GetNbr(&atom);
@@ -736,7 +746,8 @@ class GeometryOrders {
   QZMolBase& mol_;
   std::vector<std::uint8_t> class_;
   std::vector<std::uint8_t> open_;
-  std::vector<std::vector<QZBondBase*>> bonds_;
+  std::vector<QZBondBase*> atomBonds_;  // every atom's bonds, one atom after the other
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> lists_;  // by atom index: first bond, count
   std::vector<QZAtomBase*> atoms_;
   std::vector<QZBondBase*> molBonds_;
 };

@@ -1,12 +1,12 @@
 #include "chem/perceive/connectivity.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chem/model/atom.h"
@@ -17,6 +17,7 @@
 #include "chem/model/pdb_names.h"
 #include "chem/model/residue.h"
 #include "chem/perceive/internal/atom_bonds.h"
+#include "chem/perceive/internal/point_grid.h"
 #include "chem/perceive/internal/spatial_cells.h"
 #include "system/error_handler.h"
 #include "system/stable_sort.h"
@@ -34,7 +35,6 @@ constexpr double kMaxBond2 = 19.63;     // (2 x 1.99 + 0.45)^2: no two radii rea
 constexpr double kMinBond2 = 0.16;      // 0.4 A
 constexpr double kCellInverse = 0.22573363431151244;  // 1 / 4.43 A, the longest bond
 constexpr double kSweepReach = 2.44;    // the largest radius plus the tolerance
-constexpr std::uint32_t kBucketMask = 1023;
 
 constexpr unsigned kCysteine = 5;
 constexpr unsigned kGammaSulfur = 8;  // " SG "
@@ -79,7 +79,6 @@ struct Record {
   float xyz[3];
   float radius;
   std::int32_t key;
-  std::int32_t next;
   const QZResidue* residue;
   bool metal;
   bool isolated;     // an excluded residue
@@ -106,6 +105,7 @@ class Connector {
 
  private:
   void MakeRecords() {
+    records_.reserve(mol_.NumAtoms());
     std::unique_ptr<QZAtomIter> atoms(mol_.GetAtoms());
     for (; atoms->IsValid(); atoms->Next()) {
       QZAtomBase* atom = atoms->Target();
@@ -143,24 +143,53 @@ class Connector {
           TryBond(records_[i], records_[j]);
       }
     } else {
-      std::array<std::int32_t, kBucketMask + 1> heads;
-      heads.fill(-1);
-      for (std::size_t i = 0; i < m; ++i) {
-        Record& r = records_[i];
-        r.key = SpatialCells::CellKey(r.xyz, kCellInverse);
-        for (int dx = -1; dx <= 1; ++dx)
-          for (int dy = -1; dy <= 1; ++dy)
-            for (int dz = -1; dz <= 1; ++dz) {
-              const std::int32_t probe = SpatialCells::OffsetKey(r.key, dx, dy, dz);
-              for (std::int32_t e = heads[static_cast<std::uint32_t>(probe) & kBucketMask]; e >= 0;
-                   e = records_[e].next)
-                if (records_[e].key == probe) TryBond(r, records_[e]);
-            }
-        std::int32_t& head = heads[static_cast<std::uint32_t>(r.key) & kBucketMask];
-        r.next = head;
-        head = static_cast<std::int32_t>(i);
-      }
+      FindPairsByCells();
     }
+  }
+
+  // The pairs of a large molecule, in the order of the scan by 4.43 A cells: each record
+  // in turn tries the earlier records of the 27 cell keys around its own, key by key, the
+  // latest record first. The search itself runs on cells as wide as the longest bond this
+  // molecule's elements can make (usually about 2.6 A, so far fewer candidates); a pair
+  // found there bonds only when the scan by keys would have tried it, at the place in the
+  // order where it would have.
+  void FindPairsByCells() {
+    float largest = 0.0f;
+    for (Record& r : records_) {
+      r.key = SpatialCells::CellKey(r.xyz, kCellInverse);
+      largest = std::max(largest, r.radius);
+    }
+    // Beyond any bond of the molecule, rounding included.
+    Perceive::PointGrid grid(2.0 * static_cast<double>(largest) + kTolerance + 0.01, records_.size());
+    for (std::uint32_t i = 0; i < records_.size(); ++i) grid.Add(i, records_[i].xyz);
+    grid.Seal();
+    std::vector<std::pair<unsigned, std::uint32_t>> found;  // probe position, earlier record
+    for (std::uint32_t i = 0; i < records_.size(); ++i) {
+      const Record& r = records_[i];
+      found.clear();
+      grid.ForEachNear(
+          r.xyz,
+          [&](std::uint32_t e) {
+            if (!Bondable(r, records_[e])) return;
+            const unsigned position = ProbePosition(r.key, records_[e].key);
+            if (position < 27) found.emplace_back(position, e);
+          },
+          i);
+      std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second > b.second;
+      });
+      for (const auto& [position, e] : found) mol_.NewBond(r.atom, records_[e].atom, 1);
+    }
+  }
+
+  // The position (0 to 26) of the probe of the scan by keys that meets key, or 27.
+  static unsigned ProbePosition(std::int32_t own, std::int32_t key) {
+    unsigned position = 0;
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dz = -1; dz <= 1; ++dz, ++position)
+          if (SpatialCells::OffsetKey(own, dx, dy, dz) == key) return position;
+    return position;
   }
 
   void TryBond(const Record& a, const Record& b) {

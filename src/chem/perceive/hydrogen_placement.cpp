@@ -1,15 +1,21 @@
 #include "chem/perceive/hydrogen_placement.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "chem/model/atom.h"
+#include "chem/model/atom_nbrs.h"
 #include "chem/model/bond.h"
 #include "chem/model/mol.h"
 #include "chem/model/geometry3d.h"
 #include "chem/perceive/hybridization.h"
+#include "chem/perceive/internal/point_grid.h"
 #include "chem/model/vec3.h"
 
 namespace QZChem {
@@ -36,6 +42,12 @@ void Move(QZMolBase& mol, QZAtomBase& atom, const Vec3& p) {
   mol.SetCoords(&atom, xyz);
 }
 
+bool HasHydrogenNeighbour(const QZAtomBase& atom) {
+  for (const QZNbrLink& link : QZAtomNbrs(atom))
+    if (link.nbr != nullptr && link.nbr->GetAtomicNum() == 1) return true;
+  return false;
+}
+
 std::vector<QZAtomBase*> Neighbours(const QZAtomBase& atom) {
   std::vector<QZAtomBase*> out;
   std::unique_ptr<QZAtomIter> nbrs(atom.GetAtoms());
@@ -49,14 +61,55 @@ unsigned BondOrder(const QZAtomBase& a, const QZAtomBase& b) {
   return bond != nullptr ? bond->GetOrder() : 0;
 }
 
+// The terminal oxygens and sulfurs that can orient a polar hydrogen, filed by position
+// (they are never moved). A position with a coordinate that is not a number passes the
+// reach test, so such acceptors are always candidates.
+class Acceptors {
+ public:
+  Acceptors(const QZMolBase& mol, std::vector<QZAtomBase*> atoms)
+      : atoms_(std::move(atoms)), grid_(kAcceptorReach + 0.1, atoms_.size()) {
+    for (std::uint32_t i = 0; i < atoms_.size(); ++i) {
+      float xyz[3] = {0.0f, 0.0f, 0.0f};
+      mol.GetCoords(atoms_[i], xyz);
+      if (std::isnan(xyz[0]) || std::isnan(xyz[1]) || std::isnan(xyz[2]))
+        alwaysNear_.push_back(i);
+      else
+        grid_.Add(i, xyz);
+    }
+    grid_.Seal();
+  }
+
+  QZAtomBase* operator[](std::uint32_t i) const { return atoms_[i]; }
+
+  // In list order, the acceptors that may lie within reach of origin on every axis; all
+  // of them for an origin that is not finite.
+  void Near(const Vec3& origin, std::vector<std::uint32_t>& out) const {
+    out.clear();
+    const double xyz[3] = {origin.x, origin.y, origin.z};
+    if (!std::isfinite(xyz[0]) || !std::isfinite(xyz[1]) || !std::isfinite(xyz[2])) {
+      for (std::uint32_t i = 0; i < atoms_.size(); ++i) out.push_back(i);
+      return;
+    }
+    grid_.ForEachNear(xyz, [&](std::uint32_t i) { out.push_back(i); });
+    out.insert(out.end(), alwaysNear_.begin(), alwaysNear_.end());
+    std::sort(out.begin(), out.end());
+  }
+
+ private:
+  std::vector<QZAtomBase*> atoms_;
+  Perceive::PointGrid grid_;
+  std::vector<std::uint32_t> alwaysNear_;
+};
+
 // One atom's completion: its parent position, the neighbours already placed and the
 // hydrogens still on the parent.
 class HydrogenPlacer {
  public:
-  HydrogenPlacer(QZMolBase& mol, const std::vector<QZAtomBase*>& acceptors) : mol_(mol), acceptors_(acceptors) {}
+  HydrogenPlacer(QZMolBase& mol, const Acceptors& acceptors) : mol_(mol), acceptors_(acceptors) {}
 
   // False when the atom cannot be completed.
   bool Place(QZAtomBase& atom) {
+    if (!HasHydrogenNeighbour(atom)) return true;  // nothing to place
     atom_ = &atom;
     origin_ = Position(mol_, atom);
     points_.clear();
@@ -153,7 +206,9 @@ class HydrogenPlacer {
     if ((z != 8 && z != 16) || r.GetAtomicNum() == 1) return std::nullopt;
     std::optional<Vec3> best;
     double bestDistance = 0.0;
-    for (const QZAtomBase* acceptor : acceptors_) {
+    acceptors_.Near(origin_, near_);
+    for (const std::uint32_t i : near_) {
+      const QZAtomBase* acceptor = acceptors_[i];
       if (acceptor == atom_ || acceptor == &r) continue;
       const Vec3 offset = Position(mol_, *acceptor) - origin_;
       if (std::fabs(offset.x) > kAcceptorReach || std::fabs(offset.y) > kAcceptorReach ||
@@ -228,7 +283,8 @@ class HydrogenPlacer {
   }
 
   QZMolBase& mol_;
-  const std::vector<QZAtomBase*>& acceptors_;
+  const Acceptors& acceptors_;
+  mutable std::vector<std::uint32_t> near_;  // the acceptors worth a look
   QZAtomBase* atom_ = nullptr;
   Vec3 origin_;
   std::vector<Vec3> points_;
@@ -304,7 +360,8 @@ bool QZPlaceHydrogens3D(QZMolBase& mol) {
       if ((z == 8 || z == 16) && atom->GetDegree() == 1) acceptors.push_back(atom);
     }
   }
-  HydrogenPlacer placer(mol, acceptors);
+  const Acceptors filed(mol, std::move(acceptors));
+  HydrogenPlacer placer(mol, filed);
   bool ok = true;
   for (QZAtomBase* atom : atoms)
     if (!placer.Place(*atom)) ok = false;

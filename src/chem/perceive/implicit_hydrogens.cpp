@@ -20,7 +20,6 @@ struct Neighbourhood {
   unsigned onlyOrder = 0;            // the order of the bond to it
   bool hasHydrogen = false;
   bool multiple = false;            // some bond of order above 1
-  bool allHOrSaturatedC = true;     // every neighbour a hydrogen or a carbon without double bond
 };
 
 Neighbourhood Look(const QZAtomBase& atom) {
@@ -35,13 +34,23 @@ Neighbourhood Look(const QZAtomBase& atom) {
     if (bond->GetOrder() > 1) n.multiple = true;
     const unsigned z = nbr != nullptr ? nbr->GetAtomicNum() : 0;
     if (z == 1) n.hasHydrogen = true;
-    if (!(z == 1 || (z == 6 && !QZAtomHasDoubleBond(*nbr)))) n.allHOrSaturatedC = false;
   }
   if (n.count != 1) {
     n.only = nullptr;
     n.onlyOrder = 0;
   }
   return n;
+}
+
+// Every neighbour a hydrogen or a carbon without double bond.
+bool AllHydrogenOrSaturatedCarbon(const QZAtomBase& atom) {
+  std::unique_ptr<QZBondIter> bonds(atom.GetBonds());
+  for (; bonds->IsValid(); bonds->Next()) {
+    const QZAtomBase* nbr = bonds->Target()->GetNbr(&atom);
+    const unsigned z = nbr != nullptr ? nbr->GetAtomicNum() : 0;
+    if (!(z == 1 || (z == 6 && !QZAtomHasDoubleBond(*nbr)))) return false;
+  }
+  return true;
 }
 
 unsigned Remaining(unsigned full, unsigned used) { return full > used ? full - used : 0; }
@@ -74,7 +83,7 @@ unsigned QZAtomDefaultImplicitHCount(const QZAtomBase& atom) {
         return Remaining(Lowest(z, amidine ? 1 : 0), a);
       }
       // An amine, protonated.
-      return Remaining(Lowest(z, n.allHOrSaturatedC ? 1 : 0), a);
+      return Remaining(Lowest(z, AllHydrogenOrSaturatedCarbon(atom) ? 1 : 0), a);
     }
     case 8: {
       // The single-bonded oxygen of a carboxylic, sulfonic or phosphonic acid.

@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "chem/model/atom_nbrs.h"
 #include "chem/model/geometry.h"
+#include "chem/model/graph_mol.h"
 #include "chem/model/mol.h"
 #include "chem/model/mol_factory.h"
 #include "chem/model/pdb_atom_predicates.h"
@@ -19,10 +21,7 @@
 #include "chem/model/residue_atoms.h"
 #include "chem/perceive/hydrogen_conversion.h"
 #include "chem/perceive/internal/backbone_hbond.h"
-#include "system/base_data.h"
-#include "system/iterator.h"
-#include "system/tags.h"
-#include "system/type_id.h"
+#include "chem/perceive/internal/point_grid.h"
 
 namespace QZChem {
 
@@ -37,55 +36,90 @@ constexpr unsigned kNameC = 3;  // " C  "
 constexpr double kMaxHO2 = 12.25;
 constexpr double kMinDistance = 0.5;
 
-// The tag of the items that tie the working copy's alpha carbons to the caller's.
-unsigned TemporaryPointerTag() {
-  static const unsigned tag = QZSystem::QZGetTagId("__TEMPORARY_PTR_TAG__");
-  return tag;
-}
-
-// A generic-data item holding one atom pointer (the store's own pointer items are arrays).
-class AtomPointerItem final : public QZSystem::QZBaseData {
- public:
-  AtomPointerItem(unsigned tag, QZAtomBase* atom) : QZBaseData(tag), atom_(atom) {}
-  std::uint64_t GetTypeId() const override { return QZSystem::QZTypeId<QZAtomBase*>; }
-  std::uint32_t GetSize() const override { return 1; }
-  AtomPointerItem* CreateCopy() const override { return new AtomPointerItem(*this); }
-  QZAtomBase* Atom() const { return atom_; }
-
- private:
-  QZAtomBase* atom_;
-};
-
-// The pointer the atom carries under the temporary tag, or null.
-QZAtomBase* PointedAtom(const QZAtomBase& atom) {
-  std::unique_ptr<QZSystem::QZIterBase<QZSystem::QZBaseData>> items(atom.GetDataIterByTag(TemporaryPointerTag()));
-  for (; items->IsValid(); items->Next())
-    if (const auto* item = dynamic_cast<const AtomPointerItem*>(items->Target())) return item->Atom();
-  return nullptr;
-}
-
-// Hangs a pointer to itself on every given atom for as long as it lives; the items go
-// on every path out, so no pointer stays on the caller's molecule.
-class SelfPointers {
- public:
-  explicit SelfPointers(const std::vector<QZAtomBase*>& atoms) : atoms_(atoms) {
-    for (QZAtomBase* atom : atoms_) atom->AddBaseData(AtomPointerItem(TemporaryPointerTag(), atom));
-  }
-  SelfPointers(const SelfPointers&) = delete;
-  SelfPointers& operator=(const SelfPointers&) = delete;
-  ~SelfPointers() {
-    for (QZAtomBase* atom : atoms_) atom->DeleteData(TemporaryPointerTag());
-  }
-
- private:
-  const std::vector<QZAtomBase*>& atoms_;
-};
-
 std::vector<QZAtomBase*> AlphaCarbons(const QZMolBase& mol) {
   std::vector<QZAtomBase*> out;
-  std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms(QZIsCAlpha()));
-  for (; atoms->IsValid(); atoms->Next()) out.push_back(atoms->Target());
+  const QZIsCAlpha isAlphaCarbon;
+  std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
+  for (; atoms->IsValid(); atoms->Next())
+    if (isAlphaCarbon(*atoms->Target())) out.push_back(atoms->Target());
   return out;
+}
+
+// The working copy: the atoms and bonds of the molecule in their order, with what
+// making hydrogens explicit and placing them reads (elements, charges, implicit
+// hydrogens, hybridisations, aromatic and ring flags, bond orders, coordinates and the
+// order of every atom's bonds) but without generic data, which would cost more to copy
+// than everything else. When the copy does not come out the same in all of that (a
+// setter that refuses a value, bonds an atom lists in another order than the
+// molecule's), a full copy serves instead. image gets, by atom index of the molecule,
+// the copy's atom.
+std::unique_ptr<QZMolBase> WorkingCopy(const QZMolBase& mol, std::vector<QZAtomBase*>& image) {
+  std::vector<QZAtomBase*> atoms;
+  {
+    std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
+    for (; it->IsValid(); it->Next()) atoms.push_back(it->Target());
+  }
+  const unsigned bound = mol.GetMaxAtomIdx();
+  const auto imageOf = [&](const QZAtomBase* atom) {
+    return atom != nullptr && atom->GetIdx() < bound ? image[atom->GetIdx()] : nullptr;
+  };
+  const auto sameAtom = [](const QZAtomBase& a, const QZAtomBase& b) {
+    return a.GetAtomicNum() == b.GetAtomicNum() && a.GetFormalCharge() == b.GetFormalCharge() &&
+           a.GetImplicitHCount() == b.GetImplicitHCount() && a.GetHyb() == b.GetHyb() &&
+           a.IsAromatic() == b.IsAromatic() && a.IsInRing() == b.IsInRing();
+  };
+  image.assign(bound, nullptr);
+  auto copy = std::make_unique<QZGraphMolecule>();
+  copy->SetDimension(mol.GetDimension());
+  bool same = true;
+  for (const QZAtomBase* atom : atoms) {
+    QZAtomBase* a = copy->NewAtom(atom->GetAtomicNum());
+    a->SetFormalCharge(atom->GetFormalCharge());
+    a->SetImplicitHCount(atom->GetImplicitHCount());
+    a->SetHyb(atom->GetHyb());
+    a->SetAromatic(atom->IsAromatic());
+    a->SetInRing(atom->IsInRing());
+    same = same && atom->GetIdx() < bound && sameAtom(*atom, *a);
+    if (atom->GetIdx() < bound) image[atom->GetIdx()] = a;
+  }
+  std::unique_ptr<QZBondIter> bonds(mol.GetBonds());
+  for (; same && bonds->IsValid(); bonds->Next()) {
+    const QZBondBase* bond = bonds->Target();
+    QZAtomBase* begin = imageOf(bond->GetBeginAtom());
+    QZAtomBase* end = imageOf(bond->GetEndAtom());
+    QZBondBase* b = begin != nullptr && end != nullptr ? copy->NewBond(begin, end, bond->GetOrder()) : nullptr;
+    same = b != nullptr && b->GetOrder() == bond->GetOrder();
+  }
+  for (std::size_t i = 0; same && i < atoms.size(); ++i) {
+    const QZAtomNbrs own(*atoms[i]);
+    const QZAtomNbrs copied(*image[atoms[i]->GetIdx()]);
+    auto c = copied.begin();
+    for (const QZNbrLink& link : own) {
+      if (c == copied.end() || (*c).nbr != imageOf(link.nbr)) {
+        same = false;
+        break;
+      }
+      ++c;
+    }
+    same = same && c == copied.end();
+  }
+  if (!same) {
+    std::unique_ptr<QZMolBase> full(QZNewMolCopy(mol, 1));
+    std::unique_ptr<QZAtomIter> it(full->GetAtoms());
+    for (const QZAtomBase* atom : atoms) {
+      if (atom->GetIdx() < bound) image[atom->GetIdx()] = it->Target();
+      it->Next();
+    }
+    return full;
+  }
+  // Coordinates as the full copy takes them: zeros when the molecule cannot give them.
+  std::vector<float> from(std::size_t{3} * bound, 0.0f);
+  if (bound != 0 && !mol.GetCoords(from.data())) std::fill(from.begin(), from.end(), 0.0f);
+  std::vector<float> to(std::size_t{3} * copy->GetMaxAtomIdx(), 0.0f);
+  for (const QZAtomBase* atom : atoms)
+    std::copy_n(&from[std::size_t{3} * atom->GetIdx()], 3, &to[std::size_t{3} * image[atom->GetIdx()]->GetIdx()]);
+  if (!to.empty()) copy->SetCoords(to.data());
+  return copy;
 }
 
 using Point = std::array<float, 3>;
@@ -113,26 +147,27 @@ double Distance2(const Point& a, const Point& b) {
 }
 
 // The backbone around each alpha carbon: N and C by atom name, the last hydrogen on N
-// and the last oxygen on C.
-std::vector<Residue> CollectResidues(const QZMolBase& mol, const std::vector<QZAtomBase*>& alphaCarbons) {
+// and the last oxygen on C, in the copy with explicit hydrogens (image maps the
+// molecule's atoms to the copy's; names are the molecule's).
+std::vector<Residue> CollectResidues(const QZMolBase& copy, const std::vector<QZAtomBase*>& image,
+                                     const std::vector<QZAtomBase*>& alphaCarbons) {
   std::vector<Residue> out(alphaCarbons.size());
   for (std::size_t i = 0; i < alphaCarbons.size(); ++i) {
     Residue& r = out[i];
-    r.ca = alphaCarbons[i];
+    r.ca = image[alphaCarbons[i]->GetIdx()];
     const QZAtomBase* n = nullptr;
     const QZAtomBase* c = nullptr;
-    std::unique_ptr<QZAtomIter> nbrs(r.ca->GetAtoms());
-    for (; nbrs->IsValid(); nbrs->Next()) {
-      const unsigned name = QZGetPDBAtomIndex(*nbrs->Target());
-      if (name == kNameN) n = nbrs->Target();
-      if (name == kNameC) c = nbrs->Target();
+    for (const QZNbrLink& link : QZAtomNbrs(*alphaCarbons[i])) {
+      if (link.nbr == nullptr) continue;
+      const unsigned name = QZGetPDBAtomIndex(*link.nbr);
+      if (name == kNameN) n = image[link.nbrIdx];
+      if (name == kNameC) c = image[link.nbrIdx];
     }
     const auto lastNbr = [](const QZAtomBase* atom, bool (QZAtomBase::*test)() const) -> const QZAtomBase* {
       const QZAtomBase* found = nullptr;
       if (atom == nullptr) return found;
-      std::unique_ptr<QZAtomIter> it(atom->GetAtoms());
-      for (; it->IsValid(); it->Next())
-        if ((it->Target()->*test)()) found = it->Target();
+      for (const QZNbrLink& link : QZAtomNbrs(*atom))
+        if (link.nbr != nullptr && (link.nbr->*test)()) found = link.nbr;
       return found;
     };
     const QZAtomBase* h = lastNbr(n, &QZAtomBase::IsHydrogen);
@@ -140,12 +175,12 @@ std::vector<Residue> CollectResidues(const QZMolBase& mol, const std::vector<QZA
     r.donor = n != nullptr && h != nullptr;
     r.acceptor = c != nullptr && o != nullptr;
     if (r.donor) {
-      r.n = Coords(mol, n);
-      r.h = Coords(mol, h);
+      r.n = Coords(copy, n);
+      r.h = Coords(copy, h);
     }
     if (r.acceptor) {
-      r.c = Coords(mol, c);
-      r.o = Coords(mol, o);
+      r.c = Coords(copy, c);
+      r.o = Coords(copy, o);
     }
   }
   return out;
@@ -184,13 +219,23 @@ class Analysis {
     return std::binary_search(donors.begin(), donors.end(), donor);
   }
 
+  // Only donors whose hydrogen lies within reach of the acceptor's oxygen can bond (a
+  // coordinate that is not finite never gives a bond), so they come from a grid.
   void FindHydrogenBonds() {
+    Perceive::PointGrid hydrogens(std::sqrt(kMaxHO2) + 0.1, count_);
+    for (Position k = 0; k < count_; ++k)
+      if (residues_[k].donor) hydrogens.Add(k, residues_[k].h.data());
+    hydrogens.Seal();
+    std::vector<Position> near;
     for (Position j = 0; j < count_; ++j) {
       const Residue& a = residues_[j];
       if (!a.acceptor) continue;
-      for (Position k = 0; k < count_; ++k) {
+      near.clear();
+      hydrogens.ForEachNear(a.o.data(), [&](Position k) { near.push_back(k); });
+      std::sort(near.begin(), near.end());
+      for (const Position k : near) {
         const Residue& d = residues_[k];
-        if (!d.donor || k == j || k + 1 == j || k == j + 1) continue;
+        if (k == j || k + 1 == j || k == j + 1) continue;
         const double ho2 = Distance2(d.h, a.o);
         if (ho2 > kMaxHO2) continue;
         const double rHO = std::sqrt(ho2);
@@ -369,21 +414,22 @@ class Analysis {
   std::int32_t sheets_ = 0;
 };
 
-// Stores the packed record on every atom of the residue of each alpha carbon of the
-// caller's molecule.
-void WriteBack(const std::vector<Residue>& residues, const std::vector<Assignment>& records) {
-  constexpr unsigned kConnected = QZResidueAtomsFlags::Connected | QZResidueAtomsFlags::Perceived;
-  for (std::size_t i = 0; i < residues.size(); ++i) {
-    QZAtomBase* atom = PointedAtom(*residues[i].ca);
-    if (atom == nullptr || !QZHasResidue(*atom)) continue;
+// Stores the packed record on every atom of the residue of each alpha carbon (the atoms
+// of its residue bonded to it through atoms of its residue), later alpha carbons last.
+void WriteBack(QZMolBase& mol, const std::vector<QZAtomBase*>& alphaCarbons, const std::vector<Assignment>& records) {
+  std::vector<std::uint8_t> visited(mol.GetMaxAtomIdx(), 0);  // cleared after each walk
+  std::vector<QZAtomBase*> members;
+  for (std::size_t i = 0; i < alphaCarbons.size(); ++i) {
+    QZAtomBase* atom = alphaCarbons[i];
+    if (!QZHasResidue(*atom) || atom->GetIdx() >= visited.size()) continue;
     const Assignment& a = records[i];
     const auto packed = static_cast<int>(QZPackSecondaryStructure(a.kind, static_cast<std::uint32_t>(a.serial),
                                                                   static_cast<std::uint32_t>(a.extra)));
-    std::unique_ptr<QZAtomIter> members(QZGetResidueAtomsImpl(*atom, kConnected));
-    for (; members->IsValid(); members->Next()) {
-      QZResidue residue = QZAtomGetResidue(*members->Target());
+    QZFloodFillResidue(*atom, members, visited);
+    for (QZAtomBase* member : members) {
+      QZResidue residue = QZAtomGetResidue(*member);
       residue.SetSecondaryStructure(packed);
-      QZAtomSetResidue(*members->Target(), residue);
+      QZAtomSetResidue(*member, residue);
     }
   }
 }
@@ -399,16 +445,13 @@ bool QZPerceiveSecondaryStructure(QZMolBase& mol, bool force) {
   const std::vector<QZAtomBase*> alphaCarbons = AlphaCarbons(mol);
   if (alphaCarbons.empty()) return false;
 
-  std::unique_ptr<QZMolBase> copy;
-  {
-    const SelfPointers pointers(alphaCarbons);
-    copy.reset(QZNewMolCopy(mol, 1));
-  }
+  std::vector<QZAtomBase*> image;
+  const std::unique_ptr<QZMolBase> copy = WorkingCopy(mol, image);
   QZMakeHydrogensExplicit(*copy, true, true);
-  const std::vector<Residue> residues = CollectResidues(*copy, AlphaCarbons(*copy));
+  const std::vector<Residue> residues = CollectResidues(*copy, image, alphaCarbons);
   const std::vector<Assignment> records = Analysis(*copy, residues).Run();
   if (std::none_of(records.begin(), records.end(), [](const Assignment& a) { return a.kind != 0; })) return false;
-  WriteBack(residues, records);
+  WriteBack(mol, alphaCarbons, records);
   mol.SetPerceived(PerceivedFlag::SecondaryStructure, true);
   return true;
 }

@@ -1,6 +1,7 @@
-// InChI and InChIKey of three rdkit-data SMILES sets against Open Babel, which links the
-// same InChI library (tests/data/make_inchi_fixture.py), and the round trip of every
-// InChI of the NCI set through the parser.
+// InChI and InChIKey of three rdkit-data SMILES sets and of the records of five rdkit-data
+// SD files against Open Babel, which links the same InChI library
+// (tests/data/make_inchi_fixture.py), and the round trip of every InChI of the NCI set
+// through the parser.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "chem/formats/inchi.h"
+#include "chem/io/mol_istream.h"
+#include "chem/model/graph_mol.h"
 #include "chem/model/mol.h"
 #include "chem/model/mol_factory.h"
 #include "chem/smiles/read_smiles.h"
@@ -50,9 +53,9 @@ std::vector<std::string> SmilesOf(const std::string& path) {
   return out;
 }
 
-std::map<std::string, std::vector<Expected>> ReadFixture() {
+std::map<std::string, std::vector<Expected>> ReadFixture(const std::string& name = "inchi_openbabel.txt") {
   std::map<std::string, std::vector<Expected>> out;
-  std::ifstream in(std::string(QZ_TEST_DATA_DIR) + "/inchi_openbabel.txt");
+  std::ifstream in(std::string(QZ_TEST_DATA_DIR) + "/" + name);
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream fields(line);
@@ -86,11 +89,43 @@ TEST(InChICrossCheckTest, TextsAndKeysEqualOpenBabels) {
   EXPECT_EQ(compared, 4999u + 1017u + 10000u);
 }
 
+const std::map<std::string, std::string>& SDFiles() {
+  static const std::map<std::string, std::string> files = {
+      {"nci", "/usr/share/RDKit/Data/NCI/first_200.props.sdf"},
+      {"pubchem", "/usr/share/RDKit/Projects/DbCLI/testData/pubchem.200.sdf"},
+      {"bzr", "/usr/share/RDKit/Projects/DbCLI/testData/bzr.sdf"},
+      {"egfr", "/usr/share/RDKit/Contrib/PBF/testData/egfr.sdf"},
+      {"cdk2", "/usr/share/RDKit/Contrib/Fastcluster/testdata/cdk2.sdf"},
+  };
+  return files;
+}
+
+TEST(InChICrossCheckTest, SDRecordTextsAndKeysEqualOpenBabels) {
+  const auto fixture = ReadFixture("inchi_openbabel_sd.txt");
+  ASSERT_EQ(fixture.size(), SDFiles().size());
+  std::size_t compared = 0;
+  for (const auto& [set, expected] : fixture) {
+    qzmolistream in;
+    ASSERT_TRUE(in.open(SDFiles().at(set).c_str())) << set;
+    QZSystem::QZErrorCapture capture;
+    for (const Expected& e : expected) {
+      QZGraphMolecule mol;
+      ASSERT_TRUE(in.ReadGraphMol(mol)) << set << " " << compared + 1;
+      EXPECT_EQ(QZMakeInChIText(mol, 0x02, "test"), e.inchi) << set << " " << mol.GetTitle();
+      EXPECT_EQ(QZMakeInChIKeyText(mol, 0x02, "test"), e.key) << set << " " << mol.GetTitle();
+      ++compared;
+    }
+    QZGraphMolecule extra;
+    EXPECT_FALSE(in.ReadGraphMol(extra)) << set;
+  }
+  EXPECT_EQ(compared, 975u);
+}
+
 TEST(InChICrossCheckTest, EveryInChIIsWellFormedAndFirst5KRoundTrips) {
   const auto fixture = ReadFixture();
-  for (const auto& [set, expected] : fixture) {
-    for (const Expected& e : expected) EXPECT_TRUE(QZIsWellFormedInChI(e.inchi)) << e.inchi;
-  }
+  for (const auto& file : {fixture, ReadFixture("inchi_openbabel_sd.txt")})
+    for (const auto& [set, expected] : file)
+      for (const Expected& e : expected) EXPECT_TRUE(QZIsWellFormedInChI(e.inchi)) << e.inchi;
   std::size_t same = 0;
   for (const Expected& e : fixture.at("first_5K")) {
     std::unique_ptr<QZMolBase> mol(QZNewMol(1));

@@ -229,6 +229,22 @@ TEST(SecondaryStructureTests, IdealChains) {
   EXPECT_FALSE(Perceive(strand));
 }
 
+// Atoms that list their bonds in another order than the molecule does take the working
+// copy that copies everything; the answer stays the one of the plain chain.
+TEST(SecondaryStructureTests, BondListsInAnotherOrderGiveTheSameAnswer) {
+  BackboneMol plain = BuildChain(16, -57.8, -47.0);
+  ASSERT_TRUE(Perceive(plain));
+  BackboneMol reordered = BuildChain(16, -57.8, -47.0);
+  for (const Testing::BuiltResidue& r : reordered.residues) {
+    std::vector<QZBondBase*> reversed;
+    std::unique_ptr<QZBondIter> bonds(r.ca->GetBonds());
+    for (; bonds->IsValid(); bonds->Next()) reversed.insert(reversed.begin(), bonds->Target());
+    ASSERT_TRUE(r.ca->ReorderBonds(reversed));
+  }
+  ASSERT_TRUE(Perceive(reordered));
+  EXPECT_EQ(Values(reordered), Values(plain));
+}
+
 TEST(SecondaryStructureTests, PerceivedFlagAndFailures) {
   BackboneMol b = BuildBondedResidues(8, {{0, 4}, {2, 6}});
   EXPECT_TRUE(QZPerceiveSecondaryStructure(*b.mol, false));
