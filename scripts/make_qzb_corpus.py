@@ -9,6 +9,7 @@ the broken records the tests name. Run from anywhere.
 """
 
 import hashlib
+import itertools
 import os
 import struct
 
@@ -19,7 +20,8 @@ QZBASE, CONTAINER, HEADER, BLOCK, OWN_BLOCK, ANNOTATION, MOLECULE = range(7)
 CODES = {"QZBasePOD": 1, "QZMolBase": 10, "QZAtomPOD": 12, "QZBondPOD": 13, "QZMolAtomNames": 17,
          "QZMolAtomTypes": 18, "QZMolCT": 19, "QZMolFloatCoord": 20, "QZMolPartialCharge": 21, "QZMolRadii": 22,
          "QZMolTitle": 25, "QZBase": 31, "QZMolDimension": 32, "QZMolAtomIntType": 35, "QZMolBondIntType": 36,
-         "QZMolEnergy": 40, "QZContainer": 53}
+         "QZMolEnergy": 40, "QZContainer": 53, "QZConfSDData": 15, "QZMolResidue": 23, "QZMolSDData": 24,
+         "QZGroup": 54}
 
 
 def length(n):
@@ -222,6 +224,48 @@ def molecule_seeds():
         yield record("QZMolBase", record("QZMolTitle", smiles.encode()) + rdkit_ct(smiles))
 
 
+def entries(*pairs):
+    """An entry list: tag, value length, value."""
+    return b"".join(tag(name) + length(len(value)) + value for name, value in pairs)
+
+
+def residue(name, version, chain=b"A", entity=b"1"):
+    """One residue entry of the version, integers and floats in this machine's order."""
+    out = name + b"\x00" + struct.pack("<2f5i", 0.5, 12.5, 7, 100, 1, 0, 2) + b"B"
+    if version == 1:
+        return out + chain[:1] + b"i\x01"
+    out += struct.pack("<i", 3) + length_prefixed(chain) + length_prefixed(b"sub") + b"i\x01"
+    return out + (length_prefixed(entity) if version == 3 else b"")
+
+
+def length_prefixed(text):
+    return struct.pack("<I", len(text)) + text
+
+
+def carried_data_seeds():
+    """Molecules with SD, PDB and CIF data, residues, groups with data and reaction roles."""
+    ethanol = ct("CCO", [(0, 1, 1), (1, 2, 1)])
+    data = (record("QZMolSDData", entries(("k", b""), ("QZMolTitle", b"t"), ("k", b"v" * 130))) +
+            record("QZMolPDBData", entries(("HEADER", b"x"), ("COMPND", b"y"))) +
+            record("QZMolCIFBlock", entries(("CIFBlockTagData", b"data_a\n"), ("x", b"_b 1\n"))))
+    yield record("QZMolBase", ethanol + data)
+    for version, tag_name in ((1, "QZMolResidue"), (2, "QZMolResidueV2"), (3, "QZMolResidueV3")):
+        entries3 = residue(b"ALA", version) + residue(b"", version) + residue(b"\xC3\xA9", version, b"c" * 300)
+        yield record("QZMolBase", ethanol + record(tag_name, b"\x01\x3F" + entries3))
+    swapped = b"GLY\x00" + struct.pack(">2f5i", 1, 2, 5, 6, 7, 8, 9) + b"aXi\x00"
+    yield record("QZMolBase", ethanol + record("QZMolResidue", b"\x00\x00" + swapped * 3))
+    groups = (length(2) + b"\x01" + length(3) + b"and" + length(2) + struct.pack("<2i", 0, 2) + length(0) +
+              length(4) + b"comp" + length(1) + struct.pack("<i", 1) + length(1) + struct.pack("<i", 0))
+    blocks = [block(entry("n", 1, b"\x05\x00\x00\x00")), block(entry("m", 8, struct.pack("<d", 2.5)))]
+    group_data = length(2) + b"".join(length(i) + length(len(b)) + b for i, b in enumerate(blocks))
+    rxn = length(1) + b"\x01" + length(12) + struct.pack("<3i", 1, 1, 2) + length(12) + struct.pack("<3i", 1, 0, 2)
+    yield record("QZMolBase", ethanol + record("QZGroup", groups) + record("QZGroupPOD", group_data) +
+                 record("QZMolRxnComponent", rxn))
+    yield record("QZMolBase", ethanol + record("QZMolRxnComponent", length(1) + b"\x01" + length(0) + length(0)))
+    yield record("QZMolBase", ethanol + record("QZGroup", length(1) + b"\x00" + length(2) + b"or" + length(1) +
+                                                struct.pack(">i", 1) + length(0)))
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     for kind, data in seeds():
@@ -229,7 +273,7 @@ def main():
         name = hashlib.sha1(seed).hexdigest()[:12]
         with open(os.path.join(OUT, name), "wb") as f:
             f.write(seed)
-    for data in molecule_seeds():
+    for data in itertools.chain(molecule_seeds(), carried_data_seeds()):
         seed = bytes([MOLECULE]) + data
         name = hashlib.sha1(seed).hexdigest()[:12]
         with open(os.path.join(OUT, name), "wb") as f:
