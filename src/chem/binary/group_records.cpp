@@ -28,9 +28,8 @@ bool IsStored(const QZGroupBase& group) {
 std::vector<const QZGroupBase*> StoredGroups(const QZMolBase& mol) {
   std::vector<const QZGroupBase*> stored;
   if (!mol.HasAtoms() || mol.NumGroups() == 0) return stored;
-  std::unique_ptr<QZGroupIter> groups(mol.GetGroups());
-  for (; groups->IsValid(); groups->Next())
-    if (IsStored(*groups->Target())) stored.push_back(groups->Target());
+  for (const QZGroupBase* group : Drain(mol.GetGroups()))
+    if (IsStored(*group)) stored.push_back(group);
   return stored;
 }
 
@@ -171,9 +170,7 @@ QZBReturn ParseGroupData(QZBPayloadStream& p, QZMolBase& mol) {
   std::uint64_t count = 0;
   if (!p.ParseLength(count)) return QZBIncorrectSize;
   if (count == 0) return QZBSuccess;
-  std::vector<QZGroupBase*> groups;
-  std::unique_ptr<QZGroupIter> it(mol.GetGroups());
-  for (; it->IsValid(); it->Next()) groups.push_back(it->Target());
+  const std::vector<QZGroupBase*> groups = Drain(mol.GetGroups());
   for (std::uint64_t i = 0; i < count; ++i) {
     std::uint64_t position = 0, length = 0;
     if (p.Remaining() == 0 || !p.ParseLength(position) || position >= groups.size()) return QZBIncorrectSize;

@@ -54,22 +54,18 @@ void Append4(QZBScratchStream& out, T value) {
   out.Append(&value, 4);
 }
 
-// The live atoms or bonds of a molecule, in order.
-inline std::vector<QZAtomBase*> AtomsOf(const QZMolBase& mol) {
-  std::vector<QZAtomBase*> atoms;
-  atoms.reserve(mol.NumAtoms());
-  std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
-  for (; it->IsValid(); it->Next()) atoms.push_back(it->Target());
-  return atoms;
+// What an iterator gives, in order; the iterator is deleted.
+template <class T>
+std::vector<T*> Drain(QZSystem::QZIterBase<T>* iter) {
+  std::unique_ptr<QZSystem::QZIterBase<T>> owned(iter);
+  std::vector<T*> out;
+  for (; owned->IsValid(); owned->Next()) out.push_back(owned->Target());
+  return out;
 }
 
-inline std::vector<QZBondBase*> BondsOf(const QZMolBase& mol) {
-  std::vector<QZBondBase*> bonds;
-  bonds.reserve(mol.NumBonds());
-  std::unique_ptr<QZBondIter> it(mol.GetBonds());
-  for (; it->IsValid(); it->Next()) bonds.push_back(it->Target());
-  return bonds;
-}
+// The live atoms or bonds of a molecule, in order.
+inline std::vector<QZAtomBase*> AtomsOf(const QZMolBase& mol) { return Drain(mol.GetAtoms()); }
+inline std::vector<QZBondBase*> BondsOf(const QZMolBase& mol) { return Drain(mol.GetBonds()); }
 
 // The conformer whose index is the position, or null. Constant time when the
 // conformers are numbered in order, as in every molecule read from a record.
