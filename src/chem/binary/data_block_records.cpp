@@ -27,11 +27,7 @@ QZSystem::QZIterBase<QZBaseData>* Pairs(const QZSystem::QZBase& object, Kind kin
 }
 
 bool Apply(QZSystem::QZBase& object, Kind kind, const std::string& name, const std::string& value) {
-  switch (kind) {
-    case Kind::SDData: return QZAddSDData(object, name, value);
-    case Kind::PDBData: return QZAddPDBData(object, name, value);
-    default: return QZAppendCIFBlock(object, value);
-  }
+  return kind == Kind::SDData ? QZAddSDData(object, name, value) : QZAddPDBData(object, name, value);
 }
 
 }  // namespace
@@ -64,19 +60,33 @@ bool BuildEntries(const QZMolBase& mol, QZBScratchStream& payload, QZMolDataReco
 }
 
 QZBReturn ParseEntries(QZBPayloadStream& p, QZMolBase& mol, QZMolDataRecord kind) {
-  while (p.Remaining() != 0) {
-    std::string_view name;
-    std::uint8_t code = 0;
-    if (p.ParseTag(name, code) != QZBTagRead::Read || name.empty()) return QZBReadTagFailed;
-    const std::string tag(name);
-    std::uint64_t length = 0;
-    // A value length that cannot be read ends the list: what follows is out of step.
-    if (!p.ParseLength(length) || length > p.Remaining()) return QZBIncorrectSize;
-    const std::string value(p.Data(), static_cast<std::size_t>(length));
-    p.Consume(static_cast<std::size_t>(length));
-    Apply(mol, kind, tag, value);
-  }
-  return QZBSuccess;
+  // CIF values are gathered and appended once: appending each to the stored text would
+  // copy it once per entry.
+  std::string cif;
+  bool anyCif = false;
+  auto parse = [&]() -> QZBReturn {
+    while (p.Remaining() != 0) {
+      std::string_view name;
+      std::uint8_t code = 0;
+      if (p.ParseTag(name, code) != QZBTagRead::Read || name.empty()) return QZBReadTagFailed;
+      const std::string tag(name);
+      std::uint64_t length = 0;
+      // A value length that cannot be read ends the list: what follows is out of step.
+      if (!p.ParseLength(length) || length > p.Remaining()) return QZBIncorrectSize;
+      const std::string_view value(p.Data(), static_cast<std::size_t>(length));
+      p.Consume(static_cast<std::size_t>(length));
+      if (kind == QZMolDataRecord::CIFBlock) {
+        cif.append(value);
+        anyCif = true;
+      } else {
+        Apply(mol, kind, tag, std::string(value));
+      }
+    }
+    return QZBSuccess;
+  };
+  const QZBReturn result = parse();
+  if (anyCif) QZAppendCIFBlock(mol, cif);
+  return result;
 }
 
 }  // namespace MolDataDetail
