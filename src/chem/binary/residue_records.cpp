@@ -100,13 +100,10 @@ bool TakeEntry(QZBPayloadStream& p, QZResidue& residue, unsigned version, bool s
 }  // namespace
 
 bool BuildResidues(const QZMolBase& mol, QZBScratchStream& payload, unsigned version) {
-  const std::vector<QZAtomBase*> atoms = AtomsOf(mol);
-  bool any = false;
-  for (const QZAtomBase* atom : atoms) any = any || QZHasResidue(*atom);
-  if (!any) return true;
+  if (!QZHasResidues(mol)) return true;
   payload.AppendByte(QZBNativeByteOrderFlag());
   payload.AppendByte(QZBNativeByteOrderMarker());
-  for (const QZAtomBase* atom : atoms) AppendEntry(payload, QZAtomGetResidue(*atom), version);
+  for (const QZAtomBase* atom : AtomsOf(mol)) AppendEntry(payload, QZAtomGetResidue(*atom), version);
   return true;
 }
 
