@@ -10,6 +10,7 @@
 #include "chem/binary/conf_coord_records.h"
 #include "chem/binary/generic_data.h"
 #include "chem/binary/internal/element_at.h"
+#include "chem/binary/mol_data_records.h"
 #include "chem/binary/payload_stream.h"
 #include "chem/model/conformer.h"
 #include "platform/buffer_codec.h"
@@ -278,9 +279,15 @@ std::unique_ptr<QZCollectWriteFxn<QZMCMolBase>> QZMakeMCMolWriteChain(bool gzip,
   coordinates.Add(QZMCMolCartConfDoubleWriteFxn());
   coordinates.Add(QZMCMolCartConfWriteFxn());
   chain->AddChild(coordinates);
+  chain->AddChild(QZMCMolConfSDDataWriteFxn());
+  chain->AddChild(QZMCMolConfPDBDataWriteFxn());
+  chain->AddChild(QZMCMolConfCIFBlockWriteFxn());
   chain->AddChild(QZMCMolConfPODWriteFxn());
   chain->AddChild(QZMCMolConfEnergyWriteFxn());
   chain->AddChild(QZMCMolConfDimensionWriteFxn());
+  chain->AddChild(QZMCMolQZGroupBaseWriteFxn());
+  chain->AddChild(QZMCMolQZGroupPODWriteFxn());
+  chain->AddChild(QZMCMolRxnComponentWriteFxn());
   chain->AddChild(QZUnknownDataWriteFxn<QZMCMolBase>());
   return chain;
 }
@@ -298,6 +305,7 @@ void QZBAddMCMolFunctions(QZBinaryIOHandler& handler, bool readers, bool writers
     handler.AddReader(QZMCMolConfEnergyReadFxn());
     handler.AddReader(QZMCMolConfDimensionReadFxn());
     handler.AddReader(QZMCMolBaseGroupReadFxn());
+    QZBAddConfDataReaders(handler);
   }
   if (writers) handler.AddWriter(*QZMakeMCMolWriteChain(gzip, zstd, floatTorsions));
   QZBinaryIOHandler::AddDataFunctions<QZMol>(handler, "QZBaseQZMol");

@@ -1,27 +1,11 @@
 #include "chem/binary/mol_data_records.h"
 
 #include "chem/binary/internal/mol_data_detail.h"
-#include "chem/model/predicates.h"
 #include "system/numeric.h"
 
 namespace QZChem {
 
 using Kind = QZMolDataRecord;
-
-namespace MolDataDetail {
-
-QZConfBase* ConfAt(const QZMCMolBase& mol, std::uint64_t position) {
-  if (position >= mol.GetMaxConfIdx()) return nullptr;
-  if (position < mol.NumConfs()) {
-    std::unique_ptr<QZConfIter> it(mol.GetConfs());
-    it->Advance(static_cast<unsigned>(position));
-    if (it->IsValid() && it->Target()->GetIdx() == position) return it->Target();
-  }
-  // Indices with gaps (conformers deleted and not yet purged): look for it.
-  return mol.GetConf(QZHasIdx<QZConfBase>(static_cast<int>(position)));
-}
-
-}  // namespace MolDataDetail
 
 namespace {
 

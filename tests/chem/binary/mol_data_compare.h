@@ -11,6 +11,7 @@
 #include "chem/model/cif_block.h"
 #include "chem/model/group.h"
 #include "chem/model/mol.h"
+#include "chem/model/mol_builder.h"
 #include "chem/model/residue.h"
 #include "chem/model/sd_data.h"
 
@@ -49,12 +50,7 @@ inline std::string ResidueDifference(const QZResidue& a, const QZResidue& b) {
   return "";
 }
 
-inline std::vector<QZAtomBase*> AtomList(const QZMolBase& mol) {
-  std::vector<QZAtomBase*> atoms;
-  std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
-  for (; it->IsValid(); it->Next()) atoms.push_back(it->Target());
-  return atoms;
-}
+inline std::vector<QZAtomBase*> AtomList(const QZMolBase& mol) { return Drain(mol.GetAtoms()); }
 
 // Each group's type and its atoms' and bonds' indices.
 inline std::vector<std::vector<unsigned>> GroupSummary(const QZMolBase& mol) {
@@ -73,8 +69,9 @@ inline std::vector<std::vector<unsigned>> GroupSummary(const QZMolBase& mol) {
   return out;
 }
 
-// The first difference in what the objects carry (SD, PDB and CIF data, groups; for
-// molecules also the residues and reaction roles of their atoms, in order), or "".
+// The first difference in what the objects carry (SD, PDB and CIF data, groups, the
+// residues and reaction roles of their atoms, in order), or "". An atom without a
+// residue counts as one with the default residue: a residue record gives every atom one.
 inline std::string CarriedDataDifference(const QZMolBase& a, const QZMolBase& b) {
   if (SDPairs(a) != SDPairs(b)) return "SD data";
   if (PDBPairs(a) != PDBPairs(b)) return "PDB data";
@@ -86,7 +83,6 @@ inline std::string CarriedDataDifference(const QZMolBase& a, const QZMolBase& b)
   if (atomsA.size() != atomsB.size()) return "atom count";
   for (std::size_t i = 0; i < atomsA.size(); ++i) {
     const std::string where = "atom " + std::to_string(i) + ": ";
-    if (QZHasResidue(*atomsA[i]) != QZHasResidue(*atomsB[i])) return where + "has a residue";
     const std::string residue = ResidueDifference(QZAtomGetResidue(*atomsA[i]), QZAtomGetResidue(*atomsB[i]));
     if (!residue.empty()) return where + residue;
     if (atomsA[i]->GetRxnRole() != atomsB[i]->GetRxnRole() || atomsA[i]->GetMapIdx() != atomsB[i]->GetMapIdx())

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "chem/binary/mc_mol_records.h"
 #include "chem/binary/mol_data_records.h"
 #include "chem/binary/mol_records.h"
 #include "chem/model/atom.h"
@@ -19,6 +20,8 @@
 #include "chem/model/mol_handle.h"
 #include "chem/model/residue.h"
 #include "chem/model/sd_data.h"
+#include "chem/model/mol_factory.h"
+#include "mol_data_compare.h"
 #include "mol_test_util.h"
 #include "qzb_test_util.h"
 #include "system/error_capture.h"
@@ -75,17 +78,18 @@ QZBReturn Read(const std::string& bytes, QZMolBase& mol) {
   return QZReadBinaryMolecule(*in, mol, *ChemHandler());
 }
 
-using Pairs = std::vector<std::pair<std::string, std::string>>;
-
-Pairs PairsOf(QZSystem::QZIterBase<QZSDDataPair>* iter) {
-  // The iterator owns the copies.
-  const std::unique_ptr<QZSystem::QZIterBase<QZSDDataPair>> pairs(iter);
-  Pairs out;
-  for (; pairs->IsValid(); pairs->Next()) out.emplace_back(pairs->Target()->tag, pairs->Target()->value);
-  return out;
+std::string WriteMC(const QZMCMolBase& mol) {
+  return Written([&](auto& out) { ASSERT_TRUE(QZWriteBinaryMCMolecule(out, mol, *ChemHandler())); });
 }
 
-Pairs SDPairs(const QZSystem::QZBase& object) { return PairsOf(QZGetSDDataPairCopies(object)); }
+QZBReturn ReadMC(const std::string& bytes, QZMCMolBase& mol) {
+  auto in = Input(bytes);
+  return QZReadBinaryMCMolecule(*in, mol, *ChemHandler());
+}
+
+using Pairs = Testing::TextPairs;
+using Testing::PairsOf;
+using Testing::SDPairs;
 
 // ---------------------------------------------------------------- entry lists
 
@@ -203,23 +207,7 @@ QZResidue SampleResidue(const std::string& chain, const std::string& entity) {
   return residue;
 }
 
-void ExpectSameResidue(const QZResidue& a, const QZResidue& b) {
-  EXPECT_EQ(a.GetName(), b.GetName());
-  EXPECT_EQ(a.GetOccupancy(), b.GetOccupancy());
-  EXPECT_EQ(a.GetBFactor(), b.GetBFactor());
-  EXPECT_EQ(a.GetResidueNumber(), b.GetResidueNumber());
-  EXPECT_EQ(a.GetSerialNumber(), b.GetSerialNumber());
-  EXPECT_EQ(a.GetModelNumber(), b.GetModelNumber());
-  EXPECT_EQ(a.GetFragmentNumber(), b.GetFragmentNumber());
-  EXPECT_EQ(a.GetSecondaryStructure(), b.GetSecondaryStructure());
-  EXPECT_EQ(a.GetAltLoc(), b.GetAltLoc());
-  EXPECT_EQ(a.GetInsertCode(), b.GetInsertCode());
-  EXPECT_EQ(a.IsHetero(), b.IsHetero());
-  EXPECT_EQ(a.GetSeqIndex(), b.GetSeqIndex());
-  EXPECT_EQ(a.GetChainID(), b.GetChainID());
-  EXPECT_EQ(a.GetSubChainID(), b.GetSubChainID());
-  EXPECT_EQ(a.GetEntityID(), b.GetEntityID());
-}
+void ExpectSameResidue(const QZResidue& a, const QZResidue& b) { EXPECT_EQ(Testing::ResidueDifference(a, b), ""); }
 
 TEST(ResidueRecordTest, EveryAtomGetsAnEntryAndVersion3Wins) {
   QZGraphMol mol = Smiles("CCO");
@@ -497,17 +485,51 @@ TEST(MolDataRoundTripTest, StereoGroupsAndReactions) {
       EXPECT_EQ(a[i]->GetRxnRole(), b[i]->GetRxnRole()) << smiles;
       EXPECT_EQ(a[i]->GetMapIdx(), b[i]->GetMapIdx()) << smiles;
     }
-    const auto ga = Drain(mol->GetGroups());
-    const auto gb = Drain(back->GetGroups());
-    EXPECT_EQ(!ga.empty(), std::strchr(smiles, '|') != nullptr) << smiles;
+    EXPECT_EQ(!Testing::GroupSummary(*mol).empty(), std::strchr(smiles, '|') != nullptr) << smiles;
     EXPECT_EQ(mol->IsRxn(), std::strchr(smiles, '>') != nullptr) << smiles;
-    ASSERT_EQ(ga.size(), gb.size()) << smiles;
-    for (std::size_t i = 0; i < ga.size(); ++i) {
-      EXPECT_EQ(ga[i]->GetGroupType(), gb[i]->GetGroupType());
-      EXPECT_EQ(Testing::Indices(Drain(ga[i]->GetAtoms())), Testing::Indices(Drain(gb[i]->GetAtoms())));
-    }
+    EXPECT_EQ(Testing::CarriedDataDifference(*mol, *back), "") << smiles;
+
+    // The same as a multi-conformer molecule: groups and roles go with its conformer.
+    std::unique_ptr<QZMCMolBase> mc(QZNewMCMolCopy(*mol, 1));
+    EXPECT_EQ(Testing::GroupSummary(*Confs(*mc)[0]), Testing::GroupSummary(*mol)) << smiles;
+    std::unique_ptr<QZMCMolBase> mcBack(QZNewMCMol(1));
+    ASSERT_EQ(ReadMC(WriteMC(*mc), *mcBack), QZBSuccess) << smiles;
+    EXPECT_EQ(Testing::CarriedDataDifference(*Confs(*mcBack)[0], *mol), "") << smiles;
   }
 }
+
+// Data on every level of a multi-conformer molecule through its whole record.
+TEST(MolDataRoundTripTest, MultiConformerMolecule) {
+  auto mol = BuildMCMol(1, {6, 6, 8}, {{0, 1}, {1, 2}});
+  mol->NewConf();
+  mol->NewConf();
+  const auto confs = Confs(*mol);
+  const auto atoms = Atoms(*mol);
+  QZAddSDData(*mol, "molecule", "m");
+  QZAddSDData(*confs[0], "a", "0");
+  QZAddSDData(*confs[2], "a", "2");
+  QZAddSDData(*confs[2], "b", "");
+  QZAddPDBData(*confs[1], "REMARK", "1");
+  QZAppendCIFBlock(*confs[2], "data_x\n");
+  QZAtomSetResidue(*atoms[2], SampleResidue("B", "E"));
+  confs[0]->NewGroup(QZGroupType::MDLAbsolute, std::vector<QZAtomBase*>{atoms[1]});
+  confs[2]->NewGroup(QZGroupType::User, std::vector<QZAtomBase*>{atoms[0], atoms[2]})->SetData<int>("n", 3);
+  mol->SetRxn(true);
+  atoms[0]->SetRxnRole(1);
+  atoms[2]->SetMapIdx(4);
+
+  const std::string bytes = WriteMC(*mol);
+  std::unique_ptr<QZMCMolBase> back(QZNewMCMol(1));
+  ASSERT_EQ(ReadMC(bytes, *back), QZBSuccess);
+  EXPECT_EQ(Testing::CarriedDataDifference(*mol, *back), "");
+  const auto read = Confs(*back);
+  ASSERT_EQ(read.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(Testing::CarriedDataDifference(*confs[i], *read[i]), "") << i;
+  EXPECT_EQ(Drain(read[2]->GetGroups())[0]->GetData<int>("n"), 3);
+  // Written again, the same bytes.
+  EXPECT_EQ(WriteMC(*back), bytes);
+}
+
 
 }  // namespace
 }  // namespace QZChem

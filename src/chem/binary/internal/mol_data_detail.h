@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chem/binary/io_handler.h"
+#include "chem/binary/mc_mol_records.h"
 #include "chem/binary/payload_stream.h"
 #include "chem/binary/record_framing.h"
 #include "chem/binary/record_functions.h"
@@ -67,10 +68,6 @@ std::vector<T*> Drain(QZSystem::QZIterBase<T>* iter) {
 inline std::vector<QZAtomBase*> AtomsOf(const QZMolBase& mol) { return Drain(mol.GetAtoms()); }
 inline std::vector<QZBondBase*> BondsOf(const QZMolBase& mol) { return Drain(mol.GetBonds()); }
 
-// The conformer whose index is the position, or null. Constant time when the
-// conformers are numbered in order, as in every molecule read from a record.
-QZConfBase* ConfAt(const QZMCMolBase& mol, std::uint64_t position);
-
 // Writes one record of the tag for every conformer, in conformer order, for which
 // build(conformer, payload) gathers a non-empty payload: the tag, the length, the
 // conformer's position as a length code and the payload. False when build fails or the
@@ -99,7 +96,7 @@ QZBReturn ReadConfRecord(QZPlatform::qzistream& in, const QZMCMolBase& mol, std:
   return QZBWithPayload(in, length, handler.GetMaxRecordSize(), [&](QZBPayloadStream& p) -> QZBReturn {
     std::uint64_t position = 0;
     if (!p.ParseLength(position)) return QZBIncorrectSize;
-    QZConfBase* conf = ConfAt(mol, position);
+    QZConfBase* conf = QZBConfAt(mol, position);
     if (conf == nullptr) return QZBNoParentClass;
     return parse(p, static_cast<QZMolBase&>(*conf));
   });
