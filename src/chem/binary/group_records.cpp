@@ -28,7 +28,7 @@ bool IsStored(const QZGroupBase& group) {
 std::vector<const QZGroupBase*> StoredGroups(const QZMolBase& mol) {
   std::vector<const QZGroupBase*> stored;
   if (!mol.HasAtoms() || mol.NumGroups() == 0) return stored;
-  for (const QZGroupBase* group : Drain(mol.GetGroups()))
+  for (const QZGroupBase* group : QZSystem::QZDrainIter(mol.GetGroups()))
     if (IsStored(*group)) stored.push_back(group);
   return stored;
 }
@@ -170,7 +170,7 @@ QZBReturn ParseGroupData(QZBPayloadStream& p, QZMolBase& mol) {
   std::uint64_t count = 0;
   if (!p.ParseLength(count)) return QZBIncorrectSize;
   if (count == 0) return QZBSuccess;
-  const std::vector<QZGroupBase*> groups = Drain(mol.GetGroups());
+  const std::vector<QZGroupBase*> groups = QZSystem::QZDrainIter(mol.GetGroups());
   for (std::uint64_t i = 0; i < count; ++i) {
     std::uint64_t position = 0, length = 0;
     if (p.Remaining() == 0 || !p.ParseLength(position) || position >= groups.size()) return QZBIncorrectSize;

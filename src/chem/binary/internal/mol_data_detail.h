@@ -17,6 +17,7 @@
 #include "chem/model/conformer.h"
 #include "chem/model/mc_mol.h"
 #include "chem/model/mol.h"
+#include "system/iterator.h"
 
 namespace QZChem::MolDataDetail {
 
@@ -55,18 +56,9 @@ void Append4(QZBScratchStream& out, T value) {
   out.Append(&value, 4);
 }
 
-// What an iterator gives, in order; the iterator is deleted.
-template <class T>
-std::vector<T*> Drain(QZSystem::QZIterBase<T>* iter) {
-  std::unique_ptr<QZSystem::QZIterBase<T>> owned(iter);
-  std::vector<T*> out;
-  for (; owned->IsValid(); owned->Next()) out.push_back(owned->Target());
-  return out;
-}
-
 // The live atoms or bonds of a molecule, in order.
-inline std::vector<QZAtomBase*> AtomsOf(const QZMolBase& mol) { return Drain(mol.GetAtoms()); }
-inline std::vector<QZBondBase*> BondsOf(const QZMolBase& mol) { return Drain(mol.GetBonds()); }
+inline std::vector<QZAtomBase*> AtomsOf(const QZMolBase& mol) { return QZSystem::QZDrainIter(mol.GetAtoms()); }
+inline std::vector<QZBondBase*> BondsOf(const QZMolBase& mol) { return QZSystem::QZDrainIter(mol.GetBonds()); }
 
 // Writes one record of the tag for every conformer, in conformer order, for which
 // build(conformer, payload) gathers a non-empty payload: the tag, the length, the
