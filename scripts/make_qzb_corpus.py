@@ -3,25 +3,30 @@
 
 Each seed is a kind byte (the index of fuzz/qzb_fuzz.cpp's kKinds: 0 QZBase, 1
 QZContainer, 2 QZHeader, 3 a bare block, 4 a bare block read without readers, 5
-QZAnnotation) and bytes in the QZB record format: length codes, tags by code and by
+QZAnnotation, 6 a graph molecule, 7-9 a multi-conformer molecule written plain, with
+gzip, with zstd) and bytes in the QZB record format: length codes, tags by code and by
 name, blocks with every value type in both byte orders, handled items, nesting, and
 the broken records the tests name. Run from anywhere.
 """
 
+import gzip
 import hashlib
 import itertools
 import os
 import struct
+import subprocess
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fuzz", "corpus", "qzb")
 
-QZBASE, CONTAINER, HEADER, BLOCK, OWN_BLOCK, ANNOTATION, MOLECULE = range(7)
+QZBASE, CONTAINER, HEADER, BLOCK, OWN_BLOCK, ANNOTATION, MOLECULE, MCMOL, MCMOL_GZIP, MCMOL_ZSTD = range(10)
 
 CODES = {"QZBasePOD": 1, "QZMolBase": 10, "QZAtomPOD": 12, "QZBondPOD": 13, "QZMolAtomNames": 17,
          "QZMolAtomTypes": 18, "QZMolCT": 19, "QZMolFloatCoord": 20, "QZMolPartialCharge": 21, "QZMolRadii": 22,
          "QZMolTitle": 25, "QZBase": 31, "QZMolDimension": 32, "QZMolAtomIntType": 35, "QZMolBondIntType": 36,
-         "QZMolEnergy": 40, "QZContainer": 53, "QZConfSDData": 15, "QZMolResidue": 23, "QZMolSDData": 24,
-         "QZGroup": 54}
+         "QZMolEnergy": 40, "QZContainer": 53, "QZMCMolBase": 11, "QZConfPOD": 14, "QZMCMolCartConf": 16,
+         "QZConfTitle": 26, "QZConfEnergy": 30, "QZConfDimension": 33, "zQZMCMolBase": 34,
+         "QZMCMolCartConfHalfFloat": 46, "QZMCMolCartConfDouble": 47, "zstdQZMCMolBase": 55,
+         "QZConfSDData": 15, "QZMolResidue": 23, "QZMolSDData": 24, "QZGroup": 54}
 
 
 def length(n):
@@ -224,6 +229,38 @@ def molecule_seeds():
         yield record("QZMolBase", record("QZMolTitle", smiles.encode()) + rdkit_ct(smiles))
 
 
+def zstd(data):
+    return subprocess.run(["zstd", "-q", "-c", "-7"], input=data, capture_output=True, check=True).stdout
+
+
+def mcmol_seeds():
+    """Multi-conformer records: plain, gzip and zstd, and the broken ones the tests name."""
+    graph = record("QZMolBase", record("QZMolTitle", b"ethanol") + ct("CCO", [(0, 1, 1), (1, 2, 1)]))
+    coords = [float(i) / 4 for i in range(18)]
+    cart = record("QZMCMolCartConf", length(2) + length(1) + b"\x3F" + struct.pack("<18f", *coords))
+    double = record("QZMCMolCartConfDouble", length(2) + length(0) + b"\x00" + struct.pack(">18d", *coords))
+    half = record("QZMCMolCartConfHalfFloat", length(1) + length(0) + b"\x01" + struct.pack("<9e", *coords[:9]))
+    extras = (record("QZConfPOD", length(1) + block(entry("QZConfTitle", 16, length(1) + b"A"))) +
+              record("QZConfEnergy", b"\x01" + struct.pack("<I", 2) + b"\x3F" + struct.pack("<2f", 1.5, 0)) +
+              record("QZConfDimension", b"\x03\x02") + record("Kept", b"k"))
+    nested = graph + cart + extras
+    packed_gz = gzip.compress(nested, mtime=0)
+    packed_zstd = zstd(nested)
+    bad_crc = packed_gz[:-8] + bytes([packed_gz[-8] ^ 1]) + packed_gz[-7:]
+    for kind in (MCMOL, MCMOL_GZIP, MCMOL_ZSTD):
+        yield kind, record("QZMCMolBase", nested)
+        yield kind, record("zQZMCMolBase", packed_gz)
+        yield kind, record("zstdQZMCMolBase", packed_zstd)
+    yield MCMOL, record("QZMCMolBase", graph + double + extras)
+    yield MCMOL, record("QZMCMolBase", graph + half)
+    yield MCMOL, record("zQZMCMolBase", bad_crc)
+    yield MCMOL, record("zstdQZMCMolBase", packed_zstd[:-1])
+    yield MCMOL, record("QZMCMolBase", graph + record("QZMCMolCartConf", length(2) + length(7) + b"\x3F" +
+                                                      struct.pack("<27f", *range(27))))
+    yield MCMOL, record("QZMCMolBase", graph + cart + record("QZConfPOD", length(5) + block(entry("t", 1, b"\0" * 4))))
+    yield MCMOL, record("QZMCMolBase", record("QZConfEnergy", b"\x00" + struct.pack(">I", 1) + b"\x3F\0\0\0\0"))
+
+
 def entries(*pairs):
     """An entry list: tag, value length, value."""
     return b"".join(tag(name) + length(len(value)) + value for name, value in pairs)
@@ -266,9 +303,39 @@ def carried_data_seeds():
                                                 struct.pack(">i", 1) + length(0)))
 
 
+def carried_mcmol_seeds():
+    """Multi-conformer molecules with SD, PDB and CIF data, groups and reaction roles per
+    conformer, and conformer positions that name no conformer."""
+    graph = record("QZMolBase", ct("CCO", [(0, 1, 1), (1, 2, 1)]) +
+                   record("QZMolResidueV3", b"\x01\x3F" + residue(b"ALA", 3) * 3))
+    cart = record("QZMCMolCartConf", length(3) + length(1) + b"\x3F" + struct.pack("<27f", *range(27)))
+    groups = length(1) + b"\x01" + length(2) + b"or" + length(2) + struct.pack("<2i", 0, 2) + length(0)
+    data = (record("QZConfSDData", length(0) + entries(("k", b"0"), ("QZMolTitle", b"t"))) +
+            record("QZConfSDData", length(2) + entries(("k", b"2"))) +
+            record("QZConfPDBData", length(1) + entries(("HEADER", b"x"))) +
+            record("QZConfCIFBlock", length(2) + entries(("CIFBlockTagData", b"data_c\n"))) +
+            record("QZGroup", length(0) + groups) + record("QZGroup", length(2) + groups) +
+            record("QZGroupPOD", length(2) + length(1) + length(0) + length(10) +
+                   block(entry("n", 1, b"\x05\x00\x00\x00"))) +
+            record("QZMolRxnComponent", length(1) + length(1) + b"\x01" + length(12) +
+                   struct.pack("<3i", 1, 0, 2) + length(0)))
+    nested = graph + cart + data
+    for kind in (MCMOL, MCMOL_GZIP, MCMOL_ZSTD):
+        yield kind, record("QZMCMolBase", nested)
+    yield MCMOL_ZSTD, record("zstdQZMCMolBase", zstd(nested))
+    # Position 7 of three conformers.
+    yield MCMOL, record("QZMCMolBase", graph + cart + record("QZConfSDData", length(7) + entries(("k", b"v"))) +
+                        record("QZGroup", length(7) + groups))
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     for kind, data in seeds():
+        seed = bytes([kind]) + data
+        name = hashlib.sha1(seed).hexdigest()[:12]
+        with open(os.path.join(OUT, name), "wb") as f:
+            f.write(seed)
+    for kind, data in itertools.chain(mcmol_seeds(), carried_mcmol_seeds()):
         seed = bytes([kind]) + data
         name = hashlib.sha1(seed).hexdigest()[:12]
         with open(os.path.join(OUT, name), "wb") as f:
