@@ -12,6 +12,7 @@ the broken records the tests name. Run from anywhere.
 
 import gzip
 import hashlib
+import itertools
 import os
 import struct
 import subprocess
@@ -26,7 +27,8 @@ CODES = {"QZBasePOD": 1, "QZMolBase": 10, "QZAtomPOD": 12, "QZBondPOD": 13, "QZM
          "QZMolTitle": 25, "QZBase": 31, "QZMolDimension": 32, "QZMolAtomIntType": 35, "QZMolBondIntType": 36,
          "QZMolEnergy": 40, "QZContainer": 53, "QZMCMolBase": 11, "QZConfPOD": 14, "QZMCMolCartConf": 16,
          "QZConfTitle": 26, "QZConfEnergy": 30, "QZConfDimension": 33, "zQZMCMolBase": 34,
-         "QZMCMolCartConfHalfFloat": 46, "QZMCMolCartConfDouble": 47, "zstdQZMCMolBase": 55}
+         "QZMCMolCartConfHalfFloat": 46, "QZMCMolCartConfDouble": 47, "zstdQZMCMolBase": 55,
+         "QZConfSDData": 15, "QZMolResidue": 23, "QZMolSDData": 24, "QZGroup": 54}
 
 
 def length(n):
@@ -259,6 +261,8 @@ def mcmol_seeds():
                                                       struct.pack("<27f", *range(27))))
     yield MCMOL, record("QZMCMolBase", graph + cart + record("QZConfPOD", length(5) + block(entry("t", 1, b"\0" * 4))))
     yield MCMOL, record("QZMCMolBase", record("QZConfEnergy", b"\x00" + struct.pack(">I", 1) + b"\x3F\0\0\0\0"))
+
+
 def expr(kind, *fields):
     """An expression record: the kind byte, then fields (bytes, or nested records)."""
     return record("QZExprBase", bytes([kind]) + b"".join(fields))
@@ -299,9 +303,77 @@ def new_kind_seeds():
                                    record("QZFloatMultiGridData", struct.pack("<4f", 1, 2, 3, 4)))
 
 
+def entries(*pairs):
+    """An entry list: tag, value length, value."""
+    return b"".join(tag(name) + length(len(value)) + value for name, value in pairs)
+
+
+def residue(name, version, chain=b"A", entity=b"1"):
+    """One residue entry of the version, integers and floats in this machine's order."""
+    out = name + b"\x00" + struct.pack("<2f5i", 0.5, 12.5, 7, 100, 1, 0, 2) + b"B"
+    if version == 1:
+        return out + chain[:1] + b"i\x01"
+    out += struct.pack("<i", 3) + length_prefixed(chain) + length_prefixed(b"sub") + b"i\x01"
+    return out + (length_prefixed(entity) if version == 3 else b"")
+
+
+def length_prefixed(text):
+    return struct.pack("<I", len(text)) + text
+
+
+def carried_data_seeds():
+    """Molecules with SD, PDB and CIF data, residues, groups with data and reaction roles."""
+    ethanol = ct("CCO", [(0, 1, 1), (1, 2, 1)])
+    data = (record("QZMolSDData", entries(("k", b""), ("QZMolTitle", b"t"), ("k", b"v" * 130))) +
+            record("QZMolPDBData", entries(("HEADER", b"x"), ("COMPND", b"y"))) +
+            record("QZMolCIFBlock", entries(("CIFBlockTagData", b"data_a\n"), ("x", b"_b 1\n"))))
+    yield record("QZMolBase", ethanol + data)
+    for version, tag_name in ((1, "QZMolResidue"), (2, "QZMolResidueV2"), (3, "QZMolResidueV3")):
+        entries3 = residue(b"ALA", version) + residue(b"", version) + residue(b"\xC3\xA9", version, b"c" * 300)
+        yield record("QZMolBase", ethanol + record(tag_name, b"\x01\x3F" + entries3))
+    swapped = b"GLY\x00" + struct.pack(">2f5i", 1, 2, 5, 6, 7, 8, 9) + b"aXi\x00"
+    yield record("QZMolBase", ethanol + record("QZMolResidue", b"\x00\x00" + swapped * 3))
+    groups = (length(2) + b"\x01" + length(3) + b"and" + length(2) + struct.pack("<2i", 0, 2) + length(0) +
+              length(4) + b"comp" + length(1) + struct.pack("<i", 1) + length(1) + struct.pack("<i", 0))
+    blocks = [block(entry("n", 1, b"\x05\x00\x00\x00")), block(entry("m", 8, struct.pack("<d", 2.5)))]
+    group_data = length(2) + b"".join(length(i) + length(len(b)) + b for i, b in enumerate(blocks))
+    rxn = length(1) + b"\x01" + length(12) + struct.pack("<3i", 1, 1, 2) + length(12) + struct.pack("<3i", 1, 0, 2)
+    yield record("QZMolBase", ethanol + record("QZGroup", groups) + record("QZGroupPOD", group_data) +
+                 record("QZMolRxnComponent", rxn))
+    yield record("QZMolBase", ethanol + record("QZMolRxnComponent", length(1) + b"\x01" + length(0) + length(0)))
+    yield record("QZMolBase", ethanol + record("QZGroup", length(1) + b"\x00" + length(2) + b"or" + length(1) +
+                                                struct.pack(">i", 1) + length(0)))
+
+
+def carried_mcmol_seeds():
+    """Multi-conformer molecules with SD, PDB and CIF data, groups and reaction roles per
+    conformer, and conformer positions that name no conformer."""
+    graph = record("QZMolBase", ct("CCO", [(0, 1, 1), (1, 2, 1)]) +
+                   record("QZMolResidueV3", b"\x01\x3F" + residue(b"ALA", 3) * 3))
+    cart = record("QZMCMolCartConf", length(3) + length(1) + b"\x3F" + struct.pack("<27f", *range(27)))
+    groups = length(1) + b"\x01" + length(2) + b"or" + length(2) + struct.pack("<2i", 0, 2) + length(0)
+    data = (record("QZConfSDData", length(0) + entries(("k", b"0"), ("QZMolTitle", b"t"))) +
+            record("QZConfSDData", length(2) + entries(("k", b"2"))) +
+            record("QZConfPDBData", length(1) + entries(("HEADER", b"x"))) +
+            record("QZConfCIFBlock", length(2) + entries(("CIFBlockTagData", b"data_c\n"))) +
+            record("QZGroup", length(0) + groups) + record("QZGroup", length(2) + groups) +
+            record("QZGroupPOD", length(2) + length(1) + length(0) + length(10) +
+                   block(entry("n", 1, b"\x05\x00\x00\x00"))) +
+            record("QZMolRxnComponent", length(1) + length(1) + b"\x01" + length(12) +
+                   struct.pack("<3i", 1, 0, 2) + length(0)))
+    nested = graph + cart + data
+    for kind in (MCMOL, MCMOL_GZIP, MCMOL_ZSTD):
+        yield kind, record("QZMCMolBase", nested)
+    yield MCMOL_ZSTD, record("zstdQZMCMolBase", zstd(nested))
+    # Position 7 of three conformers.
+    yield MCMOL, record("QZMCMolBase", graph + cart + record("QZConfSDData", length(7) + entries(("k", b"v"))) +
+                        record("QZGroup", length(7) + groups))
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
-    kinded = [*new_kind_seeds(), *seeds(), *mcmol_seeds(), *((MOLECULE, data) for data in molecule_seeds())]
+    kinded = [*new_kind_seeds(), *seeds(), *mcmol_seeds(), *carried_mcmol_seeds(),
+              *((MOLECULE, data) for data in itertools.chain(molecule_seeds(), carried_data_seeds()))]
     for kind, data in kinded:
         seed = bytes([kind]) + data
         name = hashlib.sha1(seed).hexdigest()[:12]

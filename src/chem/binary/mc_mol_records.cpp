@@ -10,6 +10,8 @@
 #include "chem/binary/conf_coord_records.h"
 #include "chem/binary/generic_data.h"
 #include "chem/binary/internal/element_at.h"
+#include "chem/binary/internal/mol_data_detail.h"
+#include "chem/binary/mol_data_records.h"
 #include "chem/binary/payload_stream.h"
 #include "chem/model/conformer.h"
 #include "platform/buffer_codec.h"
@@ -154,13 +156,8 @@ QZBReturn QZMCMolBaseGroupReadFxn::Read(QZPlatform::qzistream& in, QZMCMolBase& 
 template <>
 QZBReturn QZMCMolConfPODReadFxn::Read(QZPlatform::qzistream& in, QZMCMolBase& mol, std::uint64_t length,
                                       const QZBinaryIOHandler& handler) const {
-  if (length == 0) return QZBSuccess;
-  return QZBWithPayload(in, length, handler.GetMaxRecordSize(), [&](QZBPayloadStream& p) -> QZBReturn {
-    std::uint64_t position = 0;
-    if (!p.ParseLength(position)) return QZBIncorrectSize;
-    QZConfBase* conf = QZBConfAt(mol, position);
-    if (conf == nullptr) return QZBNoParentClass;
-    return QZBReadGenericData(p, *conf, p.Remaining(), handler);
+  return MolDataDetail::ReadConfRecord(in, mol, length, handler, [&](QZBPayloadStream& p, QZMolBase& conf) {
+    return QZBReadGenericData(p, conf, p.Remaining(), handler);
   });
 }
 
@@ -278,9 +275,15 @@ std::unique_ptr<QZCollectWriteFxn<QZMCMolBase>> QZMakeMCMolWriteChain(bool gzip,
   coordinates.Add(QZMCMolCartConfDoubleWriteFxn());
   coordinates.Add(QZMCMolCartConfWriteFxn());
   chain->AddChild(coordinates);
+  chain->AddChild(QZMCMolConfSDDataWriteFxn());
+  chain->AddChild(QZMCMolConfPDBDataWriteFxn());
+  chain->AddChild(QZMCMolConfCIFBlockWriteFxn());
   chain->AddChild(QZMCMolConfPODWriteFxn());
   chain->AddChild(QZMCMolConfEnergyWriteFxn());
   chain->AddChild(QZMCMolConfDimensionWriteFxn());
+  chain->AddChild(QZMCMolQZGroupBaseWriteFxn());
+  chain->AddChild(QZMCMolQZGroupPODWriteFxn());
+  chain->AddChild(QZMCMolRxnComponentWriteFxn());
   chain->AddChild(QZUnknownDataWriteFxn<QZMCMolBase>());
   return chain;
 }
@@ -298,6 +301,7 @@ void QZBAddMCMolFunctions(QZBinaryIOHandler& handler, bool readers, bool writers
     handler.AddReader(QZMCMolConfEnergyReadFxn());
     handler.AddReader(QZMCMolConfDimensionReadFxn());
     handler.AddReader(QZMCMolBaseGroupReadFxn());
+    QZBAddConfDataReaders(handler);
   }
   if (writers) handler.AddWriter(*QZMakeMCMolWriteChain(gzip, zstd, floatTorsions));
   QZBinaryIOHandler::AddDataFunctions<QZMol>(handler, "QZBaseQZMol");

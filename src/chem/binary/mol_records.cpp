@@ -9,6 +9,7 @@
 #include "chem/binary/generic_data.h"
 #include "chem/binary/internal/element_at.h"
 #include "chem/binary/mol_ct.h"
+#include "chem/binary/mol_data_records.h"
 #include "chem/binary/payload_stream.h"
 #include "chem/binary/record_functions.h"
 #include "chem/binary/screen_records.h"
@@ -482,6 +483,7 @@ void QZBAddGraphMolFunctions(QZBinaryIOHandler& handler, bool readers, bool writ
     handler.AddReader(QZMolAtomPODReadFxn());
     handler.AddReader(QZMolBondPODReadFxn());
     handler.AddReader(QZGroupReadFxn<QZMolBase, QZSystem::QZBase>("QZBase"));
+    QZBAddMolDataReaders(handler);
     handler.AddReader(QZPrimarySubSearchScreenReadFxn());
   }
   if (writers) {
@@ -493,6 +495,11 @@ void QZBAddGraphMolFunctions(QZBinaryIOHandler& handler, bool readers, bool writ
     chain.AddChild(QZMolAtomTypesWriteFxn());
     if (atomIntTypes) chain.AddChild(QZMolAtomIntTypeWriteFxn());
     if (bondIntTypes) chain.AddChild(QZMolBondIntTypeWriteFxn());
+    chain.AddChild(QZMolResidueWriteFxnV3());
+    chain.AddChild(QZMolResidueWriteFxnV2());
+    chain.AddChild(QZMolSDDataWriteFxn());
+    chain.AddChild(QZMolPDBDataWriteFxn());
+    chain.AddChild(QZMolCIFBlockWriteFxn());
     chain.AddChild(QZMolPartialChargeWriteFxn());
     chain.AddChild(QZMolEnergyWriteFxn());
     chain.AddChild(QZMolRadiiWriteFxn());
@@ -500,6 +507,9 @@ void QZBAddGraphMolFunctions(QZBinaryIOHandler& handler, bool readers, bool writ
     chain.AddChild(QZMolBondPODWriteFxn());
     chain.AddChild(QZMolFloatCoordWriteFxn());
     chain.AddChild(QZMolDimensionWriteFxn());
+    chain.AddChild(QZMolQZGroupBaseWriteFxn());
+    chain.AddChild(QZMolQZGroupPODWriteFxn());
+    chain.AddChild(QZMolRxnComponentWriteFxn());
     chain.AddChild(QZPrimarySubSearchScreenWriteFxn());
     chain.AddChild(QZUnknownDataWriteFxn<QZMolBase>());
     handler.AddWriter(chain);

@@ -16,6 +16,7 @@
 #include "chem/model/anisou.h"
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
+#include "chem/model/cif_block.h"
 #include "chem/model/elements.h"
 #include "chem/model/mol.h"
 #include "chem/model/residue.h"
@@ -384,7 +385,7 @@ void WriteTitleLine(QZPlatform::qzostream& out, const QZMolBase& mol) {
 void WriteHeaderRecords(QZPlatform::qzostream& out, const QZMolBase& mol) {
   // An mmCIF header block would give the header records when there are no PDB pairs; no
   // conversion is available to this writer.
-  if (!QZHasPDBData(mol) && mol.HasData(std::string("CIFBlockTagData")))
+  if (!QZHasPDBData(mol) && QZHasCIFBlock(mol))
     QZGlobalErrorHandler.Warning("Failed to extract PDB HEADER from MMCIF data");
   bool written = false;
   std::string line;

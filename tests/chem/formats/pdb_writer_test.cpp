@@ -10,6 +10,7 @@
 #include "chem/io/mol_ostream.h"
 #include "chem/model/anisou.h"
 #include "chem/model/bond.h"
+#include "chem/model/cif_block.h"
 #include "chem/model/sd_data.h"
 #include "pdb_test_util.h"
 #include "system/base_data.h"
@@ -218,7 +219,7 @@ TEST(PDBWriterTests, HeaderRecordsAndTitle) {
   EXPECT_EQ(SplitLines(Write(*other, 0))[0], "HEADER    X");
   // An mmCIF header block that cannot be converted: a warning, and writing goes on.
   auto cif = ResidueMol({{"ALA", "A"}});
-  cif->SetData<int>(std::string("CIFBlockTagData"), 1);
+  QZSetCIFBlock(*cif, "data_1abc\n_struct.title X\n");
   QZSystem::QZErrorCapture capture;
   EXPECT_FALSE(Write(*cif, 0).empty());
   EXPECT_EQ(capture.Text(), "Failed to extract PDB HEADER from MMCIF data");
