@@ -10,6 +10,7 @@
 #include "chem/binary/mol_ct.h"
 #include "chem/binary/payload_stream.h"
 #include "chem/binary/record_functions.h"
+#include "chem/binary/rotor_record.h"
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
 #include "chem/model/conformer.h"
@@ -496,6 +497,7 @@ void QZBAddGraphMolFunctions(QZBinaryIOHandler& handler, bool readers, bool writ
     handler.AddReader(QZMolEnergyReadFxn());
     handler.AddReader(QZMolRadiiReadFxn());
     handler.AddReader(QZMolDimensionReadFxn());
+    handler.AddReader(QZMolRotorReadFxn());
     handler.AddReader(QZBasePODReadFxn<QZMolBase>());
     handler.AddReader(QZMolAtomPODReadFxn());
     handler.AddReader(QZMolBondPODReadFxn());
@@ -517,6 +519,7 @@ void QZBAddGraphMolFunctions(QZBinaryIOHandler& handler, bool readers, bool writ
     chain.AddChild(QZMolBondPODWriteFxn());
     chain.AddChild(QZMolFloatCoordWriteFxn());
     chain.AddChild(QZMolDimensionWriteFxn());
+    chain.AddChild(QZMolRotorWriteFxn());
     chain.AddChild(QZUnknownDataWriteFxn<QZMolBase>());
     handler.AddWriter(chain);
   }
