@@ -1,0 +1,68 @@
+#!/usr/bin/python3
+"""Writes the seed corpus of fuzz/huffman_fuzz.cpp into fuzz/corpus/huffman/.
+
+Each seed is a mode byte (0-2: a Huffman dictionary and codes of float, double or half
+symbols after a two-byte symbol count; 3-8: a torsion record payload, plain float,
+double, half, then compressed float, double, half, for the target's molecule with two
+rotor axes and two reference conformers) and the bytes of that form, including the
+refused dictionaries the tests name. Run from anywhere.
+"""
+
+import hashlib
+import os
+import struct
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fuzz", "corpus", "huffman")
+
+
+def length(n):
+    """The length code: groups of 7 bits, low first, the last byte marked by 0x80."""
+    out = bytearray()
+    while n > 0x7F:
+        out.append(n & 0x7F)
+        n >>= 7
+    out.append(n | 0x80)
+    return bytes(out)
+
+
+def half(value):
+    return struct.pack("<e", value)
+
+
+EXAMPLE = bytes([0x82, 0x68]) + struct.pack("<fff", 2.0, 3.0, 1.0)
+
+
+def seeds():
+    count = struct.pack("<H", 8)
+    yield bytes([0]) + count + EXAMPLE + bytes([0x88])
+    yield bytes([0]) + count + bytes([0x81, 0x60]) + struct.pack("<f", 7.0) + bytes([0x00])
+    yield bytes([0]) + count + bytes([0x82, 0x60]) + struct.pack(">fff", 2.0, 3.0, 1.0) + bytes([0x88])
+    yield bytes([0]) + count + bytes([0x81, 0xE0, 0, 0, 0, 0x80])  # three codes of length 1
+    yield bytes([0]) + count + bytes([0xB9]) + bytes(300)           # field widths past 57 bits
+    yield bytes([1]) + count + bytes([0x81, 0xA0]) + struct.pack("<dd", -1.0, 0.5) + bytes([0x5A])
+    yield bytes([2]) + count + bytes([0x82, 0x68]) + half(-1.0) + half(2.0) + half(0.25) + bytes([0xC5, 0x80])
+    # Plain torsion payloads: marker, N, per conformer an index and two offsets, the
+    # active position.
+    entries = [(0, 0.5, -1.0), (1, 0.5, 2.0), (0, 0.0, 1.5)]
+    for mode, marker, fmt in ((3, 0x3F, "<ff"), (4, 0x3F, "<dd"), (5, 0x01, None)):
+        body = bytes([marker]) + length(len(entries))
+        for index, a, b in entries:
+            body += length(index) + (struct.pack(fmt, a, b) if fmt else half(a) + half(b))
+        yield bytes([mode]) + body + length(2)
+    # Compressed torsion payloads: N, the dictionary, codes, the active position. The
+    # symbols 0 (count 2), 0.5 (2), 1 (2) and -1 (1), 2 (1), 1.5 (1) as in entries above.
+    for mode, pack in ((6, lambda v: struct.pack("<f", v)), (7, lambda v: struct.pack("<d", v)), (8, half)):
+        dictionary = bytes([0x83, 0x4E]) + b"".join(pack(v) for v in (-1.0, 1.5, 2.0, 0.0, 0.5, 1.0))
+        yield bytes([mode]) + length(3) + dictionary + bytes([0x9D, 0x2B, 0x40]) + length(1)
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    for seed in seeds():
+        name = hashlib.sha1(seed).hexdigest()[:12]
+        with open(os.path.join(OUT, name), "wb") as f:
+            f.write(seed)
+
+
+if __name__ == "__main__":
+    main()
