@@ -12,17 +12,9 @@ import hashlib
 import os
 import struct
 
+from make_qzb_corpus import length
+
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fuzz", "corpus", "huffman")
-
-
-def length(n):
-    """The length code: groups of 7 bits, low first, the last byte marked by 0x80."""
-    out = bytearray()
-    while n > 0x7F:
-        out.append(n & 0x7F)
-        n >>= 7
-    out.append(n | 0x80)
-    return bytes(out)
 
 
 def half(value):

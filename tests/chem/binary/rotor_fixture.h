@@ -104,4 +104,16 @@ inline QZMol BuildRotorSet(const RotorSet& set, unsigned kind, bool torsions) {
   return mol;
 }
 
+// A conformer's coordinates as doubles, whatever its precision.
+inline std::vector<double> ConfCoords(const QZConfBase& conf) {
+  const void* xyz = nullptr;
+  const unsigned code = conf.GetCoordStorage(xyz);
+  const std::size_t n = 3 * std::size_t{conf.GetMCMol()->GetMaxAtomIdx()};
+  std::vector<double> out(n);
+  if (code == 1) QZConvertCoords(out.data(), static_cast<const float*>(xyz), n);
+  if (code == 2 || code == 3) QZConvertCoords(out.data(), static_cast<const double*>(xyz), n);
+  if (code == 4) QZConvertCoords(out.data(), static_cast<const QZPlatform::QZHalfFloat*>(xyz), n);
+  return out;
+}
+
 }  // namespace QZChem::Testing

@@ -23,17 +23,6 @@ using QZPlatform::QZHalfFloat;
 using Testing::BuildRotorSet;
 using Testing::RotorSet;
 
-std::vector<double> Coords(const QZConfBase& conf) {
-  const void* xyz = nullptr;
-  const unsigned code = conf.GetCoordStorage(xyz);
-  const std::size_t n = 3 * conf.GetMCMol()->GetMaxAtomIdx();
-  std::vector<double> out(n);
-  if (code == 1) QZConvertCoords(out.data(), static_cast<const float*>(xyz), n);
-  if (code == 2 || code == 3) QZConvertCoords(out.data(), static_cast<const double*>(xyz), n);
-  if (code == 4) QZConvertCoords(out.data(), static_cast<const QZHalfFloat*>(xyz), n);
-  return out;
-}
-
 // Writes every set with W, reads it back with R and RDefault, and compares with RDKit.
 // Counts the sets written.
 template <class W, class R, class RDefault>
@@ -63,7 +52,7 @@ void Check(const std::vector<RotorSet>& sets, unsigned kind, double tolerance, s
       ASSERT_EQ(back->NumConfs(), set.confs.size());
       std::unique_ptr<QZConfIter> confs(back->GetConfs());
       for (std::size_t c = 0; confs->IsValid(); confs->Next(), ++c) {
-        const std::vector<double> got = Coords(*confs->Target());
+        const std::vector<double> got = Testing::ConfCoords(*confs->Target());
         ASSERT_EQ(got.size(), set.confs[c].xyz.size());
         for (std::size_t i = 0; i < got.size(); ++i)
           ASSERT_NEAR(got[i], set.confs[c].xyz[i], tolerance) << set.name << " " << tag << " conformer " << c;

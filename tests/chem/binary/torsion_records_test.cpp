@@ -15,6 +15,7 @@
 #include "chem/model/mol_handle.h"
 #include "chem/smiles/read_smiles.h"
 #include "qzb_test_util.h"
+#include "rotor_fixture.h"
 
 namespace QZChem {
 namespace {
@@ -68,21 +69,10 @@ void SetConfs(QZMCMolBase& mol, const std::vector<Torsions>& confs) {
   }
 }
 
-std::vector<double> Coords(const QZConfBase& conf) {
-  const void* xyz = nullptr;
-  const unsigned code = conf.GetCoordStorage(xyz);
-  const std::size_t n = 3 * conf.GetMCMol()->GetMaxAtomIdx();
-  std::vector<double> out(n);
-  if (code == 1) QZConvertCoords(out.data(), static_cast<const float*>(xyz), n);
-  if (code == 2 || code == 3) QZConvertCoords(out.data(), static_cast<const double*>(xyz), n);
-  if (code == 4) QZConvertCoords(out.data(), static_cast<const QZHalfFloat*>(xyz), n);
-  return out;
-}
-
 std::vector<std::vector<double>> AllCoords(const QZMCMolBase& mol) {
   std::vector<std::vector<double>> all;
   std::unique_ptr<QZConfIter> it(mol.GetConfs());
-  for (; it->IsValid(); it->Next()) all.push_back(Coords(*it->Target()));
+  for (; it->IsValid(); it->Next()) all.push_back(Testing::ConfCoords(*it->Target()));
   return all;
 }
 
