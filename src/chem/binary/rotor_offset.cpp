@@ -13,6 +13,7 @@
 #include "system/base.h"
 #include "system/error_handler.h"
 #include "system/iterator.h"
+#include "system/predicate.h"
 #include "system/tags.h"
 
 namespace QZChem {
@@ -97,8 +98,13 @@ void QZRotorAxis::ApplyOffset(double* xyz, double angle) const {
   }
 }
 
-bool QZGetRotorAxes(const QZMolBase& mol, std::vector<QZRotorAxis>& axes) {
-  axes.clear();
+namespace {
+
+// Calls f(first, second) with the fixed and the turning atom of each bond that carries a
+// rotor tag, in bond order, as long as f answers true. False, after the warning
+// "Corrupted rotor data", for a tag that is not a pair of its own bond's atom indices.
+template <class F>
+bool ForEachRotor(const QZMolBase& mol, F&& f) {
   const unsigned tag = QZGetRotorTagId();
   std::unique_ptr<QZBondIter> it(mol.GetBonds());
   for (; it->IsValid(); it->Next()) {
@@ -107,30 +113,54 @@ bool QZGetRotorAxes(const QZMolBase& mol, std::vector<QZRotorAxis>& axes) {
     const QZRotorPair& pair = bond.GetData<QZRotorPair>(tag);
     QZAtomBase* begin = bond.GetBeginAtom();
     QZAtomBase* end = bond.GetEndAtom();
-    QZAtomBase* first = nullptr;
-    QZAtomBase* second = nullptr;
-    if (begin != nullptr && end != nullptr) {
-      if (pair.first == begin->GetIdx() && pair.second == end->GetIdx()) {
-        first = begin;
-        second = end;
-      } else if (pair.first == end->GetIdx() && pair.second == begin->GetIdx()) {
-        first = end;
-        second = begin;
-      }
-    }
-    if (first == nullptr || first == second) {
+    const bool forward = begin != nullptr && end != nullptr && pair == QZRotorPair(begin->GetIdx(), end->GetIdx());
+    const bool backward = begin != nullptr && end != nullptr && pair == QZRotorPair(end->GetIdx(), begin->GetIdx());
+    if (!forward && !backward) {
       QZGlobalErrorHandler.Warning("Corrupted rotor data");
-      axes.clear();
       return false;
     }
-    QZRotorAxis axis;
-    axis.first = pair.first;
-    axis.second = pair.second;
-    std::unique_ptr<QZAtomIter> walk(QZCollectAtomsBreadthFirst(first, second, 0));
-    for (; walk->IsValid(); walk->Next()) axis.moving.push_back(walk->Target()->GetIdx());
-    axes.push_back(std::move(axis));
+    if (!(forward ? f(begin, end) : f(end, begin))) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool QZCheckRotorTags(const QZMolBase& mol) {
+  return ForEachRotor(mol, [](QZAtomBase*, QZAtomBase*) { return true; });
+}
+
+bool QZGetRotorAxes(const QZMolBase& mol, std::vector<QZRotorAxis>& axes, std::uint64_t maxMoving) {
+  axes.clear();
+  // One visited array for every walk, cleared behind each.
+  std::vector<std::uint8_t> visited(mol.GetMaxAtomIdx(), 0);
+  std::vector<QZAtomBase*> side;
+  std::uint64_t moving = 0;
+  const bool read = ForEachRotor(mol, [&](QZAtomBase* first, QZAtomBase* second) {
+    visited[first->GetIdx()] = 1;
+    visited[second->GetIdx()] = 1;
+    side.clear();
+    QZWalkBreadthFirst(second, visited, side, QZSystem::QZIsFalse<QZAtomBase>(), 0, true);
+    visited[first->GetIdx()] = 0;
+    QZRotorAxis axis;
+    axis.first = first->GetIdx();
+    axis.second = second->GetIdx();
+    axis.moving.reserve(side.size());
+    for (const QZAtomBase* atom : side) {
+      visited[atom->GetIdx()] = 0;
+      axis.moving.push_back(atom->GetIdx());
+    }
+    moving += side.size();
+    if (moving > maxMoving) {
+      QZGlobalErrorHandler.Warning("The rotor axes of a rotor offset compressed molecule move more than %llu atoms",
+                                   static_cast<unsigned long long>(maxMoving));
+      return false;
+    }
+    axes.push_back(std::move(axis));
+    return true;
+  });
+  if (!read) axes.clear();
+  return read;
 }
 
 // ---------------------------------------------------------------- reference coordinates

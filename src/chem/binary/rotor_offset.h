@@ -81,10 +81,14 @@ struct QZRotorAxis {
   void ApplyOffset(double* xyz, double angle) const;
 };
 
-// One axis per bond that carries a rotor tag, in bond order. False, after the warning
-// "Corrupted rotor data", when a tag is not a pair of the indices of its own bond's
-// atoms (a wrong axis would turn every later offset onto the wrong bond).
-bool QZGetRotorAxes(const QZMolBase& mol, std::vector<QZRotorAxis>& axes);
+// One axis per bond that carries a rotor tag, in bond order. False, with no axes, after
+// the warning "Corrupted rotor data" when a tag is not a pair of the indices of its own
+// bond's atoms (a wrong axis would turn every later offset onto the wrong bond), or when
+// the axes would move more than maxMoving atoms in all.
+bool QZGetRotorAxes(const QZMolBase& mol, std::vector<QZRotorAxis>& axes,
+                    std::uint64_t maxMoving = UINT64_MAX);
+// The same test of the tags alone.
+bool QZCheckRotorTags(const QZMolBase& mol);
 
 // ---------------------------------------------------------------- reference coordinates
 

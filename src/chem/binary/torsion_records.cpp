@@ -128,9 +128,13 @@ bool EveryConf(const QZMCMolBase& mol, F&& f) {
 
 // The reference coordinates and rotor tags can rebuild conformers.
 bool UsableRotorData(const QZMCMolBase& mol) {
-  std::vector<QZRotorAxis> axes;
-  return QZRotorOffsetConverterIsValid(QZCreateRotorOffsetConverter(mol)) && QZGetRotorAxes(mol, axes);
+  return QZRotorOffsetConverterIsValid(QZCreateRotorOffsetConverter(mol)) && QZCheckRotorTags(mol);
 }
+
+// What one conformer costs against the handler's maximum record size: its coordinates,
+// the conformer itself, and three doubles for each atom an axis turns.
+constexpr std::uint64_t kConfOverhead = 256;
+constexpr std::uint64_t kBytesPerTurn = 3 * sizeof(double);
 
 void WarnInconsistent() {
   QZGlobalErrorHandler.Warning("Corrupted QZConfTorsion data, number of torsions should be consistent");
@@ -241,9 +245,12 @@ bool WriteCompressed(QZPlatform::qzostream& out, const QZMCMolBase& mol, const c
 template <QZTorsionKind Kind, bool Compressed, bool KeepData>
 QZBReturn ReadTorsions(QZBPayloadStream& p, QZMCMolBase& mol, const QZBinaryIOHandler& handler) {
   using Symbol = typename Traits<Kind>::Symbol;
+  const std::uint64_t limit = handler.GetMaxRecordSize();
   std::vector<QZRotorAxis> axes;
-  const bool axesUsable = QZGetRotorAxes(mol, axes);
+  const bool axesUsable = QZGetRotorAxes(mol, axes, limit / kBytesPerTurn);
   const std::size_t torsions = axes.size();
+  std::uint64_t turns = 0;
+  for (const QZRotorAxis& axis : axes) turns += axis.moving.size();
   bool swap = false;
   if constexpr (!Compressed) {
     std::uint8_t marker = 0;
@@ -254,10 +261,11 @@ QZBReturn ReadTorsions(QZBPayloadStream& p, QZMCMolBase& mol, const QZBinaryIOHa
   if (!p.ParseLength(count) || count == 0 || !axesUsable) return QZBIncorrectSize;
   const QZRotorOffsetConverterHandle reference = QZCreateRotorOffsetConverter(mol);
   if (!QZRotorOffsetConverterIsValid(reference)) return QZBIncorrectSize;
-  // What the record may make: its conformers' coordinates count against the largest
-  // record, and a plain record must hold at least one byte of index per conformer.
+  // What the record may make counts against the largest record, and a plain record must
+  // hold at least one byte of index per conformer.
   const std::size_t values = 3 * std::size_t{mol.GetMaxAtomIdx()};
-  if (count > handler.GetMaxRecordSize() / (values * CoordBytes(CoordPrecision(mol)))) return QZBIncorrectSize;
+  const std::uint64_t perConf = values * CoordBytes(CoordPrecision(mol)) + kConfOverhead + turns * kBytesPerTurn;
+  if (count > limit / perConf) return QZBIncorrectSize;
   if (!Compressed && count > p.Remaining() / (1 + torsions * sizeof(Symbol))) return QZBIncorrectSize;
 
   std::optional<QZHuffmanDecoder<Symbol>> decoder;

@@ -391,9 +391,24 @@ TEST(TorsionRecordsTest, ConformerAmplificationIsBounded) {
   ASSERT_TRUE(QZReadSmiles(*back, std::string(100, 'C')));
   back->AddBaseData(std::make_unique<QZSystem::QZBaseDataTPtr<float*>>(QZGetMCMolRotorCartTagId(), reference.data(),
                                                                         300));
-  EXPECT_EQ(ReadPayload<QZMCMolConfTorsionsReadFxn>(*back, plain, 100 * 1200 - 1), QZBIncorrectSize);
-  EXPECT_EQ(ReadPayload<QZMCMolConfTorsionsReadFxn>(*back, plain, 100 * 1200), QZBSuccess);
+  EXPECT_EQ(ReadPayload<QZMCMolConfTorsionsReadFxn>(*back, plain, 100 * 1200), QZBIncorrectSize);
+  EXPECT_EQ(back->NumConfs(), 1u);
+  EXPECT_EQ(ReadPayload<QZMCMolConfTorsionsReadFxn>(*back, plain), QZBSuccess);
   EXPECT_EQ(back->NumConfs(), 100u);
+
+  // Rotor axes that turn too many atoms in all: 4 before anything changes.
+  QZMol chain;
+  ASSERT_TRUE(QZReadSmiles(*chain, "CCCCCCCCCC"));
+  std::unique_ptr<QZBondIter> bonds(chain->GetBonds());
+  for (unsigned i = 0; bonds->IsValid(); bonds->Next(), ++i)
+    bonds->Target()->SetData(QZGetRotorTagId(), QZRotorPair(i, i + 1));  // 9 + 8 + ... + 1 atoms turn
+  chain->AddBaseData(std::make_unique<QZSystem::QZBaseDataTPtr<float*>>(QZGetMCMolRotorCartTagId(), reference.data(),
+                                                                         30));
+  const std::string one = B({0x3F, 0x81, 0x80}) + std::string(9 * 4, '\0');
+  QZSystem::QZErrorCapture capture;
+  EXPECT_EQ(ReadPayload<QZMCMolConfTorsionsReadFxn>(*chain, one, 44 * 24), QZBIncorrectSize);
+  EXPECT_EQ(capture.Text(), "The rotor axes of a rotor offset compressed molecule move more than 44 atoms");
+  EXPECT_EQ(ReadPayload<QZMCMolConfTorsionsReadFxn>(*chain, one), QZBSuccess);
 }
 
 }  // namespace
