@@ -5,6 +5,7 @@
 #include "chem/binary/mc_mol_records.h"
 #include "chem/binary/mol_records.h"
 #include "chem/binary/record_functions.h"
+#include "chem/binary/torsion_records.h"
 #include "system/bit_vector.h"
 #include "system/container.h"
 
@@ -26,6 +27,7 @@ enum Feature : unsigned {
   kWriteAtomIntTypes = 9,
   kWriteBondIntTypes = 10,
   kGzipConformers = 7,
+  kKeepTorsionData = 8,
   kFloatCompressedTorsions = 16,
   kZstdConformers = 17,
 };
@@ -89,6 +91,8 @@ bool QZBinaryIOHandler::SetupChemHandlersFromFeatures(QZBinaryIOHandler& handler
   QZBAddMCMolFunctions(handler, reader.Has(kReadChemistry), writer.Has(kWriteChemistry),
                        writer.Has(kGzipConformers), writer.Has(kZstdConformers),
                        writer.Has(kFloatCompressedTorsions));
+  // Torsion coordinate records, keeping the torsion data or dropping it after use.
+  if (reader.Has(kReadChemistry)) QZBAddTorsionReaders(handler, reader.Has(kKeepTorsionData));
   // Containers, then headers, each with the items that hold one.
   QZBAddDataObjectFunctions<QZContainer>(handler, "QZContainer");
   AddDataFunctions<QZContainer>(handler, "QZBaseQZContainer");

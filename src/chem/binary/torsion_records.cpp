@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "chem/binary/conf_coord_records.h"
 #include "chem/binary/huffman.h"
+#include "chem/binary/mc_mol_records.h"
 #include "chem/binary/payload_stream.h"
 #include "chem/binary/record_functions.h"
 #include "chem/binary/rotor_offset.h"
@@ -37,31 +39,6 @@ const char* QZTorsionTag(QZTorsionKind kind, bool compressed) {
 }
 
 namespace {
-
-// ---------------------------------------------------------------- seams
-
-// The precision code of the molecule's coordinates: the active conformer's, 0 without
-// conformers.
-unsigned CoordPrecision(const QZMCMolBase& mol) {
-  const QZConfBase* conf = mol.GetActive();
-  if (conf == nullptr) return 0;
-  const void* xyz = nullptr;
-  return conf->GetCoordStorage(xyz);
-}
-
-// Leaves at least one conformer on the molecule when the scope ends, by any way.
-class KeepOneConf {
- public:
-  explicit KeepOneConf(QZMCMolBase& mol) noexcept : mol_(mol) {}
-  KeepOneConf(const KeepOneConf&) = delete;
-  KeepOneConf& operator=(const KeepOneConf&) = delete;
-  ~KeepOneConf() {
-    if (mol_.NumConfs() == 0) mol_.NewConf();
-  }
-
- private:
-  QZMCMolBase& mol_;
-};
 
 // ---------------------------------------------------------------- kinds
 
@@ -264,14 +241,14 @@ QZBReturn ReadTorsions(QZBPayloadStream& p, QZMCMolBase& mol, const QZBinaryIOHa
   // What the record may make counts against the largest record, and a plain record must
   // hold at least one byte of index per conformer.
   const std::size_t values = 3 * std::size_t{mol.GetMaxAtomIdx()};
-  const std::uint64_t perConf = values * CoordBytes(CoordPrecision(mol)) + kConfOverhead + turns * kBytesPerTurn;
+  const std::uint64_t perConf = values * CoordBytes(QZGetMCMolCoordPrecision(mol)) + kConfOverhead + turns * kBytesPerTurn;
   if (count > limit / perConf) return QZBIncorrectSize;
   if (!Compressed && count > p.Remaining() / (1 + torsions * sizeof(Symbol))) return QZBIncorrectSize;
 
   std::optional<QZHuffmanDecoder<Symbol>> decoder;
   if constexpr (Compressed) decoder.emplace(p);
   mol.DeleteConfs();
-  const KeepOneConf keep(mol);
+  const QZBKeepOneConf keep(mol);
   std::vector<double> xyz(values);
   std::vector<double> offsets(torsions);
   for (std::uint64_t n = 0; n < count; ++n) {
@@ -344,7 +321,7 @@ QZBReturn QZMCMolConfTorsionsReadFxnT<Kind, Compressed, KeepData>::Read(QZPlatfo
 template <QZTorsionKind Kind, bool Compressed>
 bool QZMCMolConfTorsionsWriteFxnT<Kind, Compressed>::Write(QZPlatform::qzostream& out, const QZMCMolBase& mol,
                                                            const QZBinaryIOHandler&) const {
-  if (!Traits<Kind>::Applies(CoordPrecision(mol))) return true;
+  if (!Traits<Kind>::Applies(QZGetMCMolCoordPrecision(mol))) return true;
   if constexpr (Compressed)
     return WriteCompressed<Kind>(out, mol, GetTag());
   else
