@@ -12,7 +12,7 @@ import hashlib
 import os
 import struct
 
-from make_qzb_corpus import length
+from make_qzb_corpus import length, torsion_payloads
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fuzz", "corpus", "huffman")
 
@@ -33,19 +33,8 @@ def seeds():
     yield bytes([0]) + count + bytes([0xB9]) + bytes(300)           # field widths past 57 bits
     yield bytes([1]) + count + bytes([0x81, 0xA0]) + struct.pack("<dd", -1.0, 0.5) + bytes([0x5A])
     yield bytes([2]) + count + bytes([0x82, 0x68]) + half(-1.0) + half(2.0) + half(0.25) + bytes([0xC5, 0x80])
-    # Plain torsion payloads: marker, N, per conformer an index and two offsets, the
-    # active position.
-    entries = [(0, 0.5, -1.0), (1, 0.5, 2.0), (0, 0.0, 1.5)]
-    for mode, marker, fmt in ((3, 0x3F, "<ff"), (4, 0x3F, "<dd"), (5, 0x01, None)):
-        body = bytes([marker]) + length(len(entries))
-        for index, a, b in entries:
-            body += length(index) + (struct.pack(fmt, a, b) if fmt else half(a) + half(b))
-        yield bytes([mode]) + body + length(2)
-    # Compressed torsion payloads: N, the dictionary, codes, the active position. The
-    # symbols 0 (count 2), 0.5 (2), 1 (2) and -1 (1), 2 (1), 1.5 (1) as in entries above.
-    for mode, pack in ((6, lambda v: struct.pack("<f", v)), (7, lambda v: struct.pack("<d", v)), (8, half)):
-        dictionary = bytes([0x83, 0x4E]) + b"".join(pack(v) for v in (-1.0, 1.5, 2.0, 0.0, 0.5, 1.0))
-        yield bytes([mode]) + length(3) + dictionary + bytes([0x9D, 0x2B, 0x40]) + length(1)
+    for kind, payload in torsion_payloads():
+        yield bytes([3 + kind]) + payload
 
 
 def main():

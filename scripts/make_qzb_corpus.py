@@ -19,7 +19,7 @@ QZBASE, CONTAINER, HEADER, BLOCK, OWN_BLOCK, ANNOTATION, MOLECULE = range(7)
 CODES = {"QZBasePOD": 1, "QZMolBase": 10, "QZAtomPOD": 12, "QZBondPOD": 13, "QZMolAtomNames": 17,
          "QZMolAtomTypes": 18, "QZMolCT": 19, "QZMolFloatCoord": 20, "QZMolPartialCharge": 21, "QZMolRadii": 22,
          "QZMolTitle": 25, "QZBase": 31, "QZMolDimension": 32, "QZMolAtomIntType": 35, "QZMolBondIntType": 36,
-         "QZMolEnergy": 40, "QZContainer": 53}
+         "QZMolEnergy": 40, "QZContainer": 53, "QZMolRotor": 37, "QZMCMolRotorCart": 39}
 
 
 def length(n):
@@ -190,6 +190,35 @@ def rdkit_ct(smiles):
     return ct(text, bonds, 1 if mol.GetNumAtoms() <= 255 else 2)
 
 
+# A five-atom chain with rotor tags on its bonds 1 (atom 1 stays) and 2 (atom 3 stays),
+# and two reference conformers: the molecule of fuzz/huffman_fuzz.cpp.
+ROTOR_CHAIN = ct("CCCCO", [(0, 1, 1), (1, 2, 1), (2, 3, 1), (3, 4, 1)])
+ROTOR_RECORD = record("QZMolRotor", length(2) + length(1) + b"b" + length(2) + b"e")
+REFERENCE = [-1.2, 0.9, 0.1, 0, 0, 0, 0, 0, 1.5, 1.3, 0.8, 2.0, 1.2, 2.2, 1.7,
+             -1.0, 1.1, 0.0, 0, 0, 0, 0, 0, 1.5, 1.1, 1.0, 2.1, 2.4, 0.6, 2.6]
+
+
+def reference_pod(code=17, fmt="d"):
+    """The reference coordinates as a generic-data array (17 double, 5 float)."""
+    data = struct.pack("<%d%s" % (len(REFERENCE), fmt), *REFERENCE)
+    return record("QZBase", pod(entry("QZMCMolRotorCart", code, length(len(data)) + data)))
+
+
+def torsion_payloads():
+    """(kind, payload) of torsion coordinate records for the rotor chain: 0-2 plain
+    float, double, half; 3-5 compressed float, double, half."""
+    entries = [(0, 0.5, -1.0), (1, 0.5, 2.0), (0, 0.0, 1.5)]
+    for kind, marker, fmt in ((0, 0x3F, "<ff"), (1, 0x3F, "<dd"), (2, 0x01, "<ee")):
+        body = bytes([marker]) + length(len(entries))
+        for index, a, b in entries:
+            body += length(index) + struct.pack(fmt, a, b)
+        yield kind, body + length(2)
+    # Symbols 0, 0.5 (count 3 each), 1 (2), -1, 2, 1.5 (1 each): codes of 2 and 3 bits.
+    for kind, fmt in ((3, "<f"), (4, "<d"), (5, "<e")):
+        dictionary = bytes([0x83, 0x4E]) + b"".join(struct.pack(fmt, v) for v in (-1.0, 1.5, 2.0, 0.0, 0.5, 1.0))
+        yield kind, length(3) + dictionary + bytes([0x9D, 0x2B, 0x40]) + length(1)
+
+
 def molecule_seeds():
     ethanol = ct("CCO", [(0, 1, 1), (1, 2, 1)])
     pyrrole = ct("cccc[nH]", [(0, 1, 0xC2), (1, 2, 0xC1), (2, 3, 0xC2), (3, 4, 0xC1), (4, 0, 0xC1)])
@@ -216,6 +245,8 @@ def molecule_seeds():
     yield record("QZMolBase", ct("C" * 300, [(i, i + 1, 1) for i in range(299)], 2, flag=0x81))
     yield record("QZMolBase", ct("C" * 300, [(i, i + 1, 1) for i in range(299)], 2, flag=0))
     yield record("QZMolBase", record("QZBase", pod(entry("x", 1, b"\x05\x00\x00\x00"))) + ethanol)
+    yield record("QZMolBase", reference_pod() + ROTOR_CHAIN + ROTOR_RECORD)
+    yield record("QZMolBase", reference_pod(5, "f") + ROTOR_CHAIN + record("QZMolRotor", length(3) + length(9) + b"b"))
     with open("/usr/share/RDKit/Data/NCI/first_5K.smi") as nci:
         lines = [line.split()[0] for line in nci if line.strip()]
     for smiles in lines[:400:40]:
