@@ -9,7 +9,9 @@ compares, in one run:
     float Cartesian record (the coordinate record alone, and whole molecule records)
     beside Chem.Mol.ToBinary() of the molecule with its conformers;
   - conformers per second read: whole molecule records beside Chem.Mol(bytes).
-Prints the ratios (median of the repetitions); uses an optimised, unsanitised build.
+Prints the ratios (median of the repetitions); both sides are timed by the CPU time of
+their process, which a busy machine disturbs less than the wall clock. Uses an optimised,
+unsanitised build.
 
 Benchmark only: RDKit is a peer for comparison, never a dependency of the toolkit.
 
@@ -20,11 +22,12 @@ import argparse
 import os
 import statistics
 import subprocess
+import time
 
 from rdkit import Chem, RDLogger, rdBase
 from rdkit.Geometry import Point3D
 
-from bench_common import benchmark_run, timed
+from bench_common import benchmark_run
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FIXTURE = os.path.join(ROOT, "tests", "data", "nci_rotor_confs.txt")
@@ -62,6 +65,21 @@ def rdkit_molecules():
                 conf.Set3D(True)
                 mol.AddConformer(conf, assignId=True)
     return mols
+
+
+def cpu_rate(work, count, min_time=0.3, warmup_time=0.2):
+    """count items per second of process CPU time, after a warm-up, as the benchmark
+    library times ours."""
+    start = time.process_time()
+    while time.process_time() - start < warmup_time:
+        work()
+    runs, start = 0, time.process_time()
+    while True:
+        work()
+        runs += 1
+        elapsed = time.process_time() - start
+        if elapsed >= min_time:
+            return count * runs / elapsed
 
 
 def binary_path(build):
@@ -104,8 +122,7 @@ def main():
         mine, theirs = [], []
         for _ in range(args.repetitions):
             mine.append(benchmark_run(binary, f"BM_ReadTorsionMolecules/{name}")["items_per_second"])
-            runs, seconds = timed(read)
-            theirs.append(conformers * runs / seconds)
+            theirs.append(cpu_rate(read, conformers))
         a, b = statistics.median(mine), statistics.median(theirs)
         print(f"{name:<36}{a:>11.0f}{b:>11.0f}{a / b:>7.2f}", flush=True)
 

@@ -83,7 +83,8 @@ struct QZRotorAxis {
 
 // One axis per bond that carries a rotor tag, in bond order. False, with no axes, after
 // the warning "Corrupted rotor data" when a tag is not a pair of the indices of its own
-// bond's atoms (a wrong axis would turn every later offset onto the wrong bond), or when
+// bond's atoms (a wrong axis would turn every later offset onto the wrong bond), or after
+// "The rotor axes of a rotor offset compressed molecule move more than %llu atoms" when
 // the axes would move more than maxMoving atoms in all.
 bool QZGetRotorAxes(const QZMolBase& mol, std::vector<QZRotorAxis>& axes,
                     std::uint64_t maxMoving = UINT64_MAX);

@@ -1,5 +1,6 @@
 #include "chem/binary/torsion_records.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -251,6 +252,17 @@ QZBReturn ReadTorsions(QZBPayloadStream& p, QZMCMolBase& mol, const QZBinaryIOHa
   const QZBKeepOneConf keep(mol);
   std::vector<double> xyz(values);
   std::vector<double> offsets(torsions);
+  // The reference conformer fetched last, as doubles: conformers mostly share a few.
+  std::vector<double> cached(values);
+  std::int64_t cachedIndex = -1;
+  auto fetch = [&](std::uint64_t k) {
+    if (static_cast<std::int64_t>(k) != cachedIndex) {
+      if (!reference->GetReferenceConf(cached.data(), static_cast<unsigned>(k))) return false;
+      cachedIndex = static_cast<std::int64_t>(k);
+    }
+    std::copy(cached.begin(), cached.end(), xyz.begin());
+    return true;
+  };
   for (std::uint64_t n = 0; n < count; ++n) {
     std::int32_t index = 0;
     if constexpr (Compressed) {
@@ -259,7 +271,7 @@ QZBReturn ReadTorsions(QZBPayloadStream& p, QZMCMolBase& mol, const QZBinaryIOHa
       const std::optional<std::int32_t> decoded = IndexOf<Kind>(symbol);
       if (!decoded) return QZBCorruptHeader;
       index = *decoded;
-      if (!reference->GetReferenceConf(xyz.data(), static_cast<unsigned>(index))) return QZBCorruptHeader;
+      if (!fetch(static_cast<std::uint64_t>(index))) return QZBCorruptHeader;
       for (double& offset : offsets) {
         if (!decoder->Decode(symbol)) return QZBEndOfFile;
         offset = Traits<Kind>::Value(symbol);
@@ -276,7 +288,7 @@ QZBReturn ReadTorsions(QZBPayloadStream& p, QZMCMolBase& mol, const QZBinaryIOHa
         std::memcpy(&symbol, bytes, sizeof bytes);
         offset = Traits<Kind>::Value(symbol);
       }
-      if (!reference->GetReferenceConf(xyz.data(), static_cast<unsigned>(stored))) return QZBCorruptHeader;
+      if (stored > 0xFFFFFFFFu || !fetch(stored)) return QZBCorruptHeader;
       index = static_cast<std::int32_t>(stored);
     }
     for (std::size_t t = 0; t < torsions; ++t) axes[t].ApplyOffset(xyz.data(), offsets[t]);

@@ -28,6 +28,8 @@ using Testing::RotorSet;
 constexpr const char* kStandard = "0000F87E";
 constexpr const char* kFloatCompressed = "0001F87E";
 constexpr const char* kKeepTorsions = "0000F97E";
+constexpr const char* kGzip = "0000F8FE";
+constexpr const char* kZstd = "0002F87E";
 
 std::unique_ptr<QZBinaryIOHandler> Handler(const char* readers, const char* writers) {
   auto handler = std::make_unique<QZBinaryIOHandler>();
@@ -80,7 +82,8 @@ TEST(TorsionMoleculeTest, RotorSetsRoundTripThroughWholeRecords) {
   struct Case {
     unsigned kind;
     const char* writers;
-    std::vector<std::string> tags;  // the coordinate records the chain may choose
+    std::vector<std::string> tags;  // the coordinate records the chain may choose; none
+                                    // for compressed molecule records
     double tolerance;
   };
   const Case cases[] = {
@@ -89,6 +92,8 @@ TEST(TorsionMoleculeTest, RotorSetsRoundTripThroughWholeRecords) {
       {2, kStandard, {"QZConfTorsionDoubleCompressed", "QZConfTorsionDouble"}, 1e-4},
       {3, kStandard, {"QZConfTorsionDoubleCompressed", "QZConfTorsionDouble"}, 1e-4},
       {4, kStandard, {"QZConfTorsionHalfFloatCompressed", "QZConfTorsionHalfFloat"}, 0.05},
+      {1, kGzip, {}, 1e-4},
+      {4, kZstd, {}, 0.05},
   };
   for (const Case& c : cases) {
     const auto writing = Handler(kStandard, c.writers);
@@ -98,11 +103,13 @@ TEST(TorsionMoleculeTest, RotorSetsRoundTripThroughWholeRecords) {
     for (const RotorSet& set : sets) {
       const QZMol mol = BuildRotorSet(set, c.kind, true);
       const std::string record = Write(*mol, *writing);
-      const std::vector<std::string> tags = NestedTags(record);
-      ASSERT_GE(tags.size(), 2u) << set.name;
-      EXPECT_EQ(tags[0], "QZMolBase");
-      EXPECT_NE(std::find(c.tags.begin(), c.tags.end(), tags[1]), c.tags.end()) << set.name << " " << tags[1];
-      compressed += tags[1] == c.tags[0] && c.tags.size() > 1;
+      if (!c.tags.empty()) {
+        const std::vector<std::string> tags = NestedTags(record);
+        ASSERT_GE(tags.size(), 2u) << set.name;
+        EXPECT_EQ(tags[0], "QZMolBase");
+        EXPECT_NE(std::find(c.tags.begin(), c.tags.end(), tags[1]), c.tags.end()) << set.name << " " << tags[1];
+        compressed += tags[1] == c.tags[0] && c.tags.size() > 1;
+      }
 
       // The standard readers give an ordinary molecule with RDKit's conformers.
       QZMol plain(c.kind);
@@ -113,7 +120,9 @@ TEST(TorsionMoleculeTest, RotorSetsRoundTripThroughWholeRecords) {
       std::unique_ptr<QZBondIter> bonds(plain->GetBonds());
       for (; bonds->IsValid(); bonds->Next()) EXPECT_FALSE(bonds->Target()->HasData(QZGetRotorTagId()));
       // Written again, it has Cartesian coordinates.
-      EXPECT_EQ(NestedTags(Write(*plain, *writing))[1].rfind("QZMCMolCartConf", 0), 0u);
+      if (!c.tags.empty()) {
+        EXPECT_EQ(NestedTags(Write(*plain, *writing))[1].rfind("QZMCMolCartConf", 0), 0u);
+      }
 
       // Keeping the torsion data, the molecule writes back the same record.
       QZMol kept(c.kind);
