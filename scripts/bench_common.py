@@ -20,16 +20,17 @@ def benchmark_run(binary, name, env=None):
     return run
 
 
-def timed(work, min_time=0.3, warmup_time=0.2):
+def timed(work, min_time=0.3, warmup_time=0.2, clock=time.perf_counter):
     """Runs work for at least min_time seconds after a warm-up, as the benchmark library
-    does; answers (runs, seconds)."""
-    start = time.perf_counter()
-    while time.perf_counter() - start < warmup_time:
+    does; answers (runs, seconds). The clock is the wall clock unless given (for the
+    process's CPU time, time.process_time, as the library's own rates count)."""
+    start = clock()
+    while clock() - start < warmup_time:
         work()
-    runs, start = 0, time.perf_counter()
+    runs, start = 0, clock()
     while True:
         work()
         runs += 1
-        elapsed = time.perf_counter() - start
+        elapsed = clock() - start
         if elapsed >= min_time:
             return runs, elapsed

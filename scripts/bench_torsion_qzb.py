@@ -27,7 +27,7 @@ import time
 from rdkit import Chem, RDLogger, rdBase
 from rdkit.Geometry import Point3D
 
-from bench_common import benchmark_run
+from bench_common import benchmark_run, timed
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FIXTURE = os.path.join(ROOT, "tests", "data", "nci_rotor_confs.txt")
@@ -65,21 +65,6 @@ def rdkit_molecules():
                 conf.Set3D(True)
                 mol.AddConformer(conf, assignId=True)
     return mols
-
-
-def cpu_rate(work, count, min_time=0.3, warmup_time=0.2):
-    """count items per second of process CPU time, after a warm-up, as the benchmark
-    library times ours."""
-    start = time.process_time()
-    while time.process_time() - start < warmup_time:
-        work()
-    runs, start = 0, time.process_time()
-    while True:
-        work()
-        runs += 1
-        elapsed = time.process_time() - start
-        if elapsed >= min_time:
-            return count * runs / elapsed
 
 
 def binary_path(build):
@@ -122,7 +107,8 @@ def main():
         mine, theirs = [], []
         for _ in range(args.repetitions):
             mine.append(benchmark_run(binary, f"BM_ReadTorsionMolecules/{name}")["items_per_second"])
-            theirs.append(cpu_rate(read, conformers))
+            runs, seconds = timed(read, clock=time.process_time)
+            theirs.append(conformers * runs / seconds)
         a, b = statistics.median(mine), statistics.median(theirs)
         print(f"{name:<36}{a:>11.0f}{b:>11.0f}{a / b:>7.2f}", flush=True)
 
