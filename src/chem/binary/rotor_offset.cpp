@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "chem/model/atom.h"
-#include "chem/model/atom_walk.h"
 #include "chem/model/bond.h"
 #include "chem/model/conformer.h"
 #include "chem/model/coord_convert.h"
@@ -13,7 +13,6 @@
 #include "system/base.h"
 #include "system/error_handler.h"
 #include "system/iterator.h"
-#include "system/predicate.h"
 #include "system/tags.h"
 
 namespace QZChem {
@@ -132,25 +131,51 @@ bool QZCheckRotorTags(const QZMolBase& mol) {
 
 bool QZGetRotorAxes(const QZMolBase& mol, std::vector<QZRotorAxis>& axes, std::uint64_t maxMoving) {
   axes.clear();
-  // One visited array for every walk, cleared behind each.
-  std::vector<std::uint8_t> visited(mol.GetMaxAtomIdx(), 0);
-  std::vector<QZAtomBase*> side;
-  std::uint64_t moving = 0;
-  const bool read = ForEachRotor(mol, [&](QZAtomBase* first, QZAtomBase* second) {
-    visited[first->GetIdx()] = 1;
-    visited[second->GetIdx()] = 1;
-    side.clear();
-    QZWalkBreadthFirst(second, visited, side, QZSystem::QZIsFalse<QZAtomBase>(), 0, true);
-    visited[first->GetIdx()] = 0;
-    QZRotorAxis axis;
-    axis.first = first->GetIdx();
-    axis.second = second->GetIdx();
-    axis.moving.reserve(side.size());
-    for (const QZAtomBase* atom : side) {
-      visited[atom->GetIdx()] = 0;
-      axis.moving.push_back(atom->GetIdx());
+  // Neighbours by atom index, gathered once from the bonds: the walks below then touch
+  // no iterator.
+  const unsigned atoms = mol.GetMaxAtomIdx();
+  std::vector<unsigned> first(atoms + 1, 0);
+  std::vector<std::pair<unsigned, unsigned>> ends;
+  {
+    std::unique_ptr<QZBondIter> it(mol.GetBonds());
+    for (; it->IsValid(); it->Next()) {
+      const unsigned b = it->Target()->GetBeginIdx();
+      const unsigned e = it->Target()->GetEndIdx();
+      if (b >= atoms || e >= atoms) continue;
+      ends.emplace_back(b, e);
+      ++first[b + 1];
+      ++first[e + 1];
     }
-    moving += side.size();
+  }
+  for (unsigned a = 0; a < atoms; ++a) first[a + 1] += first[a];
+  std::vector<unsigned> nbrs(first[atoms]);
+  {
+    std::vector<unsigned> fill(first.begin(), first.end() - 1);
+    for (const auto& [b, e] : ends) {
+      nbrs[fill[b]++] = e;
+      nbrs[fill[e]++] = b;
+    }
+  }
+  // One visited array for every walk, cleared behind each.
+  std::vector<std::uint8_t> visited(atoms, 0);
+  std::uint64_t moving = 0;
+  const bool read = ForEachRotor(mol, [&](QZAtomBase* fixed, QZAtomBase* turning) {
+    QZRotorAxis axis;
+    axis.first = fixed->GetIdx();
+    axis.second = turning->GetIdx();
+    // Breadth first from the second atom, never entering the first; the list is the queue.
+    visited[axis.first] = 1;
+    visited[axis.second] = 1;
+    axis.moving.push_back(axis.second);
+    for (std::size_t head = 0; head < axis.moving.size() && moving + axis.moving.size() <= maxMoving; ++head)
+      for (unsigned k = first[axis.moving[head]]; k < first[axis.moving[head] + 1]; ++k)
+        if (visited[nbrs[k]] == 0) {
+          visited[nbrs[k]] = 1;
+          axis.moving.push_back(nbrs[k]);
+        }
+    visited[axis.first] = 0;
+    for (unsigned atom : axis.moving) visited[atom] = 0;
+    moving += axis.moving.size();
     if (moving > maxMoving) {
       QZGlobalErrorHandler.Warning("The rotor axes of a rotor offset compressed molecule move more than %llu atoms",
                                    static_cast<unsigned long long>(maxMoving));
