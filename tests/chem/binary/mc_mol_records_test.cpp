@@ -25,6 +25,7 @@
 #include "chem/model/conformer.h"
 #include "chem/model/mol_handle.h"
 #include "chem/smiles/read_smiles.h"
+#include "mc_mol_test_util.h"
 #include "mol_test_util.h"
 #include "platform/buffer_codec.h"
 #include "platform/half_float.h"
@@ -53,12 +54,7 @@ QZMol Mc(const std::string& smiles, const std::vector<std::vector<double>>& conf
   return mol;
 }
 
-std::vector<QZConfBase*> Confs(const QZMCMolBase& mol) {
-  std::vector<QZConfBase*> confs;
-  std::unique_ptr<QZConfIter> it(mol.GetConfs());
-  for (; it->IsValid(); it->Next()) confs.push_back(it->Target());
-  return confs;
-}
+std::vector<QZConfBase*> Confs(const QZMCMolBase& mol) { return Testing::ConfList(mol); }
 
 std::string Write(const QZMCMolBase& mol, const QZBinaryIOHandler& handler) {
   return Written([&](auto& out) { ASSERT_TRUE(QZWriteBinaryMCMolecule(out, mol, handler)); });

@@ -16,8 +16,8 @@
 
 namespace QZChem::Testing {
 
-inline std::vector<const QZConfBase*> ConfList(const QZMCMolBase& mol) {
-  std::vector<const QZConfBase*> confs;
+inline std::vector<QZConfBase*> ConfList(const QZMCMolBase& mol) {
+  std::vector<QZConfBase*> confs;
   std::unique_ptr<QZConfIter> it(mol.GetConfs());
   for (; it->IsValid(); it->Next()) confs.push_back(it->Target());
   return confs;
@@ -30,8 +30,8 @@ inline void ExpectSameConformers(const QZMCMolBase& written, const QZMCMolBase& 
   EXPECT_EQ(Canonical(read), Canonical(written));
   // A molecule title that its active conformer repeats is carried by the conformer.
   EXPECT_STREQ(read.GetTitle(), written.GetTitle());
-  const std::vector<const QZConfBase*> a = ConfList(written);
-  const std::vector<const QZConfBase*> b = ConfList(read);
+  const std::vector<QZConfBase*> a = ConfList(written);
+  const std::vector<QZConfBase*> b = ConfList(read);
   ASSERT_EQ(a.size(), b.size());
   const std::size_t atoms = written.NumAtoms();
   ASSERT_EQ(written.GetMaxAtomIdx(), atoms);  // dense molecules: arrays compare as they are
