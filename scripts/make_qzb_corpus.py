@@ -28,7 +28,9 @@ CODES = {"QZBasePOD": 1, "QZMolBase": 10, "QZAtomPOD": 12, "QZBondPOD": 13, "QZM
          "QZMolEnergy": 40, "QZContainer": 53, "QZMCMolBase": 11, "QZConfPOD": 14, "QZMCMolCartConf": 16,
          "QZConfTitle": 26, "QZConfEnergy": 30, "QZConfDimension": 33, "zQZMCMolBase": 34,
          "QZMCMolCartConfHalfFloat": 46, "QZMCMolCartConfDouble": 47, "zstdQZMCMolBase": 55,
-         "QZConfSDData": 15, "QZMolResidue": 23, "QZMolSDData": 24, "QZGroup": 54}
+         "QZConfSDData": 15, "QZMolResidue": 23, "QZMolSDData": 24, "QZGroup": 54, "QZMolRotor": 37,
+         "QZMCMolRotorCart": 39, "QZConfTorsion": 38, "QZConfTorsionHalfFloat": 48, "QZConfTorsionDouble": 49,
+         "QZConfTorsionCompressed": 50, "QZConfTorsionHalfFloatCompressed": 51, "QZConfTorsionDoubleCompressed": 52}
 
 
 def length(n):
@@ -199,6 +201,35 @@ def rdkit_ct(smiles):
     return ct(text, bonds, 1 if mol.GetNumAtoms() <= 255 else 2)
 
 
+# A five-atom chain with rotor tags on its bonds 1 (atom 1 stays) and 2 (atom 3 stays),
+# and two reference conformers: the molecule of fuzz/huffman_fuzz.cpp.
+ROTOR_CHAIN = ct("CCCCO", [(0, 1, 1), (1, 2, 1), (2, 3, 1), (3, 4, 1)])
+ROTOR_RECORD = record("QZMolRotor", length(2) + length(1) + b"b" + length(2) + b"e")
+REFERENCE = [-1.2, 0.9, 0.1, 0, 0, 0, 0, 0, 1.5, 1.3, 0.8, 2.0, 1.2, 2.2, 1.7,
+             -1.0, 1.1, 0.0, 0, 0, 0, 0, 0, 1.5, 1.1, 1.0, 2.1, 2.4, 0.6, 2.6]
+
+
+def reference_pod(code=17, fmt="d"):
+    """The reference coordinates as a generic-data array (17 double, 5 float)."""
+    data = struct.pack("<%d%s" % (len(REFERENCE), fmt), *REFERENCE)
+    return record("QZBase", pod(entry("QZMCMolRotorCart", code, length(len(data)) + data)))
+
+
+def torsion_payloads():
+    """(kind, payload) of torsion coordinate records for the rotor chain: 0-2 plain
+    float, double, half; 3-5 compressed float, double, half."""
+    entries = [(0, 0.5, -1.0), (1, 0.5, 2.0), (0, 0.0, 1.5)]
+    for kind, marker, fmt in ((0, 0x3F, "<ff"), (1, 0x3F, "<dd"), (2, 0x01, "<ee")):
+        body = bytes([marker]) + length(len(entries))
+        for index, a, b in entries:
+            body += length(index) + struct.pack(fmt, a, b)
+        yield kind, body + length(2)
+    # Symbols 0, 0.5 (count 3 each), 1 (2), -1, 2, 1.5 (1 each): codes of 2 and 3 bits.
+    for kind, fmt in ((3, "<f"), (4, "<d"), (5, "<e")):
+        dictionary = bytes([0x83, 0x4E]) + b"".join(struct.pack(fmt, v) for v in (-1.0, 1.5, 2.0, 0.0, 0.5, 1.0))
+        yield kind, length(3) + dictionary + bytes([0x9D, 0x2B, 0x40]) + length(1)
+
+
 def molecule_seeds():
     ethanol = ct("CCO", [(0, 1, 1), (1, 2, 1)])
     pyrrole = ct("cccc[nH]", [(0, 1, 0xC2), (1, 2, 0xC1), (2, 3, 0xC2), (3, 4, 0xC1), (4, 0, 0xC1)])
@@ -225,6 +256,8 @@ def molecule_seeds():
     yield record("QZMolBase", ct("C" * 300, [(i, i + 1, 1) for i in range(299)], 2, flag=0x81))
     yield record("QZMolBase", ct("C" * 300, [(i, i + 1, 1) for i in range(299)], 2, flag=0))
     yield record("QZMolBase", record("QZBase", pod(entry("x", 1, b"\x05\x00\x00\x00"))) + ethanol)
+    yield record("QZMolBase", reference_pod() + ROTOR_CHAIN + ROTOR_RECORD)
+    yield record("QZMolBase", reference_pod(5, "f") + ROTOR_CHAIN + record("QZMolRotor", length(3) + length(9) + b"b"))
     with open("/usr/share/RDKit/Data/NCI/first_5K.smi") as nci:
         lines = [line.split()[0] for line in nci if line.strip()]
     for smiles in lines[:400:40]:
@@ -261,6 +294,15 @@ def mcmol_seeds():
                                                       struct.pack("<27f", *range(27))))
     yield MCMOL, record("QZMCMolBase", graph + cart + record("QZConfPOD", length(5) + block(entry("t", 1, b"\0" * 4))))
     yield MCMOL, record("QZMCMolBase", record("QZConfEnergy", b"\x00" + struct.pack(">I", 1) + b"\x3F\0\0\0\0"))
+    # Torsion coordinates: the rotor chain with its rotor record and reference coordinates.
+    rotors = record("QZMolBase", reference_pod() + ROTOR_CHAIN + ROTOR_RECORD)
+    tags = ["QZConfTorsion", "QZConfTorsionDouble", "QZConfTorsionHalfFloat", "QZConfTorsionCompressed",
+            "QZConfTorsionDoubleCompressed", "QZConfTorsionHalfFloatCompressed"]
+    for kind, payload in torsion_payloads():
+        yield MCMOL, record("QZMCMolBase", rotors + record(tags[kind], payload))
+    torsions = rotors + record(tags[3], dict(torsion_payloads())[3]) + record("QZConfDimension", b"\x03" * 3)
+    yield MCMOL_GZIP, record("zQZMCMolBase", gzip.compress(torsions, mtime=0))
+    yield MCMOL_ZSTD, record("zstdQZMCMolBase", zstd(torsions))
 
 
 def expr(kind, *fields):

@@ -37,14 +37,13 @@ def first_other(atom, other):
     return None
 
 
-def main():
-    RDLogger.DisableLog("rdApp.*")
-    out = sys.stdout
-    out.write("# %s embedded with hydrogens by RDKit %s (seed %d)\n" % (SOURCE, Chem.rdBase.rdkitVersion, SEED))
+def embedded_molecules(count):
+    """The first count usable molecules of SOURCE: (name, molecule with hydrogens, its
+    embedded conformer, the rounded start coordinates, the rotatable torsions a-b-c-d)."""
     written = 0
     with open(SOURCE) as source:
         for line in source:
-            if written >= COUNT:
+            if written >= count:
                 break
             fields = line.split()
             if not fields:
@@ -67,22 +66,34 @@ def main():
                     torsions.append((a, b, c, d))
             if not torsions:
                 continue
-            n = mol.GetNumAtoms()
-            out.write("M %s %d %d %d\n" % (fields[1] if len(fields) > 1 else "-", n, mol.GetNumBonds(), len(torsions)))
-            out.write("A %s\n" % " ".join(str(a.GetAtomicNum()) for a in mol.GetAtoms()))
-            out.write("B %s\n" % " ".join("%d %d" % (b.GetBeginAtomIdx(), b.GetEndAtomIdx()) for b in mol.GetBonds()))
-            out.write("X %s\n" % " ".join("%.6f %.6f %.6f" % p for p in start))
-            for k, (a, b, c, d) in enumerate(torsions):
-                for i, p in enumerate(start):
-                    conf.SetAtomPosition(i, Point3D(*p))
-                target = -3.0 + (1.37 * (k + written)) % 6.0
-                out.write("T %d %d %d %d %.12f %.12f %.12f %.12f\n" % (
-                    a, b, c, d, transforms.GetDihedralRad(conf, a, b, c, d), transforms.GetAngleRad(conf, a, b, c),
-                    transforms.GetBondLength(conf, b, c), target))
-                transforms.SetDihedralRad(conf, a, b, c, d, target)
-                moved = [(i, p) for i, p in enumerate(conf.GetPositions()) if max(abs(p - start[i])) > 0.0]
-                out.write("P %s\n" % " ".join("%d %.9f %.9f %.9f" % (i, p[0], p[1], p[2]) for i, p in moved))
+            yield fields[1] if len(fields) > 1 else "-", mol, conf, start, torsions
             written += 1
+
+
+def write_graph(out, mol, start):
+    """The A, B and X lines of a molecule."""
+    out.write("A %s\n" % " ".join(str(a.GetAtomicNum()) for a in mol.GetAtoms()))
+    out.write("B %s\n" % " ".join("%d %d" % (b.GetBeginAtomIdx(), b.GetEndAtomIdx()) for b in mol.GetBonds()))
+    out.write("X %s\n" % " ".join("%.6f %.6f %.6f" % p for p in start))
+
+
+def main():
+    RDLogger.DisableLog("rdApp.*")
+    out = sys.stdout
+    out.write("# %s embedded with hydrogens by RDKit %s (seed %d)\n" % (SOURCE, Chem.rdBase.rdkitVersion, SEED))
+    for written, (name, mol, conf, start, torsions) in enumerate(embedded_molecules(COUNT)):
+        out.write("M %s %d %d %d\n" % (name, mol.GetNumAtoms(), mol.GetNumBonds(), len(torsions)))
+        write_graph(out, mol, start)
+        for k, (a, b, c, d) in enumerate(torsions):
+            for i, p in enumerate(start):
+                conf.SetAtomPosition(i, Point3D(*p))
+            target = -3.0 + (1.37 * (k + written)) % 6.0
+            out.write("T %d %d %d %d %.12f %.12f %.12f %.12f\n" % (
+                a, b, c, d, transforms.GetDihedralRad(conf, a, b, c, d), transforms.GetAngleRad(conf, a, b, c),
+                transforms.GetBondLength(conf, b, c), target))
+            transforms.SetDihedralRad(conf, a, b, c, d, target)
+            moved = [(i, p) for i, p in enumerate(conf.GetPositions()) if max(abs(p - start[i])) > 0.0]
+            out.write("P %s\n" % " ".join("%d %.9f %.9f %.9f" % (i, p[0], p[1], p[2]) for i, p in moved))
 
 
 if __name__ == "__main__":

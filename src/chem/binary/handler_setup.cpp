@@ -8,6 +8,7 @@
 #include "chem/binary/query_records.h"
 #include "chem/binary/record_functions.h"
 #include "chem/binary/screen_records.h"
+#include "chem/binary/torsion_records.h"
 #include "system/bit_vector.h"
 #include "system/container.h"
 
@@ -29,6 +30,7 @@ enum Feature : unsigned {
   kWriteAtomIntTypes = 9,
   kWriteBondIntTypes = 10,
   kGzipConformers = 7,
+  kKeepTorsionData = 8,
   kFloatCompressedTorsions = 16,
   kZstdConformers = 17,
   kIntGrids = 11,  // through 15: int multi, float, float multi, fixed float multi (writer)
@@ -98,6 +100,8 @@ bool QZBinaryIOHandler::SetupChemHandlersFromFeatures(QZBinaryIOHandler& handler
   QZBAddMCMolFunctions(handler, reader.Has(kReadChemistry), writer.Has(kWriteChemistry),
                        writer.Has(kGzipConformers), writer.Has(kZstdConformers),
                        writer.Has(kFloatCompressedTorsions));
+  // Torsion coordinate records, keeping the torsion data or dropping it after use.
+  if (reader.Has(kReadChemistry)) QZBAddTorsionReaders(handler, reader.Has(kKeepTorsionData));
   // Containers, then headers, each with the items that hold one.
   QZBAddDataObjectFunctions<QZContainer>(handler, "QZContainer");
   AddDataFunctions<QZContainer>(handler, "QZBaseQZContainer");

@@ -13,6 +13,7 @@
 #include "chem/binary/internal/mol_data_detail.h"
 #include "chem/binary/mol_data_records.h"
 #include "chem/binary/payload_stream.h"
+#include "chem/binary/torsion_records.h"
 #include "chem/model/conformer.h"
 #include "platform/buffer_codec.h"
 #include "system/error_handler.h"
@@ -269,8 +270,8 @@ std::unique_ptr<QZCollectWriteFxn<QZMCMolBase>> QZMakeMCMolWriteChain(bool gzip,
   chain->AddChild(QZTransmogWriteFxn<QZMCMolBase, QZMolBase>());
   // Exactly one coordinate record: the first of these that writes anything. The
   // torsion writers, which apply to fewer molecules, go before the Cartesian ones.
-  (void)floatTorsions;
   QZWriteOneFxn<QZMCMolBase> coordinates;
+  QZBAddTorsionWriters(coordinates, floatTorsions);
   coordinates.Add(QZMCMolCartConfHalfFloatWriteFxn());
   coordinates.Add(QZMCMolCartConfDoubleWriteFxn());
   coordinates.Add(QZMCMolCartConfWriteFxn());

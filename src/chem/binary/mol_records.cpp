@@ -12,6 +12,7 @@
 #include "chem/binary/mol_data_records.h"
 #include "chem/binary/payload_stream.h"
 #include "chem/binary/record_functions.h"
+#include "chem/binary/rotor_record.h"
 #include "chem/binary/screen_records.h"
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
@@ -479,6 +480,7 @@ void QZBAddGraphMolFunctions(QZBinaryIOHandler& handler, bool readers, bool writ
     handler.AddReader(QZMolEnergyReadFxn());
     handler.AddReader(QZMolRadiiReadFxn());
     handler.AddReader(QZMolDimensionReadFxn());
+    handler.AddReader(QZMolRotorReadFxn());
     handler.AddReader(QZBasePODReadFxn<QZMolBase>());
     handler.AddReader(QZMolAtomPODReadFxn());
     handler.AddReader(QZMolBondPODReadFxn());
@@ -507,6 +509,7 @@ void QZBAddGraphMolFunctions(QZBinaryIOHandler& handler, bool readers, bool writ
     chain.AddChild(QZMolBondPODWriteFxn());
     chain.AddChild(QZMolFloatCoordWriteFxn());
     chain.AddChild(QZMolDimensionWriteFxn());
+    chain.AddChild(QZMolRotorWriteFxn());
     chain.AddChild(QZMolQZGroupBaseWriteFxn());
     chain.AddChild(QZMolQZGroupPODWriteFxn());
     chain.AddChild(QZMolRxnComponentWriteFxn());
