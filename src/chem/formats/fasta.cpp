@@ -146,12 +146,19 @@ bool AttachSmilesResidue(QZMolBase& target, QZMolBase& smiles, QZResidue& residu
     }
     links.emplace_back(nbr, site);
   }
+  // An R atom bonded to another R atom would attach an atom that is gone.
+  for (const auto& link : links)
+    if (link.first->IsDeleted()) {
+      QZGlobalErrorHandler.Warning(
+          "More than one atom attached to RGroup atom in SMILES, unable to determine how to attach it");
+      return false;
+    }
   smiles.PurgeDeleted();
   std::vector<QZAtomBase*> atomMap;
   AddResidueAtoms(target, smiles, atomMap, residue, serial);
   for (const auto& [nbr, site] : links) {
     QZAtomBase* copy = atomMap[nbr->GetIdx()];
-    target.NewBond(copy, site, 1);
+    if (copy->GetBond(site) == nullptr) target.NewBond(copy, site, 1);  // two R atoms naming one site: one bond
     for (QZAtomBase* end : {copy, site})
       if (end->GetAtomicNum() == 7) {
         end->SetFormalCharge(0);
