@@ -257,54 +257,51 @@ class CDXDocumentReader {
     return false;
   }
 
-  bool Enter(unsigned depth) { return depth < kMaxDepth || in_.Fail(); }
+  static bool Enter(unsigned depth) { return depth < kMaxDepth; }
 
-  bool SkipProperty() {
-    std::uint32_t length = 0;
-    return (in_.Length(length) && in_.Skip(length)) || in_.Fail();
+  // The items of an object whose id was read, up to its end tag: nested objects go to
+  // `onObject` (tag), properties to `onProperty` (tag, length), which must consume them.
+  template <class OnObject, class OnProperty>
+  bool ReadItems(OnObject onObject, OnProperty onProperty) {
+    for (;;) {
+      std::uint16_t tag = 0;
+      if (!in_.U16(tag)) return in_.Fail();
+      if (tag == 0) return true;
+      if (tag & kObjectBit) {
+        if (!onObject(tag)) return false;
+        continue;
+      }
+      std::uint32_t length = 0;
+      if (!in_.Length(length) || !onProperty(tag, length)) return in_.Fail();
+    }
   }
+
+  bool SkipObject() { return in_.SkipObject() || in_.Fail(); }
+  bool Skip(std::uint16_t, std::uint32_t length) { return in_.Skip(length); }
 
   // A container (page, group, document or unknown object): fragments inside are read.
   bool ReadGroup(unsigned depth) {
-    if (!Enter(depth)) return false;
     std::uint32_t id = 0;
-    if (!in_.U32(id)) return in_.Fail();
-    for (;;) {
-      std::uint16_t tag = 0;
-      if (!in_.U16(tag)) return in_.Fail();
-      if (tag == 0) return true;
-      bool ok = true;
-      if (tag == Obj::Document || tag == Obj::Page || tag == Obj::Group)
-        ok = ReadGroup(depth + 1);
-      else if (tag == Obj::Fragment)
-        ok = ReadFragment(depth + 1);
-      else if (tag & kObjectBit)
-        ok = in_.SkipObject() || in_.Fail();
-      else
-        ok = SkipProperty();
-      if (!ok) return false;
-    }
+    if (!Enter(depth) || !in_.U32(id)) return in_.Fail();
+    return ReadItems(
+        [&](std::uint16_t tag) {
+          if (tag == Obj::Document || tag == Obj::Page || tag == Obj::Group) return ReadGroup(depth + 1);
+          if (tag == Obj::Fragment) return ReadFragment(depth + 1);
+          return SkipObject();
+        },
+        [&](std::uint16_t tag, std::uint32_t length) { return Skip(tag, length); });
   }
 
   bool ReadFragment(unsigned depth) {
-    if (!Enter(depth)) return false;
     std::uint32_t id = 0;
-    if (!in_.U32(id)) return in_.Fail();
-    for (;;) {
-      std::uint16_t tag = 0;
-      if (!in_.U16(tag)) return in_.Fail();
-      if (tag == 0) return true;
-      bool ok = true;
-      if (tag == Obj::Node)
-        ok = ReadNode(depth + 1);
-      else if (tag == Obj::Bond)
-        ok = ReadBond();
-      else if (tag & kObjectBit)
-        ok = in_.SkipObject() || in_.Fail();
-      else
-        ok = SkipProperty();
-      if (!ok) return false;
-    }
+    if (!Enter(depth) || !in_.U32(id)) return in_.Fail();
+    return ReadItems(
+        [&](std::uint16_t tag) {
+          if (tag == Obj::Node) return ReadNode(depth + 1);
+          if (tag == Obj::Bond) return ReadBond();
+          return SkipObject();
+        },
+        [&](std::uint16_t tag, std::uint32_t length) { return Skip(tag, length); });
   }
 
   QZAtomBase* NodeAtom(std::uint32_t id) {
@@ -316,9 +313,8 @@ class CDXDocumentReader {
   }
 
   bool ReadNode(unsigned depth) {
-    if (!Enter(depth)) return false;
     std::uint32_t id = 0;
-    if (!in_.U32(id)) return in_.Fail();
+    if (!Enter(depth) || !in_.U32(id)) return in_.Fail();
     QZAtomBase* atom = nullptr;
     if (const auto found = nodes_.find(id); found != nodes_.end()) {
       atom = found->second;
@@ -332,28 +328,18 @@ class CDXDocumentReader {
       }
     }
     bool positioned = false;
-    for (;;) {
-      std::uint16_t tag = 0;
-      if (!in_.U16(tag)) return in_.Fail();
-      if (tag == 0) return true;
-      if (tag & kObjectBit) {
-        bool ok = true;
-        if (tag == Obj::Fragment && (flavor_ & QZIFlavor::CDX::Default) != 0) {
-          enclosing_.push_back(atom);
-          ok = ReadFragment(depth + 1);
-          enclosing_.pop_back();
-        } else if (tag == Obj::Fragment || tag == Obj::Text) {
-          ok = ReadFragment(depth + 1);
-        } else {
-          ok = in_.SkipObject() || in_.Fail();
-        }
-        if (!ok) return false;
-        continue;
-      }
-      std::uint32_t length = 0;
-      if (!in_.Length(length)) return in_.Fail();
-      if (!ReadNodeProperty(*atom, tag, length, positioned)) return in_.Fail();
-    }
+    return ReadItems(
+        [&](std::uint16_t tag) {
+          if (tag == Obj::Fragment && (flavor_ & QZIFlavor::CDX::Default) != 0) {
+            enclosing_.push_back(atom);
+            const bool ok = ReadFragment(depth + 1);
+            enclosing_.pop_back();
+            return ok;
+          }
+          if (tag == Obj::Fragment || tag == Obj::Text) return ReadFragment(depth + 1);
+          return SkipObject();
+        },
+        [&](std::uint16_t tag, std::uint32_t length) { return ReadNodeProperty(*atom, tag, length, positioned); });
   }
 
   bool ReadNodeProperty(QZAtomBase& atom, std::uint16_t tag, std::uint32_t length, bool& positioned) {
@@ -484,42 +470,36 @@ class CDXDocumentReader {
     }
     int display = 0;
     bool beginSet = false, endSet = false;
-    for (;;) {
-      std::uint16_t tag = 0;
-      if (!in_.U16(tag)) return in_.Fail();
-      if (tag == 0) break;
-      if (tag & kObjectBit) {
-        if (!in_.SkipObject()) return in_.Fail();
-        continue;
-      }
-      std::uint32_t length = 0;
-      if (!in_.Length(length)) return in_.Fail();
-      unsigned char v[4];
-      bool ok = true;
-      switch (tag) {
-        case Prop::BondOrder:
-          if ((ok = in_.Fixed(length, v, 2))) bond->SetIntType(BondTypeOfOrderBits(Little16(v)));
-          break;
-        case Prop::BondDisplay:
-          if ((ok = in_.Fixed(length, v, 2))) display = static_cast<std::int16_t>(Little16(v));
-          break;
-        case Prop::BondBegin:
-        case Prop::BondEnd:
-          if ((ok = in_.Fixed(length, v, 4))) {
-            const bool begin = tag == Prop::BondBegin;
-            SetEnd(*bond, BondEndAtom(Little32(v)), begin, begin ? beginSet : endSet);
-          }
-          break;
-        case Prop::BondShowQuery:
-        case Prop::BondShowStereo:
-          if ((ok = in_.Fixed(length, v, 1)))
-            bond->SetData<bool>(tag == Prop::BondShowQuery ? kShowQueryTag : kShowStereoTag, v[0] != 0);
-          break;
-        default:
-          ok = in_.Skip(length);
-      }
-      if (!ok) return in_.Fail();
-    }
+    const bool read = ReadItems([&](std::uint16_t) { return SkipObject(); },
+                                [&](std::uint16_t tag, std::uint32_t length) {
+                                  unsigned char v[4];
+                                  switch (tag) {
+                                    case Prop::BondOrder:
+                                      if (!in_.Fixed(length, v, 2)) return false;
+                                      bond->SetIntType(BondTypeOfOrderBits(Little16(v)));
+                                      return true;
+                                    case Prop::BondDisplay:
+                                      if (!in_.Fixed(length, v, 2)) return false;
+                                      display = static_cast<std::int16_t>(Little16(v));
+                                      return true;
+                                    case Prop::BondBegin:
+                                    case Prop::BondEnd: {
+                                      if (!in_.Fixed(length, v, 4)) return false;
+                                      const bool begin = tag == Prop::BondBegin;
+                                      SetEnd(*bond, BondEndAtom(Little32(v)), begin, begin ? beginSet : endSet);
+                                      return true;
+                                    }
+                                    case Prop::BondShowQuery:
+                                    case Prop::BondShowStereo:
+                                      if (!in_.Fixed(length, v, 1)) return false;
+                                      bond->SetData<bool>(tag == Prop::BondShowQuery ? kShowQueryTag : kShowStereoTag,
+                                                          v[0] != 0);
+                                      return true;
+                                    default:
+                                      return in_.Skip(length);
+                                  }
+                                });
+    if (!read) return false;
     if (beginSet && endSet) MarkFromDisplay(*bond, display);
     return true;
   }

@@ -10,11 +10,9 @@
 #include "chem/io/format_handlers.h"
 #include "chem/io/mol_istream.h"
 #include "chem/io/mol_ostream.h"
-#include "chem/model/coord_dimension.h"
 #include "chem/model/mol.h"
 #include "chem/perceive/aromaticity.h"
 #include "chem/perceive/chirality.h"
-#include "system/error_handler.h"
 
 namespace QZChem {
 
@@ -28,10 +26,7 @@ bool ReadCDXRecord(qzmolistream& in, QZMolBase& mol, std::uint32_t flavor) {
 bool WriteCDXRecord(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor) {
   QZApplyAromaticityFlavor(mol, flavor, AromaticityModel::Korvane, true, 0, false);
   if ((flavor & QZOFlavor::CDX::Layout2D) != 0 && mol.GetDimension() != 2) {
-    if (mol.GetDimension() != 3 && QZCountUsedAxes(mol) != 0)
-      QZSystem::QZGlobalErrorHandler.Warning(
-          "QZWriteMolecule() : adding 2D coordinates to zero-dimension molecule that actually has coordinates, "
-          "someone else should be calling mol.SetDimension() on this molecule");
+    if (mol.GetDimension() != 3) QZWarnIfUndimensionedWithCoords(mol);
     QZGenerate2DForWriting(mol, (flavor & QZOFlavor::CDX::ClearMisleadingStereo) != 0, false);
   }
   QZPerceiveChirality(mol, false);
