@@ -21,7 +21,7 @@ namespace {
 // More nodes than this in one tree end the ranking.
 constexpr std::size_t kNodeLimit = 131072;
 // Nodes a single sphere may add on top of the limit; beyond it the tree is not grown.
-constexpr std::size_t kNodeCapacity = 16 * kNodeLimit;
+constexpr std::size_t kNodeCapacity = 2 * kNodeLimit;
 
 constexpr int kNone = -1;
 

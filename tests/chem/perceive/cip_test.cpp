@@ -11,7 +11,9 @@
 
 #include "chem/model/atom.h"
 #include "chem/model/stereo_kinds.h"
+#include "chem/model/graph_mol.h"
 #include "chem/smiles/smiles_test_util.h"
+#include "system/error_capture.h"
 
 namespace QZChem {
 namespace {
@@ -83,6 +85,24 @@ TEST(CIPStereo, RefusesOtherLabelsTiesAndAtomsThatAreNoCentre) {
     EXPECT_EQ(StereoFromLabel(c.smiles, c.centre, c.label, &stored), StereoValue::None) << c.smiles;
     EXPECT_FALSE(stored) << c.smiles;
   }
+}
+
+// Every atom of a prism of two 30-rings has three identical branches: the tree grows past
+// its node limit and the ranking gives up with a warning.
+TEST(CIPStereo, ACageStopsAtTheNodeLimit) {
+  QZGraphMolecule mol;
+  std::vector<QZAtomBase*> atoms;
+  constexpr int n = 30;
+  for (int i = 0; i < 2 * n; ++i) atoms.push_back(mol.NewAtom(6u));
+  for (int i = 0; i < n; ++i) {
+    mol.NewBond(atoms[i], atoms[(i + 1) % n], 1);
+    mol.NewBond(atoms[n + i], atoms[n + (i + 1) % n], 1);
+    mol.NewBond(atoms[i], atoms[n + i], 1);
+  }
+  QZSystem::QZErrorCapture capture;
+  EXPECT_FALSE(QZSetCIPStereo(*atoms[0], 1));
+  EXPECT_NE(capture.Text().find("Internal CIP error: node limit reached for atom IDX: 0, NODES: "), std::string::npos)
+      << capture.Text();
 }
 
 TEST(CIPOrderNeighbours, RanksByAtomicNumberThenMassAndTracksTheImplicitHydrogen) {
