@@ -17,12 +17,15 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <array>
 
 #include "chem/binary/annotation.h"
 #include "chem/binary/generic_data.h"
 #include "chem/binary/io_handler.h"
+#include "chem/binary/mc_mol_records.h"
 #include "chem/binary/mol_records.h"
 #include "chem/model/graph_mol.h"
+#include "chem/model/mol_handle.h"
 #include "platform/memory_stream.h"
 #include "system/container.h"
 #include "system/error_handler.h"
@@ -121,6 +124,50 @@ void Molecule(const std::uint8_t* data, std::size_t size, const QZBinaryIOHandle
   Check(Written([&](auto& out) { return QZWriteBinaryObjectByType(out, again, handler); }) == first);
 }
 
+// Records read into a multi-conformer molecule (tags 11, 34 and 55 all read), written
+// plain, with gzip or with zstd by the writing handler. Decompressed payloads are capped
+// at 1 MB, so a small compressed payload cannot ask for a large buffer.
+template <int Compression>
+void MultiConformer(const std::uint8_t* data, std::size_t size, const QZBinaryIOHandler& handler) {
+  // The reading handlers: as filled, and with room for more levels for reading back.
+  static const auto capped = [&] {
+    std::unique_ptr<QZBinaryIOHandler> copies[2] = {std::unique_ptr<QZBinaryIOHandler>(handler.CreateCopy()),
+                                                    std::unique_ptr<QZBinaryIOHandler>(handler.CreateCopy())};
+    for (auto& copy : copies) copy->SetMaxRecordSize(std::uint64_t{1} << 20);
+    copies[1]->SetMaxDepth(4 * handler.GetMaxDepth());
+    return std::to_array(std::move(copies));
+  }();
+  static const QZBinaryIOHandler& writing = []() -> const QZBinaryIOHandler& {
+    static QZBinaryIOHandler filled;
+    QZBinaryIOHandler::SetupChemHandlers(filled, Compression != 0, Compression == 2);
+    QZRunBinaryDefaultInitializers(filled);
+    return filled;
+  }();
+  auto read = [&](const void* bytes, std::size_t length, QZMCMolBase& mol, const QZBinaryIOHandler& with) {
+    QZPlatform::qzisstream& in = Input(bytes, length);
+    while (!in.eof())
+      if (QZReadBinaryMCMolecule(in, mol, with) != QZBSuccess) return false;
+    return true;
+  };
+  QZMol mol;
+  read(data, size, *mol, *capped[0]);
+  Check(mol->NumConfs() != 0);
+  const std::string first = Written([&](auto& out) { return QZWriteBinaryMCMolecule(out, *mol, writing); });
+  if (first.empty()) return;
+  QZMol again;
+  Check(read(first.data(), first.size(), *again, *capped[1]));
+  Check(again->NumConfs() != 0);
+  // Compressed bytes may differ in the gzip header alone: compare plain writes. A
+  // molecule without atoms has no coordinate record, so its conformer comes back as a
+  // fresh one (dimension 0): from then on the writes must agree.
+  const std::string plain = Written([&](auto& out) { return QZWriteBinaryMCMolecule(out, *again, handler); });
+  if (mol->NumAtoms() != 0)
+    Check(Written([&](auto& out) { return QZWriteBinaryMCMolecule(out, *mol, handler); }) == plain);
+  QZMol third;
+  Check(read(plain.data(), plain.size(), *third, *capped[1]));
+  Check(Written([&](auto& out) { return QZWriteBinaryMCMolecule(out, *third, handler); }) == plain);
+}
+
 struct Kind {
   const char* name;
   void (*run)(const std::uint8_t* data, std::size_t size, const QZBinaryIOHandler& handler);
@@ -134,6 +181,9 @@ const Kind kKinds[] = {
     {"block, own handler", &Block<true>},
     {"QZAnnotation", &Records<QZAnnotation>},
     {"QZMolBase", &Molecule},
+    {"QZMCMolBase", &MultiConformer<0>},
+    {"zQZMCMolBase", &MultiConformer<1>},
+    {"zstdQZMCMolBase", &MultiConformer<2>},
 };
 
 }  // namespace

@@ -19,6 +19,9 @@
 // Compress, UnCompress, and deletions with a purge, done on the graph molecule too. At
 // every step both must hold the same counts and the same neighbours for each atom; a
 // difference stops the run.
+//
+// A copy of each molecule read goes through residue perception, from nothing and then
+// keeping every field it has, and its residues are listed.
 
 #include <algorithm>
 #include <cstddef>
@@ -31,7 +34,10 @@
 #include "chem/model/graph_mol.h"
 #include "chem/model/mini_mol.h"
 #include "chem/model/mol_factory.h"
+#include "chem/model/residue.h"
+#include "chem/model/residue_atoms.h"
 #include "chem/perceive/chirality.h"
+#include "chem/residue/perceive_residues.h"
 #include "chem/smiles/read_smiles.h"
 #include "chem/smiles/sln_writer.h"
 #include "chem/smiles/smiles_flavor.h"
@@ -207,6 +213,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string sln;
   QZChem::QZWriteSLN(sln, mol, data[size - 1]);
   if (read) WriteAndReadBack(mol, flavor, !options.keepAromaticBondOrders, rounds == 2);
+  QZChem::QZGraphMolecule perceived(mol);
   CheckCompactForm(mol, 2 + (mode >> 5) % 5);
+
+  QZChem::QZPerceiveResidues(perceived, 0);
+  QZChem::QZPerceiveResidues(perceived, QZChem::QZPerceiveResiduesKeep::All);
+  std::unique_ptr<QZSystem::QZIterBase<QZChem::QZResidue>> residues(QZChem::QZGetResidues(perceived));
+  for (; residues->IsValid(); residues->Next()) (void)residues->Target()->GetResidueNumber();
   return 0;
 }

@@ -3,23 +3,28 @@
 
 Each seed is a kind byte (the index of fuzz/qzb_fuzz.cpp's kKinds: 0 QZBase, 1
 QZContainer, 2 QZHeader, 3 a bare block, 4 a bare block read without readers, 5
-QZAnnotation) and bytes in the QZB record format: length codes, tags by code and by
+QZAnnotation, 6 a graph molecule, 7-9 a multi-conformer molecule written plain, with
+gzip, with zstd) and bytes in the QZB record format: length codes, tags by code and by
 name, blocks with every value type in both byte orders, handled items, nesting, and
 the broken records the tests name. Run from anywhere.
 """
 
+import gzip
 import hashlib
 import os
 import struct
+import subprocess
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fuzz", "corpus", "qzb")
 
-QZBASE, CONTAINER, HEADER, BLOCK, OWN_BLOCK, ANNOTATION, MOLECULE = range(7)
+QZBASE, CONTAINER, HEADER, BLOCK, OWN_BLOCK, ANNOTATION, MOLECULE, MCMOL, MCMOL_GZIP, MCMOL_ZSTD = range(10)
 
 CODES = {"QZBasePOD": 1, "QZMolBase": 10, "QZAtomPOD": 12, "QZBondPOD": 13, "QZMolAtomNames": 17,
          "QZMolAtomTypes": 18, "QZMolCT": 19, "QZMolFloatCoord": 20, "QZMolPartialCharge": 21, "QZMolRadii": 22,
          "QZMolTitle": 25, "QZBase": 31, "QZMolDimension": 32, "QZMolAtomIntType": 35, "QZMolBondIntType": 36,
-         "QZMolEnergy": 40, "QZContainer": 53}
+         "QZMolEnergy": 40, "QZContainer": 53, "QZMCMolBase": 11, "QZConfPOD": 14, "QZMCMolCartConf": 16,
+         "QZConfTitle": 26, "QZConfEnergy": 30, "QZConfDimension": 33, "zQZMCMolBase": 34,
+         "QZMCMolCartConfHalfFloat": 46, "QZMCMolCartConfDouble": 47, "zstdQZMCMolBase": 55}
 
 
 def length(n):
@@ -222,9 +227,46 @@ def molecule_seeds():
         yield record("QZMolBase", record("QZMolTitle", smiles.encode()) + rdkit_ct(smiles))
 
 
+def zstd(data):
+    return subprocess.run(["zstd", "-q", "-c", "-7"], input=data, capture_output=True, check=True).stdout
+
+
+def mcmol_seeds():
+    """Multi-conformer records: plain, gzip and zstd, and the broken ones the tests name."""
+    graph = record("QZMolBase", record("QZMolTitle", b"ethanol") + ct("CCO", [(0, 1, 1), (1, 2, 1)]))
+    coords = [float(i) / 4 for i in range(18)]
+    cart = record("QZMCMolCartConf", length(2) + length(1) + b"\x3F" + struct.pack("<18f", *coords))
+    double = record("QZMCMolCartConfDouble", length(2) + length(0) + b"\x00" + struct.pack(">18d", *coords))
+    half = record("QZMCMolCartConfHalfFloat", length(1) + length(0) + b"\x01" + struct.pack("<9e", *coords[:9]))
+    extras = (record("QZConfPOD", length(1) + block(entry("QZConfTitle", 16, length(1) + b"A"))) +
+              record("QZConfEnergy", b"\x01" + struct.pack("<I", 2) + b"\x3F" + struct.pack("<2f", 1.5, 0)) +
+              record("QZConfDimension", b"\x03\x02") + record("Kept", b"k"))
+    nested = graph + cart + extras
+    packed_gz = gzip.compress(nested, mtime=0)
+    packed_zstd = zstd(nested)
+    bad_crc = packed_gz[:-8] + bytes([packed_gz[-8] ^ 1]) + packed_gz[-7:]
+    for kind in (MCMOL, MCMOL_GZIP, MCMOL_ZSTD):
+        yield kind, record("QZMCMolBase", nested)
+        yield kind, record("zQZMCMolBase", packed_gz)
+        yield kind, record("zstdQZMCMolBase", packed_zstd)
+    yield MCMOL, record("QZMCMolBase", graph + double + extras)
+    yield MCMOL, record("QZMCMolBase", graph + half)
+    yield MCMOL, record("zQZMCMolBase", bad_crc)
+    yield MCMOL, record("zstdQZMCMolBase", packed_zstd[:-1])
+    yield MCMOL, record("QZMCMolBase", graph + record("QZMCMolCartConf", length(2) + length(7) + b"\x3F" +
+                                                      struct.pack("<27f", *range(27))))
+    yield MCMOL, record("QZMCMolBase", graph + cart + record("QZConfPOD", length(5) + block(entry("t", 1, b"\0" * 4))))
+    yield MCMOL, record("QZMCMolBase", record("QZConfEnergy", b"\x00" + struct.pack(">I", 1) + b"\x3F\0\0\0\0"))
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     for kind, data in seeds():
+        seed = bytes([kind]) + data
+        name = hashlib.sha1(seed).hexdigest()[:12]
+        with open(os.path.join(OUT, name), "wb") as f:
+            f.write(seed)
+    for kind, data in mcmol_seeds():
         seed = bytes([kind]) + data
         name = hashlib.sha1(seed).hexdigest()[:12]
         with open(os.path.join(OUT, name), "wb") as f:

@@ -27,6 +27,28 @@ SD_FILES = [
 XYZ_FILES = [SD_FILES[4], SD_FILES[0]]
 
 
+def describe(ob):
+    """Atomic numbers, non-zero formal charges (atom:charge) and per-atom bond-order sums,
+    tab-separated."""
+    atoms = [ob.GetAtom(i + 1) for i in range(ob.NumAtoms())]
+    numbers = " ".join(str(a.GetAtomicNum()) for a in atoms)
+    charges = " ".join(f"{i}:{a.GetFormalCharge()}" for i, a in enumerate(atoms) if a.GetFormalCharge() != 0)
+    sums = " ".join(str(a.GetExplicitValence()) for a in atoms)
+    return f"{numbers}\t{charges}\t{sums}"
+
+
+def write_gzip(name, data):
+    with gzip.GzipFile(os.path.join(HERE, name), "wb", mtime=0) as f:
+        f.write(data)
+
+
+def open_table(name, script):
+    """The fixture table, its first line naming the script and the Open Babel version."""
+    out = open(os.path.join(HERE, name), "w")
+    out.write(f"# made by tests/data/{script} with Open Babel {openbabel.OBReleaseVersion()}\n")
+    return out
+
+
 def obabel(path, *args):
     out = subprocess.run(["obabel", path, *args], check=True, capture_output=True)
     return out.stdout
@@ -38,27 +60,15 @@ def main():
         if not os.path.exists(path):
             sys.exit(f"missing {path}: install rdkit-data")
     mol2 = b"".join(obabel(path, "-h", "-omol2") for path in SD_FILES)
-    with gzip.GzipFile(os.path.join(HERE, "mol2_openbabel.mol2.gz"), "wb", mtime=0) as f:
-        f.write(mol2)
-    with open(os.path.join(HERE, "mol2_openbabel.txt"), "w") as out:
-        out.write("# made by tests/data/make_openbabel_text_fixture.py with Open Babel "
-                  f"{openbabel.OBReleaseVersion()}\n")
+    write_gzip("mol2_openbabel.mol2.gz", mol2)
+    with open_table("mol2_openbabel.txt", "make_openbabel_text_fixture.py") as out:
         for path in SD_FILES:
             for mol in pybel.readfile("sdf", path):
                 mol.addh()
-                ob = mol.OBMol
-                atoms = [ob.GetAtom(i + 1) for i in range(ob.NumAtoms())]
-                numbers = " ".join(str(a.GetAtomicNum()) for a in atoms)
-                charges = " ".join(f"{i}:{a.GetFormalCharge()}" for i, a in enumerate(atoms)
-                                   if a.GetFormalCharge() != 0)
-                sums = " ".join(str(a.GetExplicitValence()) for a in atoms)
-                out.write(f"{mol.title}\t{numbers}\t{charges}\t{sums}\n")
+                out.write(f"{mol.title}\t{describe(mol.OBMol)}\n")
     xyz = b"".join(obabel(path, "-oxyz") for path in XYZ_FILES)
-    with gzip.GzipFile(os.path.join(HERE, "xyz_openbabel.xyz.gz"), "wb", mtime=0) as f:
-        f.write(xyz)
-    with open(os.path.join(HERE, "xyz_openbabel.txt"), "w") as out:
-        out.write("# made by tests/data/make_openbabel_text_fixture.py with Open Babel "
-                  f"{openbabel.OBReleaseVersion()}\n")
+    write_gzip("xyz_openbabel.xyz.gz", xyz)
+    with open_table("xyz_openbabel.txt", "make_openbabel_text_fixture.py") as out:
         for path in XYZ_FILES:
             for mol in pybel.readfile("sdf", path):
                 ob = mol.OBMol

@@ -2,6 +2,7 @@
 
 #include "chem/binary/annotation.h"
 #include "chem/binary/io_handler.h"
+#include "chem/binary/mc_mol_records.h"
 #include "chem/binary/mol_records.h"
 #include "chem/binary/record_functions.h"
 #include "system/bit_vector.h"
@@ -25,6 +26,7 @@ enum Feature : unsigned {
   kWriteAtomIntTypes = 9,
   kWriteBondIntTypes = 10,
   kGzipConformers = 7,
+  kFloatCompressedTorsions = 16,
   kZstdConformers = 17,
 };
 
@@ -83,6 +85,10 @@ bool QZBinaryIOHandler::SetupChemHandlersFromFeatures(QZBinaryIOHandler& handler
   QZBAddGraphMolFunctions(handler, reader.Has(kReadChemistry), writer.Has(kWriteChemistry),
                           writer.Has(kWriteBaseRecord), writer.Has(kWriteAtomIntTypes),
                           writer.Has(kWriteBondIntTypes));
+  // Multi-conformer molecules, and generic-data items that hold one.
+  QZBAddMCMolFunctions(handler, reader.Has(kReadChemistry), writer.Has(kWriteChemistry),
+                       writer.Has(kGzipConformers), writer.Has(kZstdConformers),
+                       writer.Has(kFloatCompressedTorsions));
   // Containers, then headers, each with the items that hold one.
   QZBAddDataObjectFunctions<QZContainer>(handler, "QZContainer");
   AddDataFunctions<QZContainer>(handler, "QZBaseQZContainer");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chem/binary/generic_data.h"
+#include "chem/binary/internal/element_at.h"
 #include "chem/binary/mol_ct.h"
 #include "chem/binary/payload_stream.h"
 #include "chem/binary/record_functions.h"
@@ -176,26 +177,6 @@ bool WriteElementData(QZPlatform::qzostream& out, const QZMolBase& mol, Kind kin
   return ok;
 }
 
-// The element at a position: constant time on a molecule whose positions are its indices.
-template <class Element, class Iter>
-Element* ElementAt(Iter* (QZMolBase::*elements)() const, Element* (QZMolBase::*byIdx)(const QZSystem::QZUnaryPredicate<Element>&) const,
-                   const QZMolBase& mol, unsigned count, std::uint64_t position, QZBReturn pastEnd, QZBReturn& result) {
-  if (position >= count) {
-    result = pastEnd;
-    return nullptr;
-  }
-  std::unique_ptr<Iter> it((mol.*elements)());
-  it->Advance(static_cast<unsigned>(position));
-  Element* element = it->IsValid() ? it->Target() : nullptr;
-  if (element == nullptr) {
-    result = pastEnd;
-    return nullptr;
-  }
-  if (element->GetIdx() != position) element = (mol.*byIdx)(QZHasIdx<Element>(static_cast<int>(position)));
-  if (element == nullptr) result = QZBNoParentClass;
-  return element;
-}
-
 template <class Element, class Find>
 QZBReturn ReadElementData(QZPlatform::qzistream& in, std::uint64_t length, const QZBinaryIOHandler& handler, Find find) {
   if (length == 0) return QZBSuccess;
@@ -350,7 +331,7 @@ template <>
 QZBReturn QZMolAtomPODReadFxn::Read(QZPlatform::qzistream& in, QZMolBase& mol, std::uint64_t length,
                                     const QZBinaryIOHandler& handler) const {
   return ReadElementData<QZAtomBase>(in, length, handler, [&](std::uint64_t position, QZBReturn& result) {
-    return ElementAt<QZAtomBase, QZAtomIter>(&QZMolBase::GetAtoms, &QZMolBase::GetAtom, mol, mol.NumAtoms(), position,
+    return QZBElementAt<QZAtomBase>(&QZMolBase::GetAtoms, &QZMolBase::GetAtom, mol, mol.NumAtoms(), position,
                                              QZBIncorrectSize, result);
   });
 }
@@ -359,7 +340,7 @@ template <>
 QZBReturn QZMolBondPODReadFxn::Read(QZPlatform::qzistream& in, QZMolBase& mol, std::uint64_t length,
                                     const QZBinaryIOHandler& handler) const {
   return ReadElementData<QZBondBase>(in, length, handler, [&](std::uint64_t position, QZBReturn& result) {
-    return ElementAt<QZBondBase, QZBondIter>(&QZMolBase::GetBonds, &QZMolBase::GetBond, mol, mol.NumBonds(), position,
+    return QZBElementAt<QZBondBase>(&QZMolBase::GetBonds, &QZMolBase::GetBond, mol, mol.NumBonds(), position,
                                              QZBNoParentClass, result);
   });
 }

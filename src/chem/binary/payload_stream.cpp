@@ -82,7 +82,9 @@ QZBOwnedPayload::~QZBOwnedPayload() {
   State().payloads.Give(std::move(parts_));
 }
 
-bool QZBOwnedPayload::Read(QZPlatform::qzistream& in, std::uint64_t length, std::uint64_t maxSize) {
+bool QZBOwnedPayload::Read(QZPlatform::qzistream& in, std::uint64_t length, std::uint64_t maxSize,
+                           std::uint64_t* arrived) {
+  if (arrived != nullptr) *arrived = 0;
   if (length > maxSize) {
     QZSystem::QZGlobalErrorHandler.Warning("QZB record of %llu bytes exceeds the maximum record size of %llu bytes",
                                            static_cast<unsigned long long>(length),
@@ -98,6 +100,7 @@ bool QZBOwnedPayload::Read(QZPlatform::qzistream& in, std::uint64_t length, std:
     bytes.resize(have + chunk);
     const std::size_t got = in.read(bytes.data() + have, chunk);
     have += got;
+    if (arrived != nullptr) *arrived = have;
     if (got < chunk) return false;
   }
   parts_->stream.Open(bytes.data(), total);

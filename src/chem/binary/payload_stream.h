@@ -104,8 +104,10 @@ class QZBOwnedPayload {
   ~QZBOwnedPayload();
 
   // Reads exactly length bytes of in, in chunks; false when fewer arrive or when length
-  // is above maxSize (with a warning; nothing is read then).
-  bool Read(QZPlatform::qzistream& in, std::uint64_t length, std::uint64_t maxSize);
+  // is above maxSize (with a warning; nothing is read then). arrived, when given,
+  // receives the number of bytes that came.
+  bool Read(QZPlatform::qzistream& in, std::uint64_t length, std::uint64_t maxSize,
+            std::uint64_t* arrived = nullptr);
   QZBPayloadStream& Stream() noexcept { return parts_->stream; }
 
  private:

@@ -1,7 +1,8 @@
 #include "chem/formats/mol2.h"
 
 #include <algorithm>
-#include <cctype>
+#include <bit>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,7 @@ namespace QZChem {
 
 using Formats::AtomsOf;
 using Formats::BondsOf;
+using Formats::ForEachBond;
 using Formats::Print;
 using QZPlatform::qzistream;
 using QZPlatform::qzostream;
@@ -53,24 +55,39 @@ constexpr std::size_t kFieldSize = 80;
 // longer than 79 characters is cut and its rest skipped.
 class FieldScanner {
  public:
-  explicit FieldScanner(const char* text) : p_(text) {}
+  explicit FieldScanner(const char* text) : p_(text), end_(text + std::strlen(text)) {}
 
   bool Int(int* out) {
     SkipBlanks();
-    char* end = nullptr;
-    const long value = std::strtol(p_, &end, 10);
-    if (end == p_) return false;
-    p_ = end;
+    long value = 0;
+    const auto [end, error] = std::from_chars(p_, end_, value);
+    if (error == std::errc()) {
+      p_ = end;
+    } else {  // a sign '+' or a value out of range: as strtol reads it
+      char* slowEnd = nullptr;
+      value = std::strtol(p_, &slowEnd, 10);
+      if (slowEnd == p_) return false;
+      p_ = slowEnd;
+    }
     if (out != nullptr) *out = static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
     return true;
   }
 
   bool Float(float& out) {
     SkipBlanks();
-    char* end = nullptr;
-    const float value = std::strtof(p_, &end);
-    if (end == p_) return false;
-    p_ = end;
+    // Plain decimal numbers take the fast path; anything else strtof reads (a sign '+',
+    // hexadecimal, out of range) is left to strtof, with the same result.
+    float value = 0.0f;
+    const auto [end, error] = std::from_chars(p_, end_, value);
+    if (error == std::errc() && *end != 'x' && *end != 'X') {
+      p_ = end;
+      out = value;
+      return true;
+    }
+    char* slowEnd = nullptr;
+    value = std::strtof(p_, &slowEnd);
+    if (slowEnd == p_) return false;
+    p_ = slowEnd;
     out = value;
     return true;
   }
@@ -94,6 +111,7 @@ class FieldScanner {
   }
 
   const char* p_;
+  const char* end_;
 };
 
 enum class Peek { End, Byte };
@@ -116,7 +134,7 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The integer bond type of a type text: 0 for "du", -1 for "nc" (no bond).
 int IntBondType(const char* type) {
@@ -140,9 +158,15 @@ unsigned ElementOfAtomLine(const char* name, const char* type, bool substructure
   return atomicNum != 0 ? atomicNum : QZTriposElementFromAtomName(name);
 }
 
+// The Tripos type indexes of a record's atoms by atom index, as the reader parsed them.
+using TypeIndexes = std::vector<unsigned>;
+
 class RecordReader {
  public:
   RecordReader(qzistream& is, QZMolBase& mol, bool substructures) : is_(is), mol_(mol), substructures_(substructures) {}
+
+  // The type index of every atom read, by atom index.
+  const TypeIndexes& Types() const { return types_; }
 
   bool Read() {
     bool headerSeen = false;
@@ -239,10 +263,13 @@ class RecordReader {
     QZAtomBase* atom = mol_.NewAtom(ElementOfAtomLine(name, type, substructures_));
     atoms_.push_back(atom);
     atom->SetName(name);
+    const unsigned typeIndex = QZParseTriposAtomType(type);
+    if (atom->GetIdx() >= types_.size()) types_.resize(atom->GetIdx() + 1, 0);
+    types_[atom->GetIdx()] = typeIndex;
     if (substructures_) {
       atom->SetType(type);
     } else {
-      atom->SetType(QZParseTriposAtomType(type) != 0 ? type : "Du");
+      atom->SetType(typeIndex != 0 ? type : "Du");
       if (atom->GetAtomicNum() == 1) {
         const char first = Lower(type[0]);
         if (first == 'd') atom->SetIsotope(2);
@@ -291,51 +318,71 @@ class RecordReader {
   int atomCount_ = -1;
   int bondCount_ = -1;
   std::vector<QZAtomBase*> atoms_;
+  TypeIndexes types_;
   Line line_ = "";
 };
 
-unsigned TypeIndexOfText(const QZAtomBase& atom) {
+unsigned TypeIndexOf(const TypeIndexes& types, const QZAtomBase& atom) {
+  if (atom.GetIdx() < types.size()) return types[atom.GetIdx()];
   const char* type = atom.GetType();
   return QZParseTriposAtomType(type != nullptr ? type : "");
 }
 
 // Aromatic bonds to terminal atoms: as many become double as the element takes.
-void ResolveTerminalAromaticBonds(QZAtomBase& atom) {
+void ResolveTerminalAromaticBonds(QZAtomBase& atom, const TypeIndexes& types) {
   unsigned doubles = 0;
   switch (atom.GetAtomicNum()) {
-    case 6: doubles = TypeIndexOfText(atom) == QZParseTriposAtomType("C.cat") ? 0 : 1; break;
+    case 6: doubles = TypeIndexOf(types, atom) == QZParseTriposAtomType("C.cat") ? 0 : 1; break;
     case 7:
     case 16: doubles = 2; break;
     case 15: doubles = 1; break;
     case 17: doubles = 3; break;
     default: return;
   }
-  for (QZBondBase* bond : BondsOf(atom)) {
-    if (bond->GetIntType() != 5) continue;
+  ForEachBond(atom, [&doubles](QZBondBase* bond) {
+    if (bond->GetIntType() != 5) return;
     bond->SetIntType(doubles > 0 ? 2 : 1);
     if (doubles > 0) --doubles;
-  }
+  });
 }
 
 int SumIntTypes(const QZAtomBase& atom, unsigned& bonds, bool& allAromatic) {
   int sum = 0;
   bonds = 0;
   allAromatic = true;
-  for (const QZBondBase* bond : BondsOf(atom)) {
+  ForEachBond(atom, [&](const QZBondBase* bond) {
     sum += bond->GetIntType();
     ++bonds;
     if (bond->GetIntType() != 5) allAromatic = false;
-  }
+  });
   return sum;
 }
 
-void AssignFormalChargesFromTypes(QZMolBase& mol, bool explicitHydrogens) {
+bool HasAromaticTypedBond(const QZAtomBase& atom) {
+  bool found = false;
+  ForEachBond(atom, [&found](const QZBondBase* bond) { found = found || bond->GetIntType() == 5; });
+  return found;
+}
+
+// A nitrogen on aromatic-typed bonds whose charge the types leave open: it is charged
+// (with the charge given) only where its aromatic system needs it.
+struct OpenCharge {
+  QZAtomBase* atom;
+  int charge;
+};
+
+// Charges from the types. Returns the nitrogens whose charge is left to the Kekulé step
+// (see KekulizeWithOpenCharges): "N.ar" of three bonds (+1) and, with explicit
+// hydrogens, "N.pl3" of two aromatic-typed bonds (-1).
+std::vector<OpenCharge> AssignFormalChargesFromTypes(QZMolBase& mol, bool explicitHydrogens,
+                                                     const TypeIndexes& types) {
   static const unsigned kC1 = QZParseTriposAtomType("C.1"), kC2 = QZParseTriposAtomType("C.2"),
                         kC3 = QZParseTriposAtomType("C.3"), kCar = QZParseTriposAtomType("C.ar"),
                         kCcat = QZParseTriposAtomType("C.cat"), kNar = QZParseTriposAtomType("N.ar"),
                         kNpl3 = QZParseTriposAtomType("N.pl3");
+  std::vector<OpenCharge> open;
   for (QZAtomBase* atom : AtomsOf(mol)) {
-    const unsigned index = TypeIndexOfText(*atom);
+    const unsigned index = TypeIndexOf(types, *atom);
     unsigned bonds = 0;
     bool allAromatic = true;
     const int sum = SumIntTypes(*atom, bonds, allAromatic);
@@ -344,11 +391,15 @@ void AssignFormalChargesFromTypes(QZMolBase& mol, bool explicitHydrogens) {
     } else if (index == kCcat) {
       if (!(bonds == 3 && sum == 4)) atom->SetFormalCharge(1);
     } else if (index == kNar) {
-      if (atom->GetDegree() >= 3) atom->SetFormalCharge(1);
+      const unsigned degree = atom->GetDegree();
+      if (degree == 3 && HasAromaticTypedBond(*atom))
+        open.push_back({atom, 1});
+      else if (degree >= 3)
+        atom->SetFormalCharge(1);
     } else if (index == kNpl3) {
       const unsigned degree = atom->GetDegree();
       if (degree == 2) {
-        if (explicitHydrogens && allAromatic) atom->SetFormalCharge(-1);
+        if (explicitHydrogens && allAromatic) open.push_back({atom, -1});
       } else if (degree == 3) {
         if (sum != 5 && atom->GetPartialCharge() >= 1.0) atom->SetFormalCharge(1);
       } else if (degree > 3) {
@@ -356,6 +407,99 @@ void AssignFormalChargesFromTypes(QZMolBase& mol, bool explicitHydrogens) {
       }
     }
   }
+  return open;
+}
+
+// Trials per aromatic system: every choice of charged nitrogens up to this many of them.
+constexpr std::size_t kMaxOpenCharges = 6;
+
+// Labels of the aromatic systems (atoms joined by bonds of integer type 5), by atom index.
+std::vector<unsigned> AromaticSystems(const QZMolBase& mol) {
+  std::vector<unsigned> parent(mol.GetMaxAtomIdx());
+  for (unsigned i = 0; i < parent.size(); ++i) parent[i] = i;
+  auto root = [&parent](unsigned i) {
+    while (parent[i] != i) i = parent[i] = parent[parent[i]];
+    return i;
+  };
+  for (const QZBondBase* bond : BondsOf(mol))
+    if (bond->GetIntType() == 5) parent[root(bond->GetBeginIdx())] = root(bond->GetEndIdx());
+  for (unsigned i = 0; i < parent.size(); ++i) parent[i] = root(i);
+  return parent;
+}
+
+// An N-oxide: a cationic nitrogen with a terminal oxygen on a single bond.
+bool IsNOxide(const OpenCharge& open) {
+  if (open.charge <= 0) return false;
+  for (const QZBondBase* bond : BondsOf(*open.atom)) {
+    const QZAtomBase* nbr = bond->GetNbr(open.atom);
+    if (bond->GetIntType() == 1 && nbr->GetAtomicNum() == 8 && nbr->GetDegree() == 1) return true;
+  }
+  return false;
+}
+
+// The charges of one aromatic system's open nitrogens: the fewest that give the system a
+// Kekulé structure, N-oxides first, then the first in atom order. False, with every one
+// charged, when no choice gives one or the system has too many to try.
+bool DecideOpenCharges(QZMolBase& mol, const std::vector<OpenCharge>& members) {
+  auto apply = [&members](unsigned mask) {
+    for (std::size_t k = 0; k < members.size(); ++k)
+      members[k].atom->SetFormalCharge((mask >> k) & 1u ? members[k].charge : 0);
+  };
+  const unsigned all = (1u << std::min(members.size(), kMaxOpenCharges)) - 1;
+  if (members.size() <= kMaxOpenCharges) {
+    for (unsigned charged = 0; charged <= members.size(); ++charged) {
+      int best = -1;
+      unsigned bestMask = 0;
+      for (unsigned mask = 0; mask <= all; ++mask) {
+        if (static_cast<unsigned>(std::popcount(mask)) != charged) continue;
+        apply(mask);
+        if (!QZKekulize(mol)) continue;
+        int score = 0;
+        for (std::size_t k = 0; k < members.size(); ++k)
+          if ((mask >> k) & 1u && IsNOxide(members[k])) ++score;
+        if (score > best) {
+          best = score;
+          bestMask = mask;
+        }
+      }
+      if (best >= 0) {
+        apply(bestMask);
+        return true;
+      }
+    }
+  }
+  for (const OpenCharge& open : members) open.atom->SetFormalCharge(open.charge);
+  return false;
+}
+
+// Kekulé orders, with the open charges decided on the way. "N.ar" is written for
+// pyridinium nitrogens (N+) and by other programs also for pyrrole-like ones (neutral);
+// "N.pl3" on two aromatic bonds is a pyrrolide anion or, from other programs, a
+// pyridine-like nitrogen. A nitrogen is charged only where its aromatic system has no
+// Kekulé structure with it neutral; each system is decided on its own.
+void KekulizeWithOpenCharges(QZMolBase& mol, const std::vector<OpenCharge>& open) {
+  if (QZKekulize(mol) || open.empty()) return;
+  const std::vector<unsigned> system = AromaticSystems(mol);
+  std::vector<QZBondBase*> aromaticBonds;
+  for (QZBondBase* bond : BondsOf(mol))
+    if (bond->GetIntType() == 5) aromaticBonds.push_back(bond);
+  std::vector<bool> done(open.size(), false);
+  for (std::size_t first = 0; first < open.size(); ++first) {
+    if (done[first]) continue;
+    const unsigned label = system[open[first].atom->GetIdx()];
+    std::vector<OpenCharge> members;
+    for (std::size_t k = first; k < open.size(); ++k) {
+      if (system[open[k].atom->GetIdx()] != label) continue;
+      members.push_back(open[k]);
+      done[k] = true;
+    }
+    // The other systems are set aside so that only this one decides.
+    for (QZBondBase* bond : aromaticBonds)
+      if (system[bond->GetBeginIdx()] != label) bond->SetIntType(1);
+    DecideOpenCharges(mol, members);
+    for (QZBondBase* bond : aromaticBonds) bond->SetIntType(5);
+  }
+  QZKekulize(mol);
 }
 
 // The first aromatic-typed single bond of the carbon to a neighbour that passes.
@@ -393,7 +537,7 @@ void MoveCationicCharges(QZMolBase& mol) {
 }
 
 // What the types leave implicit: bond orders, charges and hydrogen counts.
-void FinishRecord(QZMolBase& mol, bool explicitHydrogens) {
+void FinishRecord(QZMolBase& mol, bool explicitHydrogens, const TypeIndexes& types) {
   const std::vector<QZAtomBase*> atoms = AtomsOf(mol);
   if (!explicitHydrogens)
     for (const QZAtomBase* atom : atoms)
@@ -401,12 +545,12 @@ void FinishRecord(QZMolBase& mol, bool explicitHydrogens) {
   for (QZBondBase* bond : BondsOf(mol)) {
     if (bond->GetIntType() != 5) continue;
     if (bond->GetBeginAtom()->GetDegree() == 1)
-      ResolveTerminalAromaticBonds(*bond->GetEndAtom());
+      ResolveTerminalAromaticBonds(*bond->GetEndAtom(), types);
     else if (bond->GetEndAtom()->GetDegree() == 1)
-      ResolveTerminalAromaticBonds(*bond->GetBeginAtom());
+      ResolveTerminalAromaticBonds(*bond->GetBeginAtom(), types);
   }
-  AssignFormalChargesFromTypes(mol, explicitHydrogens);
-  QZKekulize(mol);
+  const std::vector<OpenCharge> open = AssignFormalChargesFromTypes(mol, explicitHydrogens, types);
+  KekulizeWithOpenCharges(mol, open);
   if (explicitHydrogens) {
     MoveCationicCharges(mol);
   } else {
@@ -649,7 +793,7 @@ bool QZReadMOL2(qzmolistream& in, QZMolBase& mol, bool explicitHydrogens, bool s
     mol.Clear();
     return false;
   }
-  FinishRecord(mol, explicitHydrogens);
+  FinishRecord(mol, explicitHydrogens, reader.Types());
   return true;
 }
 

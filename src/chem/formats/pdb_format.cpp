@@ -19,6 +19,7 @@
 #include "chem/perceive/implicit_hydrogens.h"
 #include "chem/perceive/rings.h"
 #include "chem/perceive/secondary_structure.h"
+#include "chem/residue/perceive_residues.h"
 
 namespace QZChem {
 
@@ -41,16 +42,24 @@ bool ReadPDBRecord(qzmolistream& in, QZMolBase& mol, std::uint32_t flavor) {
   return true;
 }
 
-// Residue perception is not part of the toolkit yet: a molecule without residues that
-// would get them is written by the writer's own rule for atoms without residue data.
+// A molecule without residues gets them from residue perception, keeping whatever residue
+// fields and atom names it has.
 bool WritePDBRecord(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor) {
   const bool threeD = mol.GetDimension() >= 3;
   std::uint32_t writerFlavor = 0;
   if ((flavor & QZGenericFlavor::FormatMask) == kDefaultOutput) {
-    if (QZHasResidues(mol)) QZOrderAtomsByResidue(mol);
+    if (QZHasResidues(mol)) {
+      QZOrderAtomsByResidue(mol);
+    } else {
+      QZPerceiveResidues(mol, QZPerceiveResiduesKeep::All);
+    }
     writerFlavor = threeD ? 0x2744u : 0x2747u;
   } else {
-    if ((flavor & Out::PerceiveResidues) == 0 && (flavor & Out::ClearResidues) != 0) QZClearResidues(mol);
+    if (flavor & Out::PerceiveResidues) {
+      if (!QZHasResidues(mol)) QZPerceiveResidues(mol, QZPerceiveResiduesKeep::All);
+    } else if (flavor & Out::ClearResidues) {
+      QZClearResidues(mol);
+    }
     if (flavor & Out::OrderByResidue) QZOrderAtomsByResidue(mol);
     writerFlavor = (flavor & Out::WriterBits) != 0 ? flavor & Out::WriterBits : (threeD ? 0x144u : 0x3u);
   }

@@ -53,6 +53,8 @@ __attribute__((format(printf, 2, 3))) void Append(std::string& line, const char*
 }
 
 void WriteLine(QZPlatform::qzostream& out, std::string& line) {
+  // A title or header value that holds a line break would start a record of its own.
+  std::replace_if(line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
   line += '\n';
   out.write(line.data(), line.size());
   line.clear();

@@ -222,9 +222,11 @@ unsigned QZParseTriposAtomType(std::string_view text) {
     if (name.size() != text.size()) continue;
     bool same = true;
     for (std::size_t i = 0; i < name.size() && same; ++i) {
-      const unsigned char a = static_cast<unsigned char>(name[i]);
-      const unsigned char b = static_cast<unsigned char>(text[i]);
-      same = std::isalpha(a) ? std::tolower(a) == std::tolower(b) : a == b;
+      // Letters of either case match; the names are ASCII.
+      const char a = name[i];
+      const char b = text[i];
+      const bool letter = (a >= 'A' && a <= 'Z') || (a >= 'a' && a <= 'z');
+      same = letter ? (a | 0x20) == (b | 0x20) : a == b;
     }
     if (same) return index;
   }

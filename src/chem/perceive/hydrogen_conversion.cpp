@@ -1,11 +1,13 @@
 #include "chem/perceive/hydrogen_conversion.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
 #include "chem/model/mol.h"
+#include "chem/model/residue.h"
 #include "chem/perceive/hydrogen_placement.h"
 #include "system/stack_array.h"
 #include "system/tags.h"
@@ -15,6 +17,8 @@ namespace QZChem {
 namespace {
 
 constexpr unsigned kAtomStereo = QZSystem::QZTagAtomStereo;
+
+std::atomic<QZHydrogenNamer> gHydrogenNamer{nullptr};
 
 // Each count at most 1, one of them not 0, and the counting found something isotopic.
 bool DistinctIsotopes(const QZAtomBase& atom) {
@@ -101,8 +105,13 @@ bool QZMakeAtomHydrogensExplicit(QZMolBase& mol, QZAtomBase& atom) {
     mol.NewBond(&atom, h, 1);
   }
   atom.SetImplicitHCount(0);
+  if (QZHasResidue(atom)) {
+    if (const QZHydrogenNamer name = gHydrogenNamer.load()) name(atom);
+  }
   return true;
 }
+
+void QZSetHydrogenNamer(QZHydrogenNamer namer) { gHydrogenNamer.store(namer); }
 
 bool QZMakeHydrogensExplicit(QZMolBase& mol, bool heteroOnly, bool place3D) {
   // Collected first: the walk must not meet the hydrogens it makes.

@@ -10,8 +10,14 @@ class QZAtomBase;
 class QZMolBase;
 
 // The atom's implicit hydrogens become hydrogen atoms at the atom's position, bonded to
-// it by single bonds; its count becomes 0. True.
+// it by single bonds; its count becomes 0. When the atom carries residue data, its
+// hydrogens are then named after it by the registered namer (below). True.
 bool QZMakeAtomHydrogensExplicit(QZMolBase& mol, QZAtomBase& atom);
+
+// PDB hydrogen naming lives above perception: it registers itself here when the library
+// loads. Called with the heavy atom whose hydrogens were made explicit.
+using QZHydrogenNamer = void (*)(QZAtomBase&);
+void QZSetHydrogenNamer(QZHydrogenNamer namer);
 
 // Makes the implicit hydrogens of every atom explicit (of hetero atoms only, neither C
 // nor H, with heteroOnly). When some were made, place3D is set and the molecule is 3D,

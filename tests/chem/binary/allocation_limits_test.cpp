@@ -12,8 +12,12 @@
 #include <new>
 #include <string>
 
+#include "chem/binary/conf_coord_records.h"
 #include "chem/binary/generic_data.h"
 #include "chem/binary/io_handler.h"
+#include "chem/model/conformer.h"
+#include "chem/model/mol_handle.h"
+#include "chem/smiles/read_smiles.h"
 #include "qzb_test_util.h"
 #include "system/container.h"
 #include "system/error_capture.h"
@@ -29,8 +33,19 @@ void Note(std::size_t n) {
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" void __sanitizer_malloc_hook(const volatile void*, std::size_t n) { Note(n); }
 #else
+namespace {
+// Allocations on this thread before one fails with std::bad_alloc; -1 for never. Only
+// these replacement allocation functions (a build without AddressSanitizer) honour it.
+thread_local long allocationsBeforeFailure = -1;
+}  // namespace
+
 __attribute__((noinline)) void* operator new(std::size_t n) {
   Note(n);
+  if (allocationsBeforeFailure == 0) {
+    allocationsBeforeFailure = -1;
+    throw std::bad_alloc();
+  }
+  if (allocationsBeforeFailure > 0) --allocationsBeforeFailure;
   if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
   throw std::bad_alloc();
 }
@@ -99,6 +114,36 @@ TEST(AllocationLimitsTest, BlocksClaimingGigabytesFailWithoutAllocatingThem) {
   AllocationWatch watch;
   EXPECT_EQ(QZBReadGenericData(*Input(B({0x01, 0x3F})), object, 1000000000, *handler), QZBIncorrectSize);
   EXPECT_LT(watch.Largest(), kSmall);
+}
+
+// An allocation that fails anywhere in a coordinate record leaves the molecule with at
+// least one conformer, also after the reader deleted the old ones.
+TEST(AllocationLimitsTest, ConformerReadersKeepOneConformerWhenAllocationFails) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "allocation failures are injected by the replacement allocation functions";
+#else
+  std::string payload = B({0x83, 0x80, 0x3F});
+  for (int i = 0; i < 3 * 3 * 9; ++i) {
+    const float v = 0.25f * static_cast<float>(i);
+    payload.append(reinterpret_cast<const char*>(&v), sizeof v);
+  }
+  const auto handler = ChemHandler();
+  unsigned thrown = 0;
+  for (long after = 0; after < 64; ++after) {
+    QZMol mol;
+    ASSERT_TRUE(QZReadSmiles(*mol, "OC(=O)C(N)CCCS"));
+    auto in = Input(payload);
+    allocationsBeforeFailure = after;
+    try {
+      QZMCMolCartConfReadFxn().Read(*in, *mol, payload.size(), *handler);
+    } catch (const std::bad_alloc&) {
+      ++thrown;
+    }
+    allocationsBeforeFailure = -1;
+    EXPECT_GE(mol->NumConfs(), 1u) << after;
+  }
+  EXPECT_GT(thrown, 2u);
+#endif
 }
 
 }  // namespace

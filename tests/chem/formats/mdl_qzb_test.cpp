@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "chem/binary/mc_mol_test_util.h"
 #include "chem/binary/mol_records.h"
 #include "chem/binary/qzb_test_util.h"
 #include "chem/model/graph_mol.h"
+#include "chem/model/mol_handle.h"
 #include "mdl_test_util.h"
 #include "platform/file_stream.h"
 #include "system/error_handler.h"
@@ -55,6 +57,31 @@ TEST(MdlQzbRealDataTest, ThreeDimensionalRecordsKeepCoordinatesBitForBit) {
   QZSystem::QZGlobalErrorHandler.SetLevel(level);
   EXPECT_GT(records, 500u);
   EXPECT_GT(threeD, 400u);
+}
+
+// The same records as multi-conformer molecules of one conformer, in float, double and
+// half precision, plain and compressed.
+TEST(MdlQzbRealDataTest, ThreeDimensionalRecordsAsMultiConformerMolecules) {
+  const auto level = QZSystem::QZGlobalErrorHandler.GetLevel();
+  QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Error);
+  auto file = std::make_unique<QZPlatform::qzifstream>();
+  if (!file->rawopen("/usr/share/RDKit/Contrib/PBF/testData/egfr.sdf")) GTEST_SKIP() << "rdkit-data is not installed";
+  const Testing::ReadResult read = Testing::ReadAllMDL(*file);
+  ASSERT_EQ(read.mols.size(), 365u);
+  QZBinaryIOHandler plain, gzip, zstd;
+  QZBinaryIOHandler::SetupChemHandlers(plain, false, false);
+  QZBinaryIOHandler::SetupChemHandlers(gzip, true, false);
+  QZBinaryIOHandler::SetupChemHandlers(zstd, true, true);
+  for (const auto& graph : read.mols) {
+    SCOPED_TRACE(graph->GetTitle());
+    ASSERT_EQ(graph->GetDimension(), 3u);
+    for (const unsigned kind : {1u, 2u, 4u}) {
+      const QZMol mol(*graph, kind);
+      for (const QZBinaryIOHandler* handler : {&plain, &gzip, &zstd}) Testing::ExpectRoundTrip(*mol, kind, *handler);
+    }
+    if (HasFailure()) break;
+  }
+  QZSystem::QZGlobalErrorHandler.SetLevel(level);
 }
 
 }  // namespace

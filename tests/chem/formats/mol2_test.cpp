@@ -75,6 +75,22 @@ std::string Smiles(QZMolBase& mol) {
   return smiles;
 }
 
+// A record of atoms and bonds and the SMILES of the molecule it reads as.
+struct ReadCase {
+  std::vector<AtomLine> atoms;
+  std::vector<std::string> bonds;
+  const char* smiles;
+};
+
+void ExpectReadsAs(const ReadCase& c) {
+  QZMol mol;
+  ASSERT_TRUE(ReadText(*mol, Record("", c.atoms, c.bonds))) << c.smiles;
+  QZMol expected;
+  ASSERT_TRUE(QZReadSmiles(*expected, c.smiles));
+  EXPECT_EQ(Formula(*mol), Formula(*expected)) << c.smiles;
+  EXPECT_EQ(Smiles(*mol), Smiles(*expected)) << c.smiles;
+}
+
 TEST(MOL2Read, TwoRecordsInOneFileReadWhole) {
   const std::string text = Record("first", {{"C1", "C.3"}, {"O1", "O.3"}}, {"1 2 1"}) +
                            Record("second", {{"N1", "N.1"}, {"C1", "C.1"}, {"C2", "C.3"}}, {"1 2 3", "2 3 1"});
@@ -166,11 +182,7 @@ TEST(MOL2Read, BondTypes) {
 }
 
 TEST(MOL2Read, TerminalAromaticBondsAndCharges) {
-  const struct {
-    std::vector<AtomLine> atoms;
-    std::vector<std::string> bonds;
-    const char* smiles;
-  } cases[] = {
+  const ReadCase cases[] = {
       // carboxylate: one double, one single bond
       {{{"C1", "C.3"}, {"C2", "C.2"}, {"O1", "O.co2"}, {"O2", "O.co2"}}, {"1 2 1", "2 3 ar", "2 4 ar"}, "CC(=O)[O-]"},
       // nitro: two double bonds, the nitrogen is then charged by its valence
@@ -192,14 +204,36 @@ TEST(MOL2Read, TerminalAromaticBondsAndCharges) {
        "C[N+](C)(C)C"},
       {{{"N1", "N.4"}, {"C1", "C.3"}, {"C2", "C.3"}, {"C3", "C.3"}}, {"1 2 1", "1 3 1", "1 4 1"}, "C[NH+](C)C"},
   };
-  for (const auto& c : cases) {
-    QZMol mol;
-    ASSERT_TRUE(ReadText(*mol, Record("", c.atoms, c.bonds))) << c.smiles;
-    QZMol expected;
-    ASSERT_TRUE(QZReadSmiles(*expected, c.smiles));
-    EXPECT_EQ(Formula(*mol), Formula(*expected)) << c.smiles;
-    EXPECT_EQ(Smiles(*mol), Smiles(*expected)) << c.smiles;
-  }
+  for (const ReadCase& c : cases) ExpectReadsAs(c);
+}
+
+// An "N.ar" of three bonds is N+ where its aromatic system needs it (pyridinium) and
+// neutral where the system has a Kekule structure without it (pyrrole-like nitrogens,
+// which other programs type "N.ar" too); each aromatic system is decided on its own.
+TEST(MOL2Read, ThreeBondedAromaticNitrogens) {
+  const std::vector<std::string> ring5 = {"1 2 ar", "2 3 ar", "3 4 ar", "4 5 ar", "5 1 ar"};
+  const std::vector<std::string> ring6 = {"1 2 ar", "2 3 ar", "3 4 ar", "4 5 ar", "5 6 ar", "6 1 ar"};
+  auto with = [](std::vector<std::string> bonds, const std::vector<std::string>& more) {
+    bonds.insert(bonds.end(), more.begin(), more.end());
+    return bonds;
+  };
+  const AtomLine n{"N1", "N.ar"}, ar{"C1", "C.ar"}, methyl{"C9", "C.3"}, h{"H1", "H"};
+  const ReadCase cases[] = {
+      {{n, ar, ar, ar, ar, methyl}, with(ring5, {"1 6 1"}), "Cn1cccc1"},
+      {{n, ar, ar, ar, ar, ar, methyl}, with(ring6, {"1 7 1"}), "C[n+]1ccccc1"},
+      // imidazolium: one of the two nitrogens, the first
+      {{n, ar, n, ar, ar, methyl, methyl}, with(ring5, {"1 6 1", "3 7 1"}), "Cn1cc[n+](C)c1"},
+      {{n, ar, n, ar, ar, methyl}, with(ring5, {"1 6 1"}), "Cn1ccnc1"},
+      // a pyridone: the exocyclic double bond leaves the nitrogen neutral
+      {{n, ar, ar, ar, ar, ar, methyl, {"O1", "O.2"}}, with(ring6, {"1 7 1", "2 8 2"}), "CN1C=CC=CC1=O"},
+      // a pyrrole and a pyridinium joined by a methylene
+      {{n, ar, ar, ar, ar, {"C9", "C.3"}, n, ar, ar, ar, ar, ar},
+       with(ring5, {"1 6 1", "6 7 1", "7 8 ar", "8 9 ar", "9 10 ar", "10 11 ar", "11 12 ar", "12 7 ar"}),
+       "C(n1cccc1)[n+]1ccccc1"},
+      // pyrrole with its hydrogens
+      {{n, ar, ar, ar, ar, h, h, h, h, h}, with(ring5, {"1 6 1", "2 7 1", "3 8 1", "4 9 1", "5 10 1"}), "c1cc[nH]c1"},
+  };
+  for (const ReadCase& c : cases) ExpectReadsAs(c);
 }
 
 TEST(MOL2Read, SubstructuresBecomeResidues) {
@@ -345,7 +379,8 @@ TEST(MOL2Write, ForcefieldNeedsTypesAndNames) {
 TEST(MOL2RoundTrip, ReadsBackWhatItWrites) {
   for (const char* smiles : {"CC(=O)[O-]", "c1ccncc1", "c1cc[nH+]cc1", "C[N+](=O)[O-]", "NC(N)=[NH2+]", "CS(=O)(=O)[O-]",
                              "c1ccc2[nH]ccc2c1", "CC(=O)NC", "C#N", "[Na+].[Cl-]", "OC(=O)c1ccccc1N", "C=CC=O",
-                             "c1ccsc1", "CCSC", "c1ccoc1"}) {
+                             "c1ccsc1", "CCSC", "c1ccoc1", "C[n+]1ccccc1", "[O-][n+]1ccccc1", "Cn1cc[n+](C)c1",
+                             "C(n1cccc1)[n+]1ccccc1", "c1c[nH+]c[nH]1"}) {
     QZMol mol;
     ASSERT_TRUE(QZReadSmiles(*mol, smiles));
     const std::string text = Write(*mol);

@@ -3,6 +3,7 @@
 // (tests/data/make_openbabel_text_fixture.py).
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -17,6 +19,9 @@
 
 #include "chem/formats/format_test_util.h"
 #include "chem/formats/mol2.h"
+#include "chem/io/read_molecule.h"
+#include "chem/model/formula.h"
+#include "common/sd_items.h"
 #include "chem/io/format.h"
 #include "chem/io/mol_istream.h"
 #include "chem/io/mol_string.h"
@@ -68,20 +73,19 @@ std::vector<std::string> Describe(const QZMolBase& mol) {
   return {numbers, charges, sums};
 }
 
+// A file name in the temporary directory of this process alone (tests of several
+// checkouts may run at once).
+std::string TempPath(const std::string& name) {
+  return ::testing::TempDir() + std::to_string(getpid()) + "_" + name;
+}
+
 bool OpenGzip(qzmolistream& in, unsigned format, std::uint32_t flavor, const std::string& path) {
   return in.SetFormat(format) && in.SetFlavor(format, flavor) && in.SetGzip(true) && in.openstring(Slurp(path));
 }
 
-// An aromatic nitrogen of three or more bonds typed "N.ar" reads as N+ (the rule for
-// pyridinium). Open Babel also types pyrrole-like nitrogens (N-H or N-C in an aromatic
-// ring) "N.ar"; such records read charged, with bond orders to match.
-bool HasChargedAromaticNitrogen(const QZMolBase& mol) {
-  for (const QZAtomBase* atom : Atoms(mol))
-    if (std::string(atom->GetType()) == "N.ar" && atom->GetExplicitDegree() >= 3 && atom->GetFormalCharge() == 1)
-      return true;
-  return false;
-}
-
+// Every record reads with the source's elements, charges and bond-order sums (pyrrole-like
+// nitrogens, which Open Babel types "N.ar", stay neutral), and so does our MOL2 of it, also
+// after Open Babel has read it and written it again.
 TEST(OpenBabelMOL2, RecordsReadAsOpenBabelReadsTheSources) {
   const auto expected = Rows(QZ_TEST_DATA_DIR "/mol2_openbabel.txt");
   ASSERT_EQ(expected.size(), 975u);
@@ -89,54 +93,147 @@ TEST(OpenBabelMOL2, RecordsReadAsOpenBabelReadsTheSources) {
   ASSERT_TRUE(OpenGzip(in, QZFormat::MOL2, 0x4000, QZ_TEST_DATA_DIR "/mol2_openbabel.mol2.gz"));
   QZMol mol;
   std::size_t record = 0;
-  std::size_t same = 0;
-  std::string ourFile;  // our MOL2 of the records read as Open Babel reads them
-  std::vector<std::size_t> ourRecords;
+  std::string ourFile;  // our MOL2 of the records
   for (; in.ReadGraphMol(*mol); ++record) {
     ASSERT_LT(record, expected.size());
     const auto& row = expected[record];
     EXPECT_EQ(std::string(mol->GetTitle()), row[0]);
     const std::vector<std::string> ours = Describe(*mol);
-    EXPECT_EQ(ours[0], row[1]) << row[0];
-    if (ours[1] != row[2] || ours[2] != row[3]) {
-      EXPECT_TRUE(HasChargedAromaticNitrogen(*mol)) << record << " " << row[0] << ": charges " << ours[1] << " | "
-                                                    << row[2] << "; bond-order sums " << ours[2] << " | " << row[3];
-      mol->Clear();
-      continue;
-    }
-    ++same;
-    // Our own MOL2 of the molecule reads back the same.
+    EXPECT_EQ(ours, (std::vector<std::string>{row[1], row[2], row[3]})) << record << " " << row[0];
     QZMol back;
     std::string text;
     ASSERT_TRUE(QZWriteMoleculeToString(text, QZFormat::MOL2, 0x400F, false, *mol));
     ASSERT_TRUE(QZReadMoleculeFromString(*back, QZFormat::MOL2, 0x4000, false, text));
     EXPECT_EQ(Describe(*back), ours) << row[0];
     ourFile += text;
-    ourRecords.push_back(record);
     mol->Clear();
   }
   EXPECT_EQ(record, expected.size());
-  EXPECT_EQ(same, 670u);
 
-  // Open Babel's MOL2 of our MOL2 reads as the sources for most records. The 60 others
-  // (ZINC03814479 first: a pyrimidine with a nitroso group) read with charge-separated
-  // rings; the count keeps the figure from moving unnoticed.
+  // Open Babel's MOL2 of our MOL2. Open Babel types the ring atoms of some fused systems
+  // (purines, nitrosopyrimidines) "C.3" and "N.pl3" while keeping their "ar" bonds; an
+  // "N.pl3" on two aromatic bonds is charged only where its system needs it, so these
+  // read as the sources too.
   if (std::system("obabel -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "obabel is not installed";
-  const std::string ourPath = ::testing::TempDir() + "qz_ours.mol2";
-  const std::string theirPath = ::testing::TempDir() + "qz_theirs.mol2";
+  const std::string ourPath = TempPath("qz_ours.mol2");
+  const std::string theirPath = TempPath("qz_theirs.mol2");
   std::ofstream(ourPath, std::ios::binary) << ourFile;
   ASSERT_EQ(std::system(("obabel -imol2 " + ourPath + " -omol2 -O " + theirPath + " > /dev/null 2>&1").c_str()), 0);
   ASSERT_TRUE(in.SetGzip(false) && in.openstring(Slurp(theirPath)));
   std::size_t index = 0;
-  std::size_t sameBack = 0;
-  for (; in.ReadGraphMol(*mol) && index < ourRecords.size(); ++index) {
-    const auto& row = expected[ourRecords[index]];
-    EXPECT_EQ(Describe(*mol)[0], row[1]) << row[0];
-    if (Describe(*mol) == std::vector<std::string>{row[1], row[2], row[3]}) ++sameBack;
+  for (; index < expected.size() && in.ReadGraphMol(*mol); ++index) {
+    const auto& row = expected[index];
+    EXPECT_EQ(Describe(*mol), (std::vector<std::string>{row[1], row[2], row[3]})) << index << " " << row[0];
     mol->Clear();
   }
-  EXPECT_EQ(index, ourRecords.size());
-  EXPECT_EQ(sameBack, 610u);
+  EXPECT_EQ(index, expected.size());
+  std::remove(ourPath.c_str());
+  std::remove(theirPath.c_str());
+}
+
+// MOL2 files of other programs (tests/data/make_mol2_real_fixture.py) read with Open Babel's
+// elements and bond-order sums. Charges differ in the records below, all by one rule:
+// after reading, charges come from valence, so a nitrogen of four bonds is N+, an oxygen
+// of one bond without hydrogen O-, a sulfur of four single bonds S2+, a carbon of three
+// bonds with explicit hydrogens C-; Open Babel leaves those atoms neutral.
+TEST(OpenBabelMOL2, RealFilesReadAsOpenBabelReadsThem) {
+  const auto expected = Rows(QZ_TEST_DATA_DIR "/mol2_real.txt");
+  ASSERT_EQ(expected.size(), 22u);
+  const std::map<std::string, std::string> chargedByValence = {
+      {"LIM::190_1001_pdb1xl5_1", "22:-1"},
+      {"AMHTAR01", "5:-1"},
+      {"AMPTRB10", "0:1"},
+      {"ARGIND11", "22:1 25:-1"},
+      {"BAOXLM01", "1:-1 5:-1"},
+      {"BBSPRT10", "2:2 4:-1 5:-1"},
+      {"BEWCUB", "33:1 34:-1"},
+      {"BEWKUJ04", "0:2 1:-1 2:-1 3:-1 5:1"},
+      {"BIHKEI01", "0:-1 3:1"},
+      {"BIPJUF10", "9:1 10:-1 12:1 13:-1"},
+      {"BIPYCL01", "0:1 6:1"},
+  };
+  qzmolistream in;
+  ASSERT_TRUE(OpenGzip(in, QZFormat::MOL2, 0x4000, QZ_TEST_DATA_DIR "/mol2_real.mol2.gz"));
+  QZMol mol;
+  std::size_t record = 0;
+  for (; in.ReadGraphMol(*mol); ++record) {
+    ASSERT_LT(record, expected.size());
+    const auto& row = expected[record];
+    EXPECT_EQ(std::string(mol->GetTitle()), row[1]) << row[0];
+    const std::vector<std::string> ours = Describe(*mol);
+    EXPECT_EQ(ours[0], row[2]) << row[0] << " " << row[1];
+    EXPECT_EQ(ours[2], row[4]) << row[0] << " " << row[1];
+    const auto differing = chargedByValence.find(row[1]);
+    EXPECT_EQ(ours[1], differing != chargedByValence.end() ? differing->second : row[3]) << row[0] << " " << row[1];
+    mol->Clear();
+  }
+  EXPECT_EQ(record, expected.size());
+}
+
+// The heavy atoms of a molecule as (element, charge, valence with hydrogens) and its
+// formula: what must survive a trip through another program's reader.
+std::string HeavyAtoms(const QZMolBase& mol) {
+  std::string text;
+  QZGetMolecularFormula(text, mol, false);
+  for (const QZAtomBase* atom : Atoms(mol)) {
+    if (atom->GetAtomicNum() == 1) continue;
+    text += ' ';
+    text += std::to_string(atom->GetAtomicNum());
+    text += '/';
+    text += std::to_string(atom->GetFormalCharge());
+    text += '/';
+    text += std::to_string(atom->GetValence());
+  }
+  return text;
+}
+
+// Our MOL2 of the SD sources, read by Open Babel and written as SD, gives the sources'
+// elements, charges, formulas and bond orders, except in the 68 records that carry charges
+// a reader must take from the file rather than from the types (charge-separated nitro
+// groups, N-oxides): Open Babel reads formal charges from a UNITY_ATOM_ATTR section, which
+// our records do not have, and reads those atoms neutral (an oxygen of one bond gets a
+// hydrogen). Our own reader gets them from valence (RecordsReadAsOpenBabelReadsTheSources).
+TEST(OpenBabelMOL2, OurMOL2OfTheSDSourcesReadsBackInOpenBabel) {
+  if (std::system("obabel -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "obabel is not installed";
+  std::string ourFile;
+  std::vector<std::string> sources;
+  std::vector<bool> sourceCharged;
+  for (const char* path : Testing::kSDFiles) {
+    qzmolistream in;
+    if (!in.open(path)) GTEST_SKIP() << path << " is missing";
+    QZMol mol;
+    while (QZReadMolecule(in, *mol)) {
+      std::string text;
+      ASSERT_TRUE(QZWriteMoleculeToString(text, QZFormat::MOL2, 0x400F, false, *mol));
+      ourFile += text;
+      sources.push_back(HeavyAtoms(*mol));
+      bool charged = false;
+      for (const QZAtomBase* atom : Atoms(*mol)) charged = charged || atom->GetFormalCharge() != 0;
+      sourceCharged.push_back(charged);
+      mol->Clear();
+    }
+  }
+  ASSERT_EQ(sources.size(), 975u);
+  const std::string ourPath = TempPath("qz_sources.mol2");
+  const std::string theirPath = TempPath("qz_sources_back.sdf");
+  std::ofstream(ourPath, std::ios::binary) << ourFile;
+  ASSERT_EQ(std::system(("obabel -imol2 " + ourPath + " -osdf -O " + theirPath + " > /dev/null 2>&1").c_str()), 0);
+  qzmolistream back;
+  ASSERT_TRUE(back.open(theirPath.c_str()));
+  QZMol mol;
+  std::size_t record = 0;
+  std::size_t same = 0;
+  for (; record < sources.size() && QZReadMolecule(back, *mol); ++record) {
+    if (HeavyAtoms(*mol) == sources[record]) {
+      ++same;
+    } else {
+      EXPECT_TRUE(sourceCharged[record]) << record << " " << mol->GetTitle() << "\n  ours   " << sources[record]
+                                         << "\n  theirs " << HeavyAtoms(*mol);
+    }
+    mol->Clear();
+  }
+  EXPECT_EQ(record, sources.size());
+  EXPECT_EQ(same, 907u);
   std::remove(ourPath.c_str());
   std::remove(theirPath.c_str());
 }
@@ -193,7 +290,7 @@ TEST(OpenBabelMOPAC, DecksReadBackAsTheSourceGeometry) {
   if (std::system("obabel -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "obabel is not installed";
   qzmolistream in;
   ASSERT_TRUE(OpenGzip(in, QZFormat::XYZ, 0x4000, QZ_TEST_DATA_DIR "/xyz_openbabel.xyz.gz"));
-  const std::string deck = ::testing::TempDir() + "qz_mopac_deck.mop";
+  const std::string deck = TempPath("qz_mopac_deck.mop");
   QZMol mol;
   std::size_t record = 0;
   for (; in.ReadGraphMol(*mol) && record < 412; ++record) {

@@ -44,6 +44,15 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// The molecule written with the default flavor, which must succeed, as lines.
+std::vector<std::string> WrittenLines(QZMCMolBase& mol) {
+  qzmolostream out;
+  EXPECT_TRUE(out.SetFormat(QZFormat::PDB));
+  EXPECT_TRUE(out.openstring());
+  EXPECT_EQ(QZWriteMolecule(out, mol), 0u);
+  return Lines(out.GetString());
+}
+
 TEST(PDBFormatTests, ReadingRunsThePerceptionOfTheFlavor) {
   qzmolistream in;
   ASSERT_TRUE(in.SetFormat(QZFormat::PDB));
@@ -123,13 +132,34 @@ TEST(PDBFormatTests, MoleculesWithoutCoordinatesWriteEveryBondWithItsOrder) {
   QZAtomBase* o = mol->NewAtom(8u);
   mol->NewBond(c, o, 2);
   mol->SetDimension(0);
-  qzmolostream out;
-  ASSERT_TRUE(out.SetFormat(QZFormat::PDB));
-  ASSERT_TRUE(out.openstring());
-  ASSERT_EQ(QZWriteMolecule(out, *mol), 0u);
-  const auto lines = Lines(out.GetString());
-  EXPECT_EQ(lines[2], "CONECT    1    2    2");
-  EXPECT_EQ(lines[3], "CONECT    2    1    1");
+  const auto lines = WrittenLines(*mol);
+  // Residues are perceived first: an unknown ligand, its chain closed by TER.
+  EXPECT_EQ(lines[0].substr(0, 26), "HETATM    1  C1  UNL     1");
+  EXPECT_EQ(lines[2].substr(0, 6), "TER   ");
+  EXPECT_EQ(lines[3], "CONECT    1    2    2");
+  EXPECT_EQ(lines[4], "CONECT    2    1    1");
+}
+
+TEST(PDBFormatTests, MoleculesWithoutResiduesGetThemFromPerception) {
+  QZMol mol;
+  QZAtomBase* n = mol->NewAtom(7u);
+  QZAtomBase* ca = mol->NewAtom(6u);
+  QZAtomBase* c = mol->NewAtom(6u);
+  QZAtomBase* o = mol->NewAtom(8u);
+  QZAtomBase* oxt = mol->NewAtom(8u);
+  QZAtomBase* cb = mol->NewAtom(6u);
+  mol->NewBond(n, ca, 1);
+  mol->NewBond(ca, c, 1);
+  mol->NewBond(c, o, 2);
+  mol->NewBond(c, oxt, 1);
+  mol->NewBond(ca, cb, 1);
+  mol->SetDimension(0);
+  const auto lines = WrittenLines(*mol);
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(lines[0].substr(0, 26), "ATOM      1  N   ALA A   1");
+  EXPECT_EQ(lines[1].substr(0, 26), "ATOM      2  CA  ALA A   1");
+  EXPECT_EQ(lines[4].substr(0, 26), "ATOM      5  CB  ALA A   1");
+  EXPECT_EQ(lines[5].substr(0, 26), "ATOM      6  OXT ALA A   1");
 }
 
 TEST(PDBFormatTests, AHundredThousandAtomsAreWrittenWithCode12) {
@@ -144,7 +174,8 @@ TEST(PDBFormatTests, AHundredThousandAtomsAreWrittenWithCode12) {
   ASSERT_FALSE(capture.Messages().empty());
   EXPECT_EQ(capture.Messages().back().text, "Molecule \"big\" has too many atoms (100000) for PDB format.");
   const std::string text = out.GetString();
-  EXPECT_NE(text.find("ATOM  100000  C   UNL     1"), std::string::npos);
+  // Every lone carbon is perceived as a methane residue of its own.
+  EXPECT_NE(text.find("HETATM100000  C   CH4     0"), std::string::npos);
 }
 
 }  // namespace

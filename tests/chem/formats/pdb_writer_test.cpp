@@ -224,6 +224,20 @@ TEST(PDBWriterTests, HeaderRecordsAndTitle) {
   EXPECT_EQ(capture.Text(), "Failed to extract PDB HEADER from MMCIF data");
 }
 
+TEST(PDBWriterTests, LineBreaksInTextStayOnTheirLine) {
+  // A title or header value with a line break must not start a record of its own (an injected
+  // ATOM line would add an atom on reading back).
+  auto mol = ResidueMol({{"ALA", "A"}});
+  mol->SetTitle("T\nATOM      9  CA  GLY A   1       0.000   0.000   0.000  1.00  0.00           C");
+  QZAddPDBData(*mol, "REMARK", "   1 A\r\nEND");
+  const auto lines = SplitLines(Write(*mol, 0));
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_TRUE(lines[0].starts_with("COMPND    T ATOM      9")) << lines[0];
+  EXPECT_EQ(lines[1], "REMARK   1 A  END");
+  auto back = ReadOne(Write(*mol, 0), kRead);
+  EXPECT_EQ(back->NumAtoms(), mol->NumAtoms());
+}
+
 TEST(PDBWriterTests, AnisouAndResidueNumbersOutOfRange) {
   auto mol = ReadOne(AtomLine({.serial = 1}) + "\n" + AtomLine({.serial = 2}) + "\n", kRead);
   const auto atoms = AtomsOf(*mol);

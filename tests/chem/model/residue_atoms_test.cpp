@@ -56,12 +56,8 @@ TEST(ResidueAtomsTests, ConnectedResidueAtomsIterator) {
   const std::vector<QZAtomBase*> atoms = Testing::Atoms(*mol);
   EXPECT_EQ(Indices(Testing::Drain(QZGetResidueAtomsImpl(*atoms[2], 6))), (std::vector<unsigned>{2, 1, 0}));
   EXPECT_EQ(Indices(Testing::Drain(QZGetResidueAtomsImpl(*atoms[6], 15))), (std::vector<unsigned>{6}));
-  // The scanning and perceiving forms belong to residue perception.
-  for (unsigned flags : {0u, 2u, 4u}) {
-    testing::internal::CaptureStderr();
-    EXPECT_TRUE(Testing::Drain(QZGetResidueAtomsImpl(*atoms[2], flags)).empty()) << flags;
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("need residue perception"), std::string::npos) << flags;
-  }
+  // The scanning form: every atom of the residue in molecule order.
+  EXPECT_EQ(Indices(Testing::Drain(QZGetResidueAtomsImpl(*atoms[2], 4))), (std::vector<unsigned>{0, 1, 2, 5, 6}));
 }
 
 }  // namespace

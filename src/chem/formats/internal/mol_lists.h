@@ -27,4 +27,12 @@ std::vector<QZBondBase*> BondsOf(const Owner& owner) {
   return out;
 }
 
+// Calls f with each bond of the owner in turn, without a snapshot: f may change the bonds
+// but must not add or remove any.
+template <class Owner, class F>
+void ForEachBond(const Owner& owner, F&& f) {
+  std::unique_ptr<QZBondIter> bonds(owner.GetBonds());
+  for (; bonds->IsValid(); bonds->Next()) f(bonds->Target());
+}
+
 }  // namespace QZChem::Formats

@@ -1,0 +1,228 @@
+#include "chem/formats/csv.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chem/io/format.h"
+#include "chem/io/format_handlers.h"
+#include "chem/io/mol_istream.h"
+#include "chem/io/mol_ostream.h"
+#include "chem/io/write_molecule.h"
+#include "chem/model/mol.h"
+#include "chem/model/mol_factory.h"
+#include "chem/model/sd_data.h"
+#include "chem/perceive/aromaticity.h"
+#include "chem/perceive/chirality.h"
+#include "chem/perceive/rings.h"
+#include "chem/perceive/small_ring_bond_stereo.h"
+#include "chem/smiles/parse_smiles.h"
+#include "chem/smiles/write_smiles.h"
+#include "system/error_handler.h"
+#include "system/string_convert.h"
+#include "system/string_split.h"
+
+namespace QZChem {
+
+using QZPlatform::qzistream;
+using QZSystem::QZGlobalErrorHandler;
+
+namespace {
+
+constexpr std::uint32_t kHeader = 0x1;         // input: look for a header; output: write one
+constexpr std::uint32_t kSmilesFlavor = 0x107D;  // the SMILES column as written
+constexpr char kFieldQuote = '"';
+constexpr char kLineQuote = '\'';
+
+using Fields = std::vector<std::string>;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A title field of the bar-delimited extension: its first word begins and ends with '|'
+// (behind the opening quote of a field that begins with one).
+bool IsBarDelimitedTitle(const std::string& field) {
+  if (field.size() <= 1) return false;
+  const bool quoted = field[0] == kFieldQuote;
+  if (field[quoted ? 1 : 0] != '|') return false;
+  Fields words;
+  QZSystem::QZSplitByString(words, field, " \t", std::string(1, kLineQuote), true);
+  if (words.empty()) return false;
+  const std::string& word = words[0];
+  const std::size_t first = quoted ? 1 : 0;
+  return word.size() > first && word[first] == '|' && word.back() == '|';
+}
+
+// One line's fields; the lines of a multi-line value, separated by '|', are joined by
+// line feeds.
+bool ReadFields(qzistream& is, Fields& fields) {
+  thread_local std::string line;  // keeps its storage from record to record
+  if (!is.getline(line)) return false;
+  if (!QZSystem::QZSplitQuoted(fields, line, ',', kFieldQuote) || fields.empty()) return false;
+  if (fields.size() >= 2 && IsBarDelimitedTitle(fields[1])) return true;
+  Fields pieces;
+  for (std::string& field : fields) {
+    if (QZSystem::QZSplitQuoted(pieces, field, '|', kLineQuote))
+      field = QZSystem::QZJoinStrings(pieces, "\n", false);
+    else
+      QZGlobalErrorHandler.Warning("Unable to tokenize pipe separated field: %s", field.c_str());
+  }
+  return true;
+}
+
+// Whether the text reads as SMILES; nothing is reported.
+bool ParsesAsSmiles(const std::string& text) {
+  const std::unique_ptr<QZMolBase> scratch(QZNewMol(1));
+  QZSmilesParseOptions options;
+  options.quiet = true;
+  return QZParseSmiles(*scratch, text, &options);
+}
+
+Fields GeneratedNames(std::size_t count) {
+  Fields names;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i == 0)
+      names.emplace_back("SMILES");
+    else if (i == 1)
+      names.emplace_back("TITLE");
+    else
+      names.push_back("QZ_CSV_COLUMN_" + QZSystem::QZToString(static_cast<unsigned>(i - 1), 10));
+  }
+  return names;
+}
+
+// The column names come from the file's first line, wherever the stream stands: a header
+// line gives them, a data line has them made up and is read again as the first record.
+bool EstablishColumnNames(qzmolistream& in, std::uint32_t flavor) {
+  Fields& names = in.GetCSVHeader();
+  qzistream& is = in.GetStream();
+  const std::int64_t entry = is.tell();
+  Fields fields;
+  if ((entry != 0 && !is.seek(0)) || !ReadFields(is, fields)) {
+    names.assign(1, "INVALID_FIELD_NAME");
+    if (entry != 0) is.seek(entry);
+    return false;
+  }
+  if ((flavor & kHeader) == 0 || ParsesAsSmiles(fields[0])) {
+    names = GeneratedNames(fields.size());
+    is.seek(0);  // within the window for the first line, so pipes read it again too
+  } else {
+    names = std::move(fields);
+  }
+  if (entry != 0) is.seek(entry);
+  return true;
+}
+
+// The SMILES field holds more than SMILES: text after its first run of blanks.
+bool HasTrailingText(const std::string& field) {
+  std::size_t i = 0;
+  while (i < field.size() && !IsBlank(field[i])) ++i;
+  while (i < field.size() && IsBlank(field[i])) ++i;
+  return i < field.size();
+}
+
+// A field as written: the lines of a multi-line value joined by '|'.
+std::string FieldText(const std::string& value) {
+  if (value.find('\n') == std::string::npos) return value;
+  Fields lines;
+  if (!QZSystem::QZSplitString(lines, value, "\r\n", true)) {
+    QZGlobalErrorHandler.Warning("Unable to tokenize multi-line field: %s", value.c_str());
+    return value;
+  }
+  return QZSystem::QZJoinQuoted(lines, '|', kLineQuote);
+}
+
+void WriteRecord(QZPlatform::qzostream& os, const Fields& fields) {
+  Fields texts;
+  texts.reserve(fields.size());
+  for (const std::string& field : fields) texts.push_back(FieldText(field));
+  os << QZSystem::QZJoinQuoted(texts, ',', kFieldQuote);
+  os << '\n';
+}
+
+bool ReadCSVRecord(qzmolistream& in, QZMolBase& mol, std::uint32_t flavor) { return QZReadCSV(in, mol, flavor); }
+
+bool WriteCSVRecord(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor) {
+  QZWriteCSV(out, mol, flavor, "QZWriteMolecule");
+  return true;
+}
+
+// The entry is in place once the library is loaded.
+[[maybe_unused]] const bool kRegistered = [] {
+  QZSetFormatHandlers(QZFormat::CSV, {&ReadCSVRecord, &WriteCSVRecord});
+  return true;
+}();
+
+}  // namespace
+
+bool QZCSVParseSmiles(QZMolBase& mol, const std::string& text) {
+  mol.Clear();
+  const bool parsed = QZParseSmiles(mol, text, false, false);
+  if (parsed) QZClearSmallRingBondStereo(mol);
+  QZAssignRingFlags(mol);
+  QZAssignAromaticFlags(mol, AromaticityModel::Korvane, true, 0, false);
+  QZPerceiveChirality(mol, false);
+  return parsed;
+}
+
+std::string QZCSVMolToSmiles(const QZMolBase& mol, const char* caller) {
+  const std::unique_ptr<QZMolBase> copy(QZNewMolCopy(mol, 1));
+  QZAssignAromaticFlags(*copy, AromaticityModel::Korvane, true, 0, false);
+  if (copy->GetDimension() > 2) QZ3DToStereoForWriting(*copy, false, caller);
+  std::string text;
+  QZWriteSmiles(text, *copy, kSmilesFlavor);
+  return text;
+}
+
+bool QZReadCSV(qzmolistream& in, QZMolBase& mol, std::uint32_t flavor) {
+  const Fields& names = in.GetCSVHeader();
+  if (names.empty() && !EstablishColumnNames(in, flavor)) return false;
+  qzistream& is = in.GetStream();
+  const bool atStart = in.tell() == 0;
+  Fields fields;
+  if (!ReadFields(is, fields)) return false;
+  if (atStart && (flavor & kHeader) != 0 && !ParsesAsSmiles(fields[0]) && !ReadFields(is, fields)) return false;
+
+  bool result = true;
+  if (HasTrailingText(fields[0])) {
+    QZGlobalErrorHandler.Warning("SMILES field in CSV file format contains a title that will be lost:");
+    QZGlobalErrorHandler.Warning("'%s'", fields[0].c_str());
+    result = false;
+  }
+  if (!QZCSVParseSmiles(mol, fields[0])) return false;
+  if (fields.size() >= 2 && !mol.SetTitle(fields[1])) return false;
+  for (std::size_t i = 2; i < names.size() && i < fields.size(); ++i)
+    if (!QZAddSDData(mol, names[i], fields[i])) return false;
+  return result;
+}
+
+void QZWriteCSV(qzmolostream& out, const QZMolBase& mol, std::uint32_t flavor, const char* caller) {
+  std::vector<QZSDDataPair> items;
+  const std::unique_ptr<QZSystem::QZIterBase<QZSDDataPair>> pairs(QZGetSDDataPairCopies(mol));
+  for (; pairs->IsValid(); pairs->Next()) items.push_back(*pairs->Target());
+
+  QZPlatform::qzostream& os = out.GetStream();
+  Fields& names = out.GetCSVHeader();
+  if (names.empty()) {
+    names = {"SMILES", "TITLE"};
+    for (const QZSDDataPair& item : items) names.push_back(item.tag);
+    if ((flavor & kHeader) != 0) WriteRecord(os, names);
+  }
+
+  Fields fields(names.size());
+  if (!fields.empty()) fields[0] = QZCSVMolToSmiles(mol, caller);
+  const char* title = mol.GetTitle();
+  if (fields.size() > 1 && title != nullptr) fields[1] = title;
+  std::vector<bool> used(items.size(), false);
+  for (std::size_t i = 2; i < names.size(); ++i) {
+    for (std::size_t k = 0; k < items.size(); ++k) {
+      if (used[k] || items[k].tag != names[i]) continue;
+      fields[i] = items[k].value;
+      used[k] = true;
+      break;
+    }
+  }
+  WriteRecord(os, fields);
+}
+
+}  // namespace QZChem
