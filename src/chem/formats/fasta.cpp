@@ -15,6 +15,7 @@
 #include "chem/model/mol_merge.h"
 #include "chem/model/pdb_names.h"
 #include "chem/model/residue.h"
+#include "chem/residue/residue_build.h"
 #include "chem/search/sub_search.h"
 #include "chem/smiles/parse_smiles.h"
 #include "system/error_handler.h"
@@ -66,11 +67,6 @@ char LetterOfResidueIndex(unsigned index) {
       return '\0';
   }
 }
-
-// Builds one residue from its template (`QZBuildResidueFromTemplate` of the residue
-// templates) and answers its attachment atom. The templates come with residue
-// perception; until they are in place no residue can be built.
-QZAtomBase* BuildTemplateResidue(QZMolBase&, QZAtomBase*, unsigned, QZResidue&, int&) { return nullptr; }
 
 // The residue record of the atoms a record reads.
 QZResidue ReadResidue() {
@@ -214,7 +210,7 @@ bool QZReadFASTA(QZPlatform::qzistream& in, QZMolBase& mol, bool customResidues,
     if (const unsigned index = ResidueIndexOfLetter(c); index != 0) {
       residue.SetResidueNumber(residueNumber++);
       residue.SetName(QZGetResidueName(index));
-      previous = BuildTemplateResidue(mol, previous, index - 1, residue, serial);
+      previous = QZBuildResidueFromTemplate(mol, previous, index - 1, residue, serial, true, false);
       continue;
     }
     if (c == '[' && (customResidues || smilesResidues)) {

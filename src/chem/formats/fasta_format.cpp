@@ -10,6 +10,7 @@
 #include "chem/io/mol_ostream.h"
 #include "chem/model/mol.h"
 #include "chem/model/residue.h"
+#include "chem/residue/perceive_residues.h"
 
 namespace QZChem {
 
@@ -21,9 +22,9 @@ bool ReadFASTARecord(qzmolistream& in, QZMolBase& mol, std::uint32_t flavor) {
   return QZReadFASTA(in.GetStream(), mol, (flavor & In::CustomResidues) != 0, (flavor & In::SmilesResidues) != 0);
 }
 
-// Residue perception (option word 0) gives a molecule without residues its residues
-// once perception is part of the toolkit; until then such a molecule writes no letters.
+// A molecule without residues gets them from residue perception first.
 bool WriteFASTARecord(qzmolostream& out, QZMolBase& mol, std::uint32_t) {
+  if (!QZHasResidues(mol)) QZPerceiveResidues(mol, 0);
   QZWriteFASTA(out.GetStream(), mol, "Id");
   return true;
 }

@@ -3,11 +3,10 @@
 // atoms and bonds per record, and for every window of 8 residues the same InChI apart
 // from the protonation layer (our peptides are zwitterions with charged side chains,
 // RDKit's are neutral). That pins every template, with its L configuration.
-// The tests are disabled until the residue templates are plugged into the reader (see
-// BuildTemplateResidue in src/chem/formats/fasta.cpp); then the DISABLED_ prefixes go.
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,10 +30,12 @@ const std::map<std::string, std::string> kFiles = {
     {"NC_005816", "/usr/share/doc/python-biopython-doc/Tests/GenBank/NC_005816.faa"},
 };
 
+// The fixture lines of one kind ("R" records, "W" windows) as tab-separated fields.
 std::vector<std::vector<std::string>> FixtureLines(char kind) {
   std::vector<std::vector<std::string>> out;
-  for (auto& fields : Testing::ReadFixture("fasta_rdkit.txt", kind == 'R' ? 5 : 4))
-    if (fields[0][0] == kind) out.push_back(std::move(fields));
+  std::ifstream in(std::string(QZ_TEST_DATA_DIR) + "/fasta_rdkit.txt");
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] == kind) out.push_back(Testing::SplitFields(line, '\t'));
   return out;
 }
 
@@ -59,7 +60,7 @@ std::string WithoutProtons(const std::string& inchi) {
   return inchi.substr(0, p) + (next == std::string::npos ? "" : inchi.substr(next));
 }
 
-TEST(FASTARealData, DISABLED_RecordsHaveTheHeavyAtomsAndBondsOfRDKitsPeptides) {
+TEST(FASTARealData, RecordsHaveTheHeavyAtomsAndBondsOfRDKitsPeptides) {
   const auto lines = FixtureLines('R');
   ASSERT_EQ(lines.size(), 12u);
   std::map<std::string, std::vector<std::pair<unsigned, unsigned>>> read;  // file -> sizes per record
@@ -88,7 +89,7 @@ TEST(FASTARealData, DISABLED_RecordsHaveTheHeavyAtomsAndBondsOfRDKitsPeptides) {
   EXPECT_GT(std::string(first.GetTitle()).size(), 80u);
 }
 
-TEST(FASTARealData, DISABLED_EveryWindowHasOpenBabelsInChIApartFromProtonation) {
+TEST(FASTARealData, EveryWindowHasOpenBabelsInChIApartFromProtonation) {
   const auto lines = FixtureLines('W');
   ASSERT_GT(lines.size(), 2000u);
   unsigned agreed = 0;
