@@ -41,6 +41,17 @@ TEST(FormatTable, CDXWritesAMoleculeWithoutDrawingAndReadsItBack) {
   EXPECT_STREQ(back->GetTitle(), "benzoic acid");
 }
 
+TEST(FormatTable, FASTAPerceivesResiduesBeforeWriting) {
+  std::unique_ptr<QZMCMolBase> mol(QZNewMCMol(1));
+  ASSERT_TRUE(QZReadSmiles(*mol, "N[C@@H](C)C(=O)NCC(=O)N[C@@H](CO)C(=O)O tripeptide"));
+  std::string text;
+  ASSERT_TRUE(QZWriteMoleculeToString(text, QZFormat::FASTA, 0, false, *mol));
+  EXPECT_EQ(text, ">IdA tripeptide\nAGS\n");
+  std::unique_ptr<QZMCMolBase> back(QZNewMCMol(1));
+  ASSERT_TRUE(QZReadMoleculeFromString(*back, QZFormat::FASTA, 0x4000, false, text));
+  EXPECT_STREQ(back->GetTitle(), "A tripeptide");
+}
+
 TEST(FormatTable, SKCReadsThroughTheDispatch) {
   Testing::ByteWriter w;
   w.U8(1).U8(3).U8(0).U8(0);
