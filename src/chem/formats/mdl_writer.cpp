@@ -532,6 +532,13 @@ void QZGenerate2DForWriting(QZMolBase& mol, bool clearMisleadingStereo, bool hyd
   QZClearMDLBondStereoMarks(mol);
 }
 
+void QZWarnIfUndimensionedWithCoords(const QZMolBase& mol) {
+  if (QZCountUsedAxes(mol) != 0)
+    QZGlobalErrorHandler.Warning(
+        "QZWriteMolecule() : adding 2D coordinates to zero-dimension molecule that actually has coordinates, "
+        "someone else should be calling mol.SetDimension() on this molecule");
+}
+
 void QZWriteMDLRecord(QZPlatform::qzostream& out, QZMolBase& mol, std::uint32_t flavor) {
   QZClearAromaticFlags(mol);
   if (flavor & Flavor::AssignParity) {
@@ -547,10 +554,7 @@ void QZWriteMDLRecord(QZPlatform::qzostream& out, QZMolBase& mol, std::uint32_t 
     const unsigned dimension = mol.GetDimension();
     // A 2D drawing counts as showing its stereo correctly.
     if (dimension != 2 && dimension != 3) {
-      if (QZCountUsedAxes(mol) != 0)
-        QZGlobalErrorHandler.Warning(
-            "QZWriteMolecule() : adding 2D coordinates to zero-dimension molecule that actually has coordinates, "
-            "someone else should be calling mol.SetDimension() on this molecule");
+      QZWarnIfUndimensionedWithCoords(mol);
       QZGenerate2DForWriting(mol, (flavor & Flavor::ClearMisleadingStereo) != 0, false);
     }
   }

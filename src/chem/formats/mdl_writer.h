@@ -45,6 +45,10 @@ void QZWriteMDL(QZPlatform::qzostream& out, const QZMolBase& mol, std::uint32_t 
 // needed) and writes it. The molecule keeps what the preparation changed.
 void QZWriteMDLRecord(QZPlatform::qzostream& out, QZMolBase& mol, std::uint32_t flavor);
 
+// Before a molecule without a dimension gets a 2D drawing for writing: warns when it has
+// coordinates after all (its reader should have set its dimension).
+void QZWarnIfUndimensionedWithCoords(const QZMolBase& mol);
+
 // Gives the molecule a 2D drawing for writing. Without a layout engine the molecule
 // takes the path of a drawing that cannot show its stereo: dimension 0, all coordinates
 // 0 and no wedge or hash marks, so that parities carry the stereo. With

@@ -1,0 +1,39 @@
+// The FASTA entry of the format handler table: a record per sequence, and the writer
+// after residue perception for molecules without residues.
+
+#include <cstdint>
+
+#include "chem/formats/fasta.h"
+#include "chem/io/format.h"
+#include "chem/io/format_handlers.h"
+#include "chem/io/mol_istream.h"
+#include "chem/io/mol_ostream.h"
+#include "chem/model/mol.h"
+#include "chem/model/residue.h"
+#include "chem/residue/perceive_residues.h"
+
+namespace QZChem {
+
+namespace {
+
+namespace In = QZIFlavor::FASTA;
+
+bool ReadFASTARecord(qzmolistream& in, QZMolBase& mol, std::uint32_t flavor) {
+  return QZReadFASTA(in.GetStream(), mol, (flavor & In::CustomResidues) != 0, (flavor & In::SmilesResidues) != 0);
+}
+
+// A molecule without residues gets them from residue perception first.
+bool WriteFASTARecord(qzmolostream& out, QZMolBase& mol, std::uint32_t) {
+  if (!QZHasResidues(mol)) QZPerceiveResidues(mol, 0);
+  QZWriteFASTA(out.GetStream(), mol, "Id");
+  return true;
+}
+
+[[maybe_unused]] const bool kRegistered = [] {
+  QZSetFormatHandlers(QZFormat::FASTA, {&ReadFASTARecord, &WriteFASTARecord});
+  return true;
+}();
+
+}  // namespace
+
+}  // namespace QZChem
