@@ -171,6 +171,8 @@ void MultiConformer(const std::uint8_t* data, std::size_t size, const QZBinaryIO
   QZMol third;
   Check(read(plain.data(), plain.size(), *third, *capped[1]));
   Check(Written([&](auto& out) { return QZWriteBinaryMCMolecule(out, *third, handler); }) == plain);
+}
+
 // Records read into one expression. A record that builds none has nothing to write.
 void Expression(const std::uint8_t* data, std::size_t size, const QZBinaryIOHandler& handler) {
   QZExprHandle expr;
