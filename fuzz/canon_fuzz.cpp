@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "fuzz_quiet.h"
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
 #include "chem/model/graph_mol.h"
@@ -82,11 +83,7 @@ void RankAndWrite(const QZMolBase& mol, std::uint32_t flavor, bool isotopes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  static const bool silenced = [] {
-    QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Error);
-    return true;
-  }();
-  (void)silenced;
+  QZFuzzQuietWarnings();
 
   const std::uint32_t flavor = data[0] | static_cast<std::uint32_t>(data[1]) << 8;
   const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);

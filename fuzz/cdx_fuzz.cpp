@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz_quiet.h"
 #include "chem/formats/cdx.h"
 #include "chem/model/graph_mol.h"
 #include "platform/memory_stream.h"
@@ -16,11 +17,7 @@ using namespace QZChem;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  static const bool silenced = [] {
-    QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Error);
-    return true;
-  }();
-  (void)silenced;
+  QZFuzzQuietWarnings();
 
   const std::uint32_t flavor = data[0] & 0x1u;
   QZPlatform::qzisstream in;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz_quiet.h"
 #include "chem/formats/fasta.h"
 #include "chem/model/graph_mol.h"
 #include "platform/memory_stream.h"
@@ -14,11 +15,7 @@ using namespace QZChem;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  static const bool silenced = [] {
-    QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Error);
-    return true;
-  }();
-  (void)silenced;
+  QZFuzzQuietWarnings();
 
   const bool custom = (data[0] & 0x1) != 0;
   const bool smiles = (data[0] & 0x2) != 0;

@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "fuzz_quiet.h"
 #include "chem/model/geometry.h"
 #include "chem/model/graph_mol.h"
 #include "chem/model/residue.h"
@@ -77,11 +78,7 @@ void Drain(QZNbrsIter* iter) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool silenced = [] {
-    QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Error);
-    return true;
-  }();
-  (void)silenced;
+  QZFuzzQuietWarnings();
   if (size == 0) return 0;
   static const char* const kResidues[] = {"GLY", "CYS", "HOH", " FE", "FE2", "PRO", "SO4", "OCT", "LIG", " ZN"};
   static const char* const kNames[] = {" N  ", " CA ", " C  ", " O  ", " SG ", "FE  ", " CB ", " CD "};

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "fuzz_quiet.h"
 #include "chem/binary/huffman.h"
 #include "chem/binary/io_handler.h"
 #include "chem/binary/rotor_offset.h"
@@ -101,11 +102,7 @@ void ReadTorsions(unsigned kind, const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool quiet = [] {
-    QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Error);
-    return true;
-  }();
-  (void)quiet;
+  QZFuzzQuietWarnings();
   if (size < 1) return 0;
   const std::uint8_t mode = data[0];
   ++data;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "fuzz_quiet.h"
 #include "chem/formats/inchi.h"
 #include "chem/model/mol.h"
 #include "chem/model/mol_factory.h"
@@ -15,11 +16,7 @@
 #include "system/error_handler.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool quiet = [] {
-    QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Error);
-    return true;
-  }();
-  (void)quiet;
+  QZFuzzQuietWarnings();
   const std::string text(reinterpret_cast<const char*>(data), size);
 
   const std::unique_ptr<QZChem::QZMolBase> parsed(QZChem::QZNewMol(1));

@@ -16,6 +16,7 @@
 
 #include <rapidjson/document.h>
 
+#include "fuzz_quiet.h"
 #include "chem/json/generic_data_json.h"
 #include "chem/json/json_document.h"
 #include "system/container.h"
@@ -42,11 +43,7 @@ void WriteAndParseAgain(const QZSystem::QZContainer& container) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool quiet = [] {
-    QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Error);
-    return true;
-  }();
-  (void)quiet;
+  QZFuzzQuietWarnings();
   const std::string text(reinterpret_cast<const char*>(data), size);
   rapidjson::Document document;
   if (!QZJSONParseDocument(document, text.c_str())) return 0;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "fuzz_quiet.h"
 #include "chem/formats/mdl_reader.h"
 #include "chem/formats/mdl_writer.h"
 #include "chem/io/format.h"
@@ -49,12 +50,7 @@ void ReadAll(const std::string& text, unsigned format, std::uint32_t readFlavor,
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  static const bool silenced = [] {
-    // Warnings are part of the behaviour but would drown the fuzzer's output.
-    QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Error);
-    return true;
-  }();
-  (void)silenced;
+  QZFuzzQuietWarnings();
   const std::uint32_t readFlavor = data[0] & 0xF;
   const std::uint32_t writeFlavor = (data[0] >> 4) & 0x7;
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);

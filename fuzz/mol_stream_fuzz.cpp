@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "fuzz_quiet.h"
 #include "chem/io/flavor.h"
 #include "chem/io/format.h"
 #include "chem/io/mol_istream.h"
@@ -107,8 +108,7 @@ void throughOutput(unsigned control, const std::string& data) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // Refusals warn; the warnings are not what is tested here.
-  static const bool quiet = (QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Error), true);
-  (void)quiet;
+  QZFuzzQuietWarnings();
   if (size == 0) return 0;
   const unsigned control = data[0];
   const char* rest = reinterpret_cast<const char*>(data + 1);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_quiet.h"
 #include "system/color.h"
 #include "system/error_handler.h"
 #include "system/parameter.h"
@@ -27,12 +28,7 @@ std::vector<bool> Drain(QZSystem::QZIterBase<const bool>* iter) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool silenced = [] {
-    // Refusals are reported as warnings, which would drown the fuzzer's output.
-    QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Error);
-    return true;
-  }();
-  (void)silenced;
+  QZFuzzQuietWarnings();
 
   QZSystem::QZBoolParameter parameter("-fuzz", false);
   const std::size_t consumed = parameter.ReadImage(data, size);

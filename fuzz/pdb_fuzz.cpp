@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz_quiet.h"
 #include "chem/formats/pdb_reader.h"
 #include "chem/formats/pdb_writer.h"
 #include "chem/model/graph_mol.h"
@@ -18,11 +19,7 @@ using namespace QZChem;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  static const bool silenced = [] {
-    QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Error);
-    return true;
-  }();
-  (void)silenced;
+  QZFuzzQuietWarnings();
 
   const unsigned readFlavor = data[0];
   // Writer bits from the same byte: every CONECT, column and renaming choice is reached.

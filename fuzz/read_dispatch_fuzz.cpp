@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_quiet.h"
 #include "chem/io/flavor.h"
 #include "chem/io/format.h"
 #include "chem/io/format_handlers.h"
@@ -36,9 +37,8 @@ std::vector<unsigned> ReadableFormats() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool quiet = (QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Error), true);
+  QZFuzzQuietWarnings();
   static const std::vector<unsigned> formats = ReadableFormats();
-  (void)quiet;
   if (size == 0 || formats.empty()) return 0;
   const unsigned format = formats[(data[0] & 0xF) % formats.size()];
   const bool gzip = (data[0] & 0x80) != 0;

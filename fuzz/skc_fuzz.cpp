@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz_quiet.h"
 #include "chem/formats/skc.h"
 #include "chem/model/graph_mol.h"
 #include "platform/memory_stream.h"
@@ -12,11 +13,7 @@
 using namespace QZChem;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool silenced = [] {
-    QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Error);
-    return true;
-  }();
-  (void)silenced;
+  QZFuzzQuietWarnings();
 
   QZPlatform::qzisstream in;
   if (!in.open(data, size, false)) return 0;

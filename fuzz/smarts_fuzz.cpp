@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_quiet.h"
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
 #include "chem/model/graph_mol.h"
@@ -95,13 +96,9 @@ struct Targets {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool quiet = [] {
-    // Syntax errors are expected by the thousand; errors above warnings stay fatal.
-    QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Error);
-    return true;
-  }();
+  // Syntax errors are expected by the thousand; errors above warnings stay fatal.
+  QZFuzzQuietWarnings();
   static const Targets targets;
-  (void)quiet;
   if (size == 0) return 0;
 
   const int flags = data[0] & 3;

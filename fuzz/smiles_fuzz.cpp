@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_quiet.h"
 #include "chem/model/graph_mol.h"
 #include "chem/model/mini_mol.h"
 #include "chem/model/mol_factory.h"
@@ -185,12 +186,7 @@ void WriteAndReadBack(const QZMolBase& mol, std::uint32_t flavor, bool stable, b
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  static const bool silenced = [] {
-    // Reports are part of the behaviour but would drown the fuzzer's output.
-    QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Error);
-    return true;
-  }();
-  (void)silenced;
+  QZFuzzQuietWarnings();
 
   const std::uint8_t mode = data[0];
   const std::uint32_t flavor = FlavorOf(data[1]);

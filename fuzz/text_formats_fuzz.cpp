@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz_quiet.h"
 #include "chem/io/flavor.h"
 #include "chem/io/format.h"
 #include "chem/io/mol_istream.h"
@@ -35,8 +36,7 @@ void WriteEveryWay(const QZChem::QZMCMolBase& mol) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool quiet = (QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Error), true);
-  (void)quiet;
+  QZFuzzQuietWarnings();
   if (size == 0) return 0;
   const unsigned choice = data[0] & 0x3;
   const bool csv = (data[0] & 0x10) != 0;
