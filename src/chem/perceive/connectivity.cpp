@@ -163,23 +163,38 @@ class Connector {
     Perceive::PointGrid grid(2.0 * static_cast<double>(largest) + kTolerance + 0.01, records_.size());
     for (std::uint32_t i = 0; i < records_.size(); ++i) grid.Add(i, records_[i].xyz);
     grid.Seal();
-    std::vector<std::pair<unsigned, std::uint32_t>> found;  // probe position, earlier record
-    for (std::uint32_t i = 0; i < records_.size(); ++i) {
-      const Record& r = records_[i];
-      found.clear();
-      grid.ForEachNear(
-          r.xyz,
-          [&](std::uint32_t e) {
-            if (!Bondable(r, records_[e])) return;
-            const unsigned position = ProbePosition(r.key, records_[e].key);
-            if (position < 27) found.emplace_back(position, e);
-          },
-          i);
-      std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first < b.first : a.second > b.second;
-      });
-      for (const auto& [position, e] : found) mol_.NewBond(r.atom, records_[e].atom, 1);
-    }
+    // Each pair bonds at the place of the scan by keys: after the pairs of the earlier
+    // records, at its probe position, the latest record first. Bonds made by this search
+    // never bear on Bondable (no pair is met twice), so collecting them first is the same.
+    struct Found {
+      std::uint32_t later;
+      unsigned position;
+      std::uint32_t earlier;
+    };
+    std::vector<Found> found;
+    found.reserve(records_.size() + records_.size() / 4);
+    // The coordinates and radii side by side, for the distance test of every candidate.
+    struct Spot {
+      float xyz[3];
+      float radius;
+    };
+    std::vector<Spot> spots(records_.size());
+    for (std::size_t i = 0; i < records_.size(); ++i)
+      spots[i] = {{records_[i].xyz[0], records_[i].xyz[1], records_[i].xyz[2]}, records_[i].radius};
+    grid.ForEachPair([&](std::uint32_t a, std::uint32_t b) {
+      const std::uint32_t later = std::max(a, b);
+      const std::uint32_t earlier = std::min(a, b);
+      const Spot& x = spots[later];
+      const Spot& y = spots[earlier];
+      if (!InReach(x.xyz, x.radius, y.xyz, y.radius) || !Compatible(records_[later], records_[earlier])) return;
+      const unsigned position = ProbePosition(records_[later].key, records_[earlier].key);
+      if (position < 27) found.push_back({later, position, earlier});
+    });
+    std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
+      if (x.later != y.later) return x.later < y.later;
+      return x.position != y.position ? x.position < y.position : x.earlier > y.earlier;
+    });
+    for (const Found& f : found) mol_.NewBond(records_[f.later].atom, records_[f.earlier].atom, 1);
   }
 
   // The position (0 to 26) of the probe of the scan by keys that meets key, or 27.
@@ -197,10 +212,19 @@ class Connector {
   }
 
   bool Bondable(const Record& a, const Record& b) const {
+    return InReach(a.xyz, a.radius, b.xyz, b.radius) && Compatible(a, b);
+  }
+
+  // Close enough for a bond between atoms of these covalent radii, and not too close.
+  static bool InReach(const float a[3], float ra, const float b[3], float rb) {
     double d2;
-    if (!SpatialCells::Dist2Within(a.xyz, b.xyz, kMaxBond2, d2) || d2 < kMinBond2) return false;
-    const double reach = static_cast<double>(a.radius + b.radius) + kTolerance;
-    if (d2 > reach * reach) return false;
+    if (!SpatialCells::Dist2Within(a, b, kMaxBond2, d2) || d2 < kMinBond2) return false;
+    const double reach = static_cast<double>(ra + rb) + kTolerance;
+    return d2 <= reach * reach;
+  }
+
+  // Atoms in reach bond unless their kinds, residues or models keep them apart.
+  bool Compatible(const Record& a, const Record& b) const {
     if (a.specHydrogen || b.specHydrogen || a.atom->IsConnected(b.atom)) return false;
     const QZResidue& ra = *a.residue;
     const QZResidue& rb = *b.residue;

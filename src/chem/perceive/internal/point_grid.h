@@ -70,6 +70,37 @@ class PointGrid {
       }
   }
 
+  // Calls visit(a, b) once for every two points filed in the same or neighbouring cells
+  // (cell indexes at most 1 apart on each axis): the pairs that ForEachNear would report,
+  // each once, in no defined order and with a and b in no defined order. Each cell meets
+  // only the 13 neighbours on one side of it, so every pair of cells is searched once.
+  template <class Visit>
+  void ForEachPair(Visit visit) const {
+    if (starts_.empty()) return;
+    // Each bucket's points grouped by cell, in added order within a cell.
+    std::vector<Entry> grouped(entries_);
+    for (std::uint32_t b = 0; b <= mask_; ++b)
+      for (std::uint32_t k = starts_[b] + 1; k < starts_[b + 1]; ++k)
+        for (std::uint32_t j = k; j > starts_[b] && CellLess(grouped[j].cell, grouped[j - 1].cell); --j)
+          std::swap(grouped[j], grouped[j - 1]);
+    for (std::uint32_t b = 0; b <= mask_; ++b)
+      for (std::uint32_t s = starts_[b], e = s; s < starts_[b + 1]; s = e) {
+        const Cell& cell = grouped[s].cell;
+        for (e = s + 1; e < starts_[b + 1] && SameCell(grouped[e].cell, cell); ++e) {
+        }
+        for (std::uint32_t x = s; x < e; ++x)
+          for (std::uint32_t y = x + 1; y < e; ++y) visit(grouped[x].id, grouped[y].id);
+        for (const Cell& offset : kHalfShell) {
+          const Cell other{cell[0] + offset[0], cell[1] + offset[1], cell[2] + offset[2]};
+          const std::uint32_t nb = Bucket(other);
+          std::uint32_t k = starts_[nb];
+          while (k < starts_[nb + 1] && !SameCell(grouped[k].cell, other)) ++k;
+          for (; k < starts_[nb + 1] && SameCell(grouped[k].cell, other); ++k)
+            for (std::uint32_t x = s; x < e; ++x) visit(grouped[x].id, grouped[k].id);
+        }
+      }
+  }
+
  private:
   using Cell = std::array<std::int32_t, 3>;
 
@@ -79,6 +110,11 @@ class PointGrid {
   };
 
   static constexpr std::size_t kMaxBuckets = std::size_t{1} << 22;
+
+  // The neighbouring cells after a cell in (x, y, z) order.
+  static constexpr std::array<Cell, 13> kHalfShell{{{0, 0, 1},  {0, 1, -1},  {0, 1, 0},  {0, 1, 1},  {1, -1, -1},
+                                                    {1, -1, 0}, {1, -1, 1},  {1, 0, -1}, {1, 0, 0},  {1, 0, 1},
+                                                    {1, 1, -1}, {1, 1, 0},   {1, 1, 1}}};
 
   // Cell indexes rounded down and held within +-2^30 (so a neighbour's index does not
   // overflow): two points no more than an edge apart on an axis still get indexes at
@@ -92,6 +128,12 @@ class PointGrid {
       cell[k] = static_cast<std::int32_t>(std::clamp(std::floor(scaled), -kLimit, kLimit));
     }
     return true;
+  }
+
+  static bool SameCell(const Cell& a, const Cell& b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
+  static bool CellLess(const Cell& a, const Cell& b) {
+    if (a[0] != b[0]) return a[0] < b[0];
+    return a[1] != b[1] ? a[1] < b[1] : a[2] < b[2];
   }
 
   static std::uint32_t RowBucket(std::int32_t y, std::int32_t z) {
