@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "chem/binary/record_framing.h"
@@ -207,7 +208,17 @@ class QZBinaryIOHandler final : public QZSystem::QZBase {
   static bool AddAnnotationFunctions(QZBinaryIOHandler& handler);
 
  private:
+  // Looks up the readers of a tag by a string_view without building a string.
+  struct TagHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view tag) const noexcept { return std::hash<std::string_view>{}(tag); }
+  };
+  // Rebuilds readersByTag_ from readers_.
+  void IndexReaders();
+
   std::vector<std::unique_ptr<QZReadFxnBase>> readers_;
+  // The readers of each tag, in registration order: FindReader's index into readers_.
+  std::unordered_map<std::string, std::vector<const QZReadFxnBase*>, TagHash, std::equal_to<>> readersByTag_;
   std::vector<std::unique_ptr<QZWriteFxnBase>> writers_;
   std::vector<std::unique_ptr<QZDataWriteFxn>> dataWriters_;
   std::unique_ptr<QZDefaultReadFxn> defaultReader_;
