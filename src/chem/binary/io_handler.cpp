@@ -81,6 +81,7 @@ QZBinaryIOHandler::~QZBinaryIOHandler() = default;
 
 void QZBinaryIOHandler::Clear() {
   readers_.clear();
+  readersByTag_.clear();
   writers_.clear();
   dataWriters_.clear();
   defaultReader_ = std::make_unique<QZDefaultReader>();
@@ -91,6 +92,7 @@ QZBinaryIOHandler* QZBinaryIOHandler::CreateCopy() const {
   auto copy = std::make_unique<QZBinaryIOHandler>();
   copy->ReplaceData(*this);
   CloneInto(copy->readers_, readers_);
+  copy->IndexReaders();
   CloneInto(copy->writers_, writers_);
   CloneInto(copy->dataWriters_, dataWriters_);
   copy->defaultReader_.reset(static_cast<QZDefaultReadFxn*>(defaultReader_->Clone().release()));
@@ -101,7 +103,13 @@ QZBinaryIOHandler* QZBinaryIOHandler::CreateCopy() const {
 }
 
 bool QZBinaryIOHandler::AddReader(const QZReadFxnBase& fxn, bool asDefault) {
-  return Add(readers_, defaultReader_, fxn, asDefault, "reader");
+  const std::size_t before = readers_.size();
+  if (!Add(readers_, defaultReader_, fxn, asDefault, "reader")) return false;
+  if (readers_.size() != before) {
+    const QZReadFxnBase* added = readers_.back().get();
+    readersByTag_[added->GetTag()].push_back(added);
+  }
+  return true;
 }
 
 bool QZBinaryIOHandler::AddWriter(const QZWriteFxnBase& fxn, bool asDefault) {
@@ -115,7 +123,14 @@ bool QZBinaryIOHandler::AddDataWriter(const QZDataWriteFxn& fxn) {
 }
 
 bool QZBinaryIOHandler::ReplaceReader(const QZReadFxnBase& fxn, std::string_view tag) {
-  return Replace(readers_, fxn, tag);
+  if (!Replace(readers_, fxn, tag)) return false;
+  IndexReaders();  // the new reader may have another tag than the one it replaces
+  return true;
+}
+
+void QZBinaryIOHandler::IndexReaders() {
+  readersByTag_.clear();
+  for (const auto& reader : readers_) readersByTag_[reader->GetTag()].push_back(reader.get());
 }
 
 bool QZBinaryIOHandler::ReplaceWriter(const QZWriteFxnBase& fxn, std::string_view tag) {
@@ -127,8 +142,10 @@ bool QZBinaryIOHandler::HasReader(const QZReadFxnBase& fxn) const { return Has(r
 bool QZBinaryIOHandler::HasWriter(const QZWriteFxnBase& fxn) const { return Has(writers_, fxn); }
 
 const QZReadFxnBase* QZBinaryIOHandler::FindReader(std::string_view tag, std::uint64_t type) const {
-  for (const auto& reader : readers_)
-    if (reader->GetType() == type && tag == reader->GetTag()) return reader.get();
+  const auto found = readersByTag_.find(tag);
+  if (found == readersByTag_.end()) return nullptr;
+  for (const QZReadFxnBase* reader : found->second)
+    if (reader->GetType() == type) return reader;
   return nullptr;
 }
 

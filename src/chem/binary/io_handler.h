@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "chem/binary/record_framing.h"
@@ -207,7 +208,17 @@ class QZBinaryIOHandler final : public QZSystem::QZBase {
   static bool AddAnnotationFunctions(QZBinaryIOHandler& handler);
 
  private:
+  // Looks up the readers of a tag by a string_view without building a string.
+  struct TagHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view tag) const noexcept { return std::hash<std::string_view>{}(tag); }
+  };
+  // Rebuilds readersByTag_ from readers_.
+  void IndexReaders();
+
   std::vector<std::unique_ptr<QZReadFxnBase>> readers_;
+  // The readers of each tag, in registration order: FindReader's index into readers_.
+  std::unordered_map<std::string, std::vector<const QZReadFxnBase*>, TagHash, std::equal_to<>> readersByTag_;
   std::vector<std::unique_ptr<QZWriteFxnBase>> writers_;
   std::vector<std::unique_ptr<QZDataWriteFxn>> dataWriters_;
   std::unique_ptr<QZDefaultReadFxn> defaultReader_;
@@ -261,6 +272,31 @@ class RecordTarget {
 QZBReturn ReadRecord(QZPlatform::qzistream& in, std::uint64_t type, const QZBinaryIOHandler& handler,
                      RecordTarget& target, const QZReadFxnBase* known = nullptr);
 
+// Reads one record into an object of kind T. typedKnown, when given, is known as a
+// reader of kind T: its records skip the check of the reader's kind.
+template <class T>
+QZBReturn ReadObject(QZPlatform::qzistream& in, T& object, const QZBinaryIOHandler& handler,
+                     const QZReadFxnBase* known, const QZReadFxn<T>* typedKnown) {
+  class Target final : public RecordTarget {
+   public:
+    Target(T& object, const QZBinaryIOHandler& handler, const QZReadFxn<T>* typedKnown)
+        : object_(object), handler_(handler), typedKnown_(typedKnown) {}
+    QZBReturn Read(const QZReadFxnBase& reader, QZPlatform::qzistream& payload, std::uint64_t length) override {
+      const auto* typed = &reader == typedKnown_ ? typedKnown_ : dynamic_cast<const QZReadFxn<T>*>(&reader);
+      return typed != nullptr ? typed->Read(payload, object_, length, handler_) : QZBIncorrectHandlerType;
+    }
+    void Keep(const QZUnknownQZBData& record) override {
+      if constexpr (QZBKeepsUnknownRecords<T>::value) QZBAttachUnknownData(record, object_);
+    }
+
+   private:
+    T& object_;
+    const QZBinaryIOHandler& handler_;
+    const QZReadFxn<T>* typedKnown_;
+  } target(object, handler, typedKnown);
+  return ReadRecord(in, QZSystem::QZTypeId<T>, handler, target, known);
+}
+
 }  // namespace QZBDetail
 
 // Reads one record into an object of kind T: 6 when no tag can be read (or the code 0
@@ -272,22 +308,14 @@ QZBReturn ReadRecord(QZPlatform::qzistream& in, std::uint64_t type, const QZBina
 template <class T>
 QZBReturn QZBinaryReadObject(QZPlatform::qzistream& in, T& object, const QZBinaryIOHandler& handler,
                              const QZReadFxnBase* known = nullptr) {
-  class Target final : public QZBDetail::RecordTarget {
-   public:
-    Target(T& object, const QZBinaryIOHandler& handler) : object_(object), handler_(handler) {}
-    QZBReturn Read(const QZReadFxnBase& reader, QZPlatform::qzistream& payload, std::uint64_t length) override {
-      const auto* typed = dynamic_cast<const QZReadFxn<T>*>(&reader);
-      return typed != nullptr ? typed->Read(payload, object_, length, handler_) : QZBIncorrectHandlerType;
-    }
-    void Keep(const QZUnknownQZBData& record) override {
-      if constexpr (QZBKeepsUnknownRecords<T>::value) QZBAttachUnknownData(record, object_);
-    }
+  return QZBDetail::ReadObject<T>(in, object, handler, known, nullptr);
+}
 
-   private:
-    T& object_;
-    const QZBinaryIOHandler& handler_;
-  } target(object, handler);
-  return QZBDetail::ReadRecord(in, QZSystem::QZTypeId<T>, handler, target, known);
+// The same with the known reader already of kind T.
+template <class T>
+QZBReturn QZBinaryReadObject(QZPlatform::qzistream& in, T& object, const QZBinaryIOHandler& handler,
+                             const QZReadFxn<T>& known) {
+  return QZBDetail::ReadObject<T>(in, object, handler, &known, &known);
 }
 
 // Writes an object of kind T with the first writer of that kind, else with the default

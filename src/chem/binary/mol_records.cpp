@@ -169,12 +169,12 @@ bool WriteElementData(QZPlatform::qzostream& out, const QZMolBase& mol, Kind kin
   std::uint32_t position = 0;
   bool ok = true;
   each(mol, [&](const Element& element) {
-    QZBScratch block;
-    if (QZBWriteGenericData(*block, element, nullptr, handler) && !block->Empty()) {
-      QZBScratch payload;
-      QZBWriteDataLength(*payload, position);
-      ok = ok && block->WriteTo(*payload) && WriteRecord(out, kind, *payload);
-    }
+    // The position leads the element's block; an element without data writes no record.
+    QZBScratch payload;
+    QZBWriteDataLength(*payload, position);
+    const std::uint64_t lead = payload->Size();
+    if (QZBWriteGenericData(*payload, element, nullptr, handler) && payload->Size() != lead)
+      ok = ok && WriteRecord(out, kind, *payload);
     ++position;
   });
   return ok;

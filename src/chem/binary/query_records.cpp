@@ -316,15 +316,15 @@ QZBReturn QZExprReadFxn::Read(QZPlatform::qzistream& in, QZExprHandle& expr, std
       case Kind::Or: {
         QZExprHandle left;
         QZExprHandle right;
-        QZBinaryReadObject(payload, left, handler, this);
-        QZBinaryReadObject(payload, right, handler, this);
+        QZBinaryReadObject(payload, left, handler, *this);
+        QZBinaryReadObject(payload, right, handler, *this);
         if (left && right)
           built = kind == Kind::And ? And(left.release(), right.release()) : Or(left.release(), right.release());
         break;
       }
       case Kind::Not: {
         QZExprHandle operand;
-        QZBinaryReadObject(payload, operand, handler, this);
+        QZBinaryReadObject(payload, operand, handler, *this);
         if (operand) built = std::make_unique<QZNotExpr>(std::move(operand));
         break;
       }
@@ -395,6 +395,7 @@ bool QZExprWriteFxn::Write(QZPlatform::qzostream& out, const QZExprBase& expr, c
 QZBReturn QZQMolExprReadFxn::Read(QZPlatform::qzistream& in, QZQMolBase& query, std::uint64_t length,
                                   const QZBinaryIOHandler& handler) const {
   const QZReadFxnBase* reader = handler.FindReader("QZExprBase", QZSystem::QZTypeId<QZExprHandle>);
+  const auto* typed = dynamic_cast<const QZReadFxn<QZExprHandle>*>(reader);
   return QZBWithPayload(in, length, handler.GetMaxRecordSize(), [&](QZBPayloadStream& payload) {
     QZBReturn result = QZBSuccess;
     ForEachHolder(query, [&](QZQBase& holder, bool) {
@@ -403,7 +404,8 @@ QZBReturn QZQMolExprReadFxn::Read(QZPlatform::qzistream& in, QZQMolBase& query, 
         return false;
       }
       QZExprHandle expr;
-      result = QZBinaryReadObject(payload, expr, handler, reader);
+      result = typed != nullptr ? QZBinaryReadObject(payload, expr, handler, *typed)
+                                : QZBinaryReadObject(payload, expr, handler, reader);
       if (result != QZBSuccess) return false;
       holder.SetExpr(expr.get());
       return true;

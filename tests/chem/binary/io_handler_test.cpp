@@ -97,6 +97,30 @@ TEST(BinaryIOHandlerTest, TheFirstRegistrationReadsAndReplaceTakesItsPlace) {
   EXPECT_FALSE(handler.HasReader(QZBasePODReadFxn<QZBase>()));
 }
 
+// The look-up follows every change of the list: replacements under another tag, copies
+// (which answer with their own readers) and clearing.
+TEST(BinaryIOHandlerTest, FindReaderFollowsReplaceCopyAndClear) {
+  const std::uint64_t type = QZSystem::QZTypeId<QZContainer>;
+  QZBinaryIOHandler handler;
+  ASSERT_TRUE(handler.AddReader(QZBasePODReadFxn<QZBase>()));
+  ASSERT_TRUE(handler.AddReader(MarkingReader("rec", 1)));
+  ASSERT_TRUE(handler.AddReader(MarkingReader("rec", 2)));
+  EXPECT_EQ(handler.FindReader("rec", type), handler.GetReaders()[1].get());
+  EXPECT_EQ(handler.FindReader("rec", QZSystem::QZTypeId<QZBase>), nullptr);
+
+  ASSERT_TRUE(handler.ReplaceReader(MarkingReader("other", 3), "rec"));
+  EXPECT_EQ(handler.FindReader("other", type), handler.GetReaders()[1].get());
+  EXPECT_EQ(handler.FindReader("rec", type), handler.GetReaders()[2].get());
+
+  const std::unique_ptr<QZBinaryIOHandler> copy(handler.CreateCopy());
+  EXPECT_EQ(copy->FindReader("rec", type), copy->GetReaders()[2].get());
+  EXPECT_EQ(copy->FindReader("other", type), copy->GetReaders()[1].get());
+
+  handler.Clear();
+  EXPECT_EQ(handler.FindReader("rec", type), nullptr);
+  EXPECT_EQ(copy->FindReader("rec", type), copy->GetReaders()[2].get());
+}
+
 TEST(BinaryIOHandlerTest, WritersAreChosenByKindAndReplacedOnlyWhenRegistered) {
   QZBinaryIOHandler handler;
   QZContainer object;
