@@ -49,6 +49,14 @@ QZHalfFloat::QZHalfFloat(double value) noexcept : bits_(FloatToHalfBits(static_c
 
 QZHalfFloat::QZHalfFloat(int value) noexcept : bits_(FloatToHalfBits(static_cast<float>(value))) {}
 
+void QZToHalfFloats(QZHalfFloat* out, const float* in, std::size_t count) noexcept {
+  for (std::size_t i = 0; i < count; ++i) out[i] = QZHalfFloat::FromBits(FloatToHalfBits(in[i]));
+}
+
+void QZToHalfFloats(QZHalfFloat* out, const double* in, std::size_t count) noexcept {
+  for (std::size_t i = 0; i < count; ++i) out[i] = QZHalfFloat::FromBits(FloatToHalfBits(static_cast<float>(in[i])));
+}
+
 float QZHalfToFloat(QZHalfFloat half) noexcept {
   const std::uint32_t h = half.Bits();
   const std::uint32_t s = (h & 0x8000u) << 16;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace QZPlatform {
@@ -31,5 +32,9 @@ class QZHalfFloat {
 
 // The exact value of a half as a float.
 float QZHalfToFloat(QZHalfFloat half) noexcept;
+
+// count values converted in one pass, each exactly as the constructor of its type does.
+void QZToHalfFloats(QZHalfFloat* out, const float* in, std::size_t count) noexcept;
+void QZToHalfFloats(QZHalfFloat* out, const double* in, std::size_t count) noexcept;
 
 }  // namespace QZPlatform

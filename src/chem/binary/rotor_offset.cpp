@@ -159,28 +159,32 @@ bool QZGetRotorAxes(const QZMolBase& mol, std::vector<QZRotorAxis>& axes, std::u
   // One visited array for every walk, cleared behind each.
   std::vector<std::uint8_t> visited(atoms, 0);
   std::uint64_t moving = 0;
+  // The walk's queue, shared by every axis; each axis then takes an exact copy.
+  std::vector<unsigned> queue;
+  queue.reserve(atoms);
   const bool read = ForEachRotor(mol, [&](QZAtomBase* fixed, QZAtomBase* turning) {
     QZRotorAxis axis;
     axis.first = fixed->GetIdx();
     axis.second = turning->GetIdx();
-    // Breadth first from the second atom, never entering the first; the list is the queue.
+    // Breadth first from the second atom, never entering the first.
     visited[axis.first] = 1;
     visited[axis.second] = 1;
-    axis.moving.push_back(axis.second);
-    for (std::size_t head = 0; head < axis.moving.size() && moving + axis.moving.size() <= maxMoving; ++head)
-      for (unsigned k = first[axis.moving[head]]; k < first[axis.moving[head] + 1]; ++k)
+    queue.assign(1, axis.second);
+    for (std::size_t head = 0; head < queue.size() && moving + queue.size() <= maxMoving; ++head)
+      for (unsigned k = first[queue[head]]; k < first[queue[head] + 1]; ++k)
         if (visited[nbrs[k]] == 0) {
           visited[nbrs[k]] = 1;
-          axis.moving.push_back(nbrs[k]);
+          queue.push_back(nbrs[k]);
         }
     visited[axis.first] = 0;
-    for (unsigned atom : axis.moving) visited[atom] = 0;
-    moving += axis.moving.size();
+    for (unsigned atom : queue) visited[atom] = 0;
+    moving += queue.size();
     if (moving > maxMoving) {
       QZGlobalErrorHandler.Warning("The rotor axes of a rotor offset compressed molecule move more than %llu atoms",
                                    static_cast<unsigned long long>(maxMoving));
       return false;
     }
+    axis.moving.assign(queue.begin(), queue.end());
     axes.push_back(std::move(axis));
     return true;
   });

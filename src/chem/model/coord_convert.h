@@ -45,7 +45,11 @@ To QZCoordCast(From value) {
 // count values converted from in to out.
 template <class To, class From>
 void QZConvertCoords(To* out, const From* in, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) out[i] = QZCoordCast<To>(in[i]);
+  if constexpr (std::is_same_v<To, QZPlatform::QZHalfFloat> &&
+                (std::is_same_v<From, float> || std::is_same_v<From, double>))
+    QZPlatform::QZToHalfFloats(out, in, count);
+  else
+    for (std::size_t i = 0; i < count; ++i) out[i] = QZCoordCast<To>(in[i]);
 }
 
 // The named conversions of coordinate arrays (count values each).
