@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "fuzz_quiet.h"
+#include "fuzz_support.h"
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
 #include "chem/model/graph_mol.h"
@@ -27,10 +27,6 @@ namespace {
 
 using namespace QZChem;
 namespace SMI = QZOFlavor::SMI;
-
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
 
 void RankAndWrite(const QZMolBase& mol, std::uint32_t flavor, bool isotopes) {
   QZSmilesWriter writer(mol, flavor & SMI::All);

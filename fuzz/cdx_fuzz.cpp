@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz_quiet.h"
+#include "fuzz_support.h"
 #include "chem/formats/cdx.h"
 #include "chem/model/graph_mol.h"
 #include "platform/memory_stream.h"

@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-#include "fuzz_quiet.h"
+#include "fuzz_support.h"
 #include "chem/model/geometry.h"
 #include "chem/model/graph_mol.h"
 #include "chem/model/residue.h"

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "fuzz_quiet.h"
+#include "fuzz_support.h"
 #include "chem/binary/huffman.h"
 #include "chem/binary/io_handler.h"
 #include "chem/binary/rotor_offset.h"
@@ -28,16 +28,6 @@
 using namespace QZChem;
 
 namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
-QZPlatform::qzisstream& Input(const void* data, std::size_t size) {
-  static const auto in = std::make_unique<QZPlatform::qzisstream>();
-  in->open(data, size, false);
-  return *in;
-}
 
 template <class T>
 void Decode(const std::uint8_t* data, std::size_t size) {

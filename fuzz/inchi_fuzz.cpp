@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "fuzz_quiet.h"
+#include "fuzz_support.h"
 #include "chem/formats/inchi.h"
 #include "chem/model/mol.h"
 #include "chem/model/mol_factory.h"

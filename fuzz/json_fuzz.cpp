@@ -16,7 +16,7 @@
 
 #include <rapidjson/document.h>
 
-#include "fuzz_quiet.h"
+#include "fuzz_support.h"
 #include "chem/json/generic_data_json.h"
 #include "chem/json/json_document.h"
 #include "system/container.h"
@@ -25,10 +25,6 @@
 using namespace QZChem;
 
 namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
 
 void WriteAndParseAgain(const QZSystem::QZContainer& container) {
   QZMolJSONWriter writer;

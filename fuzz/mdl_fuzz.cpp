@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "fuzz_quiet.h"
+#include "fuzz_support.h"
 #include "chem/formats/mdl_reader.h"
 #include "chem/formats/mdl_writer.h"
 #include "chem/io/format.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_quiet.h"
+#include "fuzz_support.h"
 #include "system/color.h"
 #include "system/error_handler.h"
 #include "system/parameter.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz_quiet.h"
+#include "fuzz_support.h"
 #include "chem/formats/pdb_reader.h"
 #include "chem/formats/pdb_writer.h"
 #include "chem/model/graph_mol.h"

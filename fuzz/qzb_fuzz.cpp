@@ -19,6 +19,7 @@
 #include <string>
 #include <array>
 
+#include "fuzz_support.h"
 #include "chem/binary/annotation.h"
 #include "chem/binary/generic_data.h"
 #include "chem/binary/grid_records.h"
@@ -38,18 +39,6 @@
 using namespace QZChem;
 
 namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
-// One input and one output stream serve every run, one use at a time: fewer large
-// allocations keep the sanitizer's quarantine, and so the memory, small.
-QZPlatform::qzisstream& Input(const void* data, std::size_t size) {
-  static const auto in = std::make_unique<QZPlatform::qzisstream>();
-  in->open(data, size, false);
-  return *in;
-}
 
 // Runs write(qzostream&) and answers the bytes written.
 template <class Write>

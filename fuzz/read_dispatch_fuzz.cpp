@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_quiet.h"
+#include "fuzz_support.h"
 #include "chem/io/flavor.h"
 #include "chem/io/format.h"
 #include "chem/io/format_handlers.h"

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz_quiet.h"
+#include "fuzz_support.h"
 #include "chem/formats/skc.h"
 #include "chem/model/graph_mol.h"
 #include "platform/memory_stream.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_quiet.h"
+#include "fuzz_support.h"
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
 #include "chem/model/graph_mol.h"

@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_quiet.h"
+#include "fuzz_support.h"
 #include "chem/model/graph_mol.h"
 #include "chem/model/mini_mol.h"
 #include "chem/model/mol_factory.h"

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz_quiet.h"
+#include "fuzz_support.h"
 #include "chem/io/flavor.h"
 #include "chem/io/format.h"
 #include "chem/io/mol_istream.h"
