@@ -27,6 +27,15 @@ inline constexpr const char* QZJSONVersion = "0.91";
 // document unusable.
 bool QZJSONParseDocument(rapidjson::Document& document, const char* text);
 
+// The parse of QZJSONParseDocument without its messages and without the check of the
+// root: Parsed, or why not, with the parser's error code and byte offset for Syntax.
+struct QZJSONParseOutcome {
+  enum Status { Parsed, Syntax, TooDeep } status = Parsed;
+  unsigned code = 0;
+  std::size_t offset = 0;
+};
+QZJSONParseOutcome QZJSONParseText(rapidjson::Document& document, const char* text);
+
 // Parses text (which need not end in NUL) as exactly one JSON value of any kind,
 // silently; true when it is one, with the number of objects and arrays it nests (0 for
 // a scalar) in depth.
