@@ -181,36 +181,29 @@ const char* QZJSONParseErrorText(unsigned code) {
   return rapidjson::GetParseError_En(static_cast<rapidjson::ParseErrorCode>(code));
 }
 
-QZJSONParseOutcome QZJSONParseText(rapidjson::Document& document, const char* text) {
+bool QZJSONParseText(rapidjson::Document& document, const char* text, const char* syntaxFormat) {
   if (text == nullptr) text = "";
   const std::size_t size = std::strlen(text) + 1;
   char* copy = static_cast<char*>(document.GetAllocator().Malloc(size));
   std::memcpy(copy, text, size);
   BoundedParse parse{copy, {}, false};
   document.Populate(parse);
-  QZJSONParseOutcome outcome;
   if (parse.tooDeep) {
-    outcome.status = QZJSONParseOutcome::TooDeep;
-  } else if (parse.result.IsError()) {
-    outcome.status = QZJSONParseOutcome::Syntax;
-    outcome.code = parse.result.Code();
-    outcome.offset = parse.result.Offset();
+    QZGlobalErrorHandler.Warning("JSON: document nested deeper than %u levels", QZJSONMaxDepth);
+    document.SetNull();
+    return false;
   }
-  if (outcome.status != QZJSONParseOutcome::Parsed) document.SetNull();
-  return outcome;
+  if (parse.result.IsError()) {
+    QZGlobalErrorHandler.Warning(syntaxFormat, static_cast<int>(parse.result.Offset()),
+                                 QZJSONParseErrorText(parse.result.Code()));
+    document.SetNull();
+    return false;
+  }
+  return true;
 }
 
 bool QZJSONParseDocument(rapidjson::Document& document, const char* text) {
-  const QZJSONParseOutcome outcome = QZJSONParseText(document, text);
-  if (outcome.status == QZJSONParseOutcome::TooDeep) {
-    QZGlobalErrorHandler.Warning("JSON: document nested deeper than %u levels", QZJSONMaxDepth);
-    return false;
-  }
-  if (outcome.status == QZJSONParseOutcome::Syntax) {
-    QZGlobalErrorHandler.Warning("JSON: parse error offset %d: %s", static_cast<int>(outcome.offset),
-                                 QZJSONParseErrorText(outcome.code));
-    return false;
-  }
+  if (!QZJSONParseText(document, text, "JSON: parse error offset %d: %s")) return false;
   if (!document.IsObject()) {
     QZGlobalErrorHandler.Warning("JSON: Top level document must be an object");
     return false;

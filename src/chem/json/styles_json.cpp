@@ -306,16 +306,7 @@ std::string StylesText(const QZMolBase& mol) {
 bool ParseStyles(QZMolBase& mol, std::string_view text) {
   rapidjson::Document document;
   const std::string terminated(text);
-  const QZJSONParseOutcome outcome = QZJSONParseText(document, terminated.c_str());
-  if (outcome.status == QZJSONParseOutcome::TooDeep) {
-    QZGlobalErrorHandler.Warning("JSON: document nested deeper than %u levels", QZJSONMaxDepth);
-    return false;
-  }
-  if (outcome.status == QZJSONParseOutcome::Syntax) {
-    QZGlobalErrorHandler.Warning("JSON parse error offset %d: %s", static_cast<int>(outcome.offset),
-                                 QZJSONParseErrorText(outcome.code));
-    return false;
-  }
+  if (!QZJSONParseText(document, terminated.c_str(), "JSON parse error offset %d: %s")) return false;
   if (QZReadStylesJSON(mol, document)) return true;
   QZClearStyles(mol);
   return false;
