@@ -9,6 +9,14 @@ namespace {
 std::uint16_t FloatToHalfBits(float value) noexcept {
   const std::uint32_t i = std::bit_cast<std::uint32_t>(value);
   const std::uint32_t s = (i >> 16) & 0x8000u;
+  // Float exponents 113 to 142 give normal halves, as coordinates mostly do. Adding the
+  // first dropped bit in rounds; a carry out of the fraction lands in the exponent, and
+  // one past the largest half is the overflow below.
+  const std::uint32_t magnitude = i & 0x7fffffffu;
+  if (magnitude - (113u << 23) < (30u << 23)) {
+    const std::uint32_t h = (magnitude - (112u << 23) + 0x00001000u) >> 13;
+    if (h < 0x7c00u) return static_cast<std::uint16_t>(s | h);
+  }
   int e = static_cast<int>((i >> 23) & 0xffu) - 112;
   std::uint32_t m = i & 0x007fffffu;
 
