@@ -251,7 +251,30 @@ bool QZHuffmanDecoder<T>::ReadDictionary(QZPlatform::qzistream& in) {
   }
   AssignCodes(table_);
   longest_ = static_cast<unsigned>(longest);
+  // Runs from the longest codes, then reversed.
+  bool ascending = true;
+  for (std::size_t i = 0; i < table_.size(); ++i) {
+    const QZHuffmanCode<T>& code = table_[i];
+    if (i != 0 && code.alignedCode <= table_[i - 1].alignedCode) ascending = false;
+    if (i == 0 || code.length != table_[i - 1].length)
+      runs_[numRuns_++] = {code.alignedCode, 0, i, longest_ - static_cast<unsigned>(code.length)};
+    ++runs_[numRuns_ - 1].count;
+  }
+  std::reverse(runs_, runs_ + numRuns_);
+  if (!ascending) numRuns_ = 0;
   return true;
+}
+
+template <class T>
+std::size_t QZHuffmanDecoder<T>::Find(std::uint64_t window) const noexcept {
+  for (unsigned r = 0; r < numRuns_; ++r) {
+    const Run& run = runs_[r];
+    if (window >= run.first) return run.begin + std::min(run.count - 1, (window - run.first) >> run.shift);
+  }
+  // Aligned codes that do not ascend: the first entry is 0, so one is never above.
+  const auto after = std::upper_bound(table_.begin(), table_.end(), window,
+                                      [](std::uint64_t w, const QZHuffmanCode<T>& c) { return w < c.alignedCode; });
+  return static_cast<std::size_t>(after - table_.begin()) - 1;
 }
 
 template <class T>
@@ -267,10 +290,7 @@ bool QZHuffmanDecoder<T>::Decode(T& symbol) {
   if (held_ == 0 && got == 0) return false;
   const std::uint64_t window = (window_ << wanted) | (fresh << (wanted - got));
   padding_ += wanted - got;
-  // The last entry whose aligned code is not above the window; the first is 0.
-  const auto after = std::upper_bound(table_.begin(), table_.end(), window,
-                                      [](std::uint64_t w, const QZHuffmanCode<T>& c) { return w < c.alignedCode; });
-  const QZHuffmanCode<T>& code = *(after - 1);
+  const QZHuffmanCode<T>& code = table_[Find(window)];
   symbol = code.symbol;
   held_ = longest_ - static_cast<unsigned>(code.length);
   window_ = window & ((std::uint64_t{1} << held_) - 1);

@@ -102,9 +102,26 @@ class QZHuffmanDecoder {
 
  private:
   bool ReadDictionary(QZPlatform::qzistream& in);
+  // The entry of the table that decodes an L-bit window: the last whose aligned code is
+  // not above it.
+  std::size_t Find(std::uint64_t window) const noexcept;
+
+  // The codes of one length: a run of consecutive entries whose aligned codes step by
+  // 2^shift from first.
+  struct Run {
+    std::uint64_t first = 0;
+    std::uint64_t count = 0;
+    std::size_t begin = 0;
+    unsigned shift = 0;
+  };
 
   QZBitIStream bits_;
   std::vector<QZHuffmanCode<T>> table_;  // ascending aligned codes
+  // The runs, shortest codes (the most frequent symbols) first; none when the aligned
+  // codes do not strictly ascend (as with some dictionaries that leave slots free), where
+  // a search of the table decides.
+  Run runs_[QZBitStreamMaxBits];
+  unsigned numRuns_ = 0;
   std::uint64_t window_ = 0;             // the held bits, right-aligned
   unsigned held_ = 0;
   unsigned padding_ = 0;  // zero bits among the held ones that the input did not have
