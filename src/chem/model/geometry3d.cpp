@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <numbers>
+#include <utility>
 
 #include "chem/model/vec3.h"
 
@@ -75,7 +76,19 @@ void QZPlacePointTetrahedral(double out[3], const double a[3], const double n1[3
   Store(out, origin + d * dir);
 }
 
-bool QZAxisRotation(double matrix[9], double translation[3], const double p[3], const double q[3], double angle) {
+namespace {
+
+// One packed point becomes R p.
+void RotatePoint(double* p, const double matrix[9]) {
+  const double x = p[0], y = p[1], z = p[2];
+  p[0] = matrix[0] * x + matrix[1] * y + matrix[2] * z;
+  p[1] = matrix[3] * x + matrix[4] * y + matrix[5] * z;
+  p[2] = matrix[6] * x + matrix[7] * y + matrix[8] * z;
+}
+
+// QZAxisRotation with cos a and sin a from cosSin(), called only for distinct points.
+template <class CosSin>
+bool AxisRotation(double matrix[9], double translation[3], const double p[3], const double q[3], CosSin&& cosSin) {
   const Vec3 from = Load(p);
   const Vec3 axis = Load(q) - from;
   const double length = Length(axis);
@@ -85,8 +98,7 @@ bool QZAxisRotation(double matrix[9], double translation[3], const double p[3], 
     return false;
   }
   const Vec3 u = (1.0 / length) * axis;
-  const double c = std::cos(angle);
-  const double s = std::sin(angle);
+  const auto [c, s] = cosSin();
   const double t = 1.0 - c;
   // cos a I + (1 - cos a) u u^T - sin a K(u), K(u) the cross-product matrix of u.
   matrix[0] = c + t * u.x * u.x;
@@ -99,19 +111,24 @@ bool QZAxisRotation(double matrix[9], double translation[3], const double p[3], 
   matrix[7] = t * u.z * u.y - s * u.x;
   matrix[8] = c + t * u.z * u.z;
   double rotated[3] = {p[0], p[1], p[2]};
-  QZRotatePoints(rotated, 1, matrix);
+  RotatePoint(rotated, matrix);
   for (int i = 0; i < 3; ++i) translation[i] = p[i] - rotated[i];
   return true;
 }
 
+}  // namespace
+
+bool QZAxisRotation(double matrix[9], double translation[3], const double p[3], const double q[3], double angle) {
+  return AxisRotation(matrix, translation, p, q, [angle] { return std::pair(std::cos(angle), std::sin(angle)); });
+}
+
+bool QZAxisRotation(double matrix[9], double translation[3], const double p[3], const double q[3], double cosAngle,
+                    double sinAngle) {
+  return AxisRotation(matrix, translation, p, q, [&] { return std::pair(cosAngle, sinAngle); });
+}
+
 void QZRotatePoints(double* xyz, unsigned n, const double matrix[9]) {
-  for (unsigned i = 0; i < n; ++i) {
-    double* p = xyz + 3 * static_cast<std::size_t>(i);
-    const double x = p[0], y = p[1], z = p[2];
-    p[0] = matrix[0] * x + matrix[1] * y + matrix[2] * z;
-    p[1] = matrix[3] * x + matrix[4] * y + matrix[5] * z;
-    p[2] = matrix[6] * x + matrix[7] * y + matrix[8] * z;
-  }
+  for (unsigned i = 0; i < n; ++i) RotatePoint(xyz + 3 * static_cast<std::size_t>(i), matrix);
 }
 
 void QZTranslatePoints(double* xyz, unsigned n, const double vector[3]) {
