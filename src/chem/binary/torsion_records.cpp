@@ -116,6 +116,7 @@ constexpr std::uint64_t kBytesPerTurn = 3 * sizeof(double);
 
 // The cosine and sine of the offsets met, by their bits (direct-mapped): conformers
 // mostly turn their bonds by a few distinct angles. A fresh entry holds those of +0.
+// Each thread keeps one from record to record.
 class TurnCache {
  public:
   void Apply(const QZRotorAxis& axis, double* xyz, double angle) {
@@ -126,7 +127,7 @@ class TurnCache {
   }
 
  private:
-  static constexpr unsigned kIndexBits = 6;
+  static constexpr unsigned kIndexBits = 8;
   struct Entry {
     std::uint64_t bits = 0;
     double cos = 1.0;
@@ -276,7 +277,7 @@ QZBReturn ReadTorsions(QZBPayloadStream& p, QZMCMolBase& mol, const QZBinaryIOHa
   // The reference conformer fetched last, as doubles: conformers mostly share a few.
   std::vector<double> cached(values);
   std::int64_t cachedIndex = -1;
-  TurnCache turnCache;
+  thread_local TurnCache turnCache;
   auto fetch = [&](std::uint64_t k) {
     if (static_cast<std::int64_t>(k) != cachedIndex) {
       if (!reference->GetReferenceConf(cached.data(), static_cast<unsigned>(k))) return false;
