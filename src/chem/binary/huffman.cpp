@@ -235,7 +235,9 @@ bool QZHuffmanDecoder<T>::ReadDictionary(QZPlatform::qzistream& in) {
   if (total == 0 || bits_.ReadBits(order, 1) == 0) return false;
   const bool swap = order == 0;
   bits_.SkipToByte();
-  // Symbols are read one by one: the counts come from the input and size nothing.
+  // Symbols are read one by one: the counts come from the input and size nothing beyond
+  // the room of a usual dictionary.
+  table_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(total, 256)));
   for (std::uint64_t length = longest; length >= 1; --length) {
     for (std::uint64_t k = 0; k < counts[length]; ++k) {
       T symbol;
