@@ -203,7 +203,7 @@ std::uint64_t QZHuffmanEncoder<T>::GetCompressedSize(const QZHuffmanFrequencies<
 // ---------------------------------------------------------------- decoder
 
 template <class T>
-QZHuffmanDecoder<T>::QZHuffmanDecoder(QZPlatform::qzistream& in) : bits_(in) {
+QZHuffmanDecoder<T>::QZHuffmanDecoder(QZPlatform::qzistream& in) : in_(in), bits_(in) {
   if (!ReadDictionary(in)) {
     QZGlobalErrorHandler.Warning("Unable to read the compression dictionary");
     table_.clear();
@@ -286,17 +286,25 @@ bool QZHuffmanDecoder<T>::Decode(T& symbol) {
     bits_.ReadBits(ignored, QZBitStreamMaxBits + 1);  // its warning
     return false;
   }
-  const unsigned wanted = longest_ - held_;
-  std::uint64_t fresh = 0;
-  const unsigned got = bits_.ReadBits(fresh, wanted);
-  if (held_ == 0 && got == 0) return false;
-  const std::uint64_t window = (window_ << wanted) | (fresh << (wanted - got));
-  padding_ += wanted - got;
+  if (have_ < longest_ && !ended_) {
+    // Whole bytes, as many as the buffer takes.
+    const unsigned room = (64 - have_) / 8;
+    unsigned char bytes[8];
+    const std::size_t got = in_.read(bytes, room);
+    for (std::size_t i = 0; i < got; ++i) buffer_ = (buffer_ << 8) | bytes[i];
+    have_ += 8 * static_cast<unsigned>(got);
+    ended_ = got < room;
+  }
+  // After a code of the longest length (or at the start) the input must hold a bit.
+  if (held_ == 0 && have_ == 0) return false;
+  const std::uint64_t window = have_ >= longest_
+                                   ? (buffer_ >> (have_ - longest_)) & ((std::uint64_t{1} << longest_) - 1)
+                                   : (buffer_ & ((std::uint64_t{1} << have_) - 1)) << (longest_ - have_);
   const QZHuffmanCode<T>& code = table_[Find(window)];
   symbol = code.symbol;
-  held_ = longest_ - static_cast<unsigned>(code.length);
-  window_ = window & ((std::uint64_t{1} << held_) - 1);
-  padding_ = std::min(padding_, held_);
+  const auto length = static_cast<unsigned>(code.length);
+  have_ = length < have_ ? have_ - length : 0;
+  held_ = longest_ - length;
   return true;
 }
 
