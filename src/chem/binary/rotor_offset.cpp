@@ -202,6 +202,7 @@ bool QZGetRotorAxes(const QZMolBase& mol, std::vector<QZRotorAxis>& axes, std::u
   std::uint64_t moving = 0;
   // The walk's queue, shared by every axis; each axis then takes an exact copy.
   std::vector<unsigned>& queue = scratch.queue;
+  queue.resize(atoms);
   axes.reserve(scratch.rotors.size());
   bool read = true;
   for (const QZBondBase* bond : scratch.rotors) {
@@ -212,22 +213,24 @@ bool QZGetRotorAxes(const QZMolBase& mol, std::vector<QZRotorAxis>& axes, std::u
       // Breadth first from the second atom, never entering the first.
       visited[axis.first] = 1;
       visited[axis.second] = 1;
-      queue.assign(1, axis.second);
-      for (std::size_t head = 0; head < queue.size() && moving + queue.size() <= maxMoving; ++head)
+      // The queue holds each atom at most once: atoms entries are room enough.
+      queue[0] = axis.second;
+      std::size_t size = 1;
+      for (std::size_t head = 0; head < size && moving + size <= maxMoving; ++head)
         for (unsigned k = first[queue[head]]; k < first[queue[head] + 1]; ++k)
-          if (visited[nbrs[k]] == 0) {
-            visited[nbrs[k]] = 1;
-            queue.push_back(nbrs[k]);
+          if (const unsigned next = nbrs[k]; visited[next] == 0) {
+            visited[next] = 1;
+            queue[size++] = next;
           }
       visited[axis.first] = 0;
-      for (unsigned atom : queue) visited[atom] = 0;
-      moving += queue.size();
+      for (std::size_t i = 0; i < size; ++i) visited[queue[i]] = 0;
+      moving += size;
       if (moving > maxMoving) {
         QZGlobalErrorHandler.Warning("The rotor axes of a rotor offset compressed molecule move more than %llu atoms",
                                      static_cast<unsigned long long>(maxMoving));
         return false;
       }
-      axis.moving.assign(queue.begin(), queue.end());
+      axis.moving.assign(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(size));
       axes.push_back(std::move(axis));
       return true;
     });
