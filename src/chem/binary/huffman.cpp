@@ -235,20 +235,26 @@ bool QZHuffmanDecoder<T>::ReadDictionary(QZPlatform::qzistream& in) {
   if (total == 0 || bits_.ReadBits(order, 1) == 0) return false;
   const bool swap = order == 0;
   bits_.SkipToByte();
-  // Symbols are read one by one: the counts come from the input and size nothing beyond
-  // the room of a usual dictionary.
+  // Symbols are read in small batches: the counts come from the input and size nothing
+  // beyond the room of a usual dictionary.
   table_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(total, 256)));
+  constexpr std::uint64_t kBatch = 64;
+  T batch[kBatch];
   for (std::uint64_t length = longest; length >= 1; --length) {
-    for (std::uint64_t k = 0; k < counts[length]; ++k) {
-      T symbol;
-      if (in.read(&symbol, sizeof symbol) != sizeof symbol) return false;
-      if (swap) {
-        unsigned char bytes[sizeof(T)];
-        std::memcpy(bytes, &symbol, sizeof bytes);
-        std::reverse(bytes, bytes + sizeof bytes);
-        std::memcpy(&symbol, bytes, sizeof bytes);
+    for (std::uint64_t left = counts[length]; left != 0;) {
+      const std::uint64_t n = std::min(left, kBatch);
+      if (in.read(batch, n * sizeof(T)) != n * sizeof(T)) return false;
+      for (std::uint64_t k = 0; k < n; ++k) {
+        T symbol = batch[k];
+        if (swap) {
+          unsigned char bytes[sizeof(T)];
+          std::memcpy(bytes, &symbol, sizeof bytes);
+          std::reverse(bytes, bytes + sizeof bytes);
+          std::memcpy(&symbol, bytes, sizeof bytes);
+        }
+        table_.push_back({symbol, 0, 0, length});
       }
-      table_.push_back({symbol, 0, 0, length});
+      left -= n;
     }
   }
   AssignCodes(table_);

@@ -108,12 +108,13 @@ class QZHuffmanDecoder {
   std::size_t Find(std::uint64_t window) const noexcept;
 
   // The codes of one length: a run of consecutive entries whose aligned codes step by
-  // 2^shift from first.
+  // 2^shift from first. Left unset until the dictionary fills them, as the decoder is
+  // made for every record.
   struct Run {
-    std::uint64_t first = 0;
-    std::uint64_t count = 0;
-    std::size_t begin = 0;
-    unsigned shift = 0;
+    std::uint64_t first;
+    std::uint64_t count;
+    std::size_t begin;
+    unsigned shift;
   };
 
   QZPlatform::qzistream& in_;
