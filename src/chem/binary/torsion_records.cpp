@@ -18,6 +18,7 @@
 #include "chem/model/conformer.h"
 #include "chem/model/predicates.h"
 #include "platform/half_float.h"
+#include "platform/thread_local.h"
 #include "system/error_handler.h"
 
 namespace QZChem {
@@ -277,7 +278,7 @@ QZBReturn ReadTorsions(QZBPayloadStream& p, QZMCMolBase& mol, const QZBinaryIOHa
   // The reference conformer fetched last, as doubles: conformers mostly share a few.
   std::vector<double> cached(values);
   std::int64_t cachedIndex = -1;
-  thread_local TurnCache turnCache;
+  TurnCache& turnCache = QZPlatform::QZThreadValue<TurnCache>::Get();
   auto fetch = [&](std::uint64_t k) {
     if (static_cast<std::int64_t>(k) != cachedIndex) {
       if (!reference->GetReferenceConf(cached.data(), static_cast<unsigned>(k))) return false;
