@@ -78,44 +78,29 @@ bool QZHasConfTorsion(const QZConfBase& conf) { return conf.HasData(QZGetConfTor
 
 // ---------------------------------------------------------------- rotor axes
 
-namespace {
+void QZRotorAxis::ApplyOffset(double* xyz, double angle) const {
+  if (angle == 0 || std::isnan(angle)) return;
+  ApplyOffset(xyz, angle, std::cos(angle), std::sin(angle));
+}
 
-// Turns the axis's moving atoms by the rotation that rotation(matrix, translation, p, q)
-// makes about the axis through p and q.
-template <class Rotation>
-void Turn(const QZRotorAxis& axis, double* xyz, Rotation&& rotation) {
+void QZRotorAxis::ApplyOffset(double* xyz, double angle, double cosAngle, double sinAngle) const {
+  if (angle == 0 || std::isnan(angle)) return;
   double p[3];
   double q[3];
-  std::memcpy(p, xyz + 3 * std::size_t{axis.first}, sizeof p);
-  std::memcpy(q, xyz + 3 * std::size_t{axis.second}, sizeof q);
+  std::memcpy(p, xyz + 3 * std::size_t{first}, sizeof p);
+  std::memcpy(q, xyz + 3 * std::size_t{second}, sizeof q);
   double matrix[9];
   double translation[3];
   // The routine turns right-handed about the direction from its second point to its
   // first: from q towards p reversed, that is about first -> second.
-  if (!rotation(matrix, translation, q, p)) return;
-  for (unsigned atom : axis.moving) {
+  if (!QZAxisRotation(matrix, translation, q, p, cosAngle, sinAngle)) return;
+  for (unsigned atom : moving) {
     double* v = xyz + 3 * std::size_t{atom};
     const double x = v[0], y = v[1], z = v[2];
     v[0] = matrix[0] * x + matrix[1] * y + matrix[2] * z + translation[0];
     v[1] = matrix[3] * x + matrix[4] * y + matrix[5] * z + translation[1];
     v[2] = matrix[6] * x + matrix[7] * y + matrix[8] * z + translation[2];
   }
-}
-
-}  // namespace
-
-void QZRotorAxis::ApplyOffset(double* xyz, double angle) const {
-  if (angle == 0 || std::isnan(angle)) return;
-  Turn(*this, xyz, [angle](double* matrix, double* translation, const double* p, const double* q) {
-    return QZAxisRotation(matrix, translation, p, q, angle);
-  });
-}
-
-void QZRotorAxis::ApplyOffset(double* xyz, double angle, double cosAngle, double sinAngle) const {
-  if (angle == 0 || std::isnan(angle)) return;
-  Turn(*this, xyz, [&](double* matrix, double* translation, const double* p, const double* q) {
-    return QZAxisRotation(matrix, translation, p, q, cosAngle, sinAngle);
-  });
 }
 
 namespace {

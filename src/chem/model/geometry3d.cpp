@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstddef>
 #include <numbers>
-#include <utility>
 
 #include "chem/model/vec3.h"
 
@@ -86,9 +85,14 @@ void RotatePoint(double* p, const double matrix[9]) {
   p[2] = matrix[6] * x + matrix[7] * y + matrix[8] * z;
 }
 
-// QZAxisRotation with cos a and sin a from cosSin(), called only for distinct points.
-template <class CosSin>
-bool AxisRotation(double matrix[9], double translation[3], const double p[3], const double q[3], CosSin&& cosSin) {
+}  // namespace
+
+bool QZAxisRotation(double matrix[9], double translation[3], const double p[3], const double q[3], double angle) {
+  return QZAxisRotation(matrix, translation, p, q, std::cos(angle), std::sin(angle));
+}
+
+bool QZAxisRotation(double matrix[9], double translation[3], const double p[3], const double q[3], double cosAngle,
+                    double sinAngle) {
   const Vec3 from = Load(p);
   const Vec3 axis = Load(q) - from;
   const double length = Length(axis);
@@ -98,7 +102,8 @@ bool AxisRotation(double matrix[9], double translation[3], const double p[3], co
     return false;
   }
   const Vec3 u = (1.0 / length) * axis;
-  const auto [c, s] = cosSin();
+  const double c = cosAngle;
+  const double s = sinAngle;
   const double t = 1.0 - c;
   // cos a I + (1 - cos a) u u^T - sin a K(u), K(u) the cross-product matrix of u.
   matrix[0] = c + t * u.x * u.x;
@@ -114,17 +119,6 @@ bool AxisRotation(double matrix[9], double translation[3], const double p[3], co
   RotatePoint(rotated, matrix);
   for (int i = 0; i < 3; ++i) translation[i] = p[i] - rotated[i];
   return true;
-}
-
-}  // namespace
-
-bool QZAxisRotation(double matrix[9], double translation[3], const double p[3], const double q[3], double angle) {
-  return AxisRotation(matrix, translation, p, q, [angle] { return std::pair(std::cos(angle), std::sin(angle)); });
-}
-
-bool QZAxisRotation(double matrix[9], double translation[3], const double p[3], const double q[3], double cosAngle,
-                    double sinAngle) {
-  return AxisRotation(matrix, translation, p, q, [&] { return std::pair(cosAngle, sinAngle); });
 }
 
 void QZRotatePoints(double* xyz, unsigned n, const double matrix[9]) {
