@@ -6,8 +6,20 @@
 namespace QZPlatform {
 namespace {
 
+// The half of a float (as bits) whose half is normal, as coordinates mostly are; 0, which
+// is no normal half, for any other. Adding the first dropped bit in rounds, a carry out
+// of the fraction landing in the exponent; one past the largest half is an overflow.
+std::uint16_t NormalHalfBits(std::uint32_t i) noexcept {
+  const std::uint32_t magnitude = i & 0x7fffffffu;
+  const std::uint32_t h = (magnitude - (112u << 23) + 0x00001000u) >> 13;
+  // Both tests as numbers, without a branch, so that loops over values vectorise.
+  const std::uint32_t normal = std::uint32_t{magnitude >= (113u << 23)} & std::uint32_t{h < 0x7c00u};
+  return static_cast<std::uint16_t>((((i >> 16) & 0x8000u) | h) & (0u - normal));
+}
+
 std::uint16_t FloatToHalfBits(float value) noexcept {
   const std::uint32_t i = std::bit_cast<std::uint32_t>(value);
+  if (const std::uint16_t normal = NormalHalfBits(i); normal != 0) return normal;
   const std::uint32_t s = (i >> 16) & 0x8000u;
   int e = static_cast<int>((i >> 23) & 0xffu) - 112;
   std::uint32_t m = i & 0x007fffffu;
@@ -49,13 +61,27 @@ QZHalfFloat::QZHalfFloat(double value) noexcept : bits_(FloatToHalfBits(static_c
 
 QZHalfFloat::QZHalfFloat(int value) noexcept : bits_(FloatToHalfBits(static_cast<float>(value))) {}
 
-void QZToHalfFloats(QZHalfFloat* out, const float* in, std::size_t count) noexcept {
-  for (std::size_t i = 0; i < count; ++i) out[i] = QZHalfFloat::FromBits(FloatToHalfBits(in[i]));
+namespace {
+
+// Normal halves in one pass, which vectorises; then any other value the long way.
+template <class F>
+void ToHalfFloats(QZHalfFloat* out, const F* in, std::size_t count) noexcept {
+  unsigned others = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint16_t bits = NormalHalfBits(std::bit_cast<std::uint32_t>(static_cast<float>(in[i])));
+    out[i] = QZHalfFloat::FromBits(bits);
+    others |= static_cast<unsigned>(bits == 0);
+  }
+  if (others != 0)
+    for (std::size_t i = 0; i < count; ++i)
+      if (out[i].Bits() == 0) out[i] = QZHalfFloat::FromBits(FloatToHalfBits(static_cast<float>(in[i])));
 }
 
-void QZToHalfFloats(QZHalfFloat* out, const double* in, std::size_t count) noexcept {
-  for (std::size_t i = 0; i < count; ++i) out[i] = QZHalfFloat::FromBits(FloatToHalfBits(static_cast<float>(in[i])));
-}
+}  // namespace
+
+void QZToHalfFloats(QZHalfFloat* out, const float* in, std::size_t count) noexcept { ToHalfFloats(out, in, count); }
+
+void QZToHalfFloats(QZHalfFloat* out, const double* in, std::size_t count) noexcept { ToHalfFloats(out, in, count); }
 
 float QZHalfToFloat(QZHalfFloat half) noexcept {
   const std::uint32_t h = half.Bits();

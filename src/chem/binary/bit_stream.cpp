@@ -40,27 +40,29 @@ unsigned QZBitIStream::ReadBits(std::uint64_t& value, unsigned n) {
                                            static_cast<int>(QZBitStreamMaxBits));
     return 0;
   }
-  value = 0;
-  unsigned delivered = 0;
-  while (delivered < n) {
-    const unsigned wanted = n - delivered;
-    if (unread_ >= wanted) {
-      unread_ -= wanted;
-      value = (value << wanted) | (current_ >> unread_);
-      current_ = static_cast<std::uint8_t>(current_ & ((1u << unread_) - 1));
-      return n;
-    }
-    value = (value << unread_) | current_;
-    delivered += unread_;
-    std::uint8_t byte;
-    if (in_.read(&byte, 1) != 1) {
-      current_ = 0;
-      unread_ = 0;
-      return delivered;
-    }
-    current_ = byte;
-    unread_ = 8;
+  if (unread_ >= n) {
+    unread_ -= n;
+    value = n == 0 ? 0 : current_ >> unread_;
+    current_ = static_cast<std::uint8_t>(current_ & ((1u << unread_) - 1));
+    return n;
   }
+  // The bytes still needed, in one read: at most 8, as the held bits and the new ones
+  // then fill 64 bits at most.
+  const unsigned wanted = (n - unread_ + 7) / 8;
+  unsigned char bytes[8];
+  const std::size_t got = in_.read(bytes, wanted);
+  std::uint64_t bits = current_;
+  for (std::size_t i = 0; i < got; ++i) bits = (bits << 8) | bytes[i];
+  if (got < wanted) {
+    value = bits;
+    const unsigned delivered = unread_ + 8 * static_cast<unsigned>(got);
+    current_ = 0;
+    unread_ = 0;
+    return delivered;
+  }
+  unread_ = unread_ + 8 * wanted - n;
+  value = bits >> unread_;
+  current_ = static_cast<std::uint8_t>(bits & ((1u << unread_) - 1));
   return n;
 }
 

@@ -203,7 +203,7 @@ std::uint64_t QZHuffmanEncoder<T>::GetCompressedSize(const QZHuffmanFrequencies<
 // ---------------------------------------------------------------- decoder
 
 template <class T>
-QZHuffmanDecoder<T>::QZHuffmanDecoder(QZPlatform::qzistream& in) : bits_(in) {
+QZHuffmanDecoder<T>::QZHuffmanDecoder(QZPlatform::qzistream& in) : in_(in), bits_(in) {
   if (!ReadDictionary(in)) {
     QZGlobalErrorHandler.Warning("Unable to read the compression dictionary");
     table_.clear();
@@ -235,23 +235,54 @@ bool QZHuffmanDecoder<T>::ReadDictionary(QZPlatform::qzistream& in) {
   if (total == 0 || bits_.ReadBits(order, 1) == 0) return false;
   const bool swap = order == 0;
   bits_.SkipToByte();
-  // Symbols are read one by one: the counts come from the input and size nothing.
+  // Symbols are read in small batches: the counts come from the input and size nothing
+  // beyond the room of a usual dictionary.
+  table_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(total, 256)));
+  constexpr std::uint64_t kBatch = 64;
+  T batch[kBatch];
   for (std::uint64_t length = longest; length >= 1; --length) {
-    for (std::uint64_t k = 0; k < counts[length]; ++k) {
-      T symbol;
-      if (in.read(&symbol, sizeof symbol) != sizeof symbol) return false;
-      if (swap) {
-        unsigned char bytes[sizeof(T)];
-        std::memcpy(bytes, &symbol, sizeof bytes);
-        std::reverse(bytes, bytes + sizeof bytes);
-        std::memcpy(&symbol, bytes, sizeof bytes);
+    for (std::uint64_t left = counts[length]; left != 0;) {
+      const std::uint64_t n = std::min(left, kBatch);
+      if (in.read(batch, n * sizeof(T)) != n * sizeof(T)) return false;
+      for (std::uint64_t k = 0; k < n; ++k) {
+        T symbol = batch[k];
+        if (swap) {
+          unsigned char bytes[sizeof(T)];
+          std::memcpy(bytes, &symbol, sizeof bytes);
+          std::reverse(bytes, bytes + sizeof bytes);
+          std::memcpy(&symbol, bytes, sizeof bytes);
+        }
+        table_.push_back({symbol, 0, 0, length});
       }
-      table_.push_back({symbol, 0, 0, length});
+      left -= n;
     }
   }
   AssignCodes(table_);
   longest_ = static_cast<unsigned>(longest);
+  // Runs from the longest codes, then reversed.
+  bool ascending = true;
+  for (std::size_t i = 0; i < table_.size(); ++i) {
+    const QZHuffmanCode<T>& code = table_[i];
+    if (i != 0 && code.alignedCode <= table_[i - 1].alignedCode) ascending = false;
+    if (i == 0 || code.length != table_[i - 1].length)
+      runs_[numRuns_++] = {code.alignedCode, 0, i, longest_ - static_cast<unsigned>(code.length)};
+    ++runs_[numRuns_ - 1].count;
+  }
+  std::reverse(runs_, runs_ + numRuns_);
+  if (!ascending) numRuns_ = 0;
   return true;
+}
+
+template <class T>
+std::size_t QZHuffmanDecoder<T>::Find(std::uint64_t window) const noexcept {
+  for (unsigned r = 0; r < numRuns_; ++r) {
+    const Run& run = runs_[r];
+    if (window >= run.first) return run.begin + std::min(run.count - 1, (window - run.first) >> run.shift);
+  }
+  // Aligned codes that do not ascend: the first entry is 0, so one is never above.
+  const auto after = std::upper_bound(table_.begin(), table_.end(), window,
+                                      [](std::uint64_t w, const QZHuffmanCode<T>& c) { return w < c.alignedCode; });
+  return static_cast<std::size_t>(after - table_.begin()) - 1;
 }
 
 template <class T>
@@ -261,20 +292,25 @@ bool QZHuffmanDecoder<T>::Decode(T& symbol) {
     bits_.ReadBits(ignored, QZBitStreamMaxBits + 1);  // its warning
     return false;
   }
-  const unsigned wanted = longest_ - held_;
-  std::uint64_t fresh = 0;
-  const unsigned got = bits_.ReadBits(fresh, wanted);
-  if (held_ == 0 && got == 0) return false;
-  const std::uint64_t window = (window_ << wanted) | (fresh << (wanted - got));
-  padding_ += wanted - got;
-  // The last entry whose aligned code is not above the window; the first is 0.
-  const auto after = std::upper_bound(table_.begin(), table_.end(), window,
-                                      [](std::uint64_t w, const QZHuffmanCode<T>& c) { return w < c.alignedCode; });
-  const QZHuffmanCode<T>& code = *(after - 1);
+  if (have_ < longest_ && !ended_) {
+    // Whole bytes, as many as the buffer takes.
+    const unsigned room = (64 - have_) / 8;
+    unsigned char bytes[8];
+    const std::size_t got = in_.read(bytes, room);
+    for (std::size_t i = 0; i < got; ++i) buffer_ = (buffer_ << 8) | bytes[i];
+    have_ += 8 * static_cast<unsigned>(got);
+    ended_ = got < room;
+  }
+  // After a code of the longest length (or at the start) the input must hold a bit.
+  if (held_ == 0 && have_ == 0) return false;
+  const std::uint64_t window = have_ >= longest_
+                                   ? (buffer_ >> (have_ - longest_)) & ((std::uint64_t{1} << longest_) - 1)
+                                   : (buffer_ & ((std::uint64_t{1} << have_) - 1)) << (longest_ - have_);
+  const QZHuffmanCode<T>& code = table_[Find(window)];
   symbol = code.symbol;
-  held_ = longest_ - static_cast<unsigned>(code.length);
-  window_ = window & ((std::uint64_t{1} << held_) - 1);
-  padding_ = std::min(padding_, held_);
+  const auto length = static_cast<unsigned>(code.length);
+  have_ = length < have_ ? have_ - length : 0;
+  held_ = longest_ - length;
   return true;
 }
 

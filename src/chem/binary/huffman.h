@@ -91,23 +91,44 @@ class QZHuffmanDecoder {
   QZHuffmanDecoder& operator=(const QZHuffmanDecoder&) = delete;
 
   bool IsValid() const noexcept { return !table_.empty(); }
-  // The next symbol; false once no bit is held and none can be read. At the end of the
-  // data the zero padding decodes as symbols too: callers stop after the count they
-  // expect.
+  // The next symbol; false when the input holds no bit after the last code returned and
+  // that code was one of the longest (or none was returned). At the end of the data the
+  // zero padding decodes as symbols too: callers stop after the count they expect. The
+  // codes are read from the stream up to eight bytes ahead.
   bool Decode(T& symbol);
   // How many bits read from the stream belong to codes not yet returned: the byte after
   // the last code bit returned lies BitsAhead() / 8 bytes before the stream's position.
-  unsigned BitsAhead() const noexcept { return (held_ - padding_) + bits_.Unread(); }
+  unsigned BitsAhead() const noexcept { return have_; }
   const std::vector<QZHuffmanCode<T>>& GetCodes() const noexcept { return table_; }
 
  private:
   bool ReadDictionary(QZPlatform::qzistream& in);
+  // The entry of the table that decodes an L-bit window: the last whose aligned code is
+  // not above it.
+  std::size_t Find(std::uint64_t window) const noexcept;
 
-  QZBitIStream bits_;
+  // The codes of one length: a run of consecutive entries whose aligned codes step by
+  // 2^shift from first. Left unset until the dictionary fills them, as the decoder is
+  // made for every record.
+  struct Run {
+    std::uint64_t first;
+    std::uint64_t count;
+    std::size_t begin;
+    unsigned shift;
+  };
+
+  QZPlatform::qzistream& in_;
+  QZBitIStream bits_;  // the dictionary's fields
   std::vector<QZHuffmanCode<T>> table_;  // ascending aligned codes
-  std::uint64_t window_ = 0;             // the held bits, right-aligned
-  unsigned held_ = 0;
-  unsigned padding_ = 0;  // zero bits among the held ones that the input did not have
+  // The runs, shortest codes (the most frequent symbols) first; none when the aligned
+  // codes do not strictly ascend (as with some dictionaries that leave slots free), where
+  // a search of the table decides.
+  Run runs_[QZBitStreamMaxBits];
+  unsigned numRuns_ = 0;
+  std::uint64_t buffer_ = 0;  // the code bits read ahead: the last have_ bits, right-aligned
+  unsigned have_ = 0;
+  bool ended_ = false;    // the stream gave fewer bytes than asked for
+  unsigned held_ = 0;     // bits of the last L-bit window after its code: L less its length
   unsigned longest_ = 0;  // L; 0 while no dictionary has been read
 };
 

@@ -10,6 +10,7 @@
 #include "chem/model/conformer.h"
 #include "chem/model/coord_convert.h"
 #include "chem/model/geometry3d.h"
+#include "platform/thread_local.h"
 #include "system/base.h"
 #include "system/error_handler.h"
 #include "system/iterator.h"
@@ -79,6 +80,11 @@ bool QZHasConfTorsion(const QZConfBase& conf) { return conf.HasData(QZGetConfTor
 
 void QZRotorAxis::ApplyOffset(double* xyz, double angle) const {
   if (angle == 0 || std::isnan(angle)) return;
+  ApplyOffset(xyz, angle, std::cos(angle), std::sin(angle));
+}
+
+void QZRotorAxis::ApplyOffset(double* xyz, double angle, double cosAngle, double sinAngle) const {
+  if (angle == 0 || std::isnan(angle)) return;
   double p[3];
   double q[3];
   std::memcpy(p, xyz + 3 * std::size_t{first}, sizeof p);
@@ -87,7 +93,7 @@ void QZRotorAxis::ApplyOffset(double* xyz, double angle) const {
   double translation[3];
   // The routine turns right-handed about the direction from its second point to its
   // first: from q towards p reversed, that is about first -> second.
-  if (!QZAxisRotation(matrix, translation, q, p, angle)) return;
+  if (!QZAxisRotation(matrix, translation, q, p, cosAngle, sinAngle)) return;
   for (unsigned atom : moving) {
     double* v = xyz + 3 * std::size_t{atom};
     const double x = v[0], y = v[1], z = v[2];
@@ -99,48 +105,65 @@ void QZRotorAxis::ApplyOffset(double* xyz, double angle) const {
 
 namespace {
 
-// Calls f(first, second) with the fixed and the turning atom of each bond that carries a
-// rotor tag, in bond order, as long as f answers true. False, after the warning
-// "Corrupted rotor data", for a tag that is not a pair of its own bond's atom indices.
+// Calls f(first, second) with the fixed and the turning atom of a bond that carries a
+// rotor tag and answers what f answers. False, after the warning "Corrupted rotor
+// data", for a tag that is not a pair of the bond's atom indices.
 template <class F>
-bool ForEachRotor(const QZMolBase& mol, F&& f) {
-  const unsigned tag = QZGetRotorTagId();
-  std::unique_ptr<QZBondIter> it(mol.GetBonds());
-  for (; it->IsValid(); it->Next()) {
-    const QZBondBase& bond = *it->Target();
-    if (!bond.HasData(tag)) continue;
-    const QZRotorPair& pair = bond.GetData<QZRotorPair>(tag);
-    QZAtomBase* begin = bond.GetBeginAtom();
-    QZAtomBase* end = bond.GetEndAtom();
-    const bool forward = begin != nullptr && end != nullptr && pair == QZRotorPair(begin->GetIdx(), end->GetIdx());
-    const bool backward = begin != nullptr && end != nullptr && pair == QZRotorPair(end->GetIdx(), begin->GetIdx());
-    if (!forward && !backward) {
-      QZGlobalErrorHandler.Warning("Corrupted rotor data");
-      return false;
-    }
-    if (!(forward ? f(begin, end) : f(end, begin))) return false;
+bool VisitRotor(const QZBondBase& bond, unsigned tag, F&& f) {
+  const QZRotorPair& pair = bond.GetData<QZRotorPair>(tag);
+  QZAtomBase* begin = bond.GetBeginAtom();
+  QZAtomBase* end = bond.GetEndAtom();
+  const bool forward = begin != nullptr && end != nullptr && pair == QZRotorPair(begin->GetIdx(), end->GetIdx());
+  const bool backward = begin != nullptr && end != nullptr && pair == QZRotorPair(end->GetIdx(), begin->GetIdx());
+  if (!forward && !backward) {
+    QZGlobalErrorHandler.Warning("Corrupted rotor data");
+    return false;
   }
-  return true;
+  return forward ? f(begin, end) : f(end, begin);
 }
+
+// What finding the rotor axes needs besides the axes, kept by each thread from molecule
+// to molecule.
+struct AxisScratch {
+  std::vector<const QZBondBase*> rotors;  // the bonds with rotor tags, in bond order
+  std::vector<std::pair<unsigned, unsigned>> ends;
+  std::vector<unsigned> first;  // neighbours of atom a: nbrs[first[a]] to nbrs[first[a + 1]]
+  std::vector<unsigned> fill;
+  std::vector<unsigned> nbrs;
+  std::vector<std::uint8_t> visited;
+  std::vector<unsigned> queue;
+};
 
 }  // namespace
 
 bool QZCheckRotorTags(const QZMolBase& mol) {
-  return ForEachRotor(mol, [](QZAtomBase*, QZAtomBase*) { return true; });
+  const unsigned tag = QZGetRotorTagId();
+  std::unique_ptr<QZBondIter> it(mol.GetBonds());
+  for (; it->IsValid(); it->Next())
+    if (it->Target()->HasData(tag) && !VisitRotor(*it->Target(), tag, [](QZAtomBase*, QZAtomBase*) { return true; }))
+      return false;
+  return true;
 }
 
 bool QZGetRotorAxes(const QZMolBase& mol, std::vector<QZRotorAxis>& axes, std::uint64_t maxMoving) {
   axes.clear();
-  // Neighbours by atom index, gathered once from the bonds: the walks below then touch
-  // no iterator.
+  AxisScratch& scratch = QZPlatform::QZThreadValue<AxisScratch>::Get();
+  // Neighbours by atom index and the tagged bonds, gathered in one pass over the bonds:
+  // the walks below then touch no iterator.
+  const unsigned tag = QZGetRotorTagId();
   const unsigned atoms = mol.GetMaxAtomIdx();
-  std::vector<unsigned> first(atoms + 1, 0);
-  std::vector<std::pair<unsigned, unsigned>> ends;
+  std::vector<unsigned>& first = scratch.first;
+  std::vector<std::pair<unsigned, unsigned>>& ends = scratch.ends;
+  first.assign(atoms + 1, 0);
+  ends.clear();
+  scratch.rotors.clear();
   {
     std::unique_ptr<QZBondIter> it(mol.GetBonds());
     for (; it->IsValid(); it->Next()) {
-      const unsigned b = it->Target()->GetBeginIdx();
-      const unsigned e = it->Target()->GetEndIdx();
+      const QZBondBase* bond = it->Target();
+      if (bond->HasData(tag)) scratch.rotors.push_back(bond);
+      const unsigned b = bond->GetBeginIdx();
+      const unsigned e = bond->GetEndIdx();
       if (b >= atoms || e >= atoms) continue;
       ends.emplace_back(b, e);
       ++first[b + 1];
@@ -148,46 +171,56 @@ bool QZGetRotorAxes(const QZMolBase& mol, std::vector<QZRotorAxis>& axes, std::u
     }
   }
   for (unsigned a = 0; a < atoms; ++a) first[a + 1] += first[a];
-  std::vector<unsigned> nbrs(first[atoms]);
+  std::vector<unsigned>& nbrs = scratch.nbrs;
+  nbrs.resize(first[atoms]);
   {
-    std::vector<unsigned> fill(first.begin(), first.end() - 1);
+    std::vector<unsigned>& fill = scratch.fill;
+    fill.assign(first.begin(), first.end() - 1);
     for (const auto& [b, e] : ends) {
       nbrs[fill[b]++] = e;
       nbrs[fill[e]++] = b;
     }
   }
   // One visited array for every walk, cleared behind each.
-  std::vector<std::uint8_t> visited(atoms, 0);
+  std::vector<std::uint8_t>& visited = scratch.visited;
+  visited.assign(atoms, 0);
   std::uint64_t moving = 0;
   // The walk's queue, shared by every axis; each axis then takes an exact copy.
-  std::vector<unsigned> queue;
-  queue.reserve(atoms);
-  const bool read = ForEachRotor(mol, [&](QZAtomBase* fixed, QZAtomBase* turning) {
-    QZRotorAxis axis;
-    axis.first = fixed->GetIdx();
-    axis.second = turning->GetIdx();
-    // Breadth first from the second atom, never entering the first.
-    visited[axis.first] = 1;
-    visited[axis.second] = 1;
-    queue.assign(1, axis.second);
-    for (std::size_t head = 0; head < queue.size() && moving + queue.size() <= maxMoving; ++head)
-      for (unsigned k = first[queue[head]]; k < first[queue[head] + 1]; ++k)
-        if (visited[nbrs[k]] == 0) {
-          visited[nbrs[k]] = 1;
-          queue.push_back(nbrs[k]);
-        }
-    visited[axis.first] = 0;
-    for (unsigned atom : queue) visited[atom] = 0;
-    moving += queue.size();
-    if (moving > maxMoving) {
-      QZGlobalErrorHandler.Warning("The rotor axes of a rotor offset compressed molecule move more than %llu atoms",
-                                   static_cast<unsigned long long>(maxMoving));
-      return false;
-    }
-    axis.moving.assign(queue.begin(), queue.end());
-    axes.push_back(std::move(axis));
-    return true;
-  });
+  std::vector<unsigned>& queue = scratch.queue;
+  queue.resize(atoms);
+  axes.reserve(scratch.rotors.size());
+  bool read = true;
+  for (const QZBondBase* bond : scratch.rotors) {
+    read = VisitRotor(*bond, tag, [&](QZAtomBase* fixed, QZAtomBase* turning) {
+      QZRotorAxis axis;
+      axis.first = fixed->GetIdx();
+      axis.second = turning->GetIdx();
+      // Breadth first from the second atom, never entering the first.
+      visited[axis.first] = 1;
+      visited[axis.second] = 1;
+      // The queue holds each atom at most once: atoms entries are room enough.
+      queue[0] = axis.second;
+      std::size_t size = 1;
+      for (std::size_t head = 0; head < size && moving + size <= maxMoving; ++head)
+        for (unsigned k = first[queue[head]]; k < first[queue[head] + 1]; ++k)
+          if (const unsigned next = nbrs[k]; visited[next] == 0) {
+            visited[next] = 1;
+            queue[size++] = next;
+          }
+      visited[axis.first] = 0;
+      for (std::size_t i = 0; i < size; ++i) visited[queue[i]] = 0;
+      moving += size;
+      if (moving > maxMoving) {
+        QZGlobalErrorHandler.Warning("The rotor axes of a rotor offset compressed molecule move more than %llu atoms",
+                                     static_cast<unsigned long long>(maxMoving));
+        return false;
+      }
+      axis.moving.assign(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(size));
+      axes.push_back(std::move(axis));
+      return true;
+    });
+    if (!read) break;
+  }
   if (!read) axes.clear();
   return read;
 }

@@ -79,6 +79,8 @@ struct QZRotorAxis {
   // directed from the first atom to the second, through the second, right-handed. An
   // angle of 0 or NaN, or coinciding axis atoms, change nothing.
   void ApplyOffset(double* xyz, double angle) const;
+  // The same with std::cos(angle) and std::sin(angle) given, for angles that repeat.
+  void ApplyOffset(double* xyz, double angle, double cosAngle, double sinAngle) const;
 };
 
 // One axis per bond that carries a rotor tag, in bond order. False, with no axes, after

@@ -22,8 +22,10 @@ QZBReturn QZMolRotorReadFxn::Read(QZPlatform::qzistream& in, QZMolBase& mol, std
     std::vector<QZBondBase*> byIdx(mol.GetMaxBondIdx(), nullptr);
     {
       std::unique_ptr<QZBondIter> it(mol.GetBonds());
-      for (; it->IsValid(); it->Next())
-        if (it->Target()->GetIdx() < byIdx.size()) byIdx[it->Target()->GetIdx()] = it->Target();
+      for (; it->IsValid(); it->Next()) {
+        QZBondBase* bond = it->Target();
+        if (const unsigned idx = bond->GetIdx(); idx < byIdx.size()) byIdx[idx] = bond;
+      }
     }
     const unsigned tag = QZGetRotorTagId();
     std::uint64_t handled = 0;

@@ -18,6 +18,7 @@
 #include "chem/model/conformer.h"
 #include "chem/model/predicates.h"
 #include "platform/half_float.h"
+#include "platform/thread_local.h"
 #include "system/error_handler.h"
 
 namespace QZChem {
@@ -113,6 +114,28 @@ bool UsableRotorData(const QZMCMolBase& mol) {
 // the conformer itself, and three doubles for each atom an axis turns.
 constexpr std::uint64_t kConfOverhead = 256;
 constexpr std::uint64_t kBytesPerTurn = 3 * sizeof(double);
+
+// The cosine and sine of the offsets met, by their bits (direct-mapped): conformers
+// mostly turn their bonds by a few distinct angles. A fresh entry holds those of +0.
+// Each thread keeps one from record to record.
+class TurnCache {
+ public:
+  void Apply(const QZRotorAxis& axis, double* xyz, double angle) {
+    const auto bits = std::bit_cast<std::uint64_t>(angle);
+    Entry& entry = entries_[(bits * 0x9E3779B97F4A7C15u) >> (64 - kIndexBits)];
+    if (entry.bits != bits) entry = {bits, std::cos(angle), std::sin(angle)};
+    axis.ApplyOffset(xyz, angle, entry.cos, entry.sin);
+  }
+
+ private:
+  static constexpr unsigned kIndexBits = 8;
+  struct Entry {
+    std::uint64_t bits = 0;
+    double cos = 1.0;
+    double sin = 0.0;
+  };
+  Entry entries_[1u << kIndexBits];
+};
 
 void WarnInconsistent() {
   QZGlobalErrorHandler.Warning("Corrupted QZConfTorsion data, number of torsions should be consistent");
@@ -255,6 +278,7 @@ QZBReturn ReadTorsions(QZBPayloadStream& p, QZMCMolBase& mol, const QZBinaryIOHa
   // The reference conformer fetched last, as doubles: conformers mostly share a few.
   std::vector<double> cached(values);
   std::int64_t cachedIndex = -1;
+  TurnCache& turnCache = QZPlatform::QZThreadValue<TurnCache>::Get();
   auto fetch = [&](std::uint64_t k) {
     if (static_cast<std::int64_t>(k) != cachedIndex) {
       if (!reference->GetReferenceConf(cached.data(), static_cast<unsigned>(k))) return false;
@@ -291,7 +315,7 @@ QZBReturn ReadTorsions(QZBPayloadStream& p, QZMCMolBase& mol, const QZBinaryIOHa
       if (stored > 0xFFFFFFFFu || !fetch(stored)) return QZBCorruptHeader;
       index = static_cast<std::int32_t>(stored);
     }
-    for (std::size_t t = 0; t < torsions; ++t) axes[t].ApplyOffset(xyz.data(), offsets[t]);
+    for (std::size_t t = 0; t < torsions; ++t) turnCache.Apply(axes[t], xyz.data(), offsets[t]);
     QZConfBase* conf = mol.NewConf(xyz.data());
     if constexpr (KeepData) {
       QZConfTorsion torsion;

@@ -75,7 +75,24 @@ void QZPlacePointTetrahedral(double out[3], const double a[3], const double n1[3
   Store(out, origin + d * dir);
 }
 
+namespace {
+
+// One packed point becomes R p.
+void RotatePoint(double* p, const double matrix[9]) {
+  const double x = p[0], y = p[1], z = p[2];
+  p[0] = matrix[0] * x + matrix[1] * y + matrix[2] * z;
+  p[1] = matrix[3] * x + matrix[4] * y + matrix[5] * z;
+  p[2] = matrix[6] * x + matrix[7] * y + matrix[8] * z;
+}
+
+}  // namespace
+
 bool QZAxisRotation(double matrix[9], double translation[3], const double p[3], const double q[3], double angle) {
+  return QZAxisRotation(matrix, translation, p, q, std::cos(angle), std::sin(angle));
+}
+
+bool QZAxisRotation(double matrix[9], double translation[3], const double p[3], const double q[3], double cosAngle,
+                    double sinAngle) {
   const Vec3 from = Load(p);
   const Vec3 axis = Load(q) - from;
   const double length = Length(axis);
@@ -85,8 +102,8 @@ bool QZAxisRotation(double matrix[9], double translation[3], const double p[3], 
     return false;
   }
   const Vec3 u = (1.0 / length) * axis;
-  const double c = std::cos(angle);
-  const double s = std::sin(angle);
+  const double c = cosAngle;
+  const double s = sinAngle;
   const double t = 1.0 - c;
   // cos a I + (1 - cos a) u u^T - sin a K(u), K(u) the cross-product matrix of u.
   matrix[0] = c + t * u.x * u.x;
@@ -99,19 +116,13 @@ bool QZAxisRotation(double matrix[9], double translation[3], const double p[3], 
   matrix[7] = t * u.z * u.y - s * u.x;
   matrix[8] = c + t * u.z * u.z;
   double rotated[3] = {p[0], p[1], p[2]};
-  QZRotatePoints(rotated, 1, matrix);
+  RotatePoint(rotated, matrix);
   for (int i = 0; i < 3; ++i) translation[i] = p[i] - rotated[i];
   return true;
 }
 
 void QZRotatePoints(double* xyz, unsigned n, const double matrix[9]) {
-  for (unsigned i = 0; i < n; ++i) {
-    double* p = xyz + 3 * static_cast<std::size_t>(i);
-    const double x = p[0], y = p[1], z = p[2];
-    p[0] = matrix[0] * x + matrix[1] * y + matrix[2] * z;
-    p[1] = matrix[3] * x + matrix[4] * y + matrix[5] * z;
-    p[2] = matrix[6] * x + matrix[7] * y + matrix[8] * z;
-  }
+  for (unsigned i = 0; i < n; ++i) RotatePoint(xyz + 3 * static_cast<std::size_t>(i), matrix);
 }
 
 void QZTranslatePoints(double* xyz, unsigned n, const double vector[3]) {

@@ -36,6 +36,9 @@ void QZPlacePointTetrahedral(double out[3], const double a[3], const double n1[3
 // axis points stay put): R = cos a I + (1 - cos a) u u^T - sin a K(u), t = p - R p.
 // False, with identity and zero translation, when p and q coincide.
 bool QZAxisRotation(double matrix[9], double translation[3], const double p[3], const double q[3], double angle);
+// The same from cos a and sin a, for callers that turn by the same angles many times.
+bool QZAxisRotation(double matrix[9], double translation[3], const double p[3], const double q[3], double cosAngle,
+                    double sinAngle);
 
 // Each of n packed points becomes R p (no translation).
 void QZRotatePoints(double* xyz, unsigned n, const double matrix[9]);

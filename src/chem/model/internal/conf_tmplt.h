@@ -47,6 +47,15 @@ class QZConfCartImpl {
 
   // Room for n atoms by the capacity rule.
   explicit QZConfCartImpl(unsigned n) { Allocate(ConfDetail::GrownCapacity(n)); }
+  // The same holding the 3n values of xyz converted, each value written once.
+  template <class U>
+  QZConfCartImpl(unsigned n, const U* xyz) : capacity_(ConfDetail::GrownCapacity(n)) {
+    const std::size_t count = std::size_t{3} * n;
+    const std::size_t size = std::size_t{3} * capacity_;
+    xyz_ = std::make_unique_for_overwrite<Stored[]>(size);
+    QZConvertCoords(xyz_.get(), xyz, count);
+    std::fill(xyz_.get() + count, xyz_.get() + size, Stored{});
+  }
   QZConfCartImpl(const QZConfCartImpl&) = delete;
   QZConfCartImpl& operator=(const QZConfCartImpl&) = delete;
 
@@ -101,8 +110,7 @@ class QZConfTmplt final : public QZConfBase {
 
   // From 3 x GetMaxAtomIdx values of the array; dimension 3.
   template <class U>
-  QZConfTmplt(QZMCMolBase* parent, const U* xyz) : QZConfTmplt(parent) {
-    QZConvertCoords(cart_.Data(), xyz, std::size_t{3} * parent_->GetMaxAtomIdx());
+  QZConfTmplt(QZMCMolBase* parent, const U* xyz) : parent_(parent), cart_(parent->GetMaxAtomIdx(), xyz) {
     dimension_ = 3;
   }
 
