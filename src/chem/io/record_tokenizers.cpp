@@ -37,9 +37,8 @@ std::size_t LineEndFrom(const std::string& text, std::size_t at) {
 std::unique_ptr<std::string> QZSDFTokenizer::ReadRecord(qzistream& in) {
   Lines().clear();
   SetRecordStart(in.tell());
-  while (ReadLine(in)) {
-    KeepLine();
-    const std::string& line = Line();
+  while (AppendLine(in)) {
+    const std::string_view line = LastLine();
     if (line.starts_with("$$$$")) break;
     if (line.starts_with("M  END")) {
       // A molfile that no data item or separator follows ends here.
@@ -60,9 +59,8 @@ std::string QZSDFTokenizer::GetTitle(const std::string& record) const {
 std::unique_ptr<std::string> QZPDBTokenizer::ReadRecord(qzistream& in) {
   Lines().clear();
   SetRecordStart(in.tell());
-  while (ReadLine(in)) {
-    KeepLine();
-    const std::string& line = Line();
+  while (AppendLine(in)) {
+    const std::string_view line = LastLine();
     if ((flags_ & EndAtTER) != 0 && line.starts_with("TER") && (line.size() == 3 || line[3] == ' ')) break;
     if ((flags_ & EndAtEND) != 0 && line.starts_with("END")) break;
     if ((flags_ & EndAtENDM) != 0 && line.starts_with("ENDM")) break;
@@ -111,9 +109,12 @@ std::unique_ptr<std::string> QZXYZTokenizer::ReadRecord(qzistream& in) {
   SetRecordStart(in.tell());
   unsigned count = 0;
   // The count line as the reader takes it: a number and nothing but blanks after it.
-  if (!ReadLine(in) || !QZSystem::QZStringToUInt(Line(), count, 10)) return nullptr;
-  KeepLine();
-  for (std::uint64_t i = 0; i <= count && ReadLine(in); ++i) KeepLine();
+  if (!AppendLine(in) || !QZSystem::QZStringToUInt(std::string(LastLine()), count, 10)) {
+    Lines().clear();
+    return nullptr;
+  }
+  for (std::uint64_t lines = 0; lines <= count; ++lines)  // the comment line and the atoms
+    if (!AppendLine(in)) break;
   return TakeLines();
 }
 
@@ -131,7 +132,7 @@ namespace {
 
 // The atom count of a MacroModel header: the decimal number after the line's first
 // character (blanks before it skipped), 0 when there is none. Large counts saturate.
-std::uint64_t MacroModelCount(const std::string& header) {
+std::uint64_t MacroModelCount(std::string_view header) {
   std::size_t i = 1;
   while (i < header.size() && IsBlankOrTab(header[i])) ++i;
   std::uint64_t n = 0;
@@ -147,25 +148,22 @@ constexpr std::size_t kMinAtomLine = 4;
 std::unique_ptr<std::string> QZMMODTokenizer::ReadRecord(qzistream& in) {
   Lines().clear();
   SetRecordStart(in.tell());
-  if (!ReadLine(in)) return nullptr;
-  KeepLine();
-  const std::uint64_t count = MacroModelCount(Line());
+  if (!AppendLine(in)) return nullptr;
+  const std::uint64_t count = MacroModelCount(LastLine());
   if (count > 0) {
     for (std::uint64_t i = 0; i < count; ++i) {
-      if (!ReadLine(in) || Line().size() < kMinAtomLine) {
+      if (!AppendLine(in) || LastLine().size() < kMinAtomLine) {
         Lines().clear();
         return nullptr;
       }
-      KeepLine();
     }
     return TakeLines();
   }
-  while (ReadLine(in)) {
-    if (Line().size() < kMinAtomLine) {
-      Lines() += Line();
+  while (AppendLine(in)) {
+    if (LastLine().size() < kMinAtomLine) {
+      Lines().pop_back();  // the short line ends the record without a line feed
       break;
     }
-    KeepLine();
   }
   return TakeLines();
 }
@@ -199,14 +197,13 @@ std::unique_ptr<std::string> QZMOL2Tokenizer::ReadRecord(qzistream& in) {
   std::string& record = Lines();
   record.clear();
   const std::int64_t start = in.tell();
-  if (!ReadLine(in)) return nullptr;
+  if (!AppendLine(in)) return nullptr;
   SetRecordStart(start);
   // The previous record read the head of this record's header line.
-  if (Line().starts_with(kMol2HeaderTail)) {
-    record = kMol2HeaderHead;
+  if (LastLine().starts_with(kMol2HeaderTail)) {
+    record.insert(0, kMol2HeaderHead);
     SetRecordStart(start - static_cast<std::int64_t>(kMol2HeaderHead.size()));
   }
-  KeepLine();
   std::string head;
   for (;;) {
     int next = in.peek();
@@ -217,8 +214,7 @@ std::unique_ptr<std::string> QZMOL2Tokenizer::ReadRecord(qzistream& in) {
       break;
     }
     if (next != '@') {
-      ReadLine(in);
-      KeepLine();
+      AppendLine(in);
       continue;
     }
     // A line beginning with '@': its first bytes, up to the length of a header's head.
@@ -243,8 +239,8 @@ std::unique_ptr<std::string> QZMOL2Tokenizer::ReadRecord(qzistream& in) {
     if (head == kMol2HeaderHead) break;  // the next record's header
     if (!lineEnded && head.size() < kMol2HeaderHead.size()) break;  // cut off at the end
     record += head;
-    ReadLine(in);  // the rest of the line and its end
-    KeepLine();
+    in.appendline(record);  // the rest of the line and its end
+    record += '\n';
   }
   return TakeLines();
 }
@@ -275,21 +271,20 @@ std::unique_ptr<std::string> QZCIFTokenizer::ReadRecord(qzistream& in) {
     SetRecordStart(carryStart_);
   } else {
     SetRecordStart(in.tell());
-    if (!ReadLine(in)) return nullptr;
-    KeepLine();
+    if (!AppendLine(in)) return nullptr;
   }
   for (;;) {
     const std::int64_t lineStart = in.tell();
-    if (!ReadLine(in)) break;
-    if (Line().starts_with("data_")) {
+    if (!AppendLine(in)) break;
+    if (LastLine().starts_with("data_")) {
       // The next block begins here: leave its line to the next record.
       if (!in.seek(lineStart)) {
-        carry_ = Line() + '\n';
+        carry_ = std::string(LastLine()) + '\n';
         carryStart_ = lineStart;
       }
+      DropLastLine();
       break;
     }
-    KeepLine();
   }
   return TakeLines();
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/stream.h"
 
@@ -43,20 +44,24 @@ class QZTokenizerBase {
 
   // The record being assembled, reused from record to record.
   std::string& Lines() { return lines_; }
-  // Reads the next whole line into Line(); false at the end of the input.
-  bool ReadLine(QZPlatform::qzistream& in) { return in.getline(line_); }
-  const std::string& Line() const { return line_; }
-  // Appends Line() and a line feed to Lines().
-  void KeepLine() {
-    lines_ += line_;
+  // Appends the next whole line and a line feed to Lines(); false at the end of the input.
+  bool AppendLine(QZPlatform::qzistream& in) {
+    lineStart_ = lines_.size();
+    if (!in.appendline(lines_)) return false;
     lines_ += '\n';
+    return true;
   }
+  // The line AppendLine appended last, without its line feed.
+  std::string_view LastLine() const {
+    return std::string_view(lines_).substr(lineStart_, lines_.size() - lineStart_ - 1);
+  }
+  void DropLastLine() { lines_.resize(lineStart_); }
   // Lines() as a new record (null when empty), and Lines() emptied for the next one.
   std::unique_ptr<std::string> TakeLines();
 
  private:
   std::string lines_;
-  std::string line_;
+  std::size_t lineStart_ = 0;
   std::int64_t recordStart_ = -1;
 };
 

@@ -99,8 +99,9 @@ TEST(TokenizerRealData, SDRecordsReadAsInSequence) {
       ASSERT_TRUE(one->openstring(*record));
       ASSERT_EQ(one->ReadByFormat(alone), readInSequence) << compared;
       EXPECT_EQ(one->GetStream().peek(), -1) << compared;  // the reader took the whole record
-      if (readInSequence)
+      if (readInSequence) {
         EXPECT_EQ(Testing::WriteSDRecord(alone, 0), Testing::WriteSDRecord(inSequence, 0)) << compared;
+      }
       ++compared;
     }
     EXPECT_EQ(sequence->GetStream().peek(), -1);
