@@ -199,11 +199,12 @@ std::unique_ptr<std::string> QZMOL2Tokenizer::ReadRecord(qzistream& in) {
   const std::int64_t start = in.tell();
   if (!AppendLine(in)) return nullptr;
   SetRecordStart(start);
-  // The previous record read the head of this record's header line.
-  if (LastLine().starts_with(kMol2HeaderTail)) {
+  // The previous record read the head of this record's header line: put it back.
+  if (headTaken_ && LastLine().starts_with(kMol2HeaderTail)) {
     record.insert(0, kMol2HeaderHead);
     SetRecordStart(start - static_cast<std::int64_t>(kMol2HeaderHead.size()));
   }
+  headTaken_ = false;
   std::string head;
   for (;;) {
     int next = in.peek();
@@ -236,7 +237,10 @@ std::unique_ptr<std::string> QZMOL2Tokenizer::ReadRecord(qzistream& in) {
       in.skip(1);
     }
     if (nonAscii) break;
-    if (head == kMol2HeaderHead) break;  // the next record's header
+    if (head == kMol2HeaderHead) {  // the next record's header
+      headTaken_ = true;
+      break;
+    }
     if (!lineEnded && head.size() < kMol2HeaderHead.size()) break;  // cut off at the end
     record += head;
     in.appendline(record);  // the rest of the line and its end

@@ -144,6 +144,10 @@ class QZMOL2Tokenizer : public QZTokenizerBase {
  public:
   std::unique_ptr<std::string> ReadRecord(QZPlatform::qzistream& in) override;
   std::string GetTitle(const std::string& record) const override;
+
+ private:
+  // The last record ended by reading the head of the next one's "@<TRIPOS>MOLECULE".
+  bool headTaken_ = false;
 };
 
 // Codes 24, 26: from one line beginning "data_" to the next. Title: the block name.

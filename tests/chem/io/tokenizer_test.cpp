@@ -205,6 +205,8 @@ TEST(TokenizerTest, MOL2AndCIF) {
       {"a comment before the first is a record of its own", QZFormat::MOL2H, 0, "# made by hand\n\n" + first,
        {"# made by hand\n\n", first}, {"# made by hand", "benzene"}},
       {"a header cut off at the end", QZFormat::MOL2, 0, first + "@<TRI", {first}, {"benzene"}},
+      {"nothing was taken from a first line that begins LECULE", QZFormat::MOL2, 0, "LECULE x\n@<TRIPOS>MOLECULE\n",
+       {"LECULE x\n", "@<TRIPOS>MOLECULE\n"}, {"LECULE x", "@<TRIPOS>MOLECULE"}},
       {"two data blocks", QZFormat::CIF, 0, "data_one  \n_cell 1\ndata_two\n_cell 2\n",
        {"data_one  \n_cell 1\n", "data_two\n_cell 2\n"},
        {"one", "two"}},
