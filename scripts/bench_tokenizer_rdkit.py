@@ -4,18 +4,19 @@ records cut (len plus GetItemText of every record) and every molecule read by in
 (supplier[i], removeHs=False) in the benchmark's shuffled order.
 
 Benchmark only: RDKit is a peer for comparison, never a dependency of the toolkit.
-Prints records per second, best of a few rounds, in the lines scripts/bench_ratio.sh
+Prints records per second, timed as the benchmark library times, in the lines scripts/bench_ratio.sh
 compares: processor time where the benchmark runs on one thread, wall time for the line
 of its four-thread run.
 
-    /usr/bin/python3 scripts/bench_tokenizer_rdkit.py [--rounds N]
+    /usr/bin/python3 scripts/bench_tokenizer_rdkit.py
 """
 
-import argparse
 import os
 import time
 
 from rdkit import Chem, RDLogger, rdBase
+
+from bench_common import timed
 
 EGFR = "/usr/share/RDKit/Contrib/PBF/testData/egfr.sdf"
 FILE = "/tmp/qz_tokenizer_bench_egfr20.sdf"
@@ -39,26 +40,15 @@ def item_texts():
     return n
 
 
-def best(work, rounds, clock):
-    times, count = [], 0
-    for _ in range(rounds):
-        start = clock()
-        count = work()
-        times.append(clock() - start)
-    return count, min(times)
-
-
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--rounds", type=int, default=3)
-    args = parser.parse_args()
     RDLogger.DisableLog("rdApp.*")
     make_file()
-    print(f"RDKit {rdBase.rdkitVersion}, SDMolSupplier, best of {args.rounds}")
+    print(f"RDKit {rdBase.rdkitVersion}, SDMolSupplier")
     # Processor time, as the benchmark's cpu_time for its one-thread runs; wall time for
     # the four-thread run, set against RDKit's one thread.
-    count, seconds = best(item_texts, args.rounds, time.process_time)
-    print(f"BM_TokenizeSdf {count} molecules {count / seconds:.0f}/s")
+    runs, seconds = timed(item_texts, clock=time.process_time)
+    n = item_texts()
+    print(f"BM_TokenizeSdf {n} molecules {runs * n / seconds:.0f}/s")
 
     supplier = Chem.SDMolSupplier(FILE, removeHs=False)
     n = len(supplier)  # the index is built before timing, as the database's is
@@ -67,10 +57,10 @@ def main():
     def by_index():
         return sum(1 for i in order if supplier[i] is not None)
 
-    count, seconds = best(by_index, args.rounds, time.process_time)
-    print(f"BM_DatabaseShuffled/threads:1 {count} molecules {count / seconds:.0f}/s")
-    count, seconds = best(by_index, args.rounds, time.perf_counter)
-    print(f"BM_DatabaseShuffled/threads:4/real_time {count} molecules {count / seconds:.0f}/s")
+    runs, seconds = timed(by_index, clock=time.process_time)
+    print(f"BM_DatabaseShuffled/threads:1 {n} molecules {runs * n / seconds:.0f}/s")
+    runs, seconds = timed(by_index)
+    print(f"BM_DatabaseShuffled/threads:4/real_time {n} molecules {runs * n / seconds:.0f}/s")
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "chem/io/tokenizer.h"
+#include "chem/io/internal/line_bytes.h"
 #include "platform/memory_stream.h"
 #include "system/error_handler.h"
 #include "system/string_convert.h"
@@ -20,8 +21,6 @@ using QZSystem::QZGlobalErrorHandler;
 
 namespace {
 
-bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
-bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 // The end of the line that holds position at (the position of its line end, or the
 // size of the text when none follows).
@@ -85,8 +84,8 @@ std::string QZPDBTokenizer::GetTitle(const std::string& record) const {
       molecule = true;
     }
     std::size_t begin = start;
-    while (begin < text.size() && IsBlankOrTab(text[begin])) ++begin;
-    if (begin >= text.size() || IsLineEnd(text[begin])) continue;
+    while (begin < text.size() && QZIsBlankOrTab(text[begin])) ++begin;
+    if (begin >= text.size() || QZIsLineEnd(text[begin])) continue;
     const std::size_t lineEnd = text.find_first_of("\r\n", begin);
     if (lineEnd == std::string::npos) continue;
     // At most column 72 of the line (PDB's text columns), 73 on the record's first line.
@@ -134,7 +133,7 @@ namespace {
 // character (blanks before it skipped), 0 when there is none. Large counts saturate.
 std::uint64_t MacroModelCount(std::string_view header) {
   std::size_t i = 1;
-  while (i < header.size() && IsBlankOrTab(header[i])) ++i;
+  while (i < header.size() && QZIsBlankOrTab(header[i])) ++i;
   std::uint64_t n = 0;
   for (; i < header.size() && header[i] >= '0' && header[i] <= '9'; ++i)
     n = std::min<std::uint64_t>(n * 10 + static_cast<unsigned>(header[i] - '0'), UINT32_MAX);
@@ -173,7 +172,7 @@ std::string QZMMODTokenizer::GetTitle(const std::string& record) const {
   const std::size_t headerEnd = record.find_first_of("\r\n");
   if (headerEnd == std::string::npos) return {};
   std::size_t begin = 8;
-  while (begin < headerEnd && IsBlankOrTab(record[begin])) ++begin;
+  while (begin < headerEnd && QZIsBlankOrTab(record[begin])) ++begin;
   if (begin >= headerEnd) return {};
   return QZSystem::QZTrimSpaces(record.substr(begin, headerEnd - begin));
 }
@@ -229,7 +228,7 @@ std::unique_ptr<std::string> QZMOL2Tokenizer::ReadRecord(qzistream& in) {
         nonAscii = true;
         break;
       }
-      if (IsLineEnd(static_cast<char>(next))) {
+      if (QZIsLineEnd(static_cast<char>(next))) {
         lineEnded = true;
         break;
       }
@@ -256,7 +255,7 @@ std::string QZMOL2Tokenizer::GetTitle(const std::string& record) const {
   if (header != std::string::npos) {
     std::size_t at = LineEndFrom(record, header);
     // The first non-empty line after the header's line.
-    while (at < record.size() && IsLineEnd(record[at])) ++at;
+    while (at < record.size() && QZIsLineEnd(record[at])) ++at;
     if (at < record.size()) titleStart = at;
   }
   const std::size_t end = record.find_first_of("\r\n", titleStart);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "chem/io/format.h"
+#include "chem/io/internal/line_bytes.h"
 #include "system/error_handler.h"
 #include "system/string_split.h"
 
@@ -15,8 +16,6 @@ using QZSystem::QZGlobalErrorHandler;
 
 namespace {
 
-bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
-bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 bool IsJsonSpace(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // The next byte of the input, consumed; -1 at the end.
@@ -54,7 +53,7 @@ std::unique_ptr<std::string> QZTokenizerBase::TakeLines() {
 std::unique_ptr<std::string> QZSMILESTokenizer::ReadRecord(qzistream& in) {
   Lines().clear();
   const auto isRecord = [](const std::string& line) {
-    return !line.empty() && line[0] != '#' && !IsBlankOrTab(line[0]);
+    return !line.empty() && line[0] != '#' && !QZIsBlankOrTab(line[0]);
   };
   std::int64_t start = 0;
   if (!ReadLineWhere(in, Lines(), start, isRecord)) return nullptr;
@@ -65,10 +64,10 @@ std::unique_ptr<std::string> QZSMILESTokenizer::ReadRecord(qzistream& in) {
 
 std::string QZSMILESTokenizer::GetTitle(const std::string& record) const {
   std::size_t i = 0;
-  while (i < record.size() && !IsBlankOrTab(record[i])) ++i;
-  while (i < record.size() && (IsBlankOrTab(record[i]) || IsLineEnd(record[i]))) ++i;
+  while (i < record.size() && !QZIsBlankOrTab(record[i])) ++i;
+  while (i < record.size() && (QZIsBlankOrTab(record[i]) || QZIsLineEnd(record[i]))) ++i;
   std::size_t end = i;
-  while (end < record.size() && !IsLineEnd(record[end])) ++end;
+  while (end < record.size() && !QZIsLineEnd(record[end])) ++end;
   return record.substr(i, end - i);
 }
 
@@ -94,7 +93,7 @@ std::unique_ptr<std::string> QZCSVTokenizer::ReadRecord(qzistream& in) {
 
 std::string QZCSVTokenizer::GetTitle(const std::string& record) const {
   std::string line = record;
-  while (!line.empty() && IsLineEnd(line.back())) line.pop_back();
+  while (!line.empty() && QZIsLineEnd(line.back())) line.pop_back();
   std::vector<std::string> fields;
   if (!QZSystem::QZSplitQuoted(fields, line, ',', '"') || fields.size() < 2) return {};
   return fields[1];
