@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,25 @@ bool isBlank(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // A byte that belongs to a line: printable, 127..255, or TAB.
 bool isLineByte(unsigned char c) { return c >= 32 || c == '\t'; }
+
+// The first byte from p on that does not belong to a line, or end. Eight bytes at a
+// time while none of them is below 32 (the test never misses such a byte).
+char* skipLineBytes(char* p, char* end) {
+  constexpr std::uint64_t ones = 0x0101010101010101ull;
+  while (p != end) {
+    if (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      if (((word - ones * 32) & ~word & ones * 128) == 0) {
+        p += 8;
+        continue;
+      }
+    }
+    if (!isLineByte(static_cast<unsigned char>(*p))) return p;
+    ++p;
+  }
+  return p;
+}
 
 }  // namespace
 
@@ -117,13 +137,9 @@ bool qzistream::getline(std::string& line) {
   line.clear();
   if (!ensureByte()) return false;
   for (;;) {
-    char* p = cur;
+    char* p = skipLineBytes(cur, end);
     while (p != end) {
       const auto c = static_cast<unsigned char>(*p);
-      if (isLineByte(c)) {
-        ++p;
-        continue;
-      }
       line.append(cur, p);
       cur = p + 1;
       if (c == '\n') return true;
@@ -131,7 +147,7 @@ bool qzistream::getline(std::string& line) {
         skipLineEndAfterCR();
         return true;
       }
-      p = cur;  // any other control byte is dropped
+      p = skipLineBytes(cur, end);  // any other control byte is dropped
     }
     line.append(cur, p);
     cur = end;
@@ -150,7 +166,7 @@ bool qzistream::getline(char* line, std::size_t capacity) {
   std::size_t n = 0;
   while (ensureByte()) {
     char* p = cur;
-    while (p != end && isLineByte(static_cast<unsigned char>(*p))) ++p;
+    p = skipLineBytes(p, end);
     const auto run = static_cast<std::size_t>(p - cur);
     if (run > limit - n) {
       // Overlong: what fits is kept, the next byte is lost and the rest of
