@@ -81,7 +81,9 @@ struct ReadState {
   bool atomsSeen = false;
   bool titleTaken = false;
   std::unordered_map<int, QZAtomBase*> serials;
-  std::map<int, AnisouEntry> anisou;
+  // The last ANISOU line of each serial number, in the order the serials first came.
+  std::vector<std::pair<int, AnisouEntry>> anisou;
+  std::unordered_map<int, std::size_t> anisouAt;  // serial -> position in anisou
   std::vector<std::string> secondaryStructure;  // HELIX and SHEET lines in file order
 };
 
@@ -109,6 +111,8 @@ void ReadAtomRecord(std::string_view line, bool hetero, ReadState& state) {
   if ((state.flavor & Flavor::KeepAllAtoms) == 0 && SkipsAtom(line)) return;
   QZMolBase& mol = state.mol;
   QZAtomBase* atom = mol.NewAtom(0u);
+  // Room for the name, the residue and one more item (ANISOU, radius or charge).
+  atom->ReserveData(3);
   QZGuessPDBElement(line, *atom);
   const float xyz[3] = {static_cast<float>(RealColumns(line, 31, 8)), static_cast<float>(RealColumns(line, 39, 8)),
                         static_cast<float>(RealColumns(line, 47, 8))};
@@ -158,7 +162,9 @@ void ReadAtomRecord(std::string_view line, bool hetero, ReadState& state) {
 void ReadAnisouRecord(std::string_view line, ReadState& state) {
   if ((state.flavor & Flavor::KeepRecords) == 0 || line.size() < 70) return;
   const int serial = IntColumns(line, 7, 5);
-  AnisouEntry& entry = state.anisou[serial];
+  const auto [at, added] = state.anisouAt.try_emplace(serial, state.anisou.size());
+  if (added) state.anisou.emplace_back(serial, AnisouEntry());
+  AnisouEntry& entry = state.anisou[at->second].second;
   entry.residue = QZResidue();
   entry.residue.SetName(std::string(Columns(line, 18, 3)));
   entry.residue.SetResidueNumber(IntColumns(line, 23, 4));
@@ -232,6 +238,7 @@ void ReadCompndRecord(std::string_view line, ReadState& state) {
   }
 }
 
+// Distinct serial numbers name distinct atoms, so the order does not matter.
 void ApplyAnisou(ReadState& state) {
   for (const auto& [serial, entry] : state.anisou) {
     QZAtomBase* atom = FindSerial(state, serial);
