@@ -64,9 +64,16 @@ bool ExpandsTabs(RecordKind kind) {
   return kind != RecordKind::Helix && kind != RecordKind::Sheet && kind != RecordKind::Data;
 }
 
-// One ANISOU line: the residue it names and its six values.
+// One ANISOU line: the serial number, the residue fields it names and its six values.
 struct AnisouEntry {
-  QZResidue residue;
+  int serial = 0;
+  int residueNumber = 0;
+  int modelNumber = 0;
+  int fragmentNumber = 0;
+  char residueName[3] = {};
+  char altLoc = ' ';
+  char chain = ' ';
+  char insertCode = ' ';
   int values[6] = {};
 };
 
@@ -81,9 +88,7 @@ struct ReadState {
   bool atomsSeen = false;
   bool titleTaken = false;
   std::unordered_map<int, QZAtomBase*> serials;
-  // The last ANISOU line of each serial number, in the order the serials first came.
-  std::vector<std::pair<int, AnisouEntry>> anisou;
-  std::unordered_map<int, std::size_t> anisouAt;  // serial -> position in anisou
+  std::vector<AnisouEntry> anisou;  // in file order
   std::vector<std::string> secondaryStructure;  // HELIX and SHEET lines in file order
 };
 
@@ -161,19 +166,15 @@ void ReadAtomRecord(std::string_view line, bool hetero, ReadState& state) {
 
 void ReadAnisouRecord(std::string_view line, ReadState& state) {
   if ((state.flavor & Flavor::KeepRecords) == 0 || line.size() < 70) return;
-  const int serial = IntColumns(line, 7, 5);
-  const auto [at, added] = state.anisouAt.try_emplace(serial, state.anisou.size());
-  if (added) state.anisou.emplace_back(serial, AnisouEntry());
-  AnisouEntry& entry = state.anisou[at->second].second;
-  entry.residue = QZResidue();
-  entry.residue.SetName(std::string(Columns(line, 18, 3)));
-  entry.residue.SetResidueNumber(IntColumns(line, 23, 4));
-  entry.residue.SetSerialNumber(serial);
-  entry.residue.SetAltLoc(Column(line, 17));
-  entry.residue.SetChainID(std::string(1, Column(line, 22)));
-  entry.residue.SetInsertCode(Column(line, 27));
-  entry.residue.SetModelNumber(state.modelNumber);
-  entry.residue.SetFragmentNumber(state.fragmentNumber);
+  AnisouEntry& entry = state.anisou.emplace_back();
+  entry.serial = IntColumns(line, 7, 5);
+  entry.residueNumber = IntColumns(line, 23, 4);
+  entry.modelNumber = state.modelNumber;
+  entry.fragmentNumber = state.fragmentNumber;
+  for (std::size_t k = 0; k < 3; ++k) entry.residueName[k] = Column(line, 18 + k);
+  entry.altLoc = Column(line, 17);
+  entry.chain = Column(line, 22);
+  entry.insertCode = Column(line, 27);
   for (std::size_t k = 0; k < 6; ++k) entry.values[k] = IntColumns(line, 29 + 7 * k, 7);
 }
 
@@ -238,11 +239,28 @@ void ReadCompndRecord(std::string_view line, ReadState& state) {
   }
 }
 
-// Distinct serial numbers name distinct atoms, so the order does not matter.
+// The last ANISOU line of each serial number applies, to the atom of that serial when it
+// lies in the residue the line names. Distinct serial numbers name distinct atoms, so
+// the order in which they apply does not matter.
 void ApplyAnisou(ReadState& state) {
-  for (const auto& [serial, entry] : state.anisou) {
-    QZAtomBase* atom = FindSerial(state, serial);
-    if (atom == nullptr || !QZSameResidue(QZAtomGetResidue(*atom), entry.residue)) continue;
+  std::vector<AnisouEntry>& entries = state.anisou;
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const AnisouEntry& a, const AnisouEntry& b) { return a.serial < b.serial; });
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const AnisouEntry& entry = entries[i];
+    if (i + 1 < entries.size() && entries[i + 1].serial == entry.serial) continue;
+    QZAtomBase* atom = FindSerial(state, entry.serial);
+    if (atom == nullptr) continue;
+    QZResidue residue;
+    residue.SetName(std::string(entry.residueName, 3));
+    residue.SetResidueNumber(entry.residueNumber);
+    residue.SetSerialNumber(entry.serial);
+    residue.SetAltLoc(entry.altLoc);
+    residue.SetChainID(std::string(1, entry.chain));
+    residue.SetInsertCode(entry.insertCode);
+    residue.SetModelNumber(entry.modelNumber);
+    residue.SetFragmentNumber(entry.fragmentNumber);
+    if (!QZSameResidue(QZAtomGetResidue(*atom), residue)) continue;
     const int* v = entry.values;
     QZSetANISOU(*atom, v[0], v[1], v[2], v[3], v[4], v[5]);
   }
