@@ -358,11 +358,7 @@ bool ApplyRanges(QZMolBase& mol, const std::vector<SecondaryRange>& ranges) {
     std::vector<std::size_t>& n = next[chain->first];
     const auto last = static_cast<std::size_t>(hi - list.begin());
     for (std::size_t i = find(n, static_cast<std::size_t>(lo - list.begin())); i < last; i = find(n, i)) {
-      for (QZAtomBase* atom : list[i]->atoms) {
-        QZResidue copy = QZAtomGetResidue(*atom);
-        copy.SetSecondaryStructure(static_cast<int>(range->packed));
-        QZAtomSetResidue(*atom, copy);
-      }
+      for (QZAtomBase* atom : list[i]->atoms) QZAtomSetSecondaryStructure(*atom, static_cast<int>(range->packed));
       n[i] = i + 1;
     }
   }
