@@ -106,6 +106,10 @@ class Connector {
  private:
   void MakeRecords() {
     records_.reserve(mol_.NumAtoms());
+    // What the residue name decides, kept while consecutive atoms share the name.
+    const std::string* lastName = nullptr;
+    bool isolated = false;
+    unsigned residueIndex = 0;
     std::unique_ptr<QZAtomIter> atoms(mol_.GetAtoms());
     for (; atoms->IsValid(); atoms->Next()) {
       QZAtomBase* atom = atoms->Target();
@@ -118,8 +122,13 @@ class Connector {
       r.radius = static_cast<float>(radius);
       r.residue = &QZAtomGetResidue(*atom);
       r.metal = atom->IsMetal();
-      r.isolated = IsIsolatedResidue(*r.residue);
-      r.cysSulfur = QZGetResidueIndex(*r.residue) == kCysteine && QZGetPDBAtomIndex(*atom) == kGammaSulfur;
+      if (lastName == nullptr || *lastName != r.residue->GetName()) {
+        lastName = &r.residue->GetName();
+        isolated = IsIsolatedResidue(*r.residue);
+        residueIndex = QZGetResidueIndex(*r.residue);
+      }
+      r.isolated = isolated;
+      r.cysSulfur = residueIndex == kCysteine && QZGetPDBAtomIndex(*atom) == kGammaSulfur;
       if (atom->GetAtomicNum() == 1)
         for (const QZBondBase* bond : BondsOf(*atom)) r.specHydrogen |= bond->HasData(SpecBondFlagTag());
       records_.push_back(r);
