@@ -244,8 +244,9 @@ void ReadCompndRecord(std::string_view line, ReadState& state) {
 // the order in which they apply does not matter.
 void ApplyAnisou(ReadState& state) {
   std::vector<AnisouEntry>& entries = state.anisou;
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const AnisouEntry& a, const AnisouEntry& b) { return a.serial < b.serial; });
+  const auto bySerial = [](const AnisouEntry& a, const AnisouEntry& b) { return a.serial < b.serial; };
+  if (!std::is_sorted(entries.begin(), entries.end(), bySerial))
+    std::stable_sort(entries.begin(), entries.end(), bySerial);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const AnisouEntry& entry = entries[i];
     if (i + 1 < entries.size() && entries[i + 1].serial == entry.serial) continue;
