@@ -84,7 +84,7 @@ class PointGrid {
   using Cell = std::array<std::int32_t, 3>;
 
   // At most this many cells per point, and a few more, make a dense box worth its scan.
-  static constexpr std::uint64_t kDenseCellsPerPoint = 8;
+  static constexpr std::uint64_t kDenseCellsPerPoint = 32;
   static constexpr std::uint64_t kDenseCellsExtra = 4096;
 
   // The pairs through a dense array of all cells of the points' bounding box, when that
