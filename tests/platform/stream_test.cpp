@@ -132,6 +132,39 @@ TEST(QzistreamGetline, AppendLineKeepsWhatTheTextHeld) {
   EXPECT_EQ(text, ">onetwo");
 }
 
+// Lines are scanned several bytes at a time: a byte of any kind at any place in a long
+// line is kept or dropped as alone, with both forms of getline.
+TEST(QzistreamGetline, EveryPlaceInALongLine) {
+  const std::string body = "ATOM      1  N   MET A   1      11.104  13.207   2.100";
+  for (const char special : {'\x01', '\x1F', '\0', '\t', ' ', '\x7F', '\x80', '\xFF', '\n'}) {
+    for (std::size_t at = 0; at <= body.size(); ++at) {
+      std::string bytes = body;
+      bytes.insert(at, 1, special);
+      bytes += "\nEND\n";
+      const bool kept = static_cast<unsigned char>(special) >= 32 || special == '\t';
+      std::vector<std::string> expected;
+      if (special == '\n')
+        expected = {body.substr(0, at), body.substr(at), "END"};
+      else
+        expected = {kept ? bytes.substr(0, body.size() + 1) : body, "END"};
+      for (const std::size_t chunk : Chunks) {
+        SCOPED_TRACE("byte " + std::to_string(static_cast<unsigned char>(special)) + " at " + std::to_string(at) +
+                     ", chunk " + std::to_string(chunk));
+        auto in = input(bytes, chunk);
+        std::vector<std::string> got;
+        std::string line;
+        while (in->getline(line)) got.push_back(line);
+        EXPECT_EQ(got, expected);
+        auto buffered = input(bytes, chunk);
+        std::vector<char> buf(128, '#');
+        got.clear();
+        while (buffered->getline(buf.data(), buf.size())) got.emplace_back(buf.data());
+        EXPECT_EQ(got, expected);
+      }
+    }
+  }
+}
+
 TEST(QzistreamGetline, IntoBufferCutsOverlongLines) {
   struct BufferCase {
     std::string bytes;

@@ -125,12 +125,13 @@ std::array<char, 4> AtomName(std::string_view line) {
 // The residue name (columns 18-20) padded to three characters.
 std::array<char, 3> ResidueName(std::string_view line) { return {Column(line, 18), Column(line, 19), Column(line, 20)}; }
 
+// The first entry whose pattern and residue both match; the name is tested first, as
+// most names fail at once.
 unsigned FindException(std::span<const NameException> table, std::string_view residue, const std::array<char, 4>& name) {
   for (const NameException& e : table) {
-    if (e.residue != residue) continue;
     bool match = true;
     for (std::size_t i = 0; i < 4 && match; ++i) match = e.pattern[i] == '?' || e.pattern[i] == name[i];
-    if (match) return e.atomicNum;
+    if (match && e.residue == residue) return e.atomicNum;
   }
   return 0;
 }

@@ -64,9 +64,16 @@ bool ExpandsTabs(RecordKind kind) {
   return kind != RecordKind::Helix && kind != RecordKind::Sheet && kind != RecordKind::Data;
 }
 
-// One ANISOU line: the residue it names and its six values.
+// One ANISOU line: the serial number, the residue fields it names and its six values.
 struct AnisouEntry {
-  QZResidue residue;
+  int serial = 0;
+  int residueNumber = 0;
+  int modelNumber = 0;
+  int fragmentNumber = 0;
+  char residueName[3] = {};
+  char altLoc = ' ';
+  char chain = ' ';
+  char insertCode = ' ';
   int values[6] = {};
 };
 
@@ -81,7 +88,7 @@ struct ReadState {
   bool atomsSeen = false;
   bool titleTaken = false;
   std::unordered_map<int, QZAtomBase*> serials;
-  std::map<int, AnisouEntry> anisou;
+  std::vector<AnisouEntry> anisou;  // in file order
   std::vector<std::string> secondaryStructure;  // HELIX and SHEET lines in file order
 };
 
@@ -109,6 +116,8 @@ void ReadAtomRecord(std::string_view line, bool hetero, ReadState& state) {
   if ((state.flavor & Flavor::KeepAllAtoms) == 0 && SkipsAtom(line)) return;
   QZMolBase& mol = state.mol;
   QZAtomBase* atom = mol.NewAtom(0u);
+  // Room for the name, the residue and one more item (ANISOU, radius or charge).
+  atom->ReserveData(3);
   QZGuessPDBElement(line, *atom);
   const float xyz[3] = {static_cast<float>(RealColumns(line, 31, 8)), static_cast<float>(RealColumns(line, 39, 8)),
                         static_cast<float>(RealColumns(line, 47, 8))};
@@ -157,17 +166,15 @@ void ReadAtomRecord(std::string_view line, bool hetero, ReadState& state) {
 
 void ReadAnisouRecord(std::string_view line, ReadState& state) {
   if ((state.flavor & Flavor::KeepRecords) == 0 || line.size() < 70) return;
-  const int serial = IntColumns(line, 7, 5);
-  AnisouEntry& entry = state.anisou[serial];
-  entry.residue = QZResidue();
-  entry.residue.SetName(std::string(Columns(line, 18, 3)));
-  entry.residue.SetResidueNumber(IntColumns(line, 23, 4));
-  entry.residue.SetSerialNumber(serial);
-  entry.residue.SetAltLoc(Column(line, 17));
-  entry.residue.SetChainID(std::string(1, Column(line, 22)));
-  entry.residue.SetInsertCode(Column(line, 27));
-  entry.residue.SetModelNumber(state.modelNumber);
-  entry.residue.SetFragmentNumber(state.fragmentNumber);
+  AnisouEntry& entry = state.anisou.emplace_back();
+  entry.serial = IntColumns(line, 7, 5);
+  entry.residueNumber = IntColumns(line, 23, 4);
+  entry.modelNumber = state.modelNumber;
+  entry.fragmentNumber = state.fragmentNumber;
+  for (std::size_t k = 0; k < 3; ++k) entry.residueName[k] = Column(line, 18 + k);
+  entry.altLoc = Column(line, 17);
+  entry.chain = Column(line, 22);
+  entry.insertCode = Column(line, 27);
   for (std::size_t k = 0; k < 6; ++k) entry.values[k] = IntColumns(line, 29 + 7 * k, 7);
 }
 
@@ -232,10 +239,29 @@ void ReadCompndRecord(std::string_view line, ReadState& state) {
   }
 }
 
+// The last ANISOU line of each serial number applies, to the atom of that serial when it
+// lies in the residue the line names. Distinct serial numbers name distinct atoms, so
+// the order in which they apply does not matter.
 void ApplyAnisou(ReadState& state) {
-  for (const auto& [serial, entry] : state.anisou) {
-    QZAtomBase* atom = FindSerial(state, serial);
-    if (atom == nullptr || !QZSameResidue(QZAtomGetResidue(*atom), entry.residue)) continue;
+  std::vector<AnisouEntry>& entries = state.anisou;
+  const auto bySerial = [](const AnisouEntry& a, const AnisouEntry& b) { return a.serial < b.serial; };
+  if (!std::is_sorted(entries.begin(), entries.end(), bySerial))
+    std::stable_sort(entries.begin(), entries.end(), bySerial);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const AnisouEntry& entry = entries[i];
+    if (i + 1 < entries.size() && entries[i + 1].serial == entry.serial) continue;
+    QZAtomBase* atom = FindSerial(state, entry.serial);
+    if (atom == nullptr) continue;
+    QZResidue residue;
+    residue.SetName(std::string(entry.residueName, 3));
+    residue.SetResidueNumber(entry.residueNumber);
+    residue.SetSerialNumber(entry.serial);
+    residue.SetAltLoc(entry.altLoc);
+    residue.SetChainID(std::string(1, entry.chain));
+    residue.SetInsertCode(entry.insertCode);
+    residue.SetModelNumber(entry.modelNumber);
+    residue.SetFragmentNumber(entry.fragmentNumber);
+    if (!QZSameResidue(QZAtomGetResidue(*atom), residue)) continue;
     const int* v = entry.values;
     QZSetANISOU(*atom, v[0], v[1], v[2], v[3], v[4], v[5]);
   }
@@ -333,11 +359,7 @@ bool ApplyRanges(QZMolBase& mol, const std::vector<SecondaryRange>& ranges) {
     std::vector<std::size_t>& n = next[chain->first];
     const auto last = static_cast<std::size_t>(hi - list.begin());
     for (std::size_t i = find(n, static_cast<std::size_t>(lo - list.begin())); i < last; i = find(n, i)) {
-      for (QZAtomBase* atom : list[i]->atoms) {
-        QZResidue copy = QZAtomGetResidue(*atom);
-        copy.SetSecondaryStructure(static_cast<int>(range->packed));
-        QZAtomSetResidue(*atom, copy);
-      }
+      for (QZAtomBase* atom : list[i]->atoms) QZAtomSetSecondaryStructure(*atom, static_cast<int>(range->packed));
       n[i] = i + 1;
     }
   }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "chem/model/atom.h"
+#include "chem/model/atom_nbrs.h"
 #include "chem/model/bond.h"
 
 namespace QZChem {
@@ -12,18 +13,16 @@ namespace {
 // The first bond of the atom for which found(bond) holds, or null.
 template <class Found>
 QZBondBase* FirstBond(const QZAtomBase& atom, Found found) {
-  std::unique_ptr<QZBondIter> bonds(atom.GetBonds());
-  for (; bonds->IsValid(); bonds->Next())
-    if (found(*bonds->Target())) return bonds->Target();
+  for (const QZNbrLink& link : QZAtomNbrs(atom))
+    if (found(*link.bond)) return link.bond;
   return nullptr;
 }
 
 template <class Counted>
 unsigned CountBonds(const QZAtomBase& atom, Counted counted) {
   unsigned count = 0;
-  std::unique_ptr<QZBondIter> bonds(atom.GetBonds());
-  for (; bonds->IsValid(); bonds->Next())
-    if (counted(*bonds->Target())) ++count;
+  for (const QZNbrLink& link : QZAtomNbrs(atom))
+    if (counted(*link.bond)) ++count;
   return count;
 }
 

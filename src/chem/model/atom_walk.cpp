@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "chem/model/atom_nbrs.h"
 #include "chem/model/mol.h"
 #include "system/deque_iterators.h"
 #include "system/iterator.h"
@@ -30,18 +31,20 @@ bool QZWalkBreadthFirst(QZAtomBase* start, std::vector<std::uint8_t>& visited, s
   const std::size_t n = MaxAtomIdx(*start);
   if (n == 0) return true;
   out.reserve(kInitialRoom);
+  // Depths are kept only when they limit the walk.
   std::vector<unsigned> depth;
-  depth.reserve(kInitialRoom);
+  if (maxDepth != 0) {
+    depth.reserve(kInitialRoom);
+    depth.push_back(0);
+  }
   out.push_back(start);
-  depth.push_back(0);
   bool result = true;
   // `out` is the queue: head walks it while the walk appends.
   for (std::size_t head = 0; head < out.size() && head < n; ++head) {
     if (maxDepth != 0 && depth[head] >= maxDepth) break;
     const QZAtomBase* atom = out[head];
-    std::unique_ptr<QZBondIter> bonds(atom->GetBonds());
-    for (; bonds->IsValid(); bonds->Next()) {
-      QZAtomBase* nbr = bonds->Target()->GetNbr(atom);
+    for (const QZNbrLink& link : QZAtomNbrs(*atom)) {
+      QZAtomBase* nbr = link.nbr;
       if (nbr == nullptr) continue;
       const unsigned idx = nbr->GetIdx();
       // An index beyond the array belongs to no atom of the walked molecule.
@@ -56,7 +59,7 @@ bool QZWalkBreadthFirst(QZAtomBase* start, std::vector<std::uint8_t>& visited, s
       }
       visited[idx] = 1;
       out.push_back(nbr);
-      depth.push_back(depth[head] + 1);
+      if (maxDepth != 0) depth.push_back(depth[head] + 1);
     }
   }
   return result;

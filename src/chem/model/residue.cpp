@@ -79,6 +79,17 @@ bool QZAtomSetResidue(QZAtomBase& atom, const QZResidue& residue) {
   return QZSetResidueData(atom, QZSystem::QZTagResidue, residue);
 }
 
+bool QZAtomSetSecondaryStructure(QZAtomBase& atom, int value) {
+  QZSystem::QZBaseData* item = atom.FindData(QZSystem::QZTagResidue);
+  if (item != nullptr && item->GetTypeId() == QZSystem::QZTypeId<QZResidue>) {
+    static_cast<QZSystem::QZBaseDataT<QZResidue>*>(item)->GetValue().SetSecondaryStructure(value);
+    return true;
+  }
+  QZResidue residue = QZAtomGetResidue(atom);
+  residue.SetSecondaryStructure(value);
+  return QZAtomSetResidue(atom, residue);
+}
+
 bool QZHasResidue(const QZAtomBase& atom) { return atom.HasData(QZSystem::QZTagResidue); }
 
 bool QZHasResidues(const QZMolBase& mol) {

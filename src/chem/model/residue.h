@@ -96,6 +96,9 @@ bool QZSetResidueData(QZSystem::QZBase& carrier, unsigned tag, const QZResidue& 
 // type, after the type-mismatch warning).
 const QZResidue& QZAtomGetResidue(const QZAtomBase& atom);
 bool QZAtomSetResidue(QZAtomBase& atom, const QZResidue& residue);
+// Gives the atom's residue record the secondary structure value, in place; the same as
+// setting a changed copy of QZAtomGetResidue (so an atom without a record gets one).
+bool QZAtomSetSecondaryStructure(QZAtomBase& atom, int value);
 // The atom holds an item under tag 35, of any type.
 bool QZHasResidue(const QZAtomBase& atom);
 // Some atom of the molecule has a residue item.

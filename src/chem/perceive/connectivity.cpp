@@ -35,6 +35,7 @@ constexpr double kMaxBond2 = 19.63;     // (2 x 1.99 + 0.45)^2: no two radii rea
 constexpr double kMinBond2 = 0.16;      // 0.4 A
 constexpr double kCellInverse = 0.22573363431151244;  // 1 / 4.43 A, the longest bond
 constexpr double kSweepReach = 2.44;    // the largest radius plus the tolerance
+constexpr float kCommonRadius = 0.8f;   // hydrogen, carbon, nitrogen, oxygen, fluorine and the like
 
 constexpr unsigned kCysteine = 5;
 constexpr unsigned kGammaSulfur = 8;  // " SG "
@@ -106,6 +107,10 @@ class Connector {
  private:
   void MakeRecords() {
     records_.reserve(mol_.NumAtoms());
+    // What the residue name decides, kept while consecutive atoms share the name.
+    const std::string* lastName = nullptr;
+    bool isolated = false;
+    unsigned residueIndex = 0;
     std::unique_ptr<QZAtomIter> atoms(mol_.GetAtoms());
     for (; atoms->IsValid(); atoms->Next()) {
       QZAtomBase* atom = atoms->Target();
@@ -118,8 +123,13 @@ class Connector {
       r.radius = static_cast<float>(radius);
       r.residue = &QZAtomGetResidue(*atom);
       r.metal = atom->IsMetal();
-      r.isolated = IsIsolatedResidue(*r.residue);
-      r.cysSulfur = QZGetResidueIndex(*r.residue) == kCysteine && QZGetPDBAtomIndex(*atom) == kGammaSulfur;
+      if (lastName == nullptr || *lastName != r.residue->GetName()) {
+        lastName = &r.residue->GetName();
+        isolated = IsIsolatedResidue(*r.residue);
+        residueIndex = QZGetResidueIndex(*r.residue);
+      }
+      r.isolated = isolated;
+      r.cysSulfur = residueIndex == kCysteine && QZGetPDBAtomIndex(*atom) == kGammaSulfur;
       if (atom->GetAtomicNum() == 1)
         for (const QZBondBase* bond : BondsOf(*atom)) r.specHydrogen |= bond->HasData(SpecBondFlagTag());
       records_.push_back(r);
@@ -149,20 +159,25 @@ class Connector {
 
   // The pairs of a large molecule, in the order of the scan by 4.43 A cells: each record
   // in turn tries the earlier records of the 27 cell keys around its own, key by key, the
-  // latest record first. The search itself runs on cells as wide as the longest bond this
-  // molecule's elements can make (usually about 2.6 A, so far fewer candidates); a pair
-  // found there bonds only when the scan by keys would have tried it, at the place in the
+  // latest record first. The search itself runs on cells as wide as the longest bond the
+  // molecule's elements can make, and pairs of two common atoms (radii up to
+  // kCommonRadius) on cells as wide as their longest bond (about 2 A), so far fewer
+  // candidates; the few atoms of larger radii look for their partners one by one. A pair
+  // found bonds only when the scan by keys would have tried it, at the place in the
   // order where it would have.
   void FindPairsByCells() {
     float largest = 0.0f;
-    for (Record& r : records_) {
+    float common = 0.0f;
+    std::vector<std::uint32_t> large;  // records of radii above kCommonRadius
+    for (std::uint32_t i = 0; i < records_.size(); ++i) {
+      Record& r = records_[i];
       r.key = SpatialCells::CellKey(r.xyz, kCellInverse);
       largest = std::max(largest, r.radius);
+      if (r.radius <= kCommonRadius)
+        common = std::max(common, r.radius);
+      else
+        large.push_back(i);
     }
-    // Beyond any bond of the molecule, rounding included.
-    Perceive::PointGrid grid(2.0 * static_cast<double>(largest) + kTolerance + 0.01, records_.size());
-    for (std::uint32_t i = 0; i < records_.size(); ++i) grid.Add(i, records_[i].xyz);
-    grid.Seal();
     // Each pair bonds at the place of the scan by keys: after the pairs of the earlier
     // records, at its probe position, the latest record first. Bonds made by this search
     // never bear on Bondable (no pair is met twice), so collecting them first is the same.
@@ -181,7 +196,7 @@ class Connector {
     std::vector<Spot> spots(records_.size());
     for (std::size_t i = 0; i < records_.size(); ++i)
       spots[i] = {{records_[i].xyz[0], records_[i].xyz[1], records_[i].xyz[2]}, records_[i].radius};
-    grid.ForEachPair([&](std::uint32_t a, std::uint32_t b) {
+    const auto visit = [&](std::uint32_t a, std::uint32_t b) {
       const std::uint32_t later = std::max(a, b);
       const std::uint32_t earlier = std::min(a, b);
       const Spot& x = spots[later];
@@ -189,7 +204,30 @@ class Connector {
       if (!InReach(x.xyz, x.radius, y.xyz, y.radius) || !Compatible(records_[later], records_[earlier])) return;
       const unsigned position = ProbePosition(records_[later].key, records_[earlier].key);
       if (position < 27) found.push_back({later, position, earlier});
-    });
+    };
+    // Cells wider than any bond between atoms of these radii, rounding included.
+    const auto edge = [](float a, float b) { return static_cast<double>(a + b) + kTolerance + 0.01; };
+    // Every record, on cells as wide as the longest bond of all.
+    Perceive::PointGrid all(edge(largest, largest), records_.size());
+    if (large.empty() || common == 0.0f) {
+      for (std::uint32_t i = 0; i < records_.size(); ++i) all.Add(i, records_[i].xyz);
+      all.Seal();
+      all.ForEachPair(visit);
+    } else {
+      Perceive::PointGrid commons(edge(common, common), records_.size() - large.size());
+      for (std::uint32_t i = 0; i < records_.size(); ++i) {
+        all.Add(i, records_[i].xyz);
+        if (records_[i].radius <= kCommonRadius) commons.Add(i, records_[i].xyz);
+      }
+      all.Seal();
+      commons.Seal();
+      commons.ForEachPair(visit);
+      // A large atom meets every common atom near it, and the large atoms before it.
+      for (const std::uint32_t i : large)
+        all.ForEachNear(records_[i].xyz, [&](std::uint32_t j) {
+          if (records_[j].radius <= kCommonRadius || j < i) visit(i, j);
+        });
+    }
     std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
       if (x.later != y.later) return x.later < y.later;
       return x.position != y.position ? x.position < y.position : x.earlier > y.earlier;

@@ -115,7 +115,9 @@ class HydrogenPlacer {
     points_.clear();
     unplaced_.clear();
     QZAtomBase* reference = nullptr;
-    for (QZAtomBase* nbr : Neighbours(atom)) {
+    for (const QZNbrLink& link : QZAtomNbrs(atom)) {
+      if (link.nbr == nullptr) continue;
+      QZAtomBase* nbr = link.nbr;
       const Vec3 p = Position(mol_, *nbr);
       if (!SamePosition(p, origin_)) {
         points_.push_back(p);

@@ -6,6 +6,7 @@
 
 #include "chem/model/atom.h"
 #include "chem/model/atom_helpers.h"
+#include "chem/model/atom_nbrs.h"
 #include "chem/model/bond.h"
 #include "chem/model/mol.h"
 #include "chem/model/valence.h"
@@ -24,10 +25,9 @@ struct Neighbourhood {
 
 Neighbourhood Look(const QZAtomBase& atom) {
   Neighbourhood n;
-  std::unique_ptr<QZBondIter> bonds(atom.GetBonds());
-  for (; bonds->IsValid(); bonds->Next()) {
-    const QZBondBase* bond = bonds->Target();
-    const QZAtomBase* nbr = bond->GetNbr(&atom);
+  for (const QZNbrLink& link : QZAtomNbrs(atom)) {
+    const QZBondBase* bond = link.bond;
+    const QZAtomBase* nbr = link.nbr;
     ++n.count;
     n.only = nbr;
     n.onlyOrder = bond->GetOrder();
@@ -44,11 +44,9 @@ Neighbourhood Look(const QZAtomBase& atom) {
 
 // Every neighbour a hydrogen or a carbon without double bond.
 bool AllHydrogenOrSaturatedCarbon(const QZAtomBase& atom) {
-  std::unique_ptr<QZBondIter> bonds(atom.GetBonds());
-  for (; bonds->IsValid(); bonds->Next()) {
-    const QZAtomBase* nbr = bonds->Target()->GetNbr(&atom);
-    const unsigned z = nbr != nullptr ? nbr->GetAtomicNum() : 0;
-    if (!(z == 1 || (z == 6 && !QZAtomHasDoubleBond(*nbr)))) return false;
+  for (const QZNbrLink& link : QZAtomNbrs(atom)) {
+    const unsigned z = link.nbr != nullptr ? link.nbr->GetAtomicNum() : 0;
+    if (!(z == 1 || (z == 6 && !QZAtomHasDoubleBond(*link.nbr)))) return false;
   }
   return true;
 }

@@ -426,11 +426,7 @@ void WriteBack(QZMolBase& mol, const std::vector<QZAtomBase*>& alphaCarbons, con
     const auto packed = static_cast<int>(QZPackSecondaryStructure(a.kind, static_cast<std::uint32_t>(a.serial),
                                                                   static_cast<std::uint32_t>(a.extra)));
     QZFloodFillResidue(*atom, members, visited);
-    for (QZAtomBase* member : members) {
-      QZResidue residue = QZAtomGetResidue(*member);
-      residue.SetSecondaryStructure(packed);
-      QZAtomSetResidue(*member, residue);
-    }
+    for (QZAtomBase* member : members) QZAtomSetSecondaryStructure(*member, packed);
   }
 }
 

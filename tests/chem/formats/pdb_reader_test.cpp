@@ -196,6 +196,28 @@ TEST(PDBReaderTests, RecordsKeptAsDataPairs) {
   EXPECT_FALSE(QZGetANISOU(u, *AtomsOf(*mol)[0]));
 }
 
+// The last ANISOU line of a serial number decides, wherever it stands: a later line of
+// another residue leaves the atom without values, a later line of its own replaces them.
+TEST(PDBReaderTests, LastAnisouLineOfASerialDecides) {
+  const std::string own1 = "ANISOU    1  CA  ALA A   1      100    200    300     -1     -2     -3";
+  const std::string own2 = "ANISOU    1  CA  ALA A   1      111    222    333     -4     -5     -6";
+  const std::string other = "ANISOU    1  CA  GLY A   1      100    200    300     -1     -2     -3";
+  const std::string second = "ANISOU    2  CB  ALA A   1        7      8      9     10     11     12";
+  const std::string atom2 = AtomLine({.serial = 2, .name = " CB "});
+  QZAnisouRecord u;
+  auto mol = ReadOne(Lines({second, AtomLine({}), own1, other, atom2}), kDefault);
+  EXPECT_FALSE(QZGetANISOU(u, *AtomsOf(*mol)[0]));
+  ASSERT_TRUE(QZGetANISOU(u, *AtomsOf(*mol)[1]));
+  EXPECT_EQ(u.u11, 7);
+  mol = ReadOne(Lines({AtomLine({}), other, atom2, own2, second, own1}), kDefault);
+  ASSERT_TRUE(QZGetANISOU(u, *AtomsOf(*mol)[0]));
+  EXPECT_EQ(u.u11, 100);
+  EXPECT_EQ(u.u23, -3);
+  mol = ReadOne(Lines({AtomLine({}), own1, own2}), kDefault);
+  ASSERT_TRUE(QZGetANISOU(u, *AtomsOf(*mol)[0]));
+  EXPECT_EQ(u.u11, 111);
+}
+
 TEST(PDBReaderTests, TabsAreExpandedInAtomLines) {
   std::string line = AtomLine({.x = 1.0, .y = 2.0, .z = 3.0});
   // "ATOM  " then a tab reaches column 9: the serial field still reads.

@@ -141,6 +141,30 @@ TEST(ResidueTests, AtomResidueAccessors) {
   EXPECT_FALSE(QZHasResidues(mol));
 }
 
+// The value lands in the atom's own record, other fields kept; an atom without a record
+// gets the default residue with the value, and the shared default stays as it was.
+TEST(ResidueTests, SecondaryStructureSetInPlace) {
+  QZGraphMolecule mol;
+  QZAtomBase* with = mol.NewAtom(6u);
+  QZAtomBase* without = mol.NewAtom(6u);
+  QZResidue r = Residue(2, "B", 9, "GLY");
+  r.SetBFactor(3.5f);
+  ASSERT_TRUE(QZAtomSetResidue(*with, r));
+  const QZResidue* record = &QZAtomGetResidue(*with);
+  ASSERT_TRUE(QZAtomSetSecondaryStructure(*with, 0x10203));
+  EXPECT_EQ(&QZAtomGetResidue(*with), record);
+  EXPECT_EQ(record->GetSecondaryStructure(), 0x10203);
+  EXPECT_EQ(record->GetName(), "GLY");
+  EXPECT_EQ(record->GetBFactor(), 3.5f);
+  EXPECT_TRUE(QZSameResidue(*record, r));
+
+  ASSERT_TRUE(QZAtomSetSecondaryStructure(*without, 8));
+  ASSERT_TRUE(QZHasResidue(*without));
+  EXPECT_EQ(QZAtomGetResidue(*without).GetSecondaryStructure(), 8);
+  EXPECT_EQ(QZAtomGetResidue(*without).GetName(), "UNL");
+  ExpectDefaults(QZGetDefaultResidue());
+}
+
 TEST(ResidueTests, ItemOfAnotherTypeUnderTheResidueTag) {
   QZGraphMolecule mol;
   QZAtomBase* atom = mol.NewAtom(6u);
@@ -149,6 +173,12 @@ TEST(ResidueTests, ItemOfAnotherTypeUnderTheResidueTag) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(&QZAtomGetResidue(*atom), &QZGetDefaultResidue());
   EXPECT_FALSE(QZAtomSetResidue(*atom, QZResidue()));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Warning: data type mismatch found when using generic data\n"
+            "Warning: data type mismatch found when using generic data\n");
+  EXPECT_EQ(atom->GetData<std::string>(QZSystem::QZTagResidue), "ALA");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(QZAtomSetSecondaryStructure(*atom, 8));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Warning: data type mismatch found when using generic data\n"
             "Warning: data type mismatch found when using generic data\n");

@@ -33,24 +33,31 @@ Pairs PairsByCell(const PointGrid& grid) {
 // Every pair of neighbouring cells searched once meets exactly the pairs the search
 // around each point meets: dense and sparse clouds (many points sharing buckets), points
 // on cell borders, points far out where indexes are held, and points that take no part.
+// Without the far points the cells of the cloud's box are searched by index, with them
+// by bucket.
 TEST(PointGridTest, PairsAreThoseFoundAroundEachPoint) {
   std::mt19937 random(7);
-  for (const double spread : {3.0, 12.0, 60.0}) {
-    std::uniform_real_distribution<double> coordinate(-spread, spread);
-    std::vector<std::array<double, 3>> points;
-    for (int i = 0; i < 600; ++i) points.push_back({coordinate(random), coordinate(random), coordinate(random)});
-    points.push_back({2.0, 2.0, 2.0});
-    points.push_back({2.0, 4.0, 2.0});
-    points.push_back({1e300, 1e300, 1e300});
-    points.push_back({1e300, 1e300, -1e300});
-    points.push_back({std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0});
-    PointGrid grid(2.0, points.size());
-    for (std::uint32_t i = 0; i < points.size(); ++i) grid.Add(i, points[i].data());
-    grid.Seal();
-    const Pairs expected = PairsByPoint(grid, points);
-    EXPECT_FALSE(expected.empty());
-    EXPECT_EQ(PairsByCell(grid), expected) << "spread " << spread;
-  }
+  for (const bool far : {true, false})
+    for (const double spread : {3.0, 12.0, 60.0}) {
+      std::uniform_real_distribution<double> coordinate(-spread, spread);
+      std::vector<std::array<double, 3>> points;
+      for (int i = 0; i < 600; ++i) points.push_back({coordinate(random), coordinate(random), coordinate(random)});
+      points.push_back({2.0, 2.0, 2.0});
+      points.push_back({2.0, 4.0, 2.0});
+      points.push_back({-spread, -spread, -spread});
+      points.push_back({spread, spread, spread});
+      if (far) {
+        points.push_back({1e300, 1e300, 1e300});
+        points.push_back({1e300, 1e300, -1e300});
+      }
+      points.push_back({std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0});
+      PointGrid grid(2.0, points.size());
+      for (std::uint32_t i = 0; i < points.size(); ++i) grid.Add(i, points[i].data());
+      grid.Seal();
+      const Pairs expected = PairsByPoint(grid, points);
+      EXPECT_FALSE(expected.empty());
+      EXPECT_EQ(PairsByCell(grid), expected) << "spread " << spread << (far ? ", far points" : "");
+    }
 }
 
 TEST(PointGridTest, UnsealedOrEmptyGridHasNoPairs) {

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <system_error>
 
@@ -41,10 +42,41 @@ inline int Int(std::string_view field) {
   return static_cast<int>(value);
 }
 
+// Plain decimals of at most 15 digits ("-12.345"), as coordinates are written, read
+// exactly as from_chars reads them: the digits make an integer below 2^53 and the power
+// of ten is exact, so one division rounds correctly. False for any other text.
+inline bool PlainDecimal(std::string_view text, double& value) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::size_t i = 0;
+  const bool negative = i < text.size() && text[i] == '-';
+  if (negative) ++i;
+  std::int64_t digits = 0;
+  std::size_t count = 0;
+  std::size_t fraction = 0;
+  const auto take = [&](bool inFraction) {
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+      if (++count > 15) return false;
+      digits = digits * 10 + (text[i] - '0');
+      if (inFraction) ++fraction;
+    }
+    return true;
+  };
+  if (!take(false) || count == 0) return false;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    if (!take(true)) return false;
+  }
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) return false;
+  const double magnitude = static_cast<double>(digits) / kPowers[fraction];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
 // The real number at the start of the field, likewise; 0 when there is none.
 inline double Real(std::string_view field) {
   const std::string_view text = NumberText(field);
   double value = 0.0;
+  if (PlainDecimal(text, value)) return value;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() ? value : 0.0;
 }

@@ -76,7 +76,77 @@ class PointGrid {
   // only the 13 neighbours on one side of it, so every pair of cells is searched once.
   template <class Visit>
   void ForEachPair(Visit visit) const {
-    if (starts_.empty()) return;
+    if (starts_.empty() || entries_.empty()) return;
+    if (!ForEachPairDense(visit)) ForEachPairHashed(visit);
+  }
+
+ private:
+  using Cell = std::array<std::int32_t, 3>;
+
+  // At most this many cells per point, and a few more, make a dense box worth its scan.
+  static constexpr std::uint64_t kDenseCellsPerPoint = 32;
+  static constexpr std::uint64_t kDenseCellsExtra = 4096;
+
+  // The pairs through a dense array of all cells of the points' bounding box, when that
+  // box is small enough: cells are found by index, without hashing. False, and nothing
+  // visited, when the box is too large.
+  template <class Visit>
+  bool ForEachPairDense(Visit& visit) const {
+    Cell lo = entries_.front().cell;
+    Cell hi = lo;
+    for (const Entry& e : entries_)
+      for (int k = 0; k < 3; ++k) {
+        lo[k] = std::min(lo[k], e.cell[k]);
+        hi[k] = std::max(hi[k], e.cell[k]);
+      }
+    std::uint64_t size[3];
+    for (int k = 0; k < 3; ++k) size[k] = static_cast<std::uint64_t>(static_cast<std::int64_t>(hi[k]) - lo[k]) + 1;
+    const std::uint64_t limit = kDenseCellsPerPoint * entries_.size() + kDenseCellsExtra;
+    if (size[0] > limit || size[1] > limit || size[2] > limit || size[0] * size[1] > limit ||
+        size[0] * size[1] * size[2] > limit)
+      return false;
+    const std::size_t nx = size[0];
+    const std::size_t ny = size[1];
+    const std::size_t nz = size[2];
+    const auto index = [&](const Cell& c) {
+      return (static_cast<std::size_t>(c[2] - lo[2]) * ny + static_cast<std::size_t>(c[1] - lo[1])) * nx +
+             static_cast<std::size_t>(c[0] - lo[0]);
+    };
+    // Points by cell, in filed order within a cell.
+    std::vector<std::uint32_t> first(nx * ny * nz + 1, 0);
+    for (const Entry& e : entries_) ++first[index(e.cell) + 1];
+    for (std::size_t c = 1; c < first.size(); ++c) first[c] += first[c - 1];
+    std::vector<std::uint32_t> ids(entries_.size());
+    {
+      std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
+      for (const Entry& e : entries_) ids[next[index(e.cell)]++] = e.id;
+    }
+    for (std::size_t z = 0; z < nz; ++z)
+      for (std::size_t y = 0; y < ny; ++y)
+        for (std::size_t x = 0; x < nx; ++x) {
+          const std::size_t c = (z * ny + y) * nx + x;
+          const std::uint32_t s = first[c];
+          const std::uint32_t e = first[c + 1];
+          if (s == e) continue;
+          for (std::uint32_t i = s; i < e; ++i)
+            for (std::uint32_t j = i + 1; j < e; ++j) visit(ids[i], ids[j]);
+          for (const Cell& offset : kHalfShell) {
+            const std::size_t ox = x + static_cast<std::size_t>(offset[0]);
+            const std::size_t oy = y + static_cast<std::size_t>(offset[1]);
+            const std::size_t oz = z + static_cast<std::size_t>(offset[2]);
+            // An offset of -1 from 0 wraps to a value beyond the box.
+            if (ox >= nx || oy >= ny || oz >= nz) continue;
+            const std::size_t o = (oz * ny + oy) * nx + ox;
+            for (std::uint32_t k = first[o]; k < first[o + 1]; ++k)
+              for (std::uint32_t i = s; i < e; ++i) visit(ids[i], ids[k]);
+          }
+        }
+    return true;
+  }
+
+  // The pairs through the buckets, for points spread over a box too large to hold densely.
+  template <class Visit>
+  void ForEachPairHashed(Visit& visit) const {
     // Each bucket's points grouped by cell, in added order within a cell.
     std::vector<Entry> grouped(entries_);
     for (std::uint32_t b = 0; b <= mask_; ++b)
@@ -100,9 +170,6 @@ class PointGrid {
         }
       }
   }
-
- private:
-  using Cell = std::array<std::int32_t, 3>;
 
   struct Entry {
     Cell cell;
