@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <mutex>
+#include <string_view>
+#include <typeinfo>
 
 #include "chem/binary/payload_stream.h"
 #include "system/error_handler.h"
@@ -188,21 +190,41 @@ void QZRunBinaryDefaultInitializers(QZBinaryIOHandler& handler) {
 
 namespace QZBDetail {
 
+namespace {
+
+// QZBReadRecordHead for a payload read in place: the tag stays where it stands.
+QZBReturn ParseRecordHead(QZBPayloadStream& in, std::string_view& tag, std::uint8_t& code, std::uint64_t& length) {
+  if (in.ParseTag(tag, code) != QZBTagRead::Read || (code == 0 && tag.empty())) return QZBReadTagFailed;
+  if (!in.ParseLength(length) || length == 0) return in.eof() ? QZBEndOfFile : QZBReadLengthFailed;
+  return QZBSuccess;
+}
+
+}  // namespace
+
 QZBReturn ReadRecord(QZPlatform::qzistream& in, std::uint64_t type, const QZBinaryIOHandler& handler,
                      RecordTarget& target, const QZReadFxnBase* known) {
-  std::string tag;
+  std::string_view tag;
+  std::string tagStorage;
   std::uint8_t code;
   std::uint64_t length;
-  if (const QZBReturn head = QZBReadRecordHead(in, tag, code, length); head != QZBSuccess) return head;
+  QZBReturn head;
+  // Nested records are read from a payload in memory (the class is final).
+  if (typeid(in) == typeid(QZBPayloadStream)) {
+    head = ParseRecordHead(static_cast<QZBPayloadStream&>(in), tag, code, length);
+  } else {
+    head = QZBReadRecordHead(in, tagStorage, code, length);
+    tag = tagStorage;
+  }
+  if (head != QZBSuccess) return head;
   const QZBNestingLevel level(handler.GetMaxDepth());
   if (level.Exceeded()) return QZBCheckFailed;
-  const bool isKnown = known != nullptr && tag == known->GetTag();
+  const bool isKnown = known != nullptr && tag == std::string_view(known->GetTag());
   if (const QZReadFxnBase* reader = isKnown ? known : handler.FindReader(tag, type))
     return QZBWithPayload(in, length, handler.GetMaxRecordSize(),
                           [&](QZBPayloadStream& payload) { return target.Read(*reader, payload, length); });
   // Nobody reads it: keep it whole.
   const QZBReturn kept = QZBWithPayload(in, length, handler.GetMaxRecordSize(), [&](QZBPayloadStream& payload) {
-    target.Keep(QZUnknownQZBData(std::string(payload.Data(), payload.Remaining()), type, tag, code));
+    target.Keep(QZUnknownQZBData(std::string(payload.Data(), payload.Remaining()), type, std::string(tag), code));
     return QZBSuccess;
   });
   return kept == QZBSuccess ? QZBSuccess : QZBReadLengthFailed;

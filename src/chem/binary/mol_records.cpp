@@ -1,5 +1,6 @@
 #include "chem/binary/mol_records.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -75,8 +76,27 @@ T TakeValue(QZBPayloadStream& p, bool swap) {
   return value;
 }
 
+// Writes the tag and the length of a record of the kind whose payload has size bytes.
+bool WriteHead(QZPlatform::qzostream& out, Kind kind, std::uint64_t size) {
+  static const auto codes = [] {
+    std::array<std::uint8_t, static_cast<std::size_t>(Kind::BondPOD) + 1> table{};
+    for (std::size_t k = 0; k < table.size(); ++k) table[k] = QZBTagCodeFromName(QZMolRecordTag(static_cast<Kind>(k)));
+    return table;
+  }();
+  const char* tag = QZMolRecordTag(kind);
+  if (!QZBPayloadFits(size, tag)) return false;
+  const std::uint8_t code = codes[static_cast<std::size_t>(kind)];
+  if (code == 0) return QZBWriteTag(out, tag) && QZBWriteDataLength(out, size);
+  std::uint8_t length[10];
+  std::uint8_t head[11] = {code};
+  const std::size_t n = QZBEncodeDataLength(size, length);
+  std::memcpy(head + 1, length, n);
+  return QZBWriteBytes(out, head, n + 1);
+}
+
+// Writes the payload as a record of the kind; nothing for an empty payload.
 bool WriteRecord(QZPlatform::qzostream& out, Kind kind, QZBScratchStream& payload) {
-  return QZBWriteCollected(out, QZMolRecordTag(kind), payload, nullptr);
+  return payload.Empty() || (WriteHead(out, kind, payload.Size()) && payload.WriteTo(out));
 }
 
 // ---------------------------------------------------------------- string arrays
@@ -168,13 +188,15 @@ bool WriteElementData(QZPlatform::qzostream& out, const QZMolBase& mol, Kind kin
                       const QZBinaryIOHandler& handler) {
   std::uint32_t position = 0;
   bool ok = true;
+  QZBScratch block;
   each(mol, [&](const Element& element) {
     // The position leads the element's block; an element without data writes no record.
-    QZBScratch payload;
-    QZBWriteDataLength(*payload, position);
-    const std::uint64_t lead = payload->Size();
-    if (QZBWriteGenericData(*payload, element, nullptr, handler) && payload->Size() != lead)
-      ok = ok && WriteRecord(out, kind, *payload);
+    block->Reset();
+    if (QZBWriteGenericData(*block, element, nullptr, handler) && !block->Empty() && ok) {
+      std::uint8_t lead[10];
+      const std::size_t leadSize = QZBEncodeDataLength(position, lead);
+      ok = WriteHead(out, kind, leadSize + block->Size()) && QZBWriteBytes(out, lead, leadSize) && block->WriteTo(out);
+    }
     ++position;
   });
   return ok;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "chem/binary/payload_stream.h"
 #include "chem/binary/record_functions.h"
 #include "chem/search/expressions.h"
+#include "platform/thread_local.h"
 #include "system/error_handler.h"
 
 namespace QZChem {
@@ -27,24 +30,44 @@ constexpr std::uint8_t kOrderFlag = 1;
 Expr And(QZExprBase* left, QZExprBase* right) { return std::make_unique<QZAndExpr>(left, right); }
 Expr Or(QZExprBase* left, QZExprBase* right) { return std::make_unique<QZOrExpr>(left, right); }
 
+// One record of an expression tree in prefix order: its kind and its one-byte fields
+// (see Fields). And, Or and Not are followed by the steps of their operands.
+struct Step {
+  int kind;
+  std::int32_t a = 0;
+  std::int32_t b = 0;
+};
+
 // Elements first to last of a set as a balanced Or of element tests.
-QZExprBase* AnyElement(const std::vector<std::int32_t>& elements, std::size_t first, std::size_t last) {
-  if (first == last) return new QZElementExpr(elements[first]);
+void AnyElement(const std::vector<std::int32_t>& elements, std::size_t first, std::size_t last,
+                std::vector<Step>& steps) {
+  if (first == last) {
+    steps.push_back({Kind::Element, elements[first]});
+    return;
+  }
   const std::size_t mid = first + (last - first) / 2;
-  return new QZOrExpr(AnyElement(elements, first, mid), AnyElement(elements, mid + 1, last));
+  steps.push_back({Kind::Or});
+  AnyElement(elements, first, mid, steps);
+  AnyElement(elements, mid + 1, last, steps);
 }
 
 // The tree of kinds 1 to 29 that answers as the node does on the atoms (atom tests) or
 // bonds (bond tests), for the nodes that have no record of their own or whose fields
-// would not read back; null for every other node.
+// would not read back, as steps; false, leaving steps empty, for every other node.
 // An element set naming a number above 255 has no such tree (*unwritable).
-Expr Expanded(const QZExprBase& node, bool& unwritable) {
+bool Expanded(const QZExprBase& node, std::vector<Step>& steps, bool& unwritable) {
+  steps.clear();
+  const auto tree = [&](std::initializer_list<Step> list) {
+    steps.assign(list);
+    return true;
+  };
   switch (node.GetKind()) {
     case Kind::Mass: {
       // An isotope m or none.
       const std::int32_t isotope = static_cast<const QZMassExpr&>(node).GetIsotope();
-      if (isotope >= 0) return nullptr;
-      return Or(new QZMassExpr(static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(isotope))), new QZMassExpr(0));
+      if (isotope >= 0) return false;
+      return tree({{Kind::Or}, {Kind::Mass, static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(isotope))},
+                   {Kind::Mass, 0}});
     }
     case Kind::AllowedElements: {
       const QZSystem::QZBitVector& allowed = static_cast<const QZAllowedElementsExpr&>(node).GetAllowed();
@@ -52,60 +75,68 @@ Expr Expanded(const QZExprBase& node, bool& unwritable) {
       for (std::uint32_t z = allowed.FirstBit(); z != QZSystem::QZBitVector::kNoBit; z = allowed.NextBit(z)) {
         if (z > 255) {
           unwritable = true;
-          return nullptr;
+          return false;
         }
         elements.push_back(static_cast<std::int32_t>(z));
       }
-      if (elements.empty()) return std::make_unique<QZNotExpr>(new QZConstExpr);
-      return Expr(AnyElement(elements, 0, elements.size() - 1));
+      if (elements.empty()) return tree({{Kind::Not}, {Kind::Const}});
+      AnyElement(elements, 0, elements.size() - 1, steps);
+      return true;
     }
     case Kind::RingElem: {
       const auto& f = static_cast<const QZRingElemExpr&>(node);
-      return And(new QZElementExpr(f.GetAtomicNum()), new QZRingExpr(f.IsInRing()));
+      return tree({{Kind::And}, {Kind::Element, f.GetAtomicNum()}, {Kind::Ring, f.IsInRing()}});
     }
     case Kind::AromRingElem: {
       const auto& f = static_cast<const QZAromRingElemExpr&>(node);
-      return And(new QZAromElemExpr(f.IsAromatic(), f.GetAtomicNum()), new QZRingExpr(f.IsInRing()));
+      return tree({{Kind::And}, {Kind::AromElem, f.GetAtomicNum(), f.IsAromatic()}, {Kind::Ring, f.IsInRing()}});
     }
     case Kind::ElemMinHCount: {
       const auto& f = static_cast<const QZElemMinHCountExpr&>(node);
-      return And(new QZElementExpr(f.GetAtomicNum()), new QZMinHCountExpr(f.GetMin()));
+      return tree({{Kind::And}, {Kind::Element, f.GetAtomicNum()}, {Kind::MinHCount, f.GetMin()}});
     }
     case Kind::ElemCharge: {
       const auto& f = static_cast<const QZElemChargeExpr&>(node);
-      return And(new QZElementExpr(f.GetAtomicNum()), new QZChargeExpr(f.GetCharge()));
+      return tree({{Kind::And}, {Kind::Element, f.GetAtomicNum()}, {Kind::Charge, f.GetCharge()}});
     }
     case Kind::ElemMinDegree: {
       const auto& f = static_cast<const QZElemMinDegreeExpr&>(node);
-      return And(new QZElementExpr(f.GetAtomicNum()), new QZMinDegreeExpr(f.GetMin()));
+      return tree({{Kind::And}, {Kind::Element, f.GetAtomicNum()}, {Kind::MinDegree, f.GetMin()}});
     }
     case Kind::AromElemMinDegree: {
       const auto& f = static_cast<const QZAromElemMinDegreeExpr&>(node);
-      return And(new QZAromElemExpr(f.IsAromatic(), f.GetAtomicNum()), new QZMinDegreeExpr(f.GetMin()));
+      return tree({{Kind::And}, {Kind::AromElem, f.GetAtomicNum(), f.IsAromatic()}, {Kind::MinDegree, f.GetMin()}});
     }
     case Kind::RingBondOrder: {
       const auto& f = static_cast<const QZRingBondOrderExpr&>(node);
-      return And(new QZBondOrderExpr(f.GetOrder()), new QZRingExpr(f.IsInRing()));
+      return tree({{Kind::And}, {Kind::BondOrder, f.GetOrder()}, {Kind::Ring, f.IsInRing()}});
     }
     case Kind::AromBondOrder: {
       const auto& f = static_cast<const QZAromBondOrderExpr&>(node);
-      return And(new QZBondOrderExpr(f.GetOrder()), new QZAromaticExpr(f.IsAromatic()));
+      return tree({{Kind::And}, {Kind::BondOrder, f.GetOrder()}, {Kind::Aromatic, f.IsAromatic()}});
     }
     case Kind::AromOrBondOrder: {
       const auto& f = static_cast<const QZAromOrBondOrderExpr&>(node);
-      return Or(new QZBondOrderExpr(f.GetOrder()), new QZAromaticExpr(f.IsAromatic()));
+      return tree({{Kind::Or}, {Kind::BondOrder, f.GetOrder()}, {Kind::Aromatic, f.IsAromatic()}});
     }
     case Kind::RingDefaultEdge: {
       // Any aromatic bond, or a single bond with the ring flag.
       const auto& f = static_cast<const QZRingDefaultEdgeExpr&>(node);
-      return Or(new QZAromaticExpr(true), new QZAndExpr(new QZBondOrderExpr(1), new QZRingExpr(f.IsInRing())));
+      return tree({{Kind::Or},
+                   {Kind::Aromatic, true},
+                   {Kind::And},
+                   {Kind::BondOrder, 1},
+                   {Kind::Ring, f.IsInRing()}});
     }
     case Kind::AromRingBondOrder: {
       const auto& f = static_cast<const QZAromRingBondOrderExpr&>(node);
-      return And(new QZAndExpr(new QZBondOrderExpr(f.GetOrder()), new QZAromaticExpr(f.IsAromatic())),
-                 new QZRingExpr(f.IsInRing()));
+      return tree({{Kind::And},
+                   {Kind::And},
+                   {Kind::BondOrder, f.GetOrder()},
+                   {Kind::Aromatic, f.IsAromatic()},
+                   {Kind::Ring, f.IsInRing()}});
     }
-    default: return nullptr;
+    default: return false;
   }
 }
 
@@ -120,29 +151,99 @@ bool HasOwnRecord(const QZExprBase& node) {
   return true;
 }
 
+// The operand records an And, Or or Not holds; 0 for the other kinds.
+unsigned OperandCount(int kind) { return kind == Kind::And || kind == Kind::Or ? 2 : kind == Kind::Not ? 1 : 0; }
+
+// The step of a node of kinds 1 to 26 written as itself.
+Step OwnStep(const QZExprBase& node) {
+  const int kind = node.GetKind();
+  switch (kind) {
+    case Kind::Element: return {kind, static_cast<const QZElementExpr&>(node).GetAtomicNum()};
+    case Kind::AromElem: {
+      const auto& n = static_cast<const QZAromElemExpr&>(node);
+      return {kind, n.GetAtomicNum(), n.IsAromatic()};
+    }
+    case Kind::Aromatic: return {kind, static_cast<const QZAromaticExpr&>(node).IsAromatic()};
+    case Kind::Mass: return {kind, static_cast<const QZMassExpr&>(node).GetIsotope()};
+    case Kind::HCount: return {kind, static_cast<const QZHCountExpr&>(node).GetMin()};
+    case Kind::MinHCount: return {kind, static_cast<const QZMinHCountExpr&>(node).GetMin()};
+    case Kind::Charge: return {kind, static_cast<const QZChargeExpr&>(node).GetCharge()};
+    case Kind::Connect: return {kind, static_cast<const QZConnectExpr&>(node).GetCount()};
+    case Kind::Degree:
+      // A heavy degree shares the kind and reads back as a degree.
+      if (const auto* heavy = dynamic_cast<const QZHvyDegreeExpr*>(&node)) return {kind, heavy->GetCount()};
+      return {kind, static_cast<const QZDegreeExpr&>(node).GetCount()};
+    case Kind::MinDegree: return {kind, static_cast<const QZMinDegreeExpr&>(node).GetMin()};
+    case Kind::Implicit: return {kind, static_cast<const QZImplicitExpr&>(node).GetCount()};
+    case Kind::Ring: return {kind, static_cast<const QZRingExpr&>(node).IsInRing()};
+    case Kind::Size: return {kind, static_cast<const QZSizeExpr&>(node).GetSize()};
+    case Kind::RingBondCount: return {kind, static_cast<const QZRingBondCountExpr&>(node).GetCount()};
+    case Kind::Valence: return {kind, static_cast<const QZValenceExpr&>(node).GetValence()};
+    case Kind::Hyb: return {kind, static_cast<const QZHybExpr&>(node).GetHyb()};
+    case Kind::Stereo: return {kind, static_cast<const QZStereoExpr&>(node).GetStereo()};
+    case Kind::BondOrder: return {kind, static_cast<const QZBondOrderExpr&>(node).GetOrder()};
+    default: return {kind};  // And, Or, Not, Const, DefaultEdge, Metal, Halogen: the kind says it all
+  }
+}
+
 // The tag every expression record begins with, in its long form.
 constexpr char kExprTag[] = "\0\x8AQZExprBase";
 constexpr std::size_t kExprTagSize = sizeof kExprTag - 1;
 
-// Appends expression records to one buffer: each record's payload is appended first
-// and its tag and length put before it, so nested records cost no stream of their own.
+// What a thread's expression writing keeps between calls.
+struct WriterBuffers {
+  struct Pending {
+    std::size_t at;     // where the record's length goes
+    unsigned operands;  // the operand records still to come
+  };
+  std::string bytes;
+  std::vector<Step> steps;
+  std::vector<Pending> pending;
+  bool busy = false;
+};
+
+// A thread's buffers for the scope's life, emptied; fresh ones when they are in use.
+class BuffersLease {
+ public:
+  BuffersLease() : buffers_(&QZPlatform::QZThreadValue<WriterBuffers>::Get()) {
+    if (buffers_->busy) {
+      own_ = std::make_unique<WriterBuffers>();
+      buffers_ = own_.get();
+    }
+    buffers_->busy = true;
+    buffers_->bytes.clear();
+  }
+  BuffersLease(const BuffersLease&) = delete;
+  BuffersLease& operator=(const BuffersLease&) = delete;
+  ~BuffersLease() {
+    // A buffer that held an unusually large tree gives its memory back.
+    if (buffers_->bytes.capacity() > (std::size_t{1} << 20)) std::string().swap(buffers_->bytes);
+    buffers_->busy = false;
+  }
+  WriterBuffers& operator*() const noexcept { return *buffers_; }
+
+ private:
+  WriterBuffers* buffers_;
+  std::unique_ptr<WriterBuffers> own_;
+};
+
+// Appends expression records to one buffer. A record's tag goes first with one byte
+// kept for its length, which is put in place when the payload is complete (payloads of
+// 128 bytes or more move up to make room for a longer length code), so nested records
+// cost neither a stream of their own nor a move of what follows them.
 class TreeWriter {
  public:
-  explicit TreeWriter(std::string& out) : out_(out) {}
+  explicit TreeWriter(WriterBuffers& buffers) : out_(buffers.bytes), steps_(buffers.steps), pending_(buffers.pending) {}
 
   // Appends the node's record. False, leaving the buffer in an unspecified state, at a
   // node without a stored form or one more than depthLeft records deep.
   bool Append(const QZExprBase& node, unsigned depthLeft) {
-    if (depthLeft == 0) {
-      tooDeep_ = true;
-      return false;
-    }
+    if (depthLeft == 0) return TooDeep();
     bool unwritable = false;
-    if (const Expr expanded = Expanded(node, unwritable)) return Append(*expanded, depthLeft);
+    if (Expanded(node, steps_, unwritable)) return AppendSteps(depthLeft);
     const int kind = node.GetKind();
     if (unwritable || !HasOwnRecord(node)) return Refuse(kind);
-    const std::size_t start = out_.size();
-    Byte(kind);
+    const std::size_t at = Open(kind);
     switch (kind) {
       case Kind::And: {
         const auto& n = static_cast<const QZAndExpr&>(node);
@@ -160,34 +261,6 @@ class TreeWriter {
         if (!Append(*operand, depthLeft - 1)) return false;
         break;
       }
-      case Kind::Element: Byte(static_cast<const QZElementExpr&>(node).GetAtomicNum()); break;
-      case Kind::AromElem: {
-        const auto& n = static_cast<const QZAromElemExpr&>(node);
-        Byte(n.GetAtomicNum());
-        Byte(n.IsAromatic() ? 1 : 0);
-        break;
-      }
-      case Kind::Aromatic: Byte(static_cast<const QZAromaticExpr&>(node).IsAromatic() ? 1 : 0); break;
-      case Kind::Mass: Byte(static_cast<const QZMassExpr&>(node).GetIsotope()); break;
-      case Kind::HCount: Byte(static_cast<const QZHCountExpr&>(node).GetMin()); break;
-      case Kind::MinHCount: Byte(static_cast<const QZMinHCountExpr&>(node).GetMin()); break;
-      case Kind::Charge: Byte(static_cast<const QZChargeExpr&>(node).GetCharge()); break;
-      case Kind::Connect: Byte(static_cast<const QZConnectExpr&>(node).GetCount()); break;
-      case Kind::Degree:
-        if (const auto* heavy = dynamic_cast<const QZHvyDegreeExpr*>(&node))
-          Byte(heavy->GetCount());
-        else
-          Byte(static_cast<const QZDegreeExpr&>(node).GetCount());
-        break;
-      case Kind::MinDegree: Byte(static_cast<const QZMinDegreeExpr&>(node).GetMin()); break;
-      case Kind::Implicit: Byte(static_cast<const QZImplicitExpr&>(node).GetCount()); break;
-      case Kind::Ring: Byte(static_cast<const QZRingExpr&>(node).IsInRing() ? 1 : 0); break;
-      case Kind::Size: Byte(static_cast<const QZSizeExpr&>(node).GetSize()); break;
-      case Kind::RingBondCount: Byte(static_cast<const QZRingBondCountExpr&>(node).GetCount()); break;
-      case Kind::Valence: Byte(static_cast<const QZValenceExpr&>(node).GetValence()); break;
-      case Kind::Hyb: Byte(static_cast<const QZHybExpr&>(node).GetHyb()); break;
-      case Kind::Stereo: Byte(static_cast<const QZStereoExpr&>(node).GetStereo()); break;
-      case Kind::BondOrder: Byte(static_cast<const QZBondOrderExpr&>(node).GetOrder()); break;
       case Kind::IntType: Word(static_cast<const QZIntTypeExpr&>(node).GetType()); break;
       case Kind::StringType: {
         const std::string& type = static_cast<const QZStringTypeExpr&>(node).GetType();
@@ -196,23 +269,37 @@ class TreeWriter {
         break;
       }
       case Kind::SymClass: Word(static_cast<const QZSymClassExpr&>(node).GetSymmetryClass()); break;
-      default: break;  // Const, DefaultEdge, Metal, Halogen: the kind says it all
+      default: Fields(OwnStep(node)); break;
     }
-    // The tag and the payload's length go before the payload.
-    char head[kExprTagSize + 10];
-    std::memcpy(head, kExprTag, kExprTagSize);
-    std::uint8_t code[10];
-    const std::size_t codeSize = QZBEncodeDataLength(out_.size() - start, code);
-    std::memcpy(head + kExprTagSize, code, codeSize);
-    out_.insert(start, head, kExprTagSize + codeSize);
+    Close(at);
     return true;
   }
 
   // The kind of the node that has no stored form, or 0.
   int BadKind() const noexcept { return badKind_; }
-  bool TooDeep() const noexcept { return tooDeep_; }
+  bool IsTooDeep() const noexcept { return tooDeep_; }
 
  private:
+  // Appends the records of steps_, the first depthLeft records deep.
+  bool AppendSteps(unsigned depthLeft) {
+    pending_.clear();
+    for (const Step& step : steps_) {
+      if (pending_.size() >= depthLeft) return TooDeep();
+      const std::size_t at = Open(step.kind);
+      Fields(step);
+      if (const unsigned operands = OperandCount(step.kind); operands != 0) {
+        pending_.push_back({at, operands});
+        continue;
+      }
+      Close(at);
+      // A finished record may finish the records that wait for it.
+      while (!pending_.empty() && --pending_.back().operands == 0) {
+        Close(pending_.back().at);
+        pending_.pop_back();
+      }
+    }
+    return true;
+  }
   bool Operands(int kind, const QZExprBase* left, const QZExprBase* right, unsigned depthLeft) {
     if (left == nullptr || right == nullptr) return Refuse(kind);
     return Append(*left, depthLeft - 1) && Append(*right, depthLeft - 1);
@@ -220,6 +307,42 @@ class TreeWriter {
   bool Refuse(int kind) {
     badKind_ = kind;
     return false;
+  }
+  bool TooDeep() {
+    tooDeep_ = true;
+    return false;
+  }
+  // Starts a record with its tag, the byte kept for its length and the kind byte;
+  // answers where the length goes.
+  std::size_t Open(int kind) {
+    out_.append(kExprTag, kExprTagSize + 1);  // the tag and the string's NUL as the kept byte
+    Byte(kind);
+    return out_.size() - 2;
+  }
+  // Puts the length of the record begun at at in place.
+  void Close(std::size_t at) {
+    std::uint8_t code[10];
+    const std::size_t codeSize = QZBEncodeDataLength(out_.size() - at - 1, code);
+    if (codeSize > 1) out_.insert(at + 1, codeSize - 1, '\0');
+    std::memcpy(out_.data() + at, code, codeSize);
+  }
+  // The one-byte fields of a step: two for AromElem (atomic number, aromatic flag),
+  // none for And, Or, Not, Const, DefaultEdge, Metal and Halogen, one for every other.
+  void Fields(const Step& step) {
+    switch (step.kind) {
+      case Kind::And:
+      case Kind::Or:
+      case Kind::Not:
+      case Kind::Const:
+      case Kind::DefaultEdge:
+      case Kind::Metal:
+      case Kind::Halogen: break;
+      case Kind::AromElem:
+        Byte(step.a);
+        Byte(step.b);
+        break;
+      default: Byte(step.a); break;
+    }
   }
   void Byte(std::int64_t value) { out_.push_back(static_cast<char>(static_cast<std::uint8_t>(value))); }
   void Word(std::int32_t value) {
@@ -232,16 +355,17 @@ class TreeWriter {
   }
 
   std::string& out_;
+  std::vector<Step>& steps_;
+  std::vector<WriterBuffers::Pending>& pending_;
   int badKind_ = 0;
   bool tooDeep_ = false;
 };
 
-// Appends the expression's records to out, at most maxDepth records deep; false after
-// the warning that says why not, for the record named by what.
-bool AppendTree(std::string& out, const QZExprBase& expr, unsigned maxDepth, const char* what) {
-  TreeWriter writer(out);
+// Appends the expression's records, at most maxDepth records deep; false after the
+// warning that says why not, for the record named by what.
+bool AppendTree(TreeWriter& writer, const QZExprBase& expr, unsigned maxDepth, const char* what) {
   if (writer.Append(expr, maxDepth)) return true;
-  if (writer.TooDeep())
+  if (writer.IsTooDeep())
     QZGlobalErrorHandler.Warning("unable to write %s -- expression nested deeper than %u levels", what, maxDepth);
   else
     QZGlobalErrorHandler.Warning("unable to write %s -- expression kind %d has no stored form", what, writer.BadKind());
@@ -386,8 +510,10 @@ QZBReturn QZExprReadFxn::Read(QZPlatform::qzistream& in, QZExprHandle& expr, std
 }
 
 bool QZExprWriteFxn::Write(QZPlatform::qzostream& out, const QZExprBase& expr, const QZBinaryIOHandler& handler) const {
-  std::string bytes;
-  return AppendTree(bytes, expr, handler.GetMaxDepth(), "QZExprBase") && QZBWriteBytes(out, bytes.data(), bytes.size());
+  const BuffersLease buffers;
+  TreeWriter writer(*buffers);
+  const std::string& bytes = (*buffers).bytes;
+  return AppendTree(writer, expr, handler.GetMaxDepth(), "QZExprBase") && QZBWriteBytes(out, bytes.data(), bytes.size());
 }
 
 // ---------------------------------------------------------------- a query's expressions
@@ -407,7 +533,7 @@ QZBReturn QZQMolExprReadFxn::Read(QZPlatform::qzistream& in, QZQMolBase& query, 
       result = typed != nullptr ? QZBinaryReadObject(payload, expr, handler, *typed)
                                 : QZBinaryReadObject(payload, expr, handler, reader);
       if (result != QZBSuccess) return false;
-      holder.SetExpr(expr.get());
+      holder.AdoptExpr(std::move(expr));
       return true;
     });
     return result;
@@ -418,7 +544,9 @@ bool QZQMolExprWriteFxn::Write(QZPlatform::qzostream& out, const QZQMolBase& que
                                const QZBinaryIOHandler& handler) const {
   // The query record and this one enclose the expressions.
   const unsigned maxDepth = handler.GetMaxDepth() > 2 ? handler.GetMaxDepth() - 2 : 0;
-  std::string payload;
+  const BuffersLease buffers;
+  TreeWriter writer(*buffers);
+  const std::string& payload = (*buffers).bytes;
   bool writable = true;
   ForEachHolder(query, [&](QZQBase& holder, bool atom) {
     const QZExprBase* expr = holder.GetExpr();
@@ -427,7 +555,7 @@ bool QZQMolExprWriteFxn::Write(QZPlatform::qzostream& out, const QZQMolBase& que
                                         : "unable to write QZQMolBase -- mising bond expression");
       writable = false;
     } else {
-      writable = AppendTree(payload, *expr, maxDepth, "QZQMolBase");
+      writable = AppendTree(writer, *expr, maxDepth, "QZQMolBase");
     }
     return writable;
   });
