@@ -430,83 +430,102 @@ void ForEachHolder(const QZQMolBase& query, F&& f) {
 // its tag: operand records of that tag come back to it without a look-up.
 QZBReturn QZExprReadFxn::Read(QZPlatform::qzistream& in, QZExprHandle& expr, std::uint64_t length,
                               const QZBinaryIOHandler& handler) const {
-  return QZBWithPayload(in, length, handler.GetMaxRecordSize(), [&](QZBPayloadStream& payload) {
-    std::uint8_t kind;
-    if (!payload.TakeByte(kind)) return QZBNoParentClass;
-    Fields field(payload);
-    Expr built;
-    switch (kind) {
-      case Kind::And:
-      case Kind::Or: {
-        QZExprHandle left;
-        QZExprHandle right;
-        QZBinaryReadObject(payload, left, handler, *this);
-        QZBinaryReadObject(payload, right, handler, *this);
-        if (left && right)
-          built = kind == Kind::And ? And(left.release(), right.release()) : Or(left.release(), right.release());
-        break;
-      }
-      case Kind::Not: {
-        QZExprHandle operand;
-        QZBinaryReadObject(payload, operand, handler, *this);
-        if (operand) built = std::make_unique<QZNotExpr>(std::move(operand));
-        break;
-      }
-      case Kind::Const: built = std::make_unique<QZConstExpr>(); break;
-      case Kind::Element: built = std::make_unique<QZElementExpr>(field.Unsigned()); break;
-      case Kind::AromElem: {
-        const std::int32_t atomicNum = field.Unsigned();
-        built = std::make_unique<QZAromElemExpr>(field.Flag(), atomicNum);
-        break;
-      }
-      case Kind::Aromatic: built = std::make_unique<QZAromaticExpr>(field.Flag()); break;
-      case Kind::Mass: built = std::make_unique<QZMassExpr>(field.Unsigned()); break;
-      case Kind::HCount: {
-        const std::int32_t count = field.Signed();
-        built = std::make_unique<QZHCountExpr>(count, count);
-        break;
-      }
-      case Kind::MinHCount: built = std::make_unique<QZMinHCountExpr>(field.Unsigned()); break;
-      case Kind::Charge: built = std::make_unique<QZChargeExpr>(field.Signed()); break;
-      case Kind::Connect: built = std::make_unique<QZConnectExpr>(field.Unsigned()); break;
-      case Kind::Degree: built = std::make_unique<QZDegreeExpr>(field.Unsigned()); break;
-      case Kind::MinDegree: built = std::make_unique<QZMinDegreeExpr>(field.Unsigned()); break;
-      case Kind::Implicit: built = std::make_unique<QZImplicitExpr>(field.Unsigned()); break;
-      case Kind::Ring: built = std::make_unique<QZRingExpr>(field.Flag()); break;
-      case Kind::Size: built = std::make_unique<QZSizeExpr>(field.Signed(), true); break;
-      case Kind::RingBondCount: built = std::make_unique<QZRingBondCountExpr>(field.Unsigned()); break;
-      case Kind::Valence: built = std::make_unique<QZValenceExpr>(field.Unsigned()); break;
-      case Kind::Hyb: built = std::make_unique<QZHybExpr>(field.Unsigned()); break;
-      case Kind::Recurs:
-        // Recursive SMARTS has no stored form; at error level this would end the process.
-        QZGlobalErrorHandler.Warning("Recurs not implemented yet, dammit!");
-        break;
-      case Kind::Stereo: built = std::make_unique<QZStereoExpr>(field.Signed()); break;
-      case Kind::DefaultEdge: built = std::make_unique<QZDefaultEdgeExpr>(); break;
-      case Kind::BondOrder: built = std::make_unique<QZBondOrderExpr>(field.Unsigned()); break;
-      case Kind::Metal: built = std::make_unique<QZMetalExpr>(); break;
-      case Kind::Halogen: built = std::make_unique<QZHalogenExpr>(); break;
-      case Kind::IntType:
-      case Kind::SymClass: {
-        std::int32_t value = 0;
-        if (!field.Word(value)) return QZBIncorrectSize;
-        if (kind == Kind::IntType)
-          built = std::make_unique<QZIntTypeExpr>(value);
-        else
-          built = std::make_unique<QZSymClassExpr>(value);
-        break;
-      }
-      case Kind::StringType: {
-        std::string type;
-        if (!field.Text(type)) return QZBIncorrectSize;
-        if (!type.empty()) built = std::make_unique<QZStringTypeExpr>(std::move(type));
-        break;
-      }
-      default: break;
+  return QZBWithPayload(in, length, handler.GetMaxRecordSize(),
+                        [&](QZBPayloadStream& payload) { return ReadPayload(payload, expr, handler); });
+}
+
+QZBReturn QZExprReadFxn::ReadNext(QZBPayloadStream& in, QZExprHandle& expr, const QZBinaryIOHandler& handler) const {
+  // Records of this reader's tag in its long form are framed here; the rest take the
+  // handler's way.
+  if (in.Remaining() <= kExprTagSize || std::memcmp(in.Data(), kExprTag, kExprTagSize) != 0)
+    return QZBinaryReadObject(in, expr, handler, *this);
+  in.Consume(kExprTagSize);
+  std::uint64_t length;
+  if (!in.ParseLength(length) || length == 0) return in.eof() ? QZBEndOfFile : QZBReadLengthFailed;
+  const QZBNestingLevel level(handler.GetMaxDepth());
+  if (level.Exceeded()) return QZBCheckFailed;
+  if (length > in.Remaining()) return QZBIncorrectSize;
+  const QZBPayloadWindow window(in, static_cast<std::size_t>(length));
+  return ReadPayload(in, expr, handler);
+}
+
+QZBReturn QZExprReadFxn::ReadPayload(QZBPayloadStream& payload, QZExprHandle& expr,
+                                     const QZBinaryIOHandler& handler) const {
+  std::uint8_t kind;
+  if (!payload.TakeByte(kind)) return QZBNoParentClass;
+  Fields field(payload);
+  Expr built;
+  switch (kind) {
+    case Kind::And:
+    case Kind::Or: {
+      QZExprHandle left;
+      QZExprHandle right;
+      ReadNext(payload, left, handler);
+      ReadNext(payload, right, handler);
+      if (left && right)
+        built = kind == Kind::And ? And(left.release(), right.release()) : Or(left.release(), right.release());
+      break;
     }
-    expr = std::move(built);
-    return expr ? QZBSuccess : QZBNoParentClass;
-  });
+    case Kind::Not: {
+      QZExprHandle operand;
+      ReadNext(payload, operand, handler);
+      if (operand) built = std::make_unique<QZNotExpr>(std::move(operand));
+      break;
+    }
+    case Kind::Const: built = std::make_unique<QZConstExpr>(); break;
+    case Kind::Element: built = std::make_unique<QZElementExpr>(field.Unsigned()); break;
+    case Kind::AromElem: {
+      const std::int32_t atomicNum = field.Unsigned();
+      built = std::make_unique<QZAromElemExpr>(field.Flag(), atomicNum);
+      break;
+    }
+    case Kind::Aromatic: built = std::make_unique<QZAromaticExpr>(field.Flag()); break;
+    case Kind::Mass: built = std::make_unique<QZMassExpr>(field.Unsigned()); break;
+    case Kind::HCount: {
+      const std::int32_t count = field.Signed();
+      built = std::make_unique<QZHCountExpr>(count, count);
+      break;
+    }
+    case Kind::MinHCount: built = std::make_unique<QZMinHCountExpr>(field.Unsigned()); break;
+    case Kind::Charge: built = std::make_unique<QZChargeExpr>(field.Signed()); break;
+    case Kind::Connect: built = std::make_unique<QZConnectExpr>(field.Unsigned()); break;
+    case Kind::Degree: built = std::make_unique<QZDegreeExpr>(field.Unsigned()); break;
+    case Kind::MinDegree: built = std::make_unique<QZMinDegreeExpr>(field.Unsigned()); break;
+    case Kind::Implicit: built = std::make_unique<QZImplicitExpr>(field.Unsigned()); break;
+    case Kind::Ring: built = std::make_unique<QZRingExpr>(field.Flag()); break;
+    case Kind::Size: built = std::make_unique<QZSizeExpr>(field.Signed(), true); break;
+    case Kind::RingBondCount: built = std::make_unique<QZRingBondCountExpr>(field.Unsigned()); break;
+    case Kind::Valence: built = std::make_unique<QZValenceExpr>(field.Unsigned()); break;
+    case Kind::Hyb: built = std::make_unique<QZHybExpr>(field.Unsigned()); break;
+    case Kind::Recurs:
+      // Recursive SMARTS has no stored form; at error level this would end the process.
+      QZGlobalErrorHandler.Warning("Recurs not implemented yet, dammit!");
+      break;
+    case Kind::Stereo: built = std::make_unique<QZStereoExpr>(field.Signed()); break;
+    case Kind::DefaultEdge: built = std::make_unique<QZDefaultEdgeExpr>(); break;
+    case Kind::BondOrder: built = std::make_unique<QZBondOrderExpr>(field.Unsigned()); break;
+    case Kind::Metal: built = std::make_unique<QZMetalExpr>(); break;
+    case Kind::Halogen: built = std::make_unique<QZHalogenExpr>(); break;
+    case Kind::IntType:
+    case Kind::SymClass: {
+      std::int32_t value = 0;
+      if (!field.Word(value)) return QZBIncorrectSize;
+      if (kind == Kind::IntType)
+        built = std::make_unique<QZIntTypeExpr>(value);
+      else
+        built = std::make_unique<QZSymClassExpr>(value);
+      break;
+    }
+    case Kind::StringType: {
+      std::string type;
+      if (!field.Text(type)) return QZBIncorrectSize;
+      if (!type.empty()) built = std::make_unique<QZStringTypeExpr>(std::move(type));
+      break;
+    }
+    default: break;
+  }
+  expr = std::move(built);
+  return expr ? QZBSuccess : QZBNoParentClass;
 }
 
 bool QZExprWriteFxn::Write(QZPlatform::qzostream& out, const QZExprBase& expr, const QZBinaryIOHandler& handler) const {
@@ -522,6 +541,7 @@ QZBReturn QZQMolExprReadFxn::Read(QZPlatform::qzistream& in, QZQMolBase& query, 
                                   const QZBinaryIOHandler& handler) const {
   const QZReadFxnBase* reader = handler.FindReader("QZExprBase", QZSystem::QZTypeId<QZExprHandle>);
   const auto* typed = dynamic_cast<const QZReadFxn<QZExprHandle>*>(reader);
+  const auto* own = dynamic_cast<const QZExprReadFxn*>(reader);
   return QZBWithPayload(in, length, handler.GetMaxRecordSize(), [&](QZBPayloadStream& payload) {
     QZBReturn result = QZBSuccess;
     ForEachHolder(query, [&](QZQBase& holder, bool) {
@@ -530,8 +550,9 @@ QZBReturn QZQMolExprReadFxn::Read(QZPlatform::qzistream& in, QZQMolBase& query, 
         return false;
       }
       QZExprHandle expr;
-      result = typed != nullptr ? QZBinaryReadObject(payload, expr, handler, *typed)
-                                : QZBinaryReadObject(payload, expr, handler, reader);
+      result = own != nullptr     ? own->ReadNext(payload, expr, handler)
+               : typed != nullptr ? QZBinaryReadObject(payload, expr, handler, *typed)
+                                  : QZBinaryReadObject(payload, expr, handler, reader);
       if (result != QZBSuccess) return false;
       holder.AdoptExpr(std::move(expr));
       return true;
