@@ -1,5 +1,6 @@
 #include "chem/binary/io_handler.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -109,7 +110,7 @@ bool QZBinaryIOHandler::AddReader(const QZReadFxnBase& fxn, bool asDefault) {
   if (!Add(readers_, defaultReader_, fxn, asDefault, "reader")) return false;
   if (readers_.size() != before) {
     const QZReadFxnBase* added = readers_.back().get();
-    readersByTag_[added->GetTag()].push_back(added);
+    readersByTag_[added->GetTag()].push_back({added->GetType(), added});
   }
   return true;
 }
@@ -132,7 +133,7 @@ bool QZBinaryIOHandler::ReplaceReader(const QZReadFxnBase& fxn, std::string_view
 
 void QZBinaryIOHandler::IndexReaders() {
   readersByTag_.clear();
-  for (const auto& reader : readers_) readersByTag_[reader->GetTag()].push_back(reader.get());
+  for (const auto& reader : readers_) readersByTag_[reader->GetTag()].push_back({reader->GetType(), reader.get()});
 }
 
 bool QZBinaryIOHandler::ReplaceWriter(const QZWriteFxnBase& fxn, std::string_view tag) {
@@ -146,9 +147,21 @@ bool QZBinaryIOHandler::HasWriter(const QZWriteFxnBase& fxn) const { return Has(
 const QZReadFxnBase* QZBinaryIOHandler::FindReader(std::string_view tag, std::uint64_t type) const {
   const auto found = readersByTag_.find(tag);
   if (found == readersByTag_.end()) return nullptr;
-  for (const QZReadFxnBase* reader : found->second)
-    if (reader->GetType() == type) return reader;
+  for (const IndexedReader& entry : found->second)
+    if (entry.type == type) return entry.reader;
   return nullptr;
+}
+
+std::size_t QZBinaryIOHandler::TagHash::operator()(std::string_view tag) const noexcept {
+  std::uint64_t head = 0;
+  std::uint64_t tail = 0;
+  const std::size_t n = std::min<std::size_t>(tag.size(), 8);
+  if (n != 0) {
+    std::memcpy(&head, tag.data(), n);
+    std::memcpy(&tail, tag.data() + tag.size() - n, n);
+  }
+  const std::uint64_t mixed = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ tag.size()) * 0xFF51AFD7ED558CCDull;
+  return static_cast<std::size_t>(mixed ^ (mixed >> 32));
 }
 
 const QZDataWriteFxn* QZBinaryIOHandler::FindDataWriter(std::uint64_t itemType) const {

@@ -208,17 +208,23 @@ class QZBinaryIOHandler final : public QZSystem::QZBase {
   static bool AddAnnotationFunctions(QZBinaryIOHandler& handler);
 
  private:
-  // Looks up the readers of a tag by a string_view without building a string.
+  // Looks up the readers of a tag by a string_view without building a string. Tags are
+  // short and differ in their length, their first or their last bytes.
   struct TagHash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view tag) const noexcept { return std::hash<std::string_view>{}(tag); }
+    std::size_t operator()(std::string_view tag) const noexcept;
+  };
+  // A reader with its type, which never changes.
+  struct IndexedReader {
+    std::uint64_t type;
+    const QZReadFxnBase* reader;
   };
   // Rebuilds readersByTag_ from readers_.
   void IndexReaders();
 
   std::vector<std::unique_ptr<QZReadFxnBase>> readers_;
   // The readers of each tag, in registration order: FindReader's index into readers_.
-  std::unordered_map<std::string, std::vector<const QZReadFxnBase*>, TagHash, std::equal_to<>> readersByTag_;
+  std::unordered_map<std::string, std::vector<IndexedReader>, TagHash, std::equal_to<>> readersByTag_;
   std::vector<std::unique_ptr<QZWriteFxnBase>> writers_;
   std::vector<std::unique_ptr<QZDataWriteFxn>> dataWriters_;
   std::unique_ptr<QZDefaultReadFxn> defaultReader_;
