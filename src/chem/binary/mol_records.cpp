@@ -76,8 +76,10 @@ T TakeValue(QZBPayloadStream& p, bool swap) {
   return value;
 }
 
-// Writes the tag and the length of a record of the kind whose payload has size bytes.
-bool WriteHead(QZPlatform::qzostream& out, Kind kind, std::uint64_t size) {
+// Writes the tag and the length of a record of the kind whose payload has size bytes,
+// lead (the payload's first bytes) after them.
+bool WriteHead(QZPlatform::qzostream& out, Kind kind, std::uint64_t size, const std::uint8_t* lead = nullptr,
+               std::size_t leadSize = 0) {
   static const auto codes = [] {
     std::array<std::uint8_t, static_cast<std::size_t>(Kind::BondPOD) + 1> table{};
     for (std::size_t k = 0; k < table.size(); ++k) table[k] = QZBTagCodeFromName(QZMolRecordTag(static_cast<Kind>(k)));
@@ -86,12 +88,13 @@ bool WriteHead(QZPlatform::qzostream& out, Kind kind, std::uint64_t size) {
   const char* tag = QZMolRecordTag(kind);
   if (!QZBPayloadFits(size, tag)) return false;
   const std::uint8_t code = codes[static_cast<std::size_t>(kind)];
-  if (code == 0) return QZBWriteTag(out, tag) && QZBWriteDataLength(out, size);
+  if (code == 0) return QZBWriteTag(out, tag) && QZBWriteDataLength(out, size) && QZBWriteBytes(out, lead, leadSize);
   std::uint8_t length[10];
-  std::uint8_t head[11] = {code};
+  std::uint8_t head[21] = {code};
   const std::size_t n = QZBEncodeDataLength(size, length);
   std::memcpy(head + 1, length, n);
-  return QZBWriteBytes(out, head, n + 1);
+  if (leadSize != 0) std::memcpy(head + 1 + n, lead, leadSize);
+  return QZBWriteBytes(out, head, 1 + n + leadSize);
 }
 
 // Writes the payload as a record of the kind; nothing for an empty payload.
@@ -195,7 +198,7 @@ bool WriteElementData(QZPlatform::qzostream& out, const QZMolBase& mol, Kind kin
     if (QZBWriteGenericData(*block, element, nullptr, handler) && !block->Empty() && ok) {
       std::uint8_t lead[10];
       const std::size_t leadSize = QZBEncodeDataLength(position, lead);
-      ok = WriteHead(out, kind, leadSize + block->Size()) && QZBWriteBytes(out, lead, leadSize) && block->WriteTo(out);
+      ok = WriteHead(out, kind, leadSize + block->Size(), lead, leadSize) && block->WriteTo(out);
     }
     ++position;
   });

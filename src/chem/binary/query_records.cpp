@@ -55,13 +55,12 @@ void AnyElement(const std::vector<std::int32_t>& elements, std::size_t first, st
 // bonds (bond tests), for the nodes that have no record of their own or whose fields
 // would not read back, as steps; false, leaving steps empty, for every other node.
 // An element set naming a number above 255 has no such tree (*unwritable).
-bool Expanded(const QZExprBase& node, std::vector<Step>& steps, bool& unwritable) {
-  steps.clear();
+bool Expanded(const QZExprBase& node, int kind, std::vector<Step>& steps, bool& unwritable) {
   const auto tree = [&](std::initializer_list<Step> list) {
     steps.assign(list);
     return true;
   };
-  switch (node.GetKind()) {
+  switch (kind) {
     case Kind::Mass: {
       // An isotope m or none.
       const std::int32_t isotope = static_cast<const QZMassExpr&>(node).GetIsotope();
@@ -80,6 +79,7 @@ bool Expanded(const QZExprBase& node, std::vector<Step>& steps, bool& unwritable
         elements.push_back(static_cast<std::int32_t>(z));
       }
       if (elements.empty()) return tree({{Kind::Not}, {Kind::Const}});
+      steps.clear();
       AnyElement(elements, 0, elements.size() - 1, steps);
       return true;
     }
@@ -140,9 +140,8 @@ bool Expanded(const QZExprBase& node, std::vector<Step>& steps, bool& unwritable
   }
 }
 
-// A node written as itself: kinds 1 to 29 but 21, with what reads back.
-bool HasOwnRecord(const QZExprBase& node) {
-  const int kind = node.GetKind();
+// A node of the kind written as itself: kinds 1 to 29 but 21, with what reads back.
+bool HasOwnRecord(const QZExprBase& node, int kind) {
   if (kind < Kind::And || kind > Kind::SymClass || kind == Kind::Recurs) return false;
   if (kind == Kind::StringType) {
     const std::string& type = static_cast<const QZStringTypeExpr&>(node).GetType();
@@ -154,9 +153,8 @@ bool HasOwnRecord(const QZExprBase& node) {
 // The operand records an And, Or or Not holds; 0 for the other kinds.
 unsigned OperandCount(int kind) { return kind == Kind::And || kind == Kind::Or ? 2 : kind == Kind::Not ? 1 : 0; }
 
-// The step of a node of kinds 1 to 26 written as itself.
-Step OwnStep(const QZExprBase& node) {
-  const int kind = node.GetKind();
+// The step of a node of the kind, 1 to 26, written as itself.
+Step OwnStep(const QZExprBase& node, int kind) {
   switch (kind) {
     case Kind::Element: return {kind, static_cast<const QZElementExpr&>(node).GetAtomicNum()};
     case Kind::AromElem: {
@@ -239,10 +237,10 @@ class TreeWriter {
   // node without a stored form or one more than depthLeft records deep.
   bool Append(const QZExprBase& node, unsigned depthLeft) {
     if (depthLeft == 0) return TooDeep();
-    bool unwritable = false;
-    if (Expanded(node, steps_, unwritable)) return AppendSteps(depthLeft);
     const int kind = node.GetKind();
-    if (unwritable || !HasOwnRecord(node)) return Refuse(kind);
+    bool unwritable = false;
+    if (Expanded(node, kind, steps_, unwritable)) return AppendSteps(depthLeft);
+    if (unwritable || !HasOwnRecord(node, kind)) return Refuse(kind);
     const std::size_t at = Open(kind);
     switch (kind) {
       case Kind::And: {
@@ -269,7 +267,7 @@ class TreeWriter {
         break;
       }
       case Kind::SymClass: Word(static_cast<const QZSymClassExpr&>(node).GetSymmetryClass()); break;
-      default: Fields(OwnStep(node)); break;
+      default: Fields(OwnStep(node, kind)); break;
     }
     Close(at);
     return true;
@@ -321,8 +319,13 @@ class TreeWriter {
   }
   // Puts the length of the record begun at at in place.
   void Close(std::size_t at) {
+    const std::size_t size = out_.size() - at - 1;
+    if (size < 0x80) {
+      out_[at] = static_cast<char>(size | 0x80);
+      return;
+    }
     std::uint8_t code[10];
-    const std::size_t codeSize = QZBEncodeDataLength(out_.size() - at - 1, code);
+    const std::size_t codeSize = QZBEncodeDataLength(size, code);
     if (codeSize > 1) out_.insert(at + 1, codeSize - 1, '\0');
     std::memcpy(out_.data() + at, code, codeSize);
   }
