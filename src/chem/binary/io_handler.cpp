@@ -86,6 +86,7 @@ void QZBinaryIOHandler::Clear() {
   readers_.clear();
   readersByTag_.clear();
   writers_.clear();
+  writerIndex_.clear();
   dataWriters_.clear();
   defaultReader_ = std::make_unique<QZDefaultReader>();
   defaultWriter_ = std::make_unique<QZDefaultWriter>();
@@ -97,6 +98,7 @@ QZBinaryIOHandler* QZBinaryIOHandler::CreateCopy() const {
   CloneInto(copy->readers_, readers_);
   copy->IndexReaders();
   CloneInto(copy->writers_, writers_);
+  copy->IndexWriters();
   CloneInto(copy->dataWriters_, dataWriters_);
   copy->defaultReader_.reset(static_cast<QZDefaultReadFxn*>(defaultReader_->Clone().release()));
   copy->defaultWriter_.reset(static_cast<QZDefaultWriteFxn*>(defaultWriter_->Clone().release()));
@@ -116,7 +118,10 @@ bool QZBinaryIOHandler::AddReader(const QZReadFxnBase& fxn, bool asDefault) {
 }
 
 bool QZBinaryIOHandler::AddWriter(const QZWriteFxnBase& fxn, bool asDefault) {
-  return Add(writers_, defaultWriter_, fxn, asDefault, "writer");
+  const std::size_t before = writers_.size();
+  if (!Add(writers_, defaultWriter_, fxn, asDefault, "writer")) return false;
+  if (writers_.size() != before) writerIndex_.push_back({writers_.back()->GetType(), writers_.back().get()});
+  return true;
 }
 
 bool QZBinaryIOHandler::AddDataWriter(const QZDataWriteFxn& fxn) {
@@ -137,7 +142,14 @@ void QZBinaryIOHandler::IndexReaders() {
 }
 
 bool QZBinaryIOHandler::ReplaceWriter(const QZWriteFxnBase& fxn, std::string_view tag) {
-  return Replace(writers_, fxn, tag);
+  if (!Replace(writers_, fxn, tag)) return false;
+  IndexWriters();
+  return true;
+}
+
+void QZBinaryIOHandler::IndexWriters() {
+  writerIndex_.clear();
+  for (const auto& writer : writers_) writerIndex_.push_back({writer->GetType(), writer.get()});
 }
 
 bool QZBinaryIOHandler::HasReader(const QZReadFxnBase& fxn) const { return Has(readers_, fxn); }

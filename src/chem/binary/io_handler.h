@@ -219,13 +219,21 @@ class QZBinaryIOHandler final : public QZSystem::QZBase {
     std::uint64_t type;
     const QZReadFxnBase* reader;
   };
-  // Rebuilds readersByTag_ from readers_.
+  // A writer with its type, which never changes.
+  struct IndexedWriter {
+    std::uint64_t type;
+    const QZWriteFxnBase* writer;
+  };
+  // Rebuilds readersByTag_ from readers_ and writerIndex_ from writers_.
   void IndexReaders();
+  void IndexWriters();
 
   std::vector<std::unique_ptr<QZReadFxnBase>> readers_;
   // The readers of each tag, in registration order: FindReader's index into readers_.
   std::unordered_map<std::string, std::vector<IndexedReader>, TagHash, std::equal_to<>> readersByTag_;
   std::vector<std::unique_ptr<QZWriteFxnBase>> writers_;
+  // The writers in registration order: FindWriter's index into writers_.
+  std::vector<IndexedWriter> writerIndex_;
   std::vector<std::unique_ptr<QZDataWriteFxn>> dataWriters_;
   std::unique_ptr<QZDefaultReadFxn> defaultReader_;
   std::unique_ptr<QZDefaultWriteFxn> defaultWriter_;
@@ -235,9 +243,9 @@ class QZBinaryIOHandler final : public QZSystem::QZBase {
 
 template <class T>
 const QZWriteFxn<T>* QZBinaryIOHandler::FindWriter() const {
-  for (const auto& writer : writers_)
-    if (writer->GetType() == QZSystem::QZTypeId<T>)
-      if (const auto* typed = dynamic_cast<const QZWriteFxn<T>*>(writer.get())) return typed;
+  for (const IndexedWriter& entry : writerIndex_)
+    if (entry.type == QZSystem::QZTypeId<T>)
+      if (const auto* typed = dynamic_cast<const QZWriteFxn<T>*>(entry.writer)) return typed;
   return nullptr;
 }
 
