@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string_view>
 #include <typeinfo>
+#include <utility>
 
 #include "chem/binary/payload_stream.h"
 #include "system/error_handler.h"
@@ -13,6 +14,20 @@ namespace QZChem {
 namespace {
 
 using QZSystem::QZGlobalErrorHandler;
+
+// The hash of a record tag: tags are short and differ in their length, their first or
+// their last bytes.
+std::size_t TagHash(std::string_view tag) noexcept {
+  std::uint64_t head = 0;
+  std::uint64_t tail = 0;
+  const std::size_t n = std::min<std::size_t>(tag.size(), 8);
+  if (n != 0) {
+    std::memcpy(&head, tag.data(), n);
+    std::memcpy(&tail, tag.data() + tag.size() - n, n);
+  }
+  const std::uint64_t mixed = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ tag.size()) * 0xFF51AFD7ED558CCDull;
+  return static_cast<std::size_t>(mixed ^ (mixed >> 29));
+}
 
 // A record tag has at most 1023 bytes, as the tag readers take them.
 bool TagFits(const char* tag, const char* kind) {
@@ -85,6 +100,7 @@ QZBinaryIOHandler::~QZBinaryIOHandler() = default;
 void QZBinaryIOHandler::Clear() {
   readers_.clear();
   readersByTag_.clear();
+  taggedSlots_ = 0;
   writers_.clear();
   writerIndex_.clear();
   dataWriters_.clear();
@@ -112,7 +128,7 @@ bool QZBinaryIOHandler::AddReader(const QZReadFxnBase& fxn, bool asDefault) {
   if (!Add(readers_, defaultReader_, fxn, asDefault, "reader")) return false;
   if (readers_.size() != before) {
     const QZReadFxnBase* added = readers_.back().get();
-    readersByTag_[added->GetTag()].push_back({added->GetType(), added});
+    IndexReader(*added);
   }
   return true;
 }
@@ -138,7 +154,8 @@ bool QZBinaryIOHandler::ReplaceReader(const QZReadFxnBase& fxn, std::string_view
 
 void QZBinaryIOHandler::IndexReaders() {
   readersByTag_.clear();
-  for (const auto& reader : readers_) readersByTag_[reader->GetTag()].push_back({reader->GetType(), reader.get()});
+  taggedSlots_ = 0;
+  for (const auto& reader : readers_) IndexReader(*reader);
 }
 
 bool QZBinaryIOHandler::ReplaceWriter(const QZWriteFxnBase& fxn, std::string_view tag) {
@@ -157,23 +174,35 @@ bool QZBinaryIOHandler::HasReader(const QZReadFxnBase& fxn) const { return Has(r
 bool QZBinaryIOHandler::HasWriter(const QZWriteFxnBase& fxn) const { return Has(writers_, fxn); }
 
 const QZReadFxnBase* QZBinaryIOHandler::FindReader(std::string_view tag, std::uint64_t type) const {
-  const auto found = readersByTag_.find(tag);
-  if (found == readersByTag_.end()) return nullptr;
-  for (const IndexedReader& entry : found->second)
+  if (readersByTag_.empty()) return nullptr;
+  for (const IndexedReader& entry : readersByTag_[SlotOf(tag)].readers)
     if (entry.type == type) return entry.reader;
   return nullptr;
 }
 
-std::size_t QZBinaryIOHandler::TagHash::operator()(std::string_view tag) const noexcept {
-  std::uint64_t head = 0;
-  std::uint64_t tail = 0;
-  const std::size_t n = std::min<std::size_t>(tag.size(), 8);
-  if (n != 0) {
-    std::memcpy(&head, tag.data(), n);
-    std::memcpy(&tail, tag.data() + tag.size() - n, n);
+std::size_t QZBinaryIOHandler::SlotOf(std::string_view tag) const noexcept {
+  const std::size_t mask = readersByTag_.size() - 1;
+  std::size_t at = TagHash(tag) & mask;
+  while (readersByTag_[at].used && readersByTag_[at].tag != tag) at = (at + 1) & mask;
+  return at;
+}
+
+void QZBinaryIOHandler::IndexReader(const QZReadFxnBase& reader) {
+  const std::string_view tag = reader.GetTag();
+  if (2 * (taggedSlots_ + 1) > readersByTag_.size()) {
+    // Twice the size, the tags filed again.
+    std::vector<TagReaders> old(std::max<std::size_t>(16, 2 * readersByTag_.size()));
+    old.swap(readersByTag_);
+    for (TagReaders& slot : old)
+      if (slot.used) readersByTag_[SlotOf(slot.tag)] = std::move(slot);
   }
-  const std::uint64_t mixed = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ tag.size()) * 0xFF51AFD7ED558CCDull;
-  return static_cast<std::size_t>(mixed ^ (mixed >> 32));
+  TagReaders& slot = readersByTag_[SlotOf(tag)];
+  if (!slot.used) {
+    slot.used = true;
+    slot.tag = tag;
+    ++taggedSlots_;
+  }
+  slot.readers.push_back({reader.GetType(), &reader});
 }
 
 const QZDataWriteFxn* QZBinaryIOHandler::FindDataWriter(std::uint64_t itemType) const {

@@ -239,7 +239,9 @@ class TreeWriter {
     if (depthLeft == 0) return TooDeep();
     const int kind = node.GetKind();
     bool unwritable = false;
-    if (Expanded(node, kind, steps_, unwritable)) return AppendSteps(depthLeft);
+    // Only masses and the kinds beyond 29 may need another form.
+    if ((kind == Kind::Mass || kind > Kind::SymClass) && Expanded(node, kind, steps_, unwritable))
+      return AppendSteps(depthLeft);
     if (unwritable || !HasOwnRecord(node, kind)) return Refuse(kind);
     const std::size_t at = Open(kind);
     switch (kind) {
