@@ -450,18 +450,25 @@ bool QZMolRadiiWriteFxn::Write(QZPlatform::qzostream& out, const QZMolBase& mol,
 template <>
 bool QZMolFloatCoordWriteFxn::Write(QZPlatform::qzostream& out, const QZMolBase& mol, const QZBinaryIOHandler&) const {
   if (!mol.HasAtoms() || IsMultiConformer(mol)) return true;
+  // Gathered from the first atom with a coordinate other than +0 on; the atoms before
+  // it are counted.
   std::vector<float> xyz;
-  xyz.reserve(std::size_t{3} * mol.NumAtoms());
-  bool any = false;
+  std::size_t zeroAtoms = 0;
   ForEachAtom(mol, [&](const QZAtomBase& atom) {
     float c[3] = {0.0f, 0.0f, 0.0f};
     mol.GetCoords(&atom, c);
-    for (const float v : c) {
-      any = any || std::bit_cast<std::uint32_t>(v) != 0;
-      xyz.push_back(v);
+    if (xyz.empty()) {
+      if ((std::bit_cast<std::uint32_t>(c[0]) | std::bit_cast<std::uint32_t>(c[1]) |
+           std::bit_cast<std::uint32_t>(c[2])) == 0) {
+        ++zeroAtoms;
+        return;
+      }
+      xyz.reserve(std::size_t{3} * mol.NumAtoms());
+      xyz.assign(3 * zeroAtoms, 0.0f);
     }
+    xyz.insert(xyz.end(), c, c + 3);
   });
-  if (!any) return true;
+  if (xyz.empty()) return true;
   QZBScratch payload;
   payload->AppendByte(QZBNativeByteOrderMarker());
   payload->Append(xyz.data(), xyz.size() * sizeof(float));
