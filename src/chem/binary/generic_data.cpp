@@ -341,8 +341,11 @@ class TagIds {
   std::array<Entry, kSlots> entries_;
 };
 
-struct Staging {
-  std::vector<std::unique_ptr<QZBaseData>> items;
+// What a thread's block readers keep: the tag ids of the names met last, and the items
+// waiting to join their object.
+struct ReaderCaches {
+  TagIds tagIds;
+  std::vector<std::unique_ptr<QZBaseData>> staged;
 };
 
 class BlockReader {
@@ -393,8 +396,9 @@ class BlockReader {
   QZBPayloadStream& in_;
   QZBase& object_;
   const QZBinaryIOHandler& handler_;
-  TagIds& tagIds_ = QZPlatform::QZThreadValue<TagIds>::Get();
-  std::vector<std::unique_ptr<QZBaseData>>& staged_ = QZPlatform::QZThreadValue<Staging>::Get().items;
+  ReaderCaches& caches_ = QZPlatform::QZThreadValue<ReaderCaches>::Get();
+  TagIds& tagIds_ = caches_.tagIds;
+  std::vector<std::unique_ptr<QZBaseData>>& staged_ = caches_.staged;
   bool swapInt_ = false;
   bool swapFloat_ = false;
 };
