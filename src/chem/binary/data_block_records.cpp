@@ -34,9 +34,9 @@ bool Apply(QZSystem::QZBase& object, Kind kind, const std::string& name, const s
 
 bool QZWriteEntryList(QZPlatform::qzostream& out, const QZSystem::QZBase& object, QZMolDataRecord kind,
                       const char* tag) {
-  QZBScratch entries;
   std::unique_ptr<QZSystem::QZIterBase<QZBaseData>> pairs(Pairs(object, kind));
   if (pairs == nullptr) return true;
+  QZBScratch entries;
   for (; pairs->IsValid(); pairs->Next()) {
     const QZBaseData& pair = *pairs->Target();
     const char* name = QZSystem::QZGetTagName(pair.GetTag());

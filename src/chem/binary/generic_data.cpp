@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "chem/binary/payload_stream.h"
@@ -153,7 +154,9 @@ class EntryTags {
 // Writes entries into the scratch stream of a block.
 class BlockWriter {
  public:
-  BlockWriter(QZBScratchStream& out, const QZBinaryIOHandler& handler) : out_(out), handler_(handler) {}
+  // With withHead set the block's order bytes go out before its first entry.
+  BlockWriter(QZBScratchStream& out, const QZBinaryIOHandler& handler, bool withHead = false)
+      : out_(out), handler_(handler), headPending_(withHead) {}
 
   // False abandons the block: a length would not fit in 32 bits.
   bool Item(const QZBaseData& item);
@@ -191,9 +194,18 @@ class BlockWriter {
   // The two entries of a handled item; entries starts with the item's own tag.
   bool Handled(std::string entries, unsigned tag, std::string_view name, const void* record, std::uint64_t size);
 
+  // Called before an entry's first byte.
+  void BeginEntry() {
+    if (!headPending_) return;
+    headPending_ = false;
+    out_.AppendByte(QZBNativeByteOrderFlag());
+    out_.AppendByte(QZBNativeByteOrderMarker());
+  }
+
   QZBScratchStream& out_;
   const QZBinaryIOHandler& handler_;
   EntryTags& tags_ = QZPlatform::QZThreadValue<EntryTags>::Get();
+  bool headPending_;
 };
 
 bool BlockWriter::Handled(std::string entries, unsigned tag, std::string_view name, const void* record,
@@ -201,6 +213,7 @@ bool BlockWriter::Handled(std::string entries, unsigned tag, std::string_view na
   entries.push_back(static_cast<char>(kHandled));
   AppendEntryTag(std::string(kHandledPrefix).append(name), entries);
   entries.push_back(static_cast<char>(kCharVector));
+  BeginEntry();
   out_.Append(entries.data(), entries.size());
   return Bytes(record, size, tag);
 }
@@ -245,6 +258,7 @@ bool BlockWriter::Item(const QZBaseData& item) {
   const EntryTags::Tag& tag = tags_.Get(item.GetTag());
   const std::uint8_t code = CodeOf(item);
   if (code != 0 && tag.plain) {
+    BeginEntry();
     out_.Append(tag.bytes.data(), tag.bytes.size());
     out_.AppendByte(code);
     return Value(code, item);
@@ -327,8 +341,11 @@ class TagIds {
   std::array<Entry, kSlots> entries_;
 };
 
-struct Staging {
-  std::vector<std::unique_ptr<QZBaseData>> items;
+// What a thread's block readers keep: the tag ids of the names met last, and the items
+// waiting to join their object.
+struct ReaderCaches {
+  TagIds tagIds;
+  std::vector<std::unique_ptr<QZBaseData>> staged;
 };
 
 class BlockReader {
@@ -379,8 +396,9 @@ class BlockReader {
   QZBPayloadStream& in_;
   QZBase& object_;
   const QZBinaryIOHandler& handler_;
-  TagIds& tagIds_ = QZPlatform::QZThreadValue<TagIds>::Get();
-  std::vector<std::unique_ptr<QZBaseData>>& staged_ = QZPlatform::QZThreadValue<Staging>::Get().items;
+  ReaderCaches& caches_ = QZPlatform::QZThreadValue<ReaderCaches>::Get();
+  TagIds& tagIds_ = caches_.tagIds;
+  std::vector<std::unique_ptr<QZBaseData>>& staged_ = caches_.staged;
   bool swapInt_ = false;
   bool swapFloat_ = false;
 };
@@ -539,6 +557,15 @@ const QZBinaryIOHandler& ReaderlessHandler() {
 
 bool QZBWriteGenericData(QZPlatform::qzostream& out, const QZBase& object, const char* tag,
                          const QZBinaryIOHandler& handler) {
+  // A block without a record goes straight into a scratch stream, its order bytes with
+  // its first entry (the class is final).
+  if ((tag == nullptr || *tag == '\0') && typeid(out) == typeid(QZBScratchStream)) {
+    BlockWriter writer(static_cast<QZBScratchStream&>(out), handler, true);
+    const std::unique_ptr<QZSystem::QZIterBase<QZBaseData>> items(object.GetDataIter());
+    for (; items->IsValid(); items->Next())
+      if (!writer.Item(*items->Target())) return false;
+    return true;
+  }
   QZBScratch entries;
   {
     BlockWriter writer(*entries, handler);

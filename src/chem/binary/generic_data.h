@@ -57,7 +57,8 @@ namespace QZChem {
 // Writes the object's items as one block, as a record with the given tag (the tag, the
 // length, the block) unless tag is null or empty. An object without items to write
 // writes nothing at all. False when a block above 4294967295 bytes would need a length,
-// or the stream took fewer bytes. A data writer that fails costs only its item, after
+// or the stream took fewer bytes; a block without a record may then stand begun in out,
+// which the caller discards. A data writer that fails costs only its item, after
 // the warning "Warning: Failed to write QZBase data for tag %s.  Skipping...". An item
 // whose name begins with "!HandledQZBTag:" cannot be written and is skipped with a
 // warning.

@@ -1,7 +1,11 @@
 #include "chem/binary/io_handler.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <string_view>
+#include <typeinfo>
+#include <utility>
 
 #include "chem/binary/payload_stream.h"
 #include "system/error_handler.h"
@@ -10,6 +14,20 @@ namespace QZChem {
 namespace {
 
 using QZSystem::QZGlobalErrorHandler;
+
+// The hash of a record tag: tags are short and differ in their length, their first or
+// their last bytes.
+std::size_t TagHash(std::string_view tag) noexcept {
+  std::uint64_t head = 0;
+  std::uint64_t tail = 0;
+  const std::size_t n = std::min<std::size_t>(tag.size(), 8);
+  if (n != 0) {
+    std::memcpy(&head, tag.data(), n);
+    std::memcpy(&tail, tag.data() + tag.size() - n, n);
+  }
+  const std::uint64_t mixed = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ tag.size()) * 0xFF51AFD7ED558CCDull;
+  return static_cast<std::size_t>(mixed ^ (mixed >> 29));
+}
 
 // A record tag has at most 1023 bytes, as the tag readers take them.
 bool TagFits(const char* tag, const char* kind) {
@@ -82,7 +100,9 @@ QZBinaryIOHandler::~QZBinaryIOHandler() = default;
 void QZBinaryIOHandler::Clear() {
   readers_.clear();
   readersByTag_.clear();
+  taggedSlots_ = 0;
   writers_.clear();
+  writerIndex_.clear();
   dataWriters_.clear();
   defaultReader_ = std::make_unique<QZDefaultReader>();
   defaultWriter_ = std::make_unique<QZDefaultWriter>();
@@ -94,6 +114,7 @@ QZBinaryIOHandler* QZBinaryIOHandler::CreateCopy() const {
   CloneInto(copy->readers_, readers_);
   copy->IndexReaders();
   CloneInto(copy->writers_, writers_);
+  copy->IndexWriters();
   CloneInto(copy->dataWriters_, dataWriters_);
   copy->defaultReader_.reset(static_cast<QZDefaultReadFxn*>(defaultReader_->Clone().release()));
   copy->defaultWriter_.reset(static_cast<QZDefaultWriteFxn*>(defaultWriter_->Clone().release()));
@@ -107,13 +128,16 @@ bool QZBinaryIOHandler::AddReader(const QZReadFxnBase& fxn, bool asDefault) {
   if (!Add(readers_, defaultReader_, fxn, asDefault, "reader")) return false;
   if (readers_.size() != before) {
     const QZReadFxnBase* added = readers_.back().get();
-    readersByTag_[added->GetTag()].push_back(added);
+    IndexReader(*added);
   }
   return true;
 }
 
 bool QZBinaryIOHandler::AddWriter(const QZWriteFxnBase& fxn, bool asDefault) {
-  return Add(writers_, defaultWriter_, fxn, asDefault, "writer");
+  const std::size_t before = writers_.size();
+  if (!Add(writers_, defaultWriter_, fxn, asDefault, "writer")) return false;
+  if (writers_.size() != before) writerIndex_.push_back({writers_.back()->GetType(), writers_.back().get()});
+  return true;
 }
 
 bool QZBinaryIOHandler::AddDataWriter(const QZDataWriteFxn& fxn) {
@@ -130,11 +154,19 @@ bool QZBinaryIOHandler::ReplaceReader(const QZReadFxnBase& fxn, std::string_view
 
 void QZBinaryIOHandler::IndexReaders() {
   readersByTag_.clear();
-  for (const auto& reader : readers_) readersByTag_[reader->GetTag()].push_back(reader.get());
+  taggedSlots_ = 0;
+  for (const auto& reader : readers_) IndexReader(*reader);
 }
 
 bool QZBinaryIOHandler::ReplaceWriter(const QZWriteFxnBase& fxn, std::string_view tag) {
-  return Replace(writers_, fxn, tag);
+  if (!Replace(writers_, fxn, tag)) return false;
+  IndexWriters();
+  return true;
+}
+
+void QZBinaryIOHandler::IndexWriters() {
+  writerIndex_.clear();
+  for (const auto& writer : writers_) writerIndex_.push_back({writer->GetType(), writer.get()});
 }
 
 bool QZBinaryIOHandler::HasReader(const QZReadFxnBase& fxn) const { return Has(readers_, fxn); }
@@ -142,11 +174,35 @@ bool QZBinaryIOHandler::HasReader(const QZReadFxnBase& fxn) const { return Has(r
 bool QZBinaryIOHandler::HasWriter(const QZWriteFxnBase& fxn) const { return Has(writers_, fxn); }
 
 const QZReadFxnBase* QZBinaryIOHandler::FindReader(std::string_view tag, std::uint64_t type) const {
-  const auto found = readersByTag_.find(tag);
-  if (found == readersByTag_.end()) return nullptr;
-  for (const QZReadFxnBase* reader : found->second)
-    if (reader->GetType() == type) return reader;
+  if (readersByTag_.empty()) return nullptr;
+  for (const IndexedReader& entry : readersByTag_[SlotOf(tag)].readers)
+    if (entry.type == type) return entry.reader;
   return nullptr;
+}
+
+std::size_t QZBinaryIOHandler::SlotOf(std::string_view tag) const noexcept {
+  const std::size_t mask = readersByTag_.size() - 1;
+  std::size_t at = TagHash(tag) & mask;
+  while (readersByTag_[at].used && readersByTag_[at].tag != tag) at = (at + 1) & mask;
+  return at;
+}
+
+void QZBinaryIOHandler::IndexReader(const QZReadFxnBase& reader) {
+  const std::string_view tag = reader.GetTag();
+  if (2 * (taggedSlots_ + 1) > readersByTag_.size()) {
+    // Twice the size, the tags filed again.
+    std::vector<TagReaders> old(std::max<std::size_t>(16, 2 * readersByTag_.size()));
+    old.swap(readersByTag_);
+    for (TagReaders& slot : old)
+      if (slot.used) readersByTag_[SlotOf(slot.tag)] = std::move(slot);
+  }
+  TagReaders& slot = readersByTag_[SlotOf(tag)];
+  if (!slot.used) {
+    slot.used = true;
+    slot.tag = tag;
+    ++taggedSlots_;
+  }
+  slot.readers.push_back({reader.GetType(), &reader});
 }
 
 const QZDataWriteFxn* QZBinaryIOHandler::FindDataWriter(std::uint64_t itemType) const {
@@ -188,21 +244,41 @@ void QZRunBinaryDefaultInitializers(QZBinaryIOHandler& handler) {
 
 namespace QZBDetail {
 
+namespace {
+
+// QZBReadRecordHead for a payload read in place: the tag stays where it stands.
+QZBReturn ParseRecordHead(QZBPayloadStream& in, std::string_view& tag, std::uint8_t& code, std::uint64_t& length) {
+  if (in.ParseTag(tag, code) != QZBTagRead::Read || (code == 0 && tag.empty())) return QZBReadTagFailed;
+  if (!in.ParseLength(length) || length == 0) return in.eof() ? QZBEndOfFile : QZBReadLengthFailed;
+  return QZBSuccess;
+}
+
+}  // namespace
+
 QZBReturn ReadRecord(QZPlatform::qzistream& in, std::uint64_t type, const QZBinaryIOHandler& handler,
                      RecordTarget& target, const QZReadFxnBase* known) {
-  std::string tag;
+  std::string_view tag;
+  std::string tagStorage;
   std::uint8_t code;
   std::uint64_t length;
-  if (const QZBReturn head = QZBReadRecordHead(in, tag, code, length); head != QZBSuccess) return head;
+  QZBReturn head;
+  // Nested records are read from a payload in memory (the class is final).
+  if (typeid(in) == typeid(QZBPayloadStream)) {
+    head = ParseRecordHead(static_cast<QZBPayloadStream&>(in), tag, code, length);
+  } else {
+    head = QZBReadRecordHead(in, tagStorage, code, length);
+    tag = tagStorage;
+  }
+  if (head != QZBSuccess) return head;
   const QZBNestingLevel level(handler.GetMaxDepth());
   if (level.Exceeded()) return QZBCheckFailed;
-  const bool isKnown = known != nullptr && tag == known->GetTag();
+  const bool isKnown = known != nullptr && tag == std::string_view(known->GetTag());
   if (const QZReadFxnBase* reader = isKnown ? known : handler.FindReader(tag, type))
     return QZBWithPayload(in, length, handler.GetMaxRecordSize(),
                           [&](QZBPayloadStream& payload) { return target.Read(*reader, payload, length); });
   // Nobody reads it: keep it whole.
   const QZBReturn kept = QZBWithPayload(in, length, handler.GetMaxRecordSize(), [&](QZBPayloadStream& payload) {
-    target.Keep(QZUnknownQZBData(std::string(payload.Data(), payload.Remaining()), type, tag, code));
+    target.Keep(QZUnknownQZBData(std::string(payload.Data(), payload.Remaining()), type, std::string(tag), code));
     return QZBSuccess;
   });
   return kept == QZBSuccess ? QZBSuccess : QZBReadLengthFailed;

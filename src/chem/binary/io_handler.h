@@ -24,7 +24,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 #include "chem/binary/record_framing.h"
@@ -44,6 +43,9 @@ namespace QZChem {
 
 // ---------------------------------------------------------------- record functions
 
+// Readers derive from QZReadFxn<T>, whose type is the id of T, or from
+// QZDefaultReadFxn, whose type is 0: the reading entry points take a reader of T's id
+// for a QZReadFxn<T>.
 class QZReadFxnBase {
  public:
   virtual ~QZReadFxnBase() = default;
@@ -63,7 +65,7 @@ class QZReadFxnBase {
 template <class T>
 class QZReadFxn : public QZReadFxnBase {
  public:
-  std::uint64_t GetType() const override { return QZSystem::QZTypeId<T>; }
+  std::uint64_t GetType() const final { return QZSystem::QZTypeId<T>; }
   // Called with in at the first of the payload's length bytes, which is all in can
   // deliver; adds to the object and never clears it.
   virtual QZBReturn Read(QZPlatform::qzistream& in, T& object, std::uint64_t length,
@@ -111,7 +113,7 @@ using QZDataWriteFxn = QZWriteFxn<QZSystem::QZBaseData>;
 class QZDefaultReadFxn : public QZReadFxnBase {
  public:
   const char* GetTag() const override { return ""; }
-  std::uint64_t GetType() const override { return 0; }
+  std::uint64_t GetType() const final { return 0; }
   virtual QZBReturn Read(QZPlatform::qzistream& in, std::uint64_t length) const = 0;
 };
 
@@ -208,18 +210,38 @@ class QZBinaryIOHandler final : public QZSystem::QZBase {
   static bool AddAnnotationFunctions(QZBinaryIOHandler& handler);
 
  private:
-  // Looks up the readers of a tag by a string_view without building a string.
-  struct TagHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view tag) const noexcept { return std::hash<std::string_view>{}(tag); }
+  // A reader with its type, which never changes.
+  struct IndexedReader {
+    std::uint64_t type;
+    const QZReadFxnBase* reader;
   };
-  // Rebuilds readersByTag_ from readers_.
+  // The readers of one tag, in registration order; a slot of the open table below.
+  struct TagReaders {
+    bool used = false;
+    std::string tag;
+    std::vector<IndexedReader> readers;
+  };
+  // The slot of the tag, or the free slot where it goes.
+  std::size_t SlotOf(std::string_view tag) const noexcept;
+  // Files a reader under its tag.
+  void IndexReader(const QZReadFxnBase& reader);
+  // A writer with its type, which never changes.
+  struct IndexedWriter {
+    std::uint64_t type;
+    const QZWriteFxnBase* writer;
+  };
+  // Rebuilds readersByTag_ from readers_ and writerIndex_ from writers_.
   void IndexReaders();
+  void IndexWriters();
 
   std::vector<std::unique_ptr<QZReadFxnBase>> readers_;
-  // The readers of each tag, in registration order: FindReader's index into readers_.
-  std::unordered_map<std::string, std::vector<const QZReadFxnBase*>, TagHash, std::equal_to<>> readersByTag_;
+  // FindReader's index into readers_: an open-addressed table of tags, a power of two
+  // in size and at most half full, probed from the hash of the tag's ends.
+  std::vector<TagReaders> readersByTag_;
+  std::size_t taggedSlots_ = 0;
   std::vector<std::unique_ptr<QZWriteFxnBase>> writers_;
+  // The writers in registration order: FindWriter's index into writers_.
+  std::vector<IndexedWriter> writerIndex_;
   std::vector<std::unique_ptr<QZDataWriteFxn>> dataWriters_;
   std::unique_ptr<QZDefaultReadFxn> defaultReader_;
   std::unique_ptr<QZDefaultWriteFxn> defaultWriter_;
@@ -229,9 +251,9 @@ class QZBinaryIOHandler final : public QZSystem::QZBase {
 
 template <class T>
 const QZWriteFxn<T>* QZBinaryIOHandler::FindWriter() const {
-  for (const auto& writer : writers_)
-    if (writer->GetType() == QZSystem::QZTypeId<T>)
-      if (const auto* typed = dynamic_cast<const QZWriteFxn<T>*>(writer.get())) return typed;
+  for (const IndexedWriter& entry : writerIndex_)
+    if (entry.type == QZSystem::QZTypeId<T>)
+      if (const auto* typed = dynamic_cast<const QZWriteFxn<T>*>(entry.writer)) return typed;
   return nullptr;
 }
 
@@ -282,7 +304,11 @@ QZBReturn ReadObject(QZPlatform::qzistream& in, T& object, const QZBinaryIOHandl
     Target(T& object, const QZBinaryIOHandler& handler, const QZReadFxn<T>* typedKnown)
         : object_(object), handler_(handler), typedKnown_(typedKnown) {}
     QZBReturn Read(const QZReadFxnBase& reader, QZPlatform::qzistream& payload, std::uint64_t length) override {
-      const auto* typed = &reader == typedKnown_ ? typedKnown_ : dynamic_cast<const QZReadFxn<T>*>(&reader);
+      // A reader of T's id is a QZReadFxn<T> (see QZReadFxnBase).
+      const QZReadFxn<T>* typed = &reader == typedKnown_ ? typedKnown_
+                                  : reader.GetType() == QZSystem::QZTypeId<T>
+                                      ? static_cast<const QZReadFxn<T>*>(&reader)
+                                      : nullptr;
       return typed != nullptr ? typed->Read(payload, object_, length, handler_) : QZBIncorrectHandlerType;
     }
     void Keep(const QZUnknownQZBData& record) override {

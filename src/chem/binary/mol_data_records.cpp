@@ -1,6 +1,7 @@
 #include "chem/binary/mol_data_records.h"
 
 #include "chem/binary/internal/mol_data_detail.h"
+#include "chem/model/residue.h"
 #include "system/numeric.h"
 
 namespace QZChem {
@@ -78,6 +79,24 @@ bool QZBWriteMolData(QZPlatform::qzostream& out, const QZMolBase& mol, const QZB
                      QZMolDataRecord kind) {
   // A multi-conformer molecule's groups and roles are written with its conformers.
   if ((IsGroupKind(kind) || kind == Kind::RxnComponent) && IsMultiConformer(mol)) return true;
+  // What has nothing to write needs no payload.
+  switch (kind) {
+    case Kind::SDData:
+    case Kind::PDBData:
+    case Kind::CIFBlock: return QZWriteEntryList(out, mol, kind, QZMolDataRecordTag(kind, false));
+    case Kind::Residue: return true;
+    case Kind::ResidueV2:
+    case Kind::ResidueV3:
+      if (!QZHasResidues(mol)) return true;
+      break;
+    case Kind::Group:
+    case Kind::GroupPOD:
+      if (mol.NumGroups() == 0) return true;
+      break;
+    case Kind::RxnComponent:
+      if (!mol.IsRxn()) return true;
+      break;
+  }
   return WriteMolRecord(out, mol, QZMolDataRecordTag(kind, false),
                         [&](const QZMolBase& m, QZBScratchStream& payload) { return Build(kind, m, payload, handler); });
 }

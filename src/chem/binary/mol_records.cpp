@@ -1,5 +1,6 @@
 #include "chem/binary/mol_records.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -76,8 +77,30 @@ T TakeValue(QZBPayloadStream& p, bool swap) {
   return value;
 }
 
+// Writes the tag and the length of a record of the kind whose payload has size bytes,
+// lead (the payload's first bytes) after them.
+bool WriteHead(QZPlatform::qzostream& out, Kind kind, std::uint64_t size, const std::uint8_t* lead = nullptr,
+               std::size_t leadSize = 0) {
+  static const auto codes = [] {
+    std::array<std::uint8_t, static_cast<std::size_t>(Kind::BondPOD) + 1> table{};
+    for (std::size_t k = 0; k < table.size(); ++k) table[k] = QZBTagCodeFromName(QZMolRecordTag(static_cast<Kind>(k)));
+    return table;
+  }();
+  const char* tag = QZMolRecordTag(kind);
+  if (!QZBPayloadFits(size, tag)) return false;
+  const std::uint8_t code = codes[static_cast<std::size_t>(kind)];
+  if (code == 0) return QZBWriteTag(out, tag) && QZBWriteDataLength(out, size) && QZBWriteBytes(out, lead, leadSize);
+  std::uint8_t length[10];
+  std::uint8_t head[21] = {code};
+  const std::size_t n = QZBEncodeDataLength(size, length);
+  std::memcpy(head + 1, length, n);
+  if (leadSize != 0) std::memcpy(head + 1 + n, lead, leadSize);
+  return QZBWriteBytes(out, head, 1 + n + leadSize);
+}
+
+// Writes the payload as a record of the kind; nothing for an empty payload.
 bool WriteRecord(QZPlatform::qzostream& out, Kind kind, QZBScratchStream& payload) {
-  return QZBWriteCollected(out, QZMolRecordTag(kind), payload, nullptr);
+  return payload.Empty() || (WriteHead(out, kind, payload.Size()) && payload.WriteTo(out));
 }
 
 // ---------------------------------------------------------------- string arrays
@@ -169,13 +192,15 @@ bool WriteElementData(QZPlatform::qzostream& out, const QZMolBase& mol, Kind kin
                       const QZBinaryIOHandler& handler) {
   std::uint32_t position = 0;
   bool ok = true;
+  QZBScratch block;
   each(mol, [&](const Element& element) {
     // The position leads the element's block; an element without data writes no record.
-    QZBScratch payload;
-    QZBWriteDataLength(*payload, position);
-    const std::uint64_t lead = payload->Size();
-    if (QZBWriteGenericData(*payload, element, nullptr, handler) && payload->Size() != lead)
-      ok = ok && WriteRecord(out, kind, *payload);
+    block->Reset();
+    if (QZBWriteGenericData(*block, element, nullptr, handler) && !block->Empty() && ok) {
+      std::uint8_t lead[10];
+      const std::size_t leadSize = QZBEncodeDataLength(position, lead);
+      ok = WriteHead(out, kind, leadSize + block->Size(), lead, leadSize) && block->WriteTo(out);
+    }
     ++position;
   });
   return ok;
@@ -426,18 +451,25 @@ bool QZMolRadiiWriteFxn::Write(QZPlatform::qzostream& out, const QZMolBase& mol,
 template <>
 bool QZMolFloatCoordWriteFxn::Write(QZPlatform::qzostream& out, const QZMolBase& mol, const QZBinaryIOHandler&) const {
   if (!mol.HasAtoms() || IsMultiConformer(mol)) return true;
+  // Gathered from the first atom with a coordinate other than +0 on; the atoms before
+  // it are counted.
   std::vector<float> xyz;
-  xyz.reserve(std::size_t{3} * mol.NumAtoms());
-  bool any = false;
+  std::size_t zeroAtoms = 0;
   ForEachAtom(mol, [&](const QZAtomBase& atom) {
     float c[3] = {0.0f, 0.0f, 0.0f};
     mol.GetCoords(&atom, c);
-    for (const float v : c) {
-      any = any || std::bit_cast<std::uint32_t>(v) != 0;
-      xyz.push_back(v);
+    if (xyz.empty()) {
+      if ((std::bit_cast<std::uint32_t>(c[0]) | std::bit_cast<std::uint32_t>(c[1]) |
+           std::bit_cast<std::uint32_t>(c[2])) == 0) {
+        ++zeroAtoms;
+        return;
+      }
+      xyz.reserve(std::size_t{3} * mol.NumAtoms());
+      xyz.assign(3 * zeroAtoms, 0.0f);
     }
+    xyz.insert(xyz.end(), c, c + 3);
   });
-  if (!any) return true;
+  if (xyz.empty()) return true;
   QZBScratch payload;
   payload->AppendByte(QZBNativeByteOrderMarker());
   payload->Append(xyz.data(), xyz.size() * sizeof(float));

@@ -33,10 +33,16 @@ class StreamPool {
   std::vector<std::unique_ptr<Stream>> free_;
 };
 
+}  // namespace
+
+struct QZBScratch::Pool : StreamPool<QZBScratchStream> {};
+
+namespace {
+
 struct ThreadState {
   unsigned depth = 0;
   StreamPool<QZBOwnedPayload::Parts> payloads;
-  StreamPool<QZBScratchStream> scratch;
+  QZBScratch::Pool scratch;
 };
 
 ThreadState& State() { return QZPlatform::QZThreadValue<ThreadState>::Get(); }
@@ -140,19 +146,19 @@ void QZBScratchStream::Reset() {
   position = 0;
 }
 
-QZBScratch::QZBScratch() : stream_(State().scratch.Take()) {}
+QZBScratch::QZBScratch() : pool_(State().scratch), stream_(pool_.Take()) {}
 
 QZBScratch::~QZBScratch() {
   stream_->Reset();
-  State().scratch.Give(std::move(stream_));
+  pool_.Give(std::move(stream_));
 }
 
 // ---------------------------------------------------------------- QZBNestingLevel
 
-QZBNestingLevel::QZBNestingLevel(unsigned maxDepth) : exceeded_(++State().depth > maxDepth) {
+QZBNestingLevel::QZBNestingLevel(unsigned maxDepth) : depth_(State().depth), exceeded_(++depth_ > maxDepth) {
   if (exceeded_) QZSystem::QZGlobalErrorHandler.Warning("QZB records nested deeper than %u levels", maxDepth);
 }
 
-QZBNestingLevel::~QZBNestingLevel() { --State().depth; }
+QZBNestingLevel::~QZBNestingLevel() { --depth_; }
 
 }  // namespace QZChem

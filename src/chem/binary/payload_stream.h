@@ -182,6 +182,9 @@ class QZBScratchStream final : public QZPlatform::qzostream {
 // A scratch stream of the calling thread's pool for the scope's life, empty at the start.
 class QZBScratch {
  public:
+  // The streams the calling thread keeps for reuse.
+  struct Pool;
+
   QZBScratch();
   QZBScratch(const QZBScratch&) = delete;
   QZBScratch& operator=(const QZBScratch&) = delete;
@@ -191,6 +194,7 @@ class QZBScratch {
   QZBScratchStream* operator->() noexcept { return stream_.get(); }
 
  private:
+  Pool& pool_;  // takes the stream back
   std::unique_ptr<QZBScratchStream> stream_;
 };
 
@@ -207,6 +211,8 @@ class QZBNestingLevel {
   bool Exceeded() const noexcept { return exceeded_; }
 
  private:
+  // The calling thread's level.
+  unsigned& depth_;
   bool exceeded_;
 };
 

@@ -31,6 +31,8 @@
 
 namespace QZChem {
 
+class QZBPayloadStream;
+
 // The out-pointer through which expression records are read.
 using QZExprHandle = std::unique_ptr<QZExprBase>;
 
@@ -53,6 +55,12 @@ class QZExprReadFxn final : public QZReadFxn<QZExprHandle> {
   std::unique_ptr<QZReadFxnBase> Clone() const override { return std::make_unique<QZExprReadFxn>(*this); }
   QZBReturn Read(QZPlatform::qzistream& in, QZExprHandle& expr, std::uint64_t length,
                  const QZBinaryIOHandler& handler) const override;
+  // Reads the next record of a payload in memory into an empty handle, as
+  // QZBinaryReadObject does with this reader as the known one.
+  QZBReturn ReadNext(QZBPayloadStream& in, QZExprHandle& expr, const QZBinaryIOHandler& handler) const;
+
+ private:
+  QZBReturn ReadPayload(QZBPayloadStream& payload, QZExprHandle& expr, const QZBinaryIOHandler& handler) const;
 };
 
 // Writes one expression record; false, writing nothing, for a tree without a stored

@@ -258,10 +258,17 @@ bool QZBWriteTag(QZPlatform::qzostream& out, const char* name) {
 
 bool QZBWriteTag(QZPlatform::qzostream& out, std::string_view name, std::uint8_t code) {
   if (name.size() > QZBMaxTagNameLength) return false;
-  if (!QZBWriteBytes(out, &code, 1)) return false;
-  if (code != 0 || name.empty()) return true;
-  const bool lengthWritten = QZBWriteDataLength(out, static_cast<std::uint32_t>(name.size()));
-  return QZBWriteBytes(out, name.data(), name.size()) && lengthWritten;
+  if (code != 0 || name.empty()) return QZBWriteBytes(out, &code, 1);
+  // The code, the name's length and a short name go out in one piece.
+  std::uint8_t head[64] = {code};
+  std::uint8_t length[10];
+  const std::size_t n = QZBEncodeDataLength(name.size(), length);
+  std::memcpy(head + 1, length, n);
+  if (1 + n + name.size() <= sizeof head) {
+    std::memcpy(head + 1 + n, name.data(), name.size());
+    return QZBWriteBytes(out, head, 1 + n + name.size());
+  }
+  return QZBWriteBytes(out, head, 1 + n) && QZBWriteBytes(out, name.data(), name.size());
 }
 
 // Groups of 7 bits, the last one marked by the high bit.

@@ -36,7 +36,11 @@ bool ClearStereo(QZSystem::QZBase& element, unsigned kind, unsigned ownKind) {
 
 bool HasStereo(const QZSystem::QZBase& element, unsigned kind, unsigned ownKind) {
   const unsigned tag = kind == StereoKind::Either ? ownKind : kind;
-  return element.HasData(tag) && element.GetData<int>(tag) != 0;
+  // One look-up; a value of another type warns as GetData<int> does.
+  const QZSystem::QZBaseData* item = element.FindData(tag);
+  if (item == nullptr) return false;
+  if (item->GetTypeId() != QZSystem::QZTypeId<int>) return QZSystem::QZWarnDataTypeMismatch();
+  return static_cast<const QZSystem::QZBaseDataT<int>*>(item)->GetValue() != 0;
 }
 
 // The atom's neighbours, heavy first, then hydrogens, each group in bond-list order.

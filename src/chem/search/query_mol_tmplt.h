@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "chem/model/atom_record.h"
 #include "chem/model/bond_record.h"
@@ -61,6 +62,10 @@ class QZQAtomTmplt final : public QZAtomRecordT<QZQAtomBase, Record> {
     expr_.reset(expr != nullptr ? expr->CreateCopy() : nullptr);
     return expr_ != nullptr;
   }
+  bool AdoptExpr(std::unique_ptr<QZExprBase> expr) override {
+    expr_ = std::move(expr);
+    return expr_ != nullptr;
+  }
   const QZExprBase* GetExpr() const override { return expr_.get(); }
   QZExprBase* GetExpr() override { return expr_.get(); }
   QZAtomBase* GetSourceAtom() const override { return source_; }
@@ -99,6 +104,10 @@ class QZQBondTmplt final : public QZBondRecordT<QZQBondBase, Record> {
   }
   bool SetExpr(const QZExprBase* expr) override {
     expr_.reset(expr != nullptr ? expr->CreateCopy() : nullptr);
+    return expr_ != nullptr;
+  }
+  bool AdoptExpr(std::unique_ptr<QZExprBase> expr) override {
+    expr_ = std::move(expr);
     return expr_ != nullptr;
   }
   const QZExprBase* GetExpr() const override { return expr_.get(); }
