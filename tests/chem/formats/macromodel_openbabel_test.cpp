@@ -4,7 +4,6 @@
 // Open Babel and written again.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -12,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -30,11 +30,8 @@ namespace QZChem {
 namespace {
 
 using Testing::Atoms;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using Testing::Slurp;
+using Testing::TempPath;
 
 std::vector<std::string> Words(const std::string& text) {
   std::istringstream in(text);
@@ -137,11 +134,6 @@ std::vector<std::string> ExpectSources(qzmolistream& in, const std::vector<Recor
   }
   EXPECT_EQ(index, sources.size()) << what;
   return ours;
-}
-
-// A file name in the temporary directory of this process alone.
-std::string TempPath(const std::string& name) {
-  return ::testing::TempDir() + std::to_string(getpid()) + "_" + name;
 }
 
 TEST(OpenBabelMacroModel, FilesReadBothWays) {
