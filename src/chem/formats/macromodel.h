@@ -47,8 +47,8 @@ int QZParseFixedInt(std::string_view text, std::size_t width);
 bool QZReadMacroModel(QZPlatform::qzistream& in, QZMolBase& mol);
 // The atom lines of a record: `count` of them, or with count 0 every line up to one
 // shorter than 4 characters (consumed) or the end of input. The atoms made are appended
-// to `atoms`; bonds are made after the last line. Bond characters other than '0' to '9'
-// drop that bond with a warning.
+// to `atoms`; bonds are made after the last line. An order character '0' means no bond;
+// any other outside '1' to '9' drops that bond with a warning.
 bool QZReadMacroModelBody(QZPlatform::qzistream& in, QZMolBase& mol, std::vector<QZAtomBase*>& atoms,
                           unsigned count);
 
