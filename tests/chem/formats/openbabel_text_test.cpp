@@ -33,11 +33,8 @@ namespace QZChem {
 namespace {
 
 using Testing::Atoms;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using Testing::Slurp;
+using Testing::TempPath;
 
 std::vector<std::vector<std::string>> Rows(const std::string& path) {
   std::vector<std::vector<std::string>> rows;
@@ -71,12 +68,6 @@ std::vector<std::string> Describe(const QZMolBase& mol) {
     ++index;
   }
   return {numbers, charges, sums};
-}
-
-// A file name in the temporary directory of this process alone (tests of several
-// checkouts may run at once).
-std::string TempPath(const std::string& name) {
-  return ::testing::TempDir() + std::to_string(getpid()) + "_" + name;
 }
 
 bool OpenGzip(qzmolistream& in, unsigned format, std::uint32_t flavor, const std::string& path) {

@@ -1,7 +1,7 @@
 #pragma once
-// Fixed columns of a PDB line, numbered from 1. Characters past the end of a line are
-// never read: a field of several columns is cut at the end of the line, and one column
-// past the end reads as a blank.
+// Fixed columns of a PDB line (and of the other fixed-column formats), numbered from 1.
+// Characters past the end of a line are never read: a field of several columns is cut at
+// the end of the line, and one column past the end reads as a blank.
 
 #include <charconv>
 #include <climits>
@@ -79,6 +79,14 @@ inline double Real(std::string_view field) {
   if (PlainDecimal(text, value)) return value;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() ? value : 0.0;
+}
+
+// The same in single precision, read as such (not rounded twice through a double).
+inline float Float(std::string_view field) {
+  const std::string_view text = NumberText(field);
+  float value = 0.0f;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() ? value : 0.0f;
 }
 
 inline int IntColumns(std::string_view line, std::size_t first, std::size_t count) {
