@@ -93,6 +93,11 @@ class qzmolistream : public qzmolstreambase {
   // One record into a multi-conformer molecule: a pending molecule, else the next record
   // read into its active conformer.
   bool ReadSingleConfMol(QZMCMolBase& mol);
+  // The next JSON molecule document (format 23) into a multi-conformer or a single
+  // molecule (json_format.cpp); false at the end of the input and for a document that
+  // does not read.
+  bool ReadJSONMCMol(QZMCMolBase& mol);
+  bool ReadJSONGraphMol(QZMolBase& mol);
   // Whether nothing remains: no format, or no byte left and nothing pending.
   bool AtEndOfInput() const { return format_ == QZFormat::UNDEFINED || (active_->eof() && pending_.empty()); }
 
