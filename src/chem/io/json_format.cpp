@@ -1,10 +1,13 @@
 #include "chem/io/internal/json_format.h"
 
+#include <memory>
 #include <string>
 
 #include "chem/io/flavor.h"
+#include "chem/io/format.h"
 #include "chem/io/mol_istream.h"
 #include "chem/io/mol_ostream.h"
+#include "chem/io/tokenizer.h"
 #include "chem/io/write_molecule.h"
 #include "chem/json/mol_json.h"
 #include "chem/model/mc_mol.h"
@@ -24,10 +27,23 @@ bool WriteText(qzmolostream& out, const std::string& text) {
 
 }  // namespace
 
-// SEAM: the JSON record tokenizer. Until it is in this tree, no JSON record is cut from
-// a stream, and both reads find the input at its end.
-bool qzmolistream::ReadJSONMCMol(QZMCMolBase&) { return false; }
-bool qzmolistream::ReadJSONGraphMol(QZMolBase&) { return false; }
+// The next document of the stream, or null at its end. The stream keeps one tokenizer
+// for all its documents (the tokenizer holds no state of the input between records).
+std::unique_ptr<std::string> qzmolistream::ReadJSONRecord() {
+  if (AtEndOfInput()) return nullptr;
+  if (!jsonTokenizer_) jsonTokenizer_ = QZCreateTokenizer(QZFormat::JSON, 0);
+  return jsonTokenizer_->ReadRecord(GetStream());
+}
+
+bool qzmolistream::ReadJSONMCMol(QZMCMolBase& mol) {
+  const std::unique_ptr<std::string> record = ReadJSONRecord();
+  return record && QZReadMCMolJSON(mol, record->c_str());
+}
+
+bool qzmolistream::ReadJSONGraphMol(QZMolBase& mol) {
+  const std::unique_ptr<std::string> record = ReadJSONRecord();
+  return record && QZReadGraphMolJSON(mol, record->c_str());
+}
 
 bool qzmolostream::WriteJSONMCMol(const QZMCMolBase& mol, unsigned flags) {
   return WriteText(*this, QZWriteMCMolJSONString(mol, flags));

@@ -28,6 +28,8 @@
 
 namespace QZChem {
 
+class QZTokenizerBase;
+
 class qzmolistream : public qzmolstreambase {
  public:
   // Canonical SMILES from standard input, every readable format at its default flavor.
@@ -107,6 +109,7 @@ class qzmolistream : public qzmolstreambase {
 
  private:
   bool FileIsStdin() const { return file_ == &QZPlatform::qzstdin; }
+  std::unique_ptr<std::string> ReadJSONRecord();
   // Reads from source, plain or through the gzip layer, which is made when missing;
   // false when none can be made.
   bool ReadFrom(QZPlatform::qzistream* source, bool gzip);
@@ -114,6 +117,7 @@ class qzmolistream : public qzmolstreambase {
   // Members are destroyed from the last up: the gzip layer, which reads from the
   // streams declared before it, goes first.
   std::unique_ptr<QZConfTestBase> confTest_;
+  std::unique_ptr<QZTokenizerBase> jsonTokenizer_;  // made on the first JSON read
   std::deque<std::pair<std::unique_ptr<QZMolBase>, std::int64_t>> pending_;
   std::unique_ptr<QZPlatform::qzistream> ownedSource_;  // a source handed over to SetGzip
   std::unique_ptr<QZPlatform::qzifstream> ownedFile_;   // null while reading qzstdin

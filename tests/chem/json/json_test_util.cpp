@@ -121,29 +121,40 @@ bool ReadContainerText(const std::string& text, QZContainer& container) {
   return QZJSONParseDocument(document, text.c_str()) && QZReadContainerJSON(container, document);
 }
 
-void ExpectPythonReadsTheSame(const std::vector<WrittenDocument>& documents) {
+std::vector<std::string> PythonReadings(const std::vector<std::pair<std::string, bool>>& documents) {
   const std::string base = ::testing::TempDir() + "json_crosscheck_" +
                            ::testing::UnitTest::GetInstance()->current_test_info()->name();
   {
     std::ofstream in(base + ".in", std::ios::binary);
-    for (const WrittenDocument& document : documents)
-      in << document.text.size() << ' ' << (document.strict ? 1 : 0) << '\n' << document.text;
+    for (const auto& [text, strict] : documents) in << text.size() << ' ' << (strict ? 1 : 0) << '\n' << text;
   }
   const std::string command = "/usr/bin/python3 " QZ_SOURCE_DIR "/tests/chem/json/json_crosscheck.py < " + base +
                               ".in > " + base + ".out";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  std::ifstream out(base + ".out", std::ios::binary);
-  std::string line;
-  for (const WrittenDocument& document : documents) {
-    ASSERT_TRUE(std::getline(out, line)) << "no output for " << document.text;
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  std::vector<std::string> lines;
+  {
+    std::ifstream out(base + ".out", std::ios::binary);
+    for (std::string line; std::getline(out, line);) lines.push_back(line);
+  }
+  std::remove((base + ".in").c_str());
+  std::remove((base + ".out").c_str());
+  return lines;
+}
+
+void ExpectPythonReadsTheSame(const std::vector<WrittenDocument>& documents) {
+  std::vector<std::pair<std::string, bool>> texts;
+  for (const WrittenDocument& document : documents) texts.emplace_back(document.text, document.strict);
+  const std::vector<std::string> lines = PythonReadings(texts);
+  ASSERT_EQ(lines.size(), documents.size());
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    const std::string& line = lines[i];
+    const WrittenDocument& document = documents[i];
     ASSERT_NE(line.rfind("ERROR", 0), 0u) << line << " for " << document.text;
     QZContainer read;
     QZSystem::QZErrorCapture capture;
     ASSERT_TRUE(ReadContainerText(line, read)) << line;
     EXPECT_TRUE(SameItems(read, document.items)) << "Python's reading: " << line << "\nwritten: " << document.text;
   }
-  std::remove((base + ".in").c_str());
-  std::remove((base + ".out").c_str());
 }
 
 }  // namespace QZChem::JSONTest

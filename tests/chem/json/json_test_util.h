@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "system/base.h"
@@ -31,5 +32,8 @@ struct WrittenDocument {
   QZSystem::QZContainer items;  // what the document holds
 };
 void ExpectPythonReadsTheSame(const std::vector<WrittenDocument>& documents);
+// Python's reading of each (document, strict) pair: the value dumped compactly, or a
+// line beginning "ERROR".
+std::vector<std::string> PythonReadings(const std::vector<std::pair<std::string, bool>>& documents);
 
 }  // namespace QZChem::JSONTest

@@ -28,6 +28,7 @@
 #include "chem/model/tag_data.h"
 #include "chem/smiles/read_smiles.h"
 #include "chem/smiles/write_smiles.h"
+#include "json_test_util.h"
 #include "system/error_capture.h"
 #include "system/tags.h"
 
@@ -428,6 +429,37 @@ TEST(MolJSONReaderTest, NonFiniteCoordinatesReadBack) {
   back->GetCoords(AtomsOf(*back)[0], read);
   EXPECT_TRUE(std::isnan(read[0]));
   EXPECT_TRUE(std::isinf(read[1]));
+}
+
+TEST(MolJSONWriterTest, DocumentsAreJSONThatOtherParsersRead) {
+  std::vector<std::string> texts;
+  for (const char* smiles : {"C[C@H](N)C(=O)O", "F/C=C/Cl", "[13CH3][O-].[Na+]", "C>>O", "c1ccccc1[*:2]"}) {
+    QZMol mol;
+    ASSERT_TRUE(QZReadSmiles(*mol, smiles));
+    mol->SetTitle(std::string("q\"\\\t\x01 \xc3\xa9 <x> ") + smiles);
+    QZAddSDData(*mol, "a\"b", "line\nline");
+    AtomsOf(*mol)[0]->SetData<double>("big", 1e300);
+    for (const unsigned flags : {0x4397u, 0x57FFu, 0x7FFFu})
+      texts.push_back(QZWriteMCMolJSONString(*mol, flags));
+  }
+  QZMol nonFinite;
+  const float xyz[] = {std::numeric_limits<float>::quiet_NaN(), 1.0f, 2.0f};
+  nonFinite->SetCoords(nonFinite->NewAtom(6), xyz);
+  texts.push_back(QZWriteMCMolJSONString(*nonFinite));
+
+  std::vector<std::pair<std::string, bool>> documents;
+  for (const std::string& text : texts) {
+    const bool finite = !Has(text, "NaN") && !Has(text, "Infinity");
+    documents.emplace_back(text, finite);
+    if (!finite) continue;
+    rapidjson::Document strict;
+    strict.Parse(text.c_str());
+    EXPECT_FALSE(strict.HasParseError()) << text;
+  }
+  const std::vector<std::string> lines = JSONTest::PythonReadings(documents);
+  ASSERT_EQ(lines.size(), documents.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_NE(lines[i].rfind("ERROR", 0), 0u) << documents[i].first;
+  EXPECT_FALSE(documents.back().second);
 }
 
 // ------------------------------------------------------------------------ round trip
