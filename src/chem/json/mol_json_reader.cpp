@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <rapidjson/document.h>
 
 #include "chem/json/generic_data_json.h"
+#include "chem/json/internal/mol_json_limits.h"
 #include "chem/json/internal/mol_json_styles.h"
 #include "chem/json/json_document.h"
 #include "chem/json/json_names.h"
@@ -39,62 +41,75 @@ namespace {
 using QZSystem::QZGlobalErrorHandler;
 using Value = rapidjson::Value;
 
-constexpr unsigned kMaxAtno = 119;
-constexpr unsigned kMaxImplicitH = 9;
-constexpr unsigned kMaxIsotope = 512;
-constexpr int kMaxCharge = 32;
-constexpr double kMaxPartialCharge = 32.0;
-constexpr int kMaxOrder = 4;
+using namespace MolJSONLimits;
+
 constexpr unsigned kMaxDimension = 3;
 
 void WarnNotObject(const char* array, unsigned k) {
   QZGlobalErrorHandler.Warning("JSON: %s[%d] must be an object", array, static_cast<int>(k));
 }
 
-void WarnClamped(const char* array, unsigned k, const char* member, int value) {
-  QZGlobalErrorHandler.Warning("JSON: %s[%d].%s has an invalid value, using %d instead", array, static_cast<int>(k),
-                               member, value);
-}
+// An object node with a quick test for absent members: a bit per first byte (modulo
+// 64) of its member names. Most atoms and bonds carry a member or two, so most lookups
+// end at the test.
+class Members {
+ public:
+  // Implicit: a single lookup may pass the node itself.
+  Members(const Value& object) : object_(object) {  // NOLINT(google-explicit-constructor)
+    if (!object.IsObject()) return;
+    for (const auto& member : object.GetObject())
+      if (member.name.GetStringLength() != 0) firsts_ |= Bit(member.name.GetString()[0]);
+  }
+  const Value& Object() const { return object_; }
+  bool MayHave(const char* key) const { return (firsts_ & Bit(key[0])) != 0; }
+
+ private:
+  static std::uint64_t Bit(char c) { return std::uint64_t{1} << (static_cast<unsigned char>(c) & 63u); }
+  const Value& object_;
+  std::uint64_t firsts_ = 0;
+};
 
 // Optional members: absent leaves value as it is; the wrong kind is false (the getter
 // has reported it).
 template <class T, class Getter>
-bool Optional(const Value& object, const char* key, Getter get, T& value, bool* found = nullptr) {
-  const auto attribute = get(object, key, false);
+bool Optional(const Members& object, const char* key, Getter get, T& value, bool* found = nullptr) {
+  if (found != nullptr) *found = false;
+  if (!object.MayHave(key)) return true;
+  const auto attribute = get(object.Object(), key, false);
   if (attribute.error) return false;
   if (attribute.found) value = attribute.value;
   if (found != nullptr) *found = attribute.found;
   return true;
 }
 
-bool OptionalString(const Value& o, const char* key, std::string& v, bool* found = nullptr) {
+bool OptionalString(const Members& o, const char* key, std::string& v, bool* found = nullptr) {
   return Optional(o, key, [](const Value& x, const char* k, bool r) { return QZJSONGetStringAttribute(x, k, r); }, v,
                   found);
 }
-bool OptionalBool(const Value& o, const char* key, bool& v, bool* found = nullptr) {
+bool OptionalBool(const Members& o, const char* key, bool& v, bool* found = nullptr) {
   return Optional(o, key, QZJSONGetBoolAttribute, v, found);
 }
-bool OptionalInt(const Value& o, const char* key, int& v, bool* found = nullptr) {
+bool OptionalInt(const Members& o, const char* key, int& v, bool* found = nullptr) {
   std::int32_t value = v;
   const bool ok = Optional(o, key, QZJSONGetIntAttribute, value, found);
   v = value;
   return ok;
 }
-bool OptionalUnsigned(const Value& o, const char* key, unsigned& v, bool* found = nullptr) {
+bool OptionalUnsigned(const Members& o, const char* key, unsigned& v, bool* found = nullptr) {
   std::uint32_t value = v;
   const bool ok = Optional(o, key, QZJSONGetUnsignedAttribute, value, found);
   v = value;
   return ok;
 }
-bool OptionalDouble(const Value& o, const char* key, double& v, bool* found = nullptr) {
+bool OptionalDouble(const Members& o, const char* key, double& v, bool* found = nullptr) {
   return Optional(o, key, QZJSONGetDoubleAttribute, v, found);
 }
 // The array member, or null when absent; false for another kind.
-bool OptionalArray(const Value& o, const char* key, const Value*& v) {
+bool OptionalArray(const Members& o, const char* key, const Value*& v) {
   v = nullptr;
   return Optional(o, key, QZJSONGetArrayAttribute, v);
 }
-bool OptionalObject(const Value& o, const char* key, const Value*& v) {
+bool OptionalObject(const Members& o, const char* key, const Value*& v) {
   v = nullptr;
   return Optional(o, key, QZJSONGetObjectAttribute, v);
 }
@@ -177,7 +192,7 @@ bool ReadResidues(const Value& document, Context& context) {
   return true;
 }
 
-bool ReadAtomResidue(const Value& element, QZAtomBase& atom, unsigned k, const Context& context) {
+bool ReadAtomResidue(const Members& element, QZAtomBase& atom, unsigned k, const Context& context) {
   QZResidue work;
   bool touched = false;
   unsigned resindex = 0;
@@ -264,7 +279,7 @@ bool ReadAtomResidue(const Value& element, QZAtomBase& atom, unsigned k, const C
 
 // Reads a stereo name member: the code, or QZJSONInvalidStereo for a wrong kind too.
 template <class Decode>
-bool ReadStereo(const Value& object, Decode decode, int& code) {
+bool ReadStereo(const Members& object, Decode decode, int& code) {
   std::string name;
   bool found = false;
   if (!OptionalString(object, "stereo", name, &found)) return false;
@@ -282,11 +297,12 @@ bool ReadAtoms(const Value& document, QZMolBase& mol, Context& context) {
 
   context.atoms.reserve(array->Size());
   unsigned k = 0;
-  for (const Value& element : array->GetArray()) {
-    if (!element.IsObject()) {
+  for (const Value& node : array->GetArray()) {
+    if (!node.IsObject()) {
       WarnNotObject("atoms", k);
       return false;
     }
+    const Members element(node);
     unsigned atno = defaults.atno;
     if (!OptionalUnsigned(element, "atno", atno)) return false;
     if (atno > kMaxAtno) {
@@ -340,7 +356,7 @@ bool ReadAtoms(const Value& document, QZMolBase& mol, Context& context) {
     // An atom without a partial charge has 0; storing one would only add an item.
     if (partial != 0.0 || atom->GetPartialCharge() != 0.0) atom->SetPartialCharge(partial);
 
-    if (!QZReadJSONData(*atom, element, QZJSONAtomReservedKeys())) return false;
+    if (!QZReadJSONData(*atom, node, QZJSONAtomReservedKeys())) return false;
     if (!ReadAtomResidue(element, *atom, k, context)) return false;
 
     std::string name;
@@ -384,12 +400,13 @@ bool ReadBonds(const Value& document, QZMolBase& mol, Context& context) {
   if (array == nullptr) return true;
   context.bonds.reserve(array->Size());
   unsigned k = 0;
-  for (const Value& element : array->GetArray()) {
-    if (!element.IsObject()) {
+  for (const Value& node : array->GetArray()) {
+    if (!node.IsObject()) {
       WarnNotObject("bonds", k);
       return false;
     }
-    const auto ends = QZJSONGetArrayAttribute(element, "atoms", true);
+    const Members element(node);
+    const auto ends = QZJSONGetArrayAttribute(node, "atoms", true);
     if (ends.error) return false;
     const auto fail = [&](const char* message) {
       QZGlobalErrorHandler.Warning(message, "bonds", static_cast<int>(k), "atoms");
@@ -406,8 +423,8 @@ bool ReadBonds(const Value& document, QZMolBase& mol, Context& context) {
 
     int order = defaults.order;
     if (!OptionalInt(element, "order", order)) return false;
-    if (order < 0 || order > kMaxOrder) {
-      order = std::clamp(order, 0, kMaxOrder);
+    if (order < 0 || order > static_cast<int>(kMaxOrder)) {
+      order = std::clamp(order, 0, static_cast<int>(kMaxOrder));
       WarnClamped("bonds", k, "order", order);
     }
     QZAtomBase* begin = context.atoms[first];
@@ -433,7 +450,7 @@ bool ReadBonds(const Value& document, QZMolBase& mol, Context& context) {
       begin->SetAromatic(true);
       end->SetAromatic(true);
     }
-    if (!QZReadJSONData(*bond, element, QZJSONBondReservedKeys())) return false;
+    if (!QZReadJSONData(*bond, node, QZJSONBondReservedKeys())) return false;
     int stereo = defaults.stereo;
     if (!ReadStereo(element, GetBondStereoFromName, stereo)) return false;
     SetCode(context.bondStereo, bond->GetIdx(), stereo);
@@ -602,16 +619,16 @@ bool ReadCoords(const Value& element, unsigned i, unsigned atoms, Context& conte
   return true;
 }
 
-void PrepareCoordBuffer(const QZMolBase& mol, Context& context) {
-  const std::size_t slots = std::max<std::size_t>(mol.GetMaxAtomIdx(), mol.NumAtoms());
-  context.xyz.assign(3 * slots, 0.0f);
-}
-
-bool FinalizeConfs(const Value& document, QZMCMolBase& mol, Context& context) {
+// Walks the elements of "conformers": each must be an object; its "dimension" and
+// "coords" are read into the shared buffer, then apply(element, position, dimension)
+// reads the rest. False at the first failure.
+template <class Apply>
+bool ForEachConformer(const Value& document, const QZMolBase& mol, Context& context, Apply apply) {
   const Value* array = nullptr;
   if (!OptionalArray(document, "conformers", array)) return false;
   if (array == nullptr) return true;
-  PrepareCoordBuffer(mol, context);
+  const std::size_t slots = std::max<std::size_t>(mol.GetMaxAtomIdx(), mol.NumAtoms());
+  context.xyz.assign(3 * slots, 0.0f);
   const unsigned atoms = mol.NumAtoms();
   unsigned i = 0;
   for (const Value& element : array->GetArray()) {
@@ -620,7 +637,14 @@ bool FinalizeConfs(const Value& document, QZMCMolBase& mol, Context& context) {
       return false;
     }
     unsigned dimension = 0;
-    if (!ReadCoords(element, i, atoms, context, dimension)) return false;
+    if (!ReadCoords(element, i, atoms, context, dimension) || !apply(element, i, dimension)) return false;
+    ++i;
+  }
+  return true;
+}
+
+bool FinalizeConfs(const Value& document, QZMCMolBase& mol, Context& context) {
+  return ForEachConformer(document, mol, context, [&](const Value& element, unsigned i, unsigned dimension) {
     QZConfBase* conf = i == 0 ? mol.GetActive() : mol.NewConf();
     if (conf == nullptr) {
       QZGlobalErrorHandler.Warning("JSON: finalizeConf(QZMCMolBase): conf is null");
@@ -640,44 +664,29 @@ bool FinalizeConfs(const Value& document, QZMCMolBase& mol, Context& context) {
     bool active = false;
     if (!OptionalBool(element, "active", active)) return false;
     if (active) mol.SetActive(conf);
-    ++i;
-  }
-  return true;
+    return true;
+  });
 }
 
 bool FinalizeConfs(const Value& document, QZMolBase& mol, Context& context) {
-  const Value* array = nullptr;
-  if (!OptionalArray(document, "conformers", array)) return false;
-  if (array == nullptr) return true;
-  PrepareCoordBuffer(mol, context);
-  const unsigned atoms = mol.NumAtoms();
-  unsigned i = 0;
-  for (const Value& element : array->GetArray()) {
-    if (!element.IsObject()) {
-      WarnNotObject("conformers", i);
-      return false;
-    }
-    unsigned dimension = 0;
-    if (!ReadCoords(element, i, atoms, context, dimension)) return false;
+  return ForEachConformer(document, mol, context, [&](const Value& element, unsigned i, unsigned dimension) {
     bool active = false;
     if (!OptionalBool(element, "active", active)) return false;
     if (i == 1)
       QZGlobalErrorHandler.Warning(
           "JSON: finalizeConf(): Reading multi-conformer JSON into QZMolBase object; multiple conformers are "
           "ignored");
-    if (i == 0 || active) {
-      if (!ReadGroups(element, mol, context)) return false;
-      if (dimension > 1) {
-        mol.SetDimension(dimension);
-        mol.SetCoords(context.xyz.data());
-      }
-      if (element.HasMember("title") || element.HasMember("sddata") || element.HasMember("userdata"))
-        QZGlobalErrorHandler.Warning(
-            "JSON: finalizeConf(): Reading multi-conformer JSON into QZMolBase object; conformer data is ignored");
+    if (i != 0 && !active) return true;
+    if (!ReadGroups(element, mol, context)) return false;
+    if (dimension > 1) {
+      mol.SetDimension(dimension);
+      mol.SetCoords(context.xyz.data());
     }
-    ++i;
-  }
-  return true;
+    if (element.HasMember("title") || element.HasMember("sddata") || element.HasMember("userdata"))
+      QZGlobalErrorHandler.Warning(
+          "JSON: finalizeConf(): Reading multi-conformer JSON into QZMolBase object; conformer data is ignored");
+    return true;
+  });
 }
 
 void Reset(QZMCMolBase& mol) {
@@ -732,6 +741,46 @@ bool ReadObject(Mol& mol, const Value& object, bool readGenericData) {
   if (styles != nullptr && !QZReadMolStylesMember(mol, *styles)) return false;
   return FinalizeConfs(object, mol, context);
 }
+
+// A document whose allocator starts in a buffer of the calling thread, reused from
+// document to document: a molecule document of ordinary size then costs no heap
+// allocation of its own. A read that starts while another is in progress on the same
+// thread gets an allocator of its own.
+class ParseArena {
+ public:
+  ParseArena() {
+    if (!buffer_.busy) {
+      if (!buffer_.bytes) buffer_.bytes = std::make_unique<char[]>(kBufferSize);
+      buffer_.busy = true;
+      owner_ = true;
+      allocator_.emplace(buffer_.bytes.get(), kBufferSize);
+    } else {
+      allocator_.emplace();
+    }
+    document_.emplace(&*allocator_);
+  }
+  ParseArena(const ParseArena&) = delete;
+  ParseArena& operator=(const ParseArena&) = delete;
+  ~ParseArena() {
+    document_.reset();
+    allocator_.reset();
+    if (owner_) buffer_.busy = false;
+  }
+  rapidjson::Document& Document() { return *document_; }
+
+ private:
+  static constexpr std::size_t kBufferSize = 64 * 1024;
+  struct Buffer {
+    std::unique_ptr<char[]> bytes;
+    bool busy = false;
+  };
+  static thread_local Buffer buffer_;
+  std::optional<rapidjson::MemoryPoolAllocator<>> allocator_;
+  std::optional<rapidjson::Document> document_;
+  bool owner_ = false;
+};
+
+thread_local ParseArena::Buffer ParseArena::buffer_;
 
 // Parses text and checks the "type" member.
 bool ParseMolDocument(rapidjson::Document& document, const char* text) {
@@ -816,10 +865,10 @@ QZJSONBondDefaults QZJSONBondDefaults::Read(const Value& document) {
   if (object == nullptr) return d;
   unsigned order = 1;
   if (!OptionalUnsigned(*object, "order", order)) return d.readError = true, d;
-  if (order > static_cast<unsigned>(kMaxOrder)) {
+  if (order > kMaxOrder) {
     order = kMaxOrder;
     QZGlobalErrorHandler.Warning("JSON: %s.%s has an invalid value, using %d instead", "bonddefaults", "order",
-                                 kMaxOrder);
+                                 static_cast<int>(kMaxOrder));
   }
   d.order = static_cast<int>(order);
   if (!OptionalBool(*object, "ring", d.ring) || !OptionalBool(*object, "aromatic", d.aromatic) ||
@@ -837,13 +886,14 @@ bool QZReadGraphMolJSONObject(QZMolBase& mol, const Value& object, bool readGene
 }
 
 bool QZReadMCMolJSON(QZMCMolBase& mol, const char* text) {
-  rapidjson::Document document;
-  return ParseMolDocument(document, text) && QZReadMCMolJSONObject(mol, document, true);
+  ParseArena arena;
+  return ParseMolDocument(arena.Document(), text) && QZReadMCMolJSONObject(mol, arena.Document(), true);
 }
 
 bool QZReadGraphMolJSON(QZMolBase& mol, const char* text) {
-  rapidjson::Document document;
-  if (!ParseMolDocument(document, text) || !QZReadGraphMolJSONObject(mol, document, true)) return false;
+  ParseArena arena;
+  if (!ParseMolDocument(arena.Document(), text) || !QZReadGraphMolJSONObject(mol, arena.Document(), true))
+    return false;
   ApplyQueryBondStereoCare(mol);
   return true;
 }

@@ -12,6 +12,7 @@
 #include "chem/json/json_names.h"
 #include "chem/json/json_writer.h"
 #include "chem/json/mol_json.h"
+#include "chem/json/internal/mol_json_limits.h"
 #include "chem/json/internal/mol_json_styles.h"
 #include "chem/model/anisou.h"
 #include "chem/model/atom.h"
@@ -58,12 +59,7 @@ constexpr std::uint32_t kSmilesFlavor = 0x107D;
 constexpr std::uint32_t kLargeSmilesFlavor = 0x103D;
 constexpr unsigned kLargeSmilesAtoms = 500;
 
-// Clamps written values.
-constexpr unsigned kMaxAtno = 119;
-constexpr unsigned kMaxImplicitH = 9;
-constexpr unsigned kMaxIsotope = 512;
-constexpr int kMaxCharge = 32;
-constexpr unsigned kMaxOrder = 4;
+using namespace MolJSONLimits;
 
 template <class F>
 void ForEachAtom(const QZMolBase& mol, F&& f) {
@@ -75,11 +71,6 @@ template <class F>
 void ForEachBond(const QZMolBase& mol, F&& f) {
   const std::unique_ptr<QZBondIter> it(mol.GetBonds());
   for (; it->IsValid(); it->Next()) f(*it->Target());
-}
-
-void WarnClamped(const char* array, unsigned k, const char* member, int value) {
-  QZGlobalErrorHandler.Warning("JSON: %s[%d].%s has an invalid value, using %d instead", array, static_cast<int>(k),
-                               member, value);
 }
 
 // The smallest of the most frequent values of a histogram.
