@@ -13,6 +13,7 @@
 #include "chem/binary/internal/mol_data_detail.h"
 #include "chem/binary/mol_data_records.h"
 #include "chem/binary/payload_stream.h"
+#include "chem/binary/style_record.h"
 #include "chem/binary/torsion_records.h"
 #include "chem/model/conformer.h"
 #include "platform/buffer_codec.h"
@@ -282,6 +283,7 @@ std::unique_ptr<QZCollectWriteFxn<QZMCMolBase>> QZMakeMCMolWriteChain(bool gzip,
   chain->AddChild(QZMCMolConfPODWriteFxn());
   chain->AddChild(QZMCMolConfEnergyWriteFxn());
   chain->AddChild(QZMCMolConfDimensionWriteFxn());
+  chain->AddChild(QZMCMolStyleWriteFxn());
   chain->AddChild(QZMCMolQZGroupBaseWriteFxn());
   chain->AddChild(QZMCMolQZGroupPODWriteFxn());
   chain->AddChild(QZMCMolRxnComponentWriteFxn());
@@ -301,6 +303,7 @@ void QZBAddMCMolFunctions(QZBinaryIOHandler& handler, bool readers, bool writers
     handler.AddReader(QZMCMolConfPODReadFxn());
     handler.AddReader(QZMCMolConfEnergyReadFxn());
     handler.AddReader(QZMCMolConfDimensionReadFxn());
+    handler.AddReader(QZMCMolStyleReadFxn());
     handler.AddReader(QZMCMolBaseGroupReadFxn());
     QZBAddConfDataReaders(handler);
   }

@@ -14,6 +14,7 @@
 #include "chem/binary/record_functions.h"
 #include "chem/binary/rotor_record.h"
 #include "chem/binary/screen_records.h"
+#include "chem/binary/style_record.h"
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
 #include "chem/model/conformer.h"
@@ -484,6 +485,7 @@ void QZBAddGraphMolFunctions(QZBinaryIOHandler& handler, bool readers, bool writ
     handler.AddReader(QZBasePODReadFxn<QZMolBase>());
     handler.AddReader(QZMolAtomPODReadFxn());
     handler.AddReader(QZMolBondPODReadFxn());
+    handler.AddReader(QZMolStyleReadFxn());
     handler.AddReader(QZGroupReadFxn<QZMolBase, QZSystem::QZBase>("QZBase"));
     QZBAddMolDataReaders(handler);
     handler.AddReader(QZPrimarySubSearchScreenReadFxn());
@@ -510,6 +512,7 @@ void QZBAddGraphMolFunctions(QZBinaryIOHandler& handler, bool readers, bool writ
     chain.AddChild(QZMolFloatCoordWriteFxn());
     chain.AddChild(QZMolDimensionWriteFxn());
     chain.AddChild(QZMolRotorWriteFxn());
+    chain.AddChild(QZMolStyleWriteFxn());
     chain.AddChild(QZMolQZGroupBaseWriteFxn());
     chain.AddChild(QZMolQZGroupPODWriteFxn());
     chain.AddChild(QZMolRxnComponentWriteFxn());

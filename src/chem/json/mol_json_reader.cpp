@@ -12,10 +12,10 @@
 
 #include "chem/json/generic_data_json.h"
 #include "chem/json/internal/mol_json_limits.h"
-#include "chem/json/internal/mol_json_styles.h"
 #include "chem/json/json_document.h"
 #include "chem/json/json_names.h"
 #include "chem/json/mol_json.h"
+#include "chem/json/styles_json.h"
 #include "chem/model/anisou.h"
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
@@ -738,8 +738,9 @@ bool ReadObject(Mol& mol, const Value& object, bool readGenericData) {
   }
   const Value* styles = nullptr;
   if (!OptionalObject(object, "styles", styles)) return false;
-  if (styles != nullptr && !QZReadMolStylesMember(mol, *styles)) return false;
-  return FinalizeConfs(object, mol, context);
+  if (!FinalizeConfs(object, mol, context)) return false;
+  // After the conformers, which the styles' conformer map refers to.
+  return styles == nullptr || QZReadStylesJSON(mol, *styles);
 }
 
 // A document whose allocator starts in a buffer of the calling thread, reused from

@@ -12,8 +12,8 @@
 #include "chem/json/json_names.h"
 #include "chem/json/json_writer.h"
 #include "chem/json/mol_json.h"
+#include "chem/json/styles_json.h"
 #include "chem/json/internal/mol_json_limits.h"
-#include "chem/json/internal/mol_json_styles.h"
 #include "chem/model/anisou.h"
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
@@ -26,6 +26,7 @@
 #include "chem/model/perceived.h"
 #include "chem/model/residue.h"
 #include "chem/model/sd_data.h"
+#include "chem/model/mol_style.h"
 #include "chem/model/style_data.h"
 #include "chem/model/tag_data.h"
 #include "chem/perceive/aromaticity.h"
@@ -140,7 +141,12 @@ class BodyWriter {
     if (flags_ & QZMolJSONFlag::SDData) WriteSDData(mol_);
     if ((flags_ & QZMolJSONFlag::GenericData) && allowGenericData)
       w_.WriteGenericData(mol_, QZJSONMolReservedKeys(), flags_);
-    if ((flags_ & QZMolJSONFlag::Styles) && QZHasStyles(mol_)) QZWriteMolStylesMember(mol_, w_);
+    // An empty list, or an item of another type under the list's name, has nothing the
+    // reader would take: no member.
+    if ((flags_ & QZMolJSONFlag::Styles) && QZHasStyles(mol_) && !QZGetStyleList(mol_).empty()) {
+      w_.Key("styles");
+      QZWriteStylesJSON(mol_, w_);
+    }
   }
 
   void WriteMCConformers(const QZMCMolBase& mol) {

@@ -32,8 +32,10 @@ struct WrittenDocument {
   QZSystem::QZContainer items;  // what the document holds
 };
 void ExpectPythonReadsTheSame(const std::vector<WrittenDocument>& documents);
-// Python's reading of each (document, strict) pair: the value dumped compactly, or a
-// line beginning "ERROR".
-std::vector<std::string> PythonReadings(const std::vector<std::pair<std::string, bool>>& documents);
+
+// What Python's json module reads of each document, dumped compactly, one per document,
+// or "ERROR <reason>" for one it refuses; empty when the helper did not run (a test
+// failure is recorded then).
+std::vector<std::string> PythonReads(const std::vector<std::string>& texts, const std::vector<bool>& strict);
 
 }  // namespace QZChem::JSONTest

@@ -22,6 +22,8 @@
 #include "chem/model/group.h"
 #include "chem/model/mc_mol.h"
 #include "chem/model/mol_handle.h"
+#include "chem/model/mol_style.h"
+#include "chem/model/style_data.h"
 #include "chem/model/perceived.h"
 #include "chem/model/residue.h"
 #include "chem/model/sd_data.h"
@@ -195,7 +197,9 @@ TEST(MolJSONWriterTest, DefaultFlagsLeaveOutStylesSmilesAndPartialCharges) {
   QZGraphMol mol;
   ASSERT_TRUE(QZReadSmiles(*mol, "CC(=O)O"));
   AtomsOf(*mol)[0]->SetPartialCharge(0.25);
-  mol->SetData<std::string>("QZStyleList2", "anything");
+  QZ3DMolStyle style;
+  ASSERT_TRUE(style.SetIntField(QZ3DMolStyle::AtomStyle, 1));
+  ASSERT_TRUE(QZSetStyleList(*mol, {style}));
   const std::string text = QZWriteGraphMolJSONString(*mol, QZMolJSONFlag::Default);
   for (const char* key : {"\"styles\"", "\"smiles\"", "\"partialcharge\""}) EXPECT_FALSE(Has(text, key)) << text;
   EXPECT_TRUE(Has(QZWriteGraphMolJSONString(*mol, QZMolJSONFlag::Default | QZMolJSONFlag::PartialCharges),
@@ -232,6 +236,46 @@ TEST(MolJSONWriterTest, ReservedNamesGetALeadingUnderscoreAndReadBack) {
   EXPECT_EQ(BondsOf(*back)[0]->GetOrder(), 1u);
 }
 
+TEST(MolJSONWriterTest, StylesTravelWithTheirAtomsAndConformers) {
+  QZMol mol;
+  ASSERT_TRUE(QZReadSmiles(*mol, "CCO"));
+  ASSERT_NE(mol->NewConf(mol->GetActive()), nullptr);
+  ASSERT_NE(mol->NewConf(mol->GetActive()), nullptr);
+  QZ3DMolStyle base;
+  ASSERT_TRUE(base.SetIntField(QZ3DMolStyle::AtomStyle, 2));
+  QZ3DMolStyle label;
+  ASSERT_TRUE(label.SetStringField(QZ3DMolStyle::LabelText, "x<y"));
+  ASSERT_TRUE(QZSetStyleList(*mol, {base, label}));
+  QZSetStyleAtomID(*AtomsOf(*mol)[2], 1);
+  std::unique_ptr<QZConfIter> confs(mol->GetConfs());
+  confs->Next();
+  confs->Next();
+  QZSetStyleAtomID(*confs->Target(), 1);
+
+  EXPECT_FALSE(Has(QZWriteMCMolJSONString(*mol), "\"styles\""));
+  const std::string text = QZWriteMCMolJSONString(*mol, QZMolJSONFlag::Default | QZMolJSONFlag::Styles);
+  ASSERT_TRUE(Has(text, R"("styles":{)")) << text;
+  QZMol back;
+  ASSERT_TRUE(QZReadMCMolJSON(*back, text.c_str())) << text;
+  EXPECT_TRUE(QZGetStyleList(*back) == QZGetStyleList(*mol));
+  EXPECT_EQ(QZGetStyleAtomID(*AtomsOf(*back)[2]), 1u);
+  EXPECT_EQ(QZGetStyleAtomID(*AtomsOf(*back)[0]), 0u);
+  std::unique_ptr<QZConfIter> backConfs(back->GetConfs());
+  backConfs->Next();
+  backConfs->Next();
+  EXPECT_EQ(QZGetStyleAtomID(*backConfs->Target()), 1u);
+  EXPECT_EQ(QZWriteMCMolJSONString(*back, QZMolJSONFlag::Default | QZMolJSONFlag::Styles), text);
+
+  QZMol plain;
+  ASSERT_TRUE(QZReadSmiles(*plain, "CC"));
+  EXPECT_FALSE(Has(QZWriteMCMolJSONString(*plain, 0x7FFF), "styles"));
+  ASSERT_TRUE(QZSetStyleList(*plain, {}));  // an empty list, which no reader takes
+  EXPECT_FALSE(Has(QZWriteMCMolJSONString(*plain, 0x7FFF), "styles"));
+  QZErrorCapture capture;
+  QZMol bad;
+  EXPECT_FALSE(QZReadMCMolJSON(*bad, Doc(R"("atoms":[{}],"styles":{"stylelist":[]})").c_str()));
+}
+
 // ------------------------------------------------------------------------ reading
 
 struct ReadCase {
@@ -245,7 +289,9 @@ void ExpectCases(const std::vector<ReadCase>& cases) {
     QZErrorCapture capture;
     QZMol mol;
     EXPECT_EQ(QZReadMCMolJSON(*mol, c.text.c_str()), c.reads) << c.text << "\n" << capture.Text();
-    if (c.warning != nullptr) EXPECT_TRUE(Has(capture.Text(), c.warning)) << c.text << "\n" << capture.Text();
+    if (c.warning != nullptr) {
+      EXPECT_TRUE(Has(capture.Text(), c.warning)) << c.text << "\n" << capture.Text();
+    }
   }
 }
 
@@ -447,19 +493,18 @@ TEST(MolJSONWriterTest, DocumentsAreJSONThatOtherParsersRead) {
   nonFinite->SetCoords(nonFinite->NewAtom(6), xyz);
   texts.push_back(QZWriteMCMolJSONString(*nonFinite));
 
-  std::vector<std::pair<std::string, bool>> documents;
+  std::vector<bool> strict;
   for (const std::string& text : texts) {
-    const bool finite = !Has(text, "NaN") && !Has(text, "Infinity");
-    documents.emplace_back(text, finite);
-    if (!finite) continue;
-    rapidjson::Document strict;
-    strict.Parse(text.c_str());
-    EXPECT_FALSE(strict.HasParseError()) << text;
+    strict.push_back(!Has(text, "NaN") && !Has(text, "Infinity"));
+    if (!strict.back()) continue;
+    rapidjson::Document standard;
+    standard.Parse(text.c_str());
+    EXPECT_FALSE(standard.HasParseError()) << text;
   }
-  const std::vector<std::string> lines = JSONTest::PythonReadings(documents);
-  ASSERT_EQ(lines.size(), documents.size());
-  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_NE(lines[i].rfind("ERROR", 0), 0u) << documents[i].first;
-  EXPECT_FALSE(documents.back().second);
+  const std::vector<std::string> lines = JSONTest::PythonReads(texts, strict);
+  ASSERT_EQ(lines.size(), texts.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_NE(lines[i].rfind("ERROR", 0), 0u) << texts[i];
+  EXPECT_FALSE(strict.back());
 }
 
 // ------------------------------------------------------------------------ round trip
