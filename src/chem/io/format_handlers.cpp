@@ -5,6 +5,7 @@
 
 #include "chem/io/format.h"
 #include "chem/io/internal/binary_formats.h"
+#include "chem/io/internal/json_format.h"
 #include "chem/io/internal/line_formats.h"
 
 namespace QZChem {
@@ -32,6 +33,8 @@ struct HandlerTable {
       entries[binary].read = &QZReadBinaryGraphMol;
       entries[binary].write = &QZWriteBinaryGraphMol;
     }
+    entries[QZFormat::JSON].read = &QZReadJSONGraphRecord;
+    entries[QZFormat::JSON].write = &QZWriteJSONRecord;
   }
 };
 

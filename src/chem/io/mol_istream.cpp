@@ -3,6 +3,7 @@
 #include <new>
 
 #include "chem/io/flavor.h"
+#include "chem/io/tokenizer.h"
 #include "system/error_handler.h"
 
 namespace QZChem {

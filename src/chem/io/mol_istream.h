@@ -28,6 +28,8 @@
 
 namespace QZChem {
 
+class QZTokenizerBase;
+
 class qzmolistream : public qzmolstreambase {
  public:
   // Canonical SMILES from standard input, every readable format at its default flavor.
@@ -93,6 +95,11 @@ class qzmolistream : public qzmolstreambase {
   // One record into a multi-conformer molecule: a pending molecule, else the next record
   // read into its active conformer.
   bool ReadSingleConfMol(QZMCMolBase& mol);
+  // The next JSON molecule document (format 23) into a multi-conformer or a single
+  // molecule (json_format.cpp); false at the end of the input and for a document that
+  // does not read.
+  bool ReadJSONMCMol(QZMCMolBase& mol);
+  bool ReadJSONGraphMol(QZMolBase& mol);
   // Whether nothing remains: no format, or no byte left and nothing pending.
   bool AtEndOfInput() const { return format_ == QZFormat::UNDEFINED || (active_->eof() && pending_.empty()); }
 
@@ -102,6 +109,7 @@ class qzmolistream : public qzmolstreambase {
 
  private:
   bool FileIsStdin() const { return file_ == &QZPlatform::qzstdin; }
+  std::unique_ptr<std::string> ReadJSONRecord();
   // Reads from source, plain or through the gzip layer, which is made when missing;
   // false when none can be made.
   bool ReadFrom(QZPlatform::qzistream* source, bool gzip);
@@ -109,6 +117,7 @@ class qzmolistream : public qzmolstreambase {
   // Members are destroyed from the last up: the gzip layer, which reads from the
   // streams declared before it, goes first.
   std::unique_ptr<QZConfTestBase> confTest_;
+  std::unique_ptr<QZTokenizerBase> jsonTokenizer_;  // made on the first JSON read
   std::deque<std::pair<std::unique_ptr<QZMolBase>, std::int64_t>> pending_;
   std::unique_ptr<QZPlatform::qzistream> ownedSource_;  // a source handed over to SetGzip
   std::unique_ptr<QZPlatform::qzifstream> ownedFile_;   // null while reading qzstdin

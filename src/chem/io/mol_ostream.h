@@ -18,6 +18,7 @@
 
 namespace QZChem {
 
+class QZMCMolBase;
 class QZMolBase;
 
 class qzmolostream : public qzmolstreambase {
@@ -60,6 +61,11 @@ class qzmolostream : public qzmolstreambase {
   // while the stream is not valid (write_molecule.cpp; QZWriteMolecule there writes
   // multi-conformer molecules).
   void WriteByFormat(QZMolBase& mol);
+
+  // One JSON molecule document with the document flags (json_format.cpp); false when
+  // nothing could be rendered or not every byte was taken.
+  bool WriteJSONMCMol(const QZMCMolBase& mol, unsigned flags);
+  bool WriteJSONGraphMol(const QZMolBase& mol, unsigned flags);
 
   // The byte stream the writers write.
   QZPlatform::qzostream& GetStream() const { return *active_; }

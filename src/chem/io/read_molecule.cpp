@@ -28,7 +28,7 @@ bool EmptyRecordsCount(unsigned format, std::uint32_t flavor) {
 }
 
 // How QZReadMolecule reads a format.
-enum class MultiRead { Invalid, Single, GatherWhenAsked, Gather };
+enum class MultiRead { Invalid, Single, GatherWhenAsked, Gather, JSON };
 
 MultiRead MultiReadOf(unsigned format) {
   switch (format) {
@@ -41,12 +41,14 @@ MultiRead MultiReadOf(unsigned format) {
     case QZFormat::SKC:
     case QZFormat::INCHI:
     case QZFormat::CXSMILES:
-    // Binary and JSON records carry their conformers themselves; until their readers
-    // bring their own paths they read as one record per molecule.
+    // Binary records carry their conformers themselves; until their reader brings its
+    // own path they read as one record per molecule.
     case QZFormat::QZB:
     case QZFormat::QZZ:
-    case QZFormat::JSON:
       return MultiRead::Single;
+    // A JSON document carries its conformers itself.
+    case QZFormat::JSON:
+      return MultiRead::JSON;
     case QZFormat::MDL:
     case QZFormat::PDB:
     case QZFormat::MOL2:
@@ -206,6 +208,8 @@ bool QZReadMolecule(qzmolistream& in, QZMCMolBase& mol) {
       return in.GetConfTest().UsesMatching() ? GatherConformers(in, mol) : in.ReadSingleConfMol(mol);
     case MultiRead::Gather:
       return GatherConformers(in, mol);
+    case MultiRead::JSON:
+      return in.ReadJSONMCMol(mol);
   }
   return false;
 }

@@ -1,6 +1,7 @@
 #include "chem/json/json_names.h"
 
 #include <algorithm>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "chem/model/atom.h"
 #include "chem/model/atom_nbrs.h"
 #include "chem/model/bond.h"
+#include "chem/model/mol.h"
 #include "chem/model/stereo_kinds.h"
 #include "system/base.h"
 #include "system/error_handler.h"
@@ -114,6 +116,20 @@ std::vector<QZAtomBase*> SortedNbrs(const QZAtomBase& atom, const QZAtomBase* ex
   return nbrs;
 }
 
+// The neighbours the cis/trans value of a bond refers to: the first of each end.
+bool BondStereoReference(const QZBondBase& bond, std::vector<QZAtomBase*>& reference) {
+  const QZAtomBase* begin = bond.GetBeginAtom();
+  const QZAtomBase* end = bond.GetEndAtom();
+  if (begin == nullptr || end == nullptr) return false;
+  const std::vector<QZAtomBase*> beginNbrs = SortedNbrs(*begin, end, QZHeavyFirstIdxLess);
+  const std::vector<QZAtomBase*> endNbrs = SortedNbrs(*end, begin, QZHeavyFirstIdxLess);
+  if (beginNbrs.empty() || endNbrs.empty()) return false;
+  reference = {beginNbrs.front(), endNbrs.front()};
+  return true;
+}
+
+int CodeAt(const std::vector<int>& codes, unsigned index) { return index < codes.size() ? codes[index] : 0; }
+
 }  // namespace
 
 int QZJSONAtomStereoValue(const QZAtomBase& atom) {
@@ -124,13 +140,48 @@ int QZJSONAtomStereoValue(const QZAtomBase& atom) {
 int QZJSONBondStereoValue(const QZBondBase& bond) {
   if (bond.HasData(QZSystem::QZTagBondStereoMark)) return bond.GetData<int>(QZSystem::QZTagBondStereoMark);
   if (bond.GetData<int>(StereoKind::Bond) == 0) return 0;
-  const QZAtomBase* begin = bond.GetBeginAtom();
-  const QZAtomBase* end = bond.GetEndAtom();
-  if (begin == nullptr || end == nullptr) return 0;
-  const std::vector<QZAtomBase*> beginNbrs = SortedNbrs(*begin, end, QZHeavyFirstIdxLess);
-  const std::vector<QZAtomBase*> endNbrs = SortedNbrs(*end, begin, QZHeavyFirstIdxLess);
-  if (beginNbrs.empty() || endNbrs.empty()) return 0;
-  return static_cast<int>(bond.GetStereo({beginNbrs.front(), endNbrs.front()}, StereoKind::Bond));
+  std::vector<QZAtomBase*> reference;
+  if (!BondStereoReference(bond, reference)) return 0;
+  return static_cast<int>(bond.GetStereo(reference, StereoKind::Bond));
+}
+
+bool QZJSONApplyAtomStereo(QZMolBase& mol, const std::vector<int>& codes) {
+  const std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
+  for (; atoms->IsValid(); atoms->Next()) {
+    QZAtomBase& atom = *atoms->Target();
+    const int code = CodeAt(codes, atom.GetIdx());
+    if (code == 0 || atom.IsHydrogen()) continue;
+    if (!atom.SetStereo(SortedNbrs(atom, nullptr, QZAtomIdxLess), StereoKind::Atom, static_cast<unsigned>(code)))
+      QZGlobalErrorHandler.Warning("JSON: %s[%d] incorrect stereo applied to %s", "atoms",
+                                   static_cast<int>(atom.GetIdx()), mol.GetTitle());
+  }
+  return true;
+}
+
+bool QZJSONApplyBondStereo(QZMolBase& mol, const std::vector<int>& codes) {
+  const std::unique_ptr<QZBondIter> bonds(mol.GetBonds());
+  for (; bonds->IsValid(); bonds->Next()) {
+    QZBondBase& bond = *bonds->Target();
+    const int code = CodeAt(codes, bond.GetIdx());
+    switch (code) {
+      case 0:
+        continue;
+      case 1:
+      case 2:
+      case 5:
+      case 6:
+        bond.SetData<int>(QZSystem::QZTagBondStereoMark, code);
+        continue;
+      default:
+        break;
+    }
+    std::vector<QZAtomBase*> reference;
+    if (!BondStereoReference(bond, reference) ||
+        !bond.SetStereo(reference, StereoKind::Bond, static_cast<unsigned>(code)))
+      QZGlobalErrorHandler.Warning("JSON: %s[%d].%s has incorrect stereo", "bonds", static_cast<int>(bond.GetIdx()),
+                                   "stereo");
+  }
+  return true;
 }
 
 }  // namespace QZChem

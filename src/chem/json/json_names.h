@@ -7,12 +7,15 @@
 // a table give a warning; writers then emit "error", the stereo readers 65 (never a
 // valid stereo code) and the other readers 0.
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace QZChem {
 
 class QZAtomBase;
 class QZBondBase;
+class QZMolBase;
 
 // What both stereo readers return for a name outside their tables.
 inline constexpr int QZJSONInvalidStereo = 65;
@@ -45,5 +48,14 @@ int QZJSONAtomStereoValue(const QZAtomBase& atom);
 // else its cis/trans stereo relative to the first neighbour of each end (heavy atoms
 // first, then by index); else 0.
 int QZJSONBondStereoValue(const QZBondBase& bond);
+
+// The inverses, for a document's codes by atom (bond) index (0: nothing to set):
+// every atom that is not hydrogen gets its tetrahedral stereo relative to its
+// neighbours in ascending index, or the warning "JSON: %s[%d] incorrect stereo applied
+// to %s"; a bond's codes 1, 2, 5 and 6 become its depiction mark, 3, 4 and 64 its
+// cis/trans stereo relative to the first neighbour of each end (heavy atoms first, then
+// by index), or the warning "JSON: %s[%d].%s has incorrect stereo". Always true.
+bool QZJSONApplyAtomStereo(QZMolBase& mol, const std::vector<int>& codes);
+bool QZJSONApplyBondStereo(QZMolBase& mol, const std::vector<int>& codes);
 
 }  // namespace QZChem

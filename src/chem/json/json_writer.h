@@ -23,6 +23,9 @@
 
 namespace QZChem {
 
+class QZMCMolBase;
+class QZMolBase;
+
 // The key names a document uses for its own members, sorted in ascending byte order.
 using QZJSONReservedKeys = std::span<const char* const>;
 
@@ -64,6 +67,16 @@ class QZMolJSONWriter {
   // deeper than a reader accepts, are left out with the warning "JSON: Can not write
   // object with key: %s, no handler for internal generic data type: %p".
   void WriteGenericData(const QZSystem::QZBase& object, QZJSONReservedKeys reserved, unsigned flags);
+
+  // A whole molecule document {"type":"mol",...} (mol_json.h: the flags and the
+  // layout), a multi-conformer molecule with all its conformers, a graph molecule with
+  // its coordinates as the one conformer.
+  void WriteMCMolDocument(const QZMCMolBase& mol, unsigned flags);
+  void WriteGraphMolDocument(const QZMolBase& mol, unsigned flags);
+  // The members of a molecule document after "type", into the object the caller has
+  // opened; generic data only when allowed and asked for by the flags.
+  void WriteMCMol(const QZMCMolBase& mol, unsigned flags, bool allowGenericData);
+  void WriteGraphMol(const QZMolBase& mol, unsigned flags, bool allowGenericData);
 
  private:
   struct Impl;
