@@ -1,11 +1,15 @@
 #include "chem/io/read_molecule.h"
 
 #include <memory>
+#include <string>
 #include <vector>
+
+#include "chem/binary/record_framing.h"
 
 #include "chem/io/flavor.h"
 #include "chem/io/format.h"
 #include "chem/io/format_handlers.h"
+#include "chem/io/internal/binary_formats.h"
 #include "chem/io/mol_istream.h"
 #include "chem/model/mc_mol.h"
 #include "chem/model/mol_factory.h"
@@ -28,7 +32,7 @@ bool EmptyRecordsCount(unsigned format, std::uint32_t flavor) {
 }
 
 // How QZReadMolecule reads a format.
-enum class MultiRead { Invalid, Single, GatherWhenAsked, Gather };
+enum class MultiRead { Invalid, Single, GatherWhenAsked, Gather, Binary };
 
 MultiRead MultiReadOf(unsigned format) {
   switch (format) {
@@ -41,12 +45,13 @@ MultiRead MultiReadOf(unsigned format) {
     case QZFormat::SKC:
     case QZFormat::INCHI:
     case QZFormat::CXSMILES:
-    // Binary and JSON records carry their conformers themselves; until their readers
-    // bring their own paths they read as one record per molecule.
-    case QZFormat::QZB:
-    case QZFormat::QZZ:
+    // JSON records carry their conformers themselves; until their reader brings its own
+    // path they read as one record per molecule.
     case QZFormat::JSON:
       return MultiRead::Single;
+    case QZFormat::QZB:
+    case QZFormat::QZZ:
+      return MultiRead::Binary;
     case QZFormat::MDL:
     case QZFormat::PDB:
     case QZFormat::MOL2:
@@ -206,6 +211,17 @@ bool QZReadMolecule(qzmolistream& in, QZMCMolBase& mol) {
       return in.GetConfTest().UsesMatching() ? GatherConformers(in, mol) : in.ReadSingleConfMol(mol);
     case MultiRead::Gather:
       return GatherConformers(in, mol);
+    case MultiRead::Binary: {
+      // Molecules left from a multi-conformer record read as single ones come first;
+      // a graph-molecule record reads like a record of a line format; any other record
+      // is one whole multi-conformer molecule.
+      if (in.NumPendingMols() != 0) return GatherConformers(in, mol);
+      std::string tag;
+      if (!QZBPeekTag(in.GetStream(), tag)) return false;
+      if (tag == "QZMolBase")
+        return in.GetConfTest().UsesMatching() ? GatherConformers(in, mol) : in.ReadSingleConfMol(mol);
+      return QZReadBinaryMCRecords(in, mol);
+    }
   }
   return false;
 }
