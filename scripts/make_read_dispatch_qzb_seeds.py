@@ -3,7 +3,9 @@
 
 Each file is cut into its top-level records; a seed is the selector byte of
 fuzz/read_dispatch_fuzz.cpp (0x40 format 14, 0x41 format 25, plus 0x80 for gzip) and one
-to three consecutive records, plain or gzipped. Records above 20 KB are left out.
+to three consecutive records, plain or gzipped. Records above 20 KB are left out. The
+molecule seeds of fuzz/corpus/qzb (graph and multi-conformer records, plain, gzip and
+zstd; kind bytes 6 to 9) are added for both formats.
 
     /usr/bin/python3 scripts/make_read_dispatch_qzb_seeds.py FILE.qzb|FILE.qzz ...
 """
@@ -13,7 +15,9 @@ import hashlib
 import os
 import sys
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fuzz", "corpus", "read_dispatch")
+CORPUS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fuzz", "corpus")
+OUT = os.path.join(CORPUS, "read_dispatch")
+QZB_MOLECULE_KINDS = (6, 7, 8, 9)
 MAX_RECORD = 20000
 PER_FILE = 40
 
@@ -53,6 +57,13 @@ def write(seed):
 
 def main():
     os.makedirs(OUT, exist_ok=True)
+    qzb = os.path.join(CORPUS, "qzb")
+    for name in sorted(os.listdir(qzb)):
+        with open(os.path.join(qzb, name), "rb") as f:
+            seed = f.read()
+        if seed and seed[0] in QZB_MOLECULE_KINDS:
+            for selector in (0x40, 0x41):
+                write(bytes([selector]) + seed[1:])
     for path in sys.argv[1:]:
         selector = 0x41 if path.endswith(".qzz") else 0x40
         with open(path, "rb") as f:

@@ -12,6 +12,7 @@
 #include "chem/binary/record_functions.h"
 #include "chem/binary/rotor_record.h"
 #include "chem/binary/screen_records.h"
+#include "chem/binary/style_record.h"
 #include "chem/binary/torsion_records.h"
 #include "chem/model/mol_handle.h"
 #include "system/bit_vector.h"
@@ -82,8 +83,7 @@ void AddMoleculeReaders(QZBinaryIOHandler& handler, bool keepTorsions) {
   handler.AddReader(QZMolCIFBlockReadFxn());
   handler.AddReader(QZMolAtomPODReadFxn());
   handler.AddReader(QZMolBondPODReadFxn());
-  // STYLE SEAM: the "QZStyleList2" reader of graph molecules goes here, when the
-  // display-style records are built.
+  handler.AddReader(QZMolStyleReadFxn());
   handler.AddReader(QZMolQZGroupBaseReadFxn());
   handler.AddReader(QZMolQZGroupPODReadFxn());
   handler.AddReader(QZMolRxnComponentReadFxn());
@@ -101,7 +101,7 @@ void AddMoleculeReaders(QZBinaryIOHandler& handler, bool keepTorsions) {
   handler.AddReader(QZMCMolConfCIFBlockReadFxn());
   handler.AddReader(QZMCMolConfEnergyReadFxn());
   handler.AddReader(QZMCMolConfDimensionReadFxn());
-  // STYLE SEAM: the "QZStyleList2" reader of multi-conformer molecules goes here.
+  handler.AddReader(QZMCMolStyleReadFxn());
   handler.AddReader(QZMCMolQZGroupBaseReadFxn());
   handler.AddReader(QZMCMolQZGroupPODReadFxn());
   handler.AddReader(QZMCMolRxnComponentReadFxn());

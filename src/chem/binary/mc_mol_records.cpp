@@ -13,6 +13,7 @@
 #include "chem/binary/internal/mol_data_detail.h"
 #include "chem/binary/mol_data_records.h"
 #include "chem/binary/payload_stream.h"
+#include "chem/binary/style_record.h"
 #include "chem/binary/torsion_records.h"
 #include "chem/model/conformer.h"
 #include "platform/buffer_codec.h"
@@ -286,8 +287,7 @@ std::unique_ptr<QZCollectWriteFxn<QZMCMolBase>> QZMakeMCMolWriteChain(bool gzip,
   chain->AddChild(QZMCMolConfPODWriteFxn());
   chain->AddChild(QZMCMolConfEnergyWriteFxn());
   chain->AddChild(QZMCMolConfDimensionWriteFxn());
-  // STYLE SEAM: the "QZStyleList2" writer of multi-conformer molecules goes here, when the
-  // display-style records are built.
+  chain->AddChild(QZMCMolStyleWriteFxn());
   chain->AddChild(QZMCMolQZGroupBaseWriteFxn());
   chain->AddChild(QZMCMolQZGroupPODWriteFxn());
   chain->AddChild(QZMCMolRxnComponentWriteFxn());

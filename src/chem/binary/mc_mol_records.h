@@ -10,7 +10,8 @@
 //      per conformer that has any; it opens with the conformer's position
 //   4. "QZConfEnergy": the energies of all conformers, as floats
 //   5. "QZConfDimension": the dimensions of all conformers, one byte each
-//   6. records kept unread from an earlier read, written back as they came
+//   6. "QZStyleList2": the display styles (style_record.h)
+//   7. records kept unread from an earlier read, written back as they came
 // Per-conformer records name conformers by their position in iteration order; a read
 // molecule's conformers are numbered in file order, so position and index agree.
 //

@@ -14,6 +14,7 @@
 #include "chem/binary/record_functions.h"
 #include "chem/binary/rotor_record.h"
 #include "chem/binary/screen_records.h"
+#include "chem/binary/style_record.h"
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
 #include "chem/model/conformer.h"
@@ -492,8 +493,7 @@ std::unique_ptr<QZCollectWriteFxn<QZMolBase>> QZMakeMolWriteChain(bool baseRecor
   chain->AddChild(QZMolFloatCoordWriteFxn());
   chain->AddChild(QZMolDimensionWriteFxn());
   chain->AddChild(QZMolRotorWriteFxn());
-  // STYLE SEAM: the "QZStyleList2" writer of graph molecules goes here, between the
-  // rotor and the group records, when the display-style records are built.
+  chain->AddChild(QZMolStyleWriteFxn());
   chain->AddChild(QZMolQZGroupBaseWriteFxn());
   chain->AddChild(QZMolQZGroupPODWriteFxn());
   chain->AddChild(QZMolRxnComponentWriteFxn());

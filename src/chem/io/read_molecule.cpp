@@ -212,14 +212,14 @@ bool QZReadMolecule(qzmolistream& in, QZMCMolBase& mol) {
     case MultiRead::Gather:
       return GatherConformers(in, mol);
     case MultiRead::Binary: {
-      // Molecules left from a multi-conformer record read as single ones come first;
-      // a graph-molecule record reads like a record of a line format; any other record
-      // is one whole multi-conformer molecule.
-      if (in.NumPendingMols() != 0) return GatherConformers(in, mol);
+      // Molecules left from a multi-conformer record read as single ones come first, as
+      // does a graph-molecule record: one per call unless the conformer test gathers
+      // them. Any other record is one whole multi-conformer molecule.
+      const bool gather = in.GetConfTest().UsesMatching();
+      if (in.NumPendingMols() != 0) return gather ? GatherConformers(in, mol) : in.ReadSingleConfMol(mol);
       std::string tag;
       if (!QZBPeekTag(in.GetStream(), tag)) return false;
-      if (tag == "QZMolBase")
-        return in.GetConfTest().UsesMatching() ? GatherConformers(in, mol) : in.ReadSingleConfMol(mol);
+      if (tag == "QZMolBase") return gather ? GatherConformers(in, mol) : in.ReadSingleConfMol(mol);
       return QZReadBinaryMCRecords(in, mol);
     }
   }

@@ -181,7 +181,7 @@ const char* QZJSONParseErrorText(unsigned code) {
   return rapidjson::GetParseError_En(static_cast<rapidjson::ParseErrorCode>(code));
 }
 
-bool QZJSONParseDocument(rapidjson::Document& document, const char* text) {
+bool QZJSONParseText(rapidjson::Document& document, const char* text, const char* syntaxFormat) {
   if (text == nullptr) text = "";
   const std::size_t size = std::strlen(text) + 1;
   char* copy = static_cast<char*>(document.GetAllocator().Malloc(size));
@@ -194,11 +194,16 @@ bool QZJSONParseDocument(rapidjson::Document& document, const char* text) {
     return false;
   }
   if (parse.result.IsError()) {
-    QZGlobalErrorHandler.Warning("JSON: parse error offset %d: %s", static_cast<int>(parse.result.Offset()),
+    QZGlobalErrorHandler.Warning(syntaxFormat, static_cast<int>(parse.result.Offset()),
                                  QZJSONParseErrorText(parse.result.Code()));
     document.SetNull();
     return false;
   }
+  return true;
+}
+
+bool QZJSONParseDocument(rapidjson::Document& document, const char* text) {
+  if (!QZJSONParseText(document, text, "JSON: parse error offset %d: %s")) return false;
   if (!document.IsObject()) {
     QZGlobalErrorHandler.Warning("JSON: Top level document must be an object");
     return false;

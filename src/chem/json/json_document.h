@@ -27,6 +27,11 @@ inline constexpr const char* QZJSONVersion = "0.91";
 // document unusable.
 bool QZJSONParseDocument(rapidjson::Document& document, const char* text);
 
+// The parse of QZJSONParseDocument without the check of the root, for text whose root
+// may be anything; a parse error is reported with syntaxFormat (byte offset, the
+// parser's English text) in place of "JSON: parse error offset %d: %s".
+bool QZJSONParseText(rapidjson::Document& document, const char* text, const char* syntaxFormat);
+
 // Parses text (which need not end in NUL) as exactly one JSON value of any kind,
 // silently; true when it is one, with the number of objects and arrays it nests (0 for
 // a scalar) in depth.

@@ -1,5 +1,6 @@
 #include "chem/model/style_data.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <set>
@@ -27,6 +28,9 @@ unsigned Lookup(const std::map<unsigned, unsigned>& map, unsigned key) {
   const auto found = map.find(key);
   return found != map.end() ? found->second : 0;
 }
+
+std::atomic<QZStylesJSONWriteFunction> gWriteStyles{nullptr};
+std::atomic<QZStylesJSONParseFunction> gParseStyles{nullptr};
 
 }  // namespace
 
@@ -134,6 +138,22 @@ void QZCompactStyles(QZMolBase& mol) {
   QZSetStyleList(mol, kept);
   for (QZAtomBase* atom : atoms)
     if (atom->HasData(tag)) QZSetStyleAtomID(*atom, Lookup(renumber, QZGetStyleAtomID(*atom)));
+}
+
+void QZSetStylesJSONFunctions(QZStylesJSONWriteFunction write, QZStylesJSONParseFunction parse) {
+  gWriteStyles.store(write);
+  gParseStyles.store(parse);
+}
+
+std::string QZStylesJSONString(const QZMolBase& mol) {
+  const QZStylesJSONWriteFunction write = gWriteStyles.load();
+  return write != nullptr ? write(mol) : std::string();
+}
+
+bool QZParseStylesJSON(QZMolBase& mol, std::string_view text, bool clearFirst) {
+  if (clearFirst) QZClearStyles(mol);
+  const QZStylesJSONParseFunction parse = gParseStyles.load();
+  return parse != nullptr && parse(mol, text);
 }
 
 }  // namespace QZChem

@@ -4,6 +4,9 @@
 // the index of their entry (an int under "QZStyleAtomID"; absent means 0, the default).
 // The style value itself is QZ3DMolStyle (chem/model/mol_style.h).
 
+#include <string>
+#include <string_view>
+
 namespace QZSystem {
 class QZBase;
 }
@@ -47,5 +50,21 @@ void QZMergeStyles(QZMolBase& destination, const QZMolBase& source, QZAtomBase* 
 // Drops the list entries no atom uses and renumbers the atoms' indices to match. Only
 // atoms count as users; conformer indices are left as they are.
 void QZCompactStyles(QZMolBase& mol);
+
+// The styles as text: the styles object of the JSON documents, which is also what the
+// binary style record carries. The JSON layer provides both directions when the library
+// loads (QZSetStylesJSONFunctions); without it there is no text and nothing parses.
+//
+// The molecule's styles object; empty when the molecule has no styles.
+std::string QZStylesJSONString(const QZMolBase& mol);
+// Reads a styles object into the molecule, after clearing its styles (QZClearStyles)
+// when clearFirst is set. Text that is not JSON gives the warning "JSON parse error
+// offset %d: %s" and false, with the styles untouched; a JSON text that is not a valid
+// styles object gives false after removing the molecule's styles.
+bool QZParseStylesJSON(QZMolBase& mol, std::string_view text, bool clearFirst);
+
+using QZStylesJSONWriteFunction = std::string (*)(const QZMolBase&);
+using QZStylesJSONParseFunction = bool (*)(QZMolBase&, std::string_view);
+void QZSetStylesJSONFunctions(QZStylesJSONWriteFunction write, QZStylesJSONParseFunction parse);
 
 }  // namespace QZChem

@@ -19,6 +19,7 @@
 #include "chem/model/mol_factory.h"
 #include "chem/model/mol_builder.h"
 #include "chem/model/mol_handle.h"
+#include "chem/model/mol_style.h"
 #include "chem/model/residue.h"
 #include "chem/model/sd_data.h"
 #include "chem/search/sub_search_screen.h"
@@ -178,6 +179,13 @@ void KeepUnknownRecord(Mol& mol) {
   QZBAttachUnknownData(QZUnknownQZBData(std::string("\x01\x02", 2), QZSystem::QZTypeId<Mol>, "Mystery", 0), mol);
 }
 
+// A style list of one style.
+void AddStyle(QZSystem::QZBase& object) {
+  QZ3DMolStyle style;
+  style.SetIntField(QZ3DMolStyle::AtomStyle, 2);
+  ASSERT_TRUE(QZSetStyleList(object, {style}));
+}
+
 QZResidue Residue() {
   QZResidue residue;
   residue.SetName("ALA");
@@ -209,6 +217,7 @@ TEST(HandlerSetupTest, GraphMoleculeChildOrder) {
   mol->SetCoords(xyz);
   mol->SetDimension(2);
   bonds[0]->SetData(QZGetRotorTagId(), QZRotorPair(0, 1));
+  AddStyle(*mol);
   mol->NewGroup(QZGroupType::User, std::vector<QZAtomBase*>{atoms[0]})->SetData<int>(QZSystem::QZGetTagIdFromString("n"), 1);
   mol->SetRxn(true);
   QZPrimarySubSearchScreen screen;
@@ -223,13 +232,12 @@ TEST(HandlerSetupTest, GraphMoleculeChildOrder) {
   const auto outer = Records(WriteGraph(*mol, handler));
   ASSERT_EQ(outer.size(), 1u);
   EXPECT_EQ(outer[0].tag, "QZMolBase");
-  // TODO(styles): "QZStyleList2" between "QZMolRotor" and "QZGroup" once style records exist.
   EXPECT_EQ(Tags(outer[0].payload),
             (std::vector<std::string>{"QZBase", "QZMolTitle", "QZMolCT", "QZMolAtomNames", "QZMolAtomTypes",
                                       "QZMolAtomIntType", "QZMolBondIntType", "QZMolResidueV3", "QZMolResidueV2", "QZMolSDData",
                                       "QZMolPDBData", "QZMolCIFBlock", "QZMolPartialCharge", "QZMolEnergy",
                                       "QZMolRadii", "QZAtomPOD", "QZBondPOD", "QZMolFloatCoord", "QZMolDimension",
-                                      "QZMolRotor", "QZGroup", "QZGroupPOD", "QZMolRxnComponent",
+                                      "QZMolRotor", "QZStyleList2", "QZGroup", "QZGroupPOD", "QZMolRxnComponent",
                                       "QZPrimarySubSearchScreen", "Mystery"}));
 }
 
@@ -245,15 +253,15 @@ TEST(HandlerSetupTest, MultiConformerChildOrder) {
   confs[1]->SetTitle("second");
   confs[0]->SetEnergy(2.5);
   confs[1]->SetDimension(2);
+  AddStyle(*mol);
   confs[0]->NewGroup(QZGroupType::User, std::vector<QZAtomBase*>{atoms[0]})->SetData<int>(QZSystem::QZGetTagIdFromString("n"), 1);
   mol->SetRxn(true);
   KeepUnknownRecord(*mol);
 
   const std::string nested = NestedPayload(WriteMC(*mol, *ChemHandler()));
-  // TODO(styles): "QZStyleList2" between "QZConfDimension" and "QZGroup" once style records exist.
   EXPECT_EQ(Tags(nested), (std::vector<std::string>{"QZMolBase", "QZMCMolCartConf", "QZConfSDData", "QZConfSDData",
                                                     "QZConfPDBData", "QZConfCIFBlock", "QZConfPOD", "QZConfEnergy",
-                                                    "QZConfDimension", "QZGroup", "QZGroupPOD", "QZMolRxnComponent",
+                                                    "QZConfDimension", "QZStyleList2", "QZGroup", "QZGroupPOD", "QZMolRxnComponent",
                                                     "QZMolRxnComponent", "Mystery"}));
   // The graph part starts with the molecule's own data.
   EXPECT_EQ(Tags(Records(nested)[0].payload)[0], "QZBase");

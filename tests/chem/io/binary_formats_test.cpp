@@ -262,6 +262,14 @@ TEST(BinaryFormatsTest, ConformersReadAsSingleMolecules) {
   EXPECT_STREQ(whole->GetTitle(), "three");
   EXPECT_EQ(whole->NumConfs(), 3u);
   EXPECT_FALSE(QZReadMolecule(in, *whole));
+
+  // Molecules waiting from a single read come first, in order, one per call.
+  ASSERT_TRUE(in.openstring(bytes));
+  ASSERT_TRUE(in.ReadGraphMol(*mol));
+  ASSERT_TRUE(in.ReadGraphMol(*mol));
+  titles.clear();
+  while (QZReadMolecule(in, *whole)) titles.push_back(whole->GetTitle());
+  EXPECT_EQ(titles, (std::vector<std::string>{"middle", "three"}));
 }
 
 // A record of the tag around the payload.

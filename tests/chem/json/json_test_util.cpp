@@ -121,29 +121,47 @@ bool ReadContainerText(const std::string& text, QZContainer& container) {
   return QZJSONParseDocument(document, text.c_str()) && QZReadContainerJSON(container, document);
 }
 
-void ExpectPythonReadsTheSame(const std::vector<WrittenDocument>& documents) {
+std::vector<std::string> PythonReads(const std::vector<std::string>& texts, const std::vector<bool>& strict) {
   const std::string base = ::testing::TempDir() + "json_crosscheck_" +
                            ::testing::UnitTest::GetInstance()->current_test_info()->name();
   {
     std::ofstream in(base + ".in", std::ios::binary);
-    for (const WrittenDocument& document : documents)
-      in << document.text.size() << ' ' << (document.strict ? 1 : 0) << '\n' << document.text;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      in << texts[i].size() << ' ' << (strict[i] ? 1 : 0) << '\n' << texts[i];
   }
   const std::string command = "/usr/bin/python3 " QZ_SOURCE_DIR "/tests/chem/json/json_crosscheck.py < " + base +
                               ".in > " + base + ".out";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  std::ifstream out(base + ".out", std::ios::binary);
-  std::string line;
-  for (const WrittenDocument& document : documents) {
-    ASSERT_TRUE(std::getline(out, line)) << "no output for " << document.text;
-    ASSERT_NE(line.rfind("ERROR", 0), 0u) << line << " for " << document.text;
-    QZContainer read;
-    QZSystem::QZErrorCapture capture;
-    ASSERT_TRUE(ReadContainerText(line, read)) << line;
-    EXPECT_TRUE(SameItems(read, document.items)) << "Python's reading: " << line << "\nwritten: " << document.text;
+  std::vector<std::string> lines;
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(status, 0) << command;
+  if (status == 0) {
+    std::ifstream out(base + ".out", std::ios::binary);
+    for (std::string line; lines.size() < texts.size() && std::getline(out, line);) lines.push_back(line);
+    EXPECT_EQ(lines.size(), texts.size()) << "lines missing in " << base << ".out";
   }
   std::remove((base + ".in").c_str());
   std::remove((base + ".out").c_str());
+  return lines;
+}
+
+void ExpectPythonReadsTheSame(const std::vector<WrittenDocument>& documents) {
+  std::vector<std::string> texts;
+  std::vector<bool> strict;
+  for (const WrittenDocument& document : documents) {
+    texts.push_back(document.text);
+    strict.push_back(document.strict);
+  }
+  const std::vector<std::string> lines = PythonReads(texts, strict);
+  ASSERT_EQ(lines.size(), documents.size());
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    const std::string& line = lines[i];
+    ASSERT_NE(line.rfind("ERROR", 0), 0u) << line << " for " << documents[i].text;
+    QZContainer read;
+    QZSystem::QZErrorCapture capture;
+    ASSERT_TRUE(ReadContainerText(line, read)) << line;
+    EXPECT_TRUE(SameItems(read, documents[i].items))
+        << "Python's reading: " << line << "\nwritten: " << documents[i].text;
+  }
 }
 
 }  // namespace QZChem::JSONTest

@@ -32,4 +32,9 @@ struct WrittenDocument {
 };
 void ExpectPythonReadsTheSame(const std::vector<WrittenDocument>& documents);
 
+// What Python's json module reads of each document, dumped compactly, one per document,
+// or "ERROR <reason>" for one it refuses; empty when the helper did not run (a test
+// failure is recorded then).
+std::vector<std::string> PythonReads(const std::vector<std::string>& texts, const std::vector<bool>& strict);
+
 }  // namespace QZChem::JSONTest
