@@ -151,6 +151,10 @@ int64_t qzifstream::rawsize() {
   return cachedSize;
 }
 
+int64_t qzifstream::ReadAt(void* destination, uint32_t count, int64_t offset) const {
+  return QZReadFileAt(fd, destination, count, offset);
+}
+
 // ---------------------------------------------------------------- qzofstream
 
 qzofstream::qzofstream(int descriptor) {

@@ -32,6 +32,11 @@ public:
   bool open(const char* name);
   void close();
 
+  // Reads at an absolute offset; neither the window nor the file position
+  // moves, so threads may read one file through one stream at once. The bytes
+  // read, or -1.
+  int64_t ReadAt(void* destination, uint32_t count, int64_t offset) const;
+
 protected:
   int fd = -1;
 

@@ -6,11 +6,16 @@
 #include <climits>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace QZPlatform {
 
@@ -29,6 +34,23 @@ bool isBlank(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // A byte that belongs to a line: printable, 127..255, or TAB.
 bool isLineByte(unsigned char c) { return c >= 32 || c == '\t'; }
+
+// The first byte from p on that is no line byte (a line end or another control byte),
+// or end; sixteen bytes at a time where the processor allows.
+char* findNonLineByte(char* p, char* end) {
+#if defined(__SSE2__)
+  const __m128i below32 = _mm_set1_epi8(31);
+  const __m128i tab = _mm_set1_epi8('\t');
+  for (; end - p >= 16; p += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, below32), bytes);  // unsigned byte <= 31
+    const int mask = _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(bytes, tab), control));
+    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+  }
+#endif
+  while (p != end && isLineByte(static_cast<unsigned char>(*p))) ++p;
+  return p;
+}
 
 }  // namespace
 
@@ -115,27 +137,27 @@ void qzistream::skipLineEndAfterCR() {
 
 bool qzistream::getline(std::string& line) {
   line.clear();
+  return appendline(line);
+}
+
+bool qzistream::appendline(std::string& line) {
   if (!ensureByte()) return false;
   for (;;) {
-    char* p = cur;
-    while (p != end) {
-      const auto c = static_cast<unsigned char>(*p);
-      if (isLineByte(c)) {
-        ++p;
-        continue;
-      }
-      line.append(cur, p);
-      cur = p + 1;
-      if (c == '\n') return true;
-      if (c == '\r') {
-        skipLineEndAfterCR();
-        return true;
-      }
-      p = cur;  // any other control byte is dropped
-    }
+    char* p = findNonLineByte(cur, end);
     line.append(cur, p);
-    cur = end;
-    if (!refill()) return true;  // a last line without a line end
+    if (p == end) {
+      cur = end;
+      if (!refill()) return true;  // a last line without a line end
+      continue;
+    }
+    const char c = *p;
+    cur = p + 1;
+    if (c == '\n') return true;
+    if (c == '\r') {
+      skipLineEndAfterCR();
+      return true;
+    }
+    // any other control byte is dropped
   }
 }
 
@@ -149,8 +171,7 @@ bool qzistream::getline(char* line, std::size_t capacity) {
   const std::size_t limit = capacity - 1;
   std::size_t n = 0;
   while (ensureByte()) {
-    char* p = cur;
-    while (p != end && isLineByte(static_cast<unsigned char>(*p))) ++p;
+    char* p = findNonLineByte(cur, end);
     const auto run = static_cast<std::size_t>(p - cur);
     if (run > limit - n) {
       // Overlong: what fits is kept, the next byte is lost and the rest of

@@ -94,6 +94,8 @@ public:
   // final LF); control bytes other than TAB are dropped. False only when no
   // byte is left.
   bool getline(std::string& line);
+  // The same, appended to what line holds; line is left alone when no byte is left.
+  bool appendline(std::string& line);
   // The same into a buffer: at most capacity - 1 bytes are kept, the rest of
   // an overlong line is skipped.
   bool getline(char* line, std::size_t capacity);

@@ -65,4 +65,11 @@ std::string QZStringPrintf(const char* format, ...) {
   return text;
 }
 
+std::string QZInChIRangeText(const char* sourceType, long long value, const char* targetType, long long minimum,
+                             long long maximum) {
+  if (value < minimum)
+    return QZStringPrintf("(%s)%lld is less than the minimum (%s)%lld", sourceType, value, targetType, minimum);
+  return QZStringPrintf("(%s)%lld is greater than the maximum (%s)%lld", sourceType, value, targetType, maximum);
+}
+
 }  // namespace QZSystem

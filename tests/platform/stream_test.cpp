@@ -101,6 +101,11 @@ TEST(QzistreamGetline, LineEndsAndControlBytes) {
       {"only a line end", "\n", {""}},
       {"bytes above 127 kept", "\xC3\xA9t\x7F\xFF", {"\xC3\xA9t\x7F\xFF"}},
       {"nothing", "", {}},
+      {"long lines: TAB, bytes above 127 and control bytes anywhere in them",
+       std::string(37, 'a') + "\t" + std::string(20, '\xE9') + "\x1F" + std::string(17, 'b') + "\r\n" +
+           std::string(16, 'c') + "\n" + std::string(15, 'd') + "\x7F\x80\x1F\n",
+       {std::string(37, 'a') + "\t" + std::string(20, '\xE9') + std::string(17, 'b'), std::string(16, 'c'),
+        std::string(15, 'd') + "\x7F\x80"}},
   };
   for (const auto& c : cases) {
     for (const std::size_t chunk : Chunks) {
@@ -115,6 +120,16 @@ TEST(QzistreamGetline, LineEndsAndControlBytes) {
       EXPECT_FALSE(in->getline(line));
     }
   }
+}
+
+TEST(QzistreamGetline, AppendLineKeepsWhatTheTextHeld) {
+  auto in = input("one\r\ntwo");
+  std::string text = ">";
+  ASSERT_TRUE(in->appendline(text));
+  ASSERT_TRUE(in->appendline(text));
+  EXPECT_EQ(text, ">onetwo");
+  EXPECT_FALSE(in->appendline(text));
+  EXPECT_EQ(text, ">onetwo");
 }
 
 TEST(QzistreamGetline, IntoBufferCutsOverlongLines) {

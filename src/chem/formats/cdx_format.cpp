@@ -1,5 +1,6 @@
 // The ChemDraw CDX entry of the format handler table: one document per record, and the
-// writer after the preparation its output flavor asks for.
+// writer after the preparation its output flavor asks for; and the record cutting that
+// the CDX tokenizer uses.
 
 #include <cstdint>
 
@@ -10,6 +11,7 @@
 #include "chem/io/format_handlers.h"
 #include "chem/io/mol_istream.h"
 #include "chem/io/mol_ostream.h"
+#include "chem/io/tokenizer.h"
 #include "chem/model/mol.h"
 #include "chem/perceive/aromaticity.h"
 #include "chem/perceive/chirality.h"
@@ -35,6 +37,7 @@ bool WriteCDXRecord(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor) {
 
 [[maybe_unused]] const bool kRegistered = [] {
   QZSetFormatHandlers(QZFormat::CDX, {&ReadCDXRecord, &WriteCDXRecord});
+  QZSetCDXRecordFunctions({&QZCDXReadRecord, &QZCDXGetTitle});
   return true;
 }();
 

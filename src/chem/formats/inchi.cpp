@@ -65,7 +65,7 @@ bool Narrow(long long value, const NarrowCheck& check, const char* label, Field&
     field = static_cast<Field>(value);
     return true;
   }
-  const std::string range = QZInChIRangeText(check.source, value, check.target, check.minimum, check.maximum);
+  const std::string range = QZSystem::QZInChIRangeText(check.source, value, check.target, check.minimum, check.maximum);
   QZGlobalErrorHandler.Warning("Unable to create InChI because of invalid %s: %s", label, range.c_str());
   return false;
 }
@@ -447,16 +447,6 @@ std::string QZInChIOptionString(const QZInChIOptions& options) {
     text += std::to_string(options.TimeoutSeconds);
   }
   return text;
-}
-
-std::string QZInChIRangeText(const char* sourceType, long long value, const char* targetType, long long minimum,
-                             long long maximum) {
-  if (value < minimum) {
-    return QZSystem::QZStringPrintf("(%s)%lld is less than the minimum (%s)%lld", sourceType, value, targetType,
-                                    minimum);
-  }
-  return QZSystem::QZStringPrintf("(%s)%lld is greater than the maximum (%s)%lld", sourceType, value, targetType,
-                                  maximum);
 }
 
 std::string QZCreateInChI(const QZMolBase& mol, const QZInChIOptions& options) {

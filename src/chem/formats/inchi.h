@@ -44,12 +44,6 @@ QZInChIOptions QZInChIOptionsFromFlavor(std::uint32_t flavor);
 // The option words, each written " -word" (the library on Linux reads only '-').
 std::string QZInChIOptionString(const QZInChIOptions& options);
 
-// The text of a value outside the range of a narrower field:
-// "(int)300 is greater than the maximum (signed char)127", or for a value below the
-// minimum "(int)-200 is less than the minimum (signed char)-128".
-std::string QZInChIRangeText(const char* sourceType, long long value, const char* targetType, long long minimum,
-                             long long maximum);
-
 // The InChI (or with MakeKey its InChIKey) of the molecule, which is not changed. Empty
 // on failure, which has been reported as a warning.
 std::string QZCreateInChI(const QZMolBase& mol, const QZInChIOptions& options);

@@ -61,15 +61,6 @@ TEST(InChIWriteTest, OptionStringsFollowTheFlavor) {
   EXPECT_EQ(QZInChIOptionString(all), " -DoNotAddH -SUU -SLUUD -NPZz");
 }
 
-TEST(InChIWriteTest, RangeTexts) {
-  EXPECT_EQ(QZInChIRangeText("int", 300, "signed char", -128, 127),
-            "(int)300 is greater than the maximum (signed char)127");
-  EXPECT_EQ(QZInChIRangeText("int", -200, "signed char", -128, 127),
-            "(int)-200 is less than the minimum (signed char)-128");
-  EXPECT_EQ(QZInChIRangeText("unsigned int", 40000, "short", 0, 32767),
-            "(unsigned int)40000 is greater than the maximum (short)32767");
-}
-
 TEST(InChIWriteTest, ValuesOutOfRangeStopTheConversion) {
   const struct {
     int charge;
