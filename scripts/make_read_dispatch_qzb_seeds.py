@@ -1,11 +1,13 @@
 #!/usr/bin/python3
-"""Adds seeds of the binary formats to fuzz/corpus/read_dispatch/ from .qzb and .qzz files.
+"""Adds seeds of the binary formats to fuzz/corpus/read_dispatch/ and
+fuzz/corpus/tokenizer/ from .qzb and .qzz files.
 
-Each file is cut into its top-level records; a seed is the selector byte of
-fuzz/read_dispatch_fuzz.cpp (0x40 format 14, 0x41 format 25, plus 0x80 for gzip) and one
-to three consecutive records, plain or gzipped. Records above 20 KB are left out. The
-molecule seeds of fuzz/corpus/qzb (graph and multi-conformer records, plain, gzip and
-zstd; kind bytes 6 to 9) are added for both formats.
+Each file is cut into its top-level records; a seed is the selector byte of the target
+(read_dispatch_fuzz: 0x40 format 14, 0x41 format 25, plus 0x80 for gzip;
+tokenizer_fuzz: 0x0B format 14, 0x0C format 25, plus 0x10 for gzip) and one to three
+consecutive records, plain or gzipped. Records above 20 KB are left out. The molecule
+seeds of fuzz/corpus/qzb (graph and multi-conformer records, plain, gzip and zstd; kind
+bytes 6 to 9) are added for both formats.
 
     /usr/bin/python3 scripts/make_read_dispatch_qzb_seeds.py FILE.qzb|FILE.qzz ...
 """
@@ -16,7 +18,9 @@ import os
 import sys
 
 CORPUS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fuzz", "corpus")
-OUT = os.path.join(CORPUS, "read_dispatch")
+# Per target: its corpus, the selectors of formats 14 and 25, and the gzip bit.
+TARGETS = ((os.path.join(CORPUS, "read_dispatch"), 0x40, 0x41, 0x80),
+           (os.path.join(CORPUS, "tokenizer"), 0x0B, 0x0C, 0x10))
 QZB_MOLECULE_KINDS = (6, 7, 8, 9)
 MAX_RECORD = 20000
 PER_FILE = 40
@@ -49,31 +53,37 @@ def records(data):
         yield data[start:at]
 
 
-def write(seed):
+def write(out_dir, seed):
     name = hashlib.sha1(seed).hexdigest()
-    with open(os.path.join(OUT, name), "wb") as out:
+    with open(os.path.join(out_dir, name), "wb") as out:
         out.write(seed)
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
     qzb = os.path.join(CORPUS, "qzb")
+    molecule_seeds = []
     for name in sorted(os.listdir(qzb)):
         with open(os.path.join(qzb, name), "rb") as f:
             seed = f.read()
         if seed and seed[0] in QZB_MOLECULE_KINDS:
-            for selector in (0x40, 0x41):
-                write(bytes([selector]) + seed[1:])
+            molecule_seeds.append(seed[1:])
+    files = []
     for path in sys.argv[1:]:
-        selector = 0x41 if path.endswith(".qzz") else 0x40
         with open(path, "rb") as f:
-            recs = [r for r in records(f.read()) if len(r) <= MAX_RECORD]
-        step = max(1, len(recs) // PER_FILE)
-        for i in range(0, len(recs), step):
-            run = b"".join(recs[i:i + 1 + i % 3])
-            write(bytes([selector]) + run)
-            if i % 2 == 0:
-                write(bytes([selector | 0x80]) + gzip.compress(run, mtime=0))
+            files.append((path.endswith(".qzz"), [r for r in records(f.read()) if len(r) <= MAX_RECORD]))
+    for out_dir, plain14, plain25, gzip_bit in TARGETS:
+        os.makedirs(out_dir, exist_ok=True)
+        for body in molecule_seeds:
+            for selector in (plain14, plain25):
+                write(out_dir, bytes([selector]) + body)
+        for compressed, recs in files:
+            selector = plain25 if compressed else plain14
+            step = max(1, len(recs) // PER_FILE)
+            for i in range(0, len(recs), step):
+                run = b"".join(recs[i:i + 1 + i % 3])
+                write(out_dir, bytes([selector]) + run)
+                if i % 2 == 0:
+                    write(out_dir, bytes([selector | gzip_bit]) + gzip.compress(run, mtime=0))
 
 
 if __name__ == "__main__":
