@@ -3,6 +3,7 @@
 // read once before timing as a SMILES file reader reads them.
 
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,27 @@ namespace QZBench {
 
 inline constexpr const char* kNci = "/usr/share/RDKit/Data/NCI/first_5K.smi";
 inline constexpr const char* kWehi = "/usr/share/RDKit/Data/Pains/test_data/wehi_mols.csv";
+// egfr.sdf of rdkit-data, and the file of it repeated 20 times (7300 records) that the
+// SD and binary file benchmarks and their RDKit scripts read.
+inline constexpr const char* kEgfr = "/usr/share/RDKit/Contrib/PBF/testData/egfr.sdf";
+inline constexpr const char* kEgfr20 = "/tmp/qz_mdl_bench_egfr20.sdf";
+inline constexpr int kEgfrRepeats = 20;
+
+inline std::string Slurp(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Writes kEgfr20 unless it is there already; answers egfr.sdf's bytes (empty when it is
+// not installed).
+inline std::string MakeEgfr20() {
+  std::string one = Slurp(kEgfr);
+  if (!one.empty() && Slurp(kEgfr20).size() != one.size() * kEgfrRepeats) {
+    std::ofstream out(kEgfr20, std::ios::binary);
+    for (int i = 0; i < kEgfrRepeats; ++i) out << one;
+  }
+  return one;
+}
 
 // The molecules of a file that read: the first field of a line, or a CSV line's first
 // quoted field. Problems of odd input are not printed.

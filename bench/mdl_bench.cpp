@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_molecules.h"
 #include "chem/formats/mdl_reader.h"
 #include "chem/formats/mdl_writer.h"
 #include "chem/io/format.h"
@@ -28,30 +29,20 @@ using namespace QZChem;
 
 namespace {
 
-constexpr const char* kEgfr = "/usr/share/RDKit/Contrib/PBF/testData/egfr.sdf";
+using QZBench::kEgfr;
 // The files both benchmarks read; made by whichever runs first.
-constexpr const char* kPlain = "/tmp/qz_mdl_bench_egfr20.sdf";
+constexpr const char* kPlain = QZBench::kEgfr20;
 constexpr const char* kGzip = "/tmp/qz_mdl_bench_egfr20.sdf.gz";
-constexpr int kRepeats = 20;
-
-std::string Slurp(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The two files; false when egfr.sdf is not installed.
 bool MakeFiles() {
   static const bool made = [] {
-    const std::string one = Slurp(kEgfr);
+    const std::string one = QZBench::MakeEgfr20();
     if (one.empty()) return false;
-    if (Slurp(kPlain).size() != one.size() * kRepeats) {
-      std::ofstream out(kPlain, std::ios::binary);
-      for (int i = 0; i < kRepeats; ++i) out << one;
-    }
-    if (Slurp(kGzip).empty()) {
+    if (QZBench::Slurp(kGzip).empty()) {
       auto out = std::make_unique<qzmolostream>();  // the name asks for gzip
       if (!out->open(kGzip)) return false;
-      for (int i = 0; i < kRepeats; ++i) out->GetStream().write(one);
+      for (int i = 0; i < QZBench::kEgfrRepeats; ++i) out->GetStream().write(one);
       out->close();
     }
     return true;

@@ -1,12 +1,14 @@
 // libFuzzer target for the reading dispatch: any bytes, in any format that has a reader,
 // plain or gzipped, must give molecules or refusals with reports, never crash, hang or
-// leak. The bytes are read once through QZReadMoleculeFromString and once through a
-// molecule input stream read to its end; every molecule read is written back in its
-// format through QZWriteMoleculeToString.
+// leak. The bytes are read once through QZReadMoleculeFromString and twice through a
+// molecule input stream read to its end, by QZReadMolecule and by ReadGraphMol; every
+// molecule read by QZReadMolecule is written back in its format through
+// QZWriteMoleculeToString.
 //
-// The first byte chooses: bits 0-3 the format (among those with a reader, in code
-// order), bit 4 strict parsing, bit 5 keeping written bond orders (SMILES flavor bits
-// 0x1 and 0x2), bit 7 gzip.
+// The first byte chooses: with bit 6 a binary format (bit 0: 25, else 14), else bits 0-3
+// the format (among those with a reader, in code order); bit 4 strict parsing, bit 5
+// keeping written bond orders (SMILES flavor bits 0x1 and 0x2), bit 7 gzip. Seeds of the
+// binary formats: scripts/make_read_dispatch_qzb_seeds.py.
 
 #include <cstddef>
 #include <cstdint>
@@ -40,7 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   QZFuzzQuietWarnings();
   static const std::vector<unsigned> formats = ReadableFormats();
   if (size == 0 || formats.empty()) return 0;
-  const unsigned format = formats[(data[0] & 0xF) % formats.size()];
+  const unsigned format = (data[0] & 0x40) == 0     ? formats[(data[0] & 0xF) % formats.size()]
+                          : (data[0] & 0x1) != 0 ? QZChem::QZFormat::QZZ
+                                                 : QZChem::QZFormat::QZB;
   const bool gzip = (data[0] & 0x80) != 0;
   const std::uint32_t flavor = QZChem::QZGetDefaultIFlavor(format) | ((data[0] >> 4) & 0x3);
   const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
@@ -60,6 +64,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!QZChem::QZReadMolecule(in, *mol)) break;
     if (!pending && in.NumPendingMols() == 0 && in.tell() <= before) std::abort();
     QZChem::QZWriteMoleculeToString(text, format, QZChem::QZGetDefaultOFlavor(format), false, *mol);
+  }
+
+  if (!in.openstring(bytes)) return 0;
+  QZChem::QZGraphMol graph;
+  for (;;) {
+    const std::int64_t before = in.tell();
+    const bool pending = in.NumPendingMols() != 0;
+    if (!in.ReadGraphMol(*graph)) break;
+    if (!pending && in.NumPendingMols() == 0 && in.tell() <= before) std::abort();
   }
   return 0;
 }

@@ -1,14 +1,20 @@
 #include <string>
 
 #include "chem/binary/annotation.h"
+#include "chem/binary/conf_coord_records.h"
 #include "chem/binary/grid_records.h"
 #include "chem/binary/io_handler.h"
 #include "chem/binary/mc_mol_records.h"
+#include "chem/binary/mol_ct.h"
+#include "chem/binary/mol_data_records.h"
 #include "chem/binary/mol_records.h"
 #include "chem/binary/query_records.h"
 #include "chem/binary/record_functions.h"
+#include "chem/binary/rotor_record.h"
 #include "chem/binary/screen_records.h"
+#include "chem/binary/style_record.h"
 #include "chem/binary/torsion_records.h"
+#include "chem/model/mol_handle.h"
 #include "system/bit_vector.h"
 #include "system/container.h"
 
@@ -51,6 +57,63 @@ class Features {
   QZSystem::QZBitVector bits_;
 };
 
+// The readers of molecules, conformer records, groups, queries and expressions, in
+// this order; torsion records keep their torsion data when keepTorsions is set.
+void AddMoleculeReaders(QZBinaryIOHandler& handler, bool keepTorsions) {
+  handler.AddReader(QZMolBaseReadFxn());
+  handler.AddReader(QZMolTitleReadFxn());
+  handler.AddReader(QZMolCTReadFxn());
+  handler.AddReader(QZMolFloatCoordReadFxn());
+  handler.AddReader(QZMolAtomNamesReadFxn());
+  handler.AddReader(QZMolAtomTypesReadFxn());
+  handler.AddReader(QZMolAtomIntTypeReadFxn());
+  handler.AddReader(QZMolBondIntTypeReadFxn());
+  handler.AddReader(QZMolResidueReadFxnV3());
+  handler.AddReader(QZMolResidueReadFxnV2());
+  handler.AddReader(QZMolResidueReadFxn());
+  handler.AddReader(QZMolPartialChargeReadFxn());
+  handler.AddReader(QZMolEnergyReadFxn());
+  handler.AddReader(QZMolRadiiReadFxn());
+  handler.AddReader(QZMolDimensionReadFxn());
+  handler.AddReader(QZMolRotorReadFxn());
+  handler.AddReader(QZBasePODReadFxn<QZBase>());
+  handler.AddReader(QZBasePODReadFxn<QZMolBase>());
+  handler.AddReader(QZMolSDDataReadFxn());
+  handler.AddReader(QZMolPDBDataReadFxn());
+  handler.AddReader(QZMolCIFBlockReadFxn());
+  handler.AddReader(QZMolAtomPODReadFxn());
+  handler.AddReader(QZMolBondPODReadFxn());
+  handler.AddReader(QZMolStyleReadFxn());
+  handler.AddReader(QZMolQZGroupBaseReadFxn());
+  handler.AddReader(QZMolQZGroupPODReadFxn());
+  handler.AddReader(QZMolRxnComponentReadFxn());
+  handler.AddReader(QZGroupReadFxn<QZMolBase, QZBase>("QZBase"));
+  handler.AddReader(QZPrimarySubSearchScreenReadFxn());
+  handler.AddReader(QZMCMolCartConfReadFxn());
+  handler.AddReader(QZMCMolCartConfHalfFloatReadFxn());
+  handler.AddReader(QZMCMolCartConfDoubleReadFxn());
+  handler.AddReader(QZMCMolBaseReadFxn("QZMCMolBase"));
+  handler.AddReader(QZMCMolBaseReadFxn("zQZMCMolBase"));
+  handler.AddReader(QZMCMolBaseReadFxn("zstdQZMCMolBase"));
+  handler.AddReader(QZMCMolConfPODReadFxn());
+  handler.AddReader(QZMCMolConfSDDataReadFxn());
+  handler.AddReader(QZMCMolConfPDBDataReadFxn());
+  handler.AddReader(QZMCMolConfCIFBlockReadFxn());
+  handler.AddReader(QZMCMolConfEnergyReadFxn());
+  handler.AddReader(QZMCMolConfDimensionReadFxn());
+  handler.AddReader(QZMCMolStyleReadFxn());
+  handler.AddReader(QZMCMolQZGroupBaseReadFxn());
+  handler.AddReader(QZMCMolQZGroupPODReadFxn());
+  handler.AddReader(QZMCMolRxnComponentReadFxn());
+  QZBAddTorsionReaders(handler, keepTorsions);
+  handler.AddReader(QZMCMolBaseGroupReadFxn());
+  handler.AddReader(QZGroupReadFxn<QZContainer, QZBase>("QZBase"));
+  handler.AddReader(QZGroupReadFxn<QZBase, QZBase>("QZBase"));
+  // Expressions, then the records of a query: its expressions, its graph part and the
+  // query record itself.
+  QZBAddQueryFunctions(handler, true, false);
+}
+
 bool StandardInitializer(QZBinaryIOHandler& handler) {
   return QZBinaryIOHandler::SetupChemHandlers(handler, false, false);
 }
@@ -80,39 +143,34 @@ bool QZBinaryIOHandler::SetupChemHandlersFromFeatures(QZBinaryIOHandler& handler
   const Features reader(readerFeatures);
   const Features writer(writerFeatures);
 
-  // The readers of molecules, groups and queries, and of plain QZBase records.
-  if (reader.Has(kReadChemistry)) {
-    handler.AddReader(QZBasePODReadFxn<QZBase>());
-    handler.AddReader(QZGroupReadFxn<QZContainer, QZBase>("QZBase"));
-    handler.AddReader(QZGroupReadFxn<QZBase, QZBase>("QZBase"));
-  }
+  if (reader.Has(kReadChemistry)) AddMoleculeReaders(handler, reader.Has(kKeepTorsionData));
   // Objects written as QZBase get a "QZBase" record.
   if (writer.Has(kWriteChemistry) && writer.Has(kWriteBaseRecord)) {
     QZCollectWriteFxn<QZBase> base("QZBase");
     base.AddChild(QZBasePODWriteFxn());
     handler.AddWriter(base);
   }
-  // Graph molecules, and generic-data items that hold one.
-  QZBAddGraphMolFunctions(handler, reader.Has(kReadChemistry), writer.Has(kWriteChemistry),
-                          writer.Has(kWriteBaseRecord), writer.Has(kWriteAtomIntTypes),
-                          writer.Has(kWriteBondIntTypes));
-  // Multi-conformer molecules, and generic-data items that hold one.
-  QZBAddMCMolFunctions(handler, reader.Has(kReadChemistry), writer.Has(kWriteChemistry),
-                       writer.Has(kGzipConformers), writer.Has(kZstdConformers),
-                       writer.Has(kFloatCompressedTorsions));
-  // Torsion coordinate records, keeping the torsion data or dropping it after use.
-  if (reader.Has(kReadChemistry)) QZBAddTorsionReaders(handler, reader.Has(kKeepTorsionData));
-  // Containers, then headers, each with the items that hold one.
+  // Containers, with the items that hold a molecule or a container.
   QZBAddDataObjectFunctions<QZContainer>(handler, "QZContainer");
+  QZBAddGraphMolDataFunctions(handler);
+  QZBAddMCMolDataFunctions(handler);
   AddDataFunctions<QZContainer>(handler, "QZBaseQZContainer");
+  // Headers, with the items that hold one.
   QZBAddDataObjectFunctions<QZHeader>(handler, "QZHeader");
   AddDataFunctions<QZHeader>(handler, "QZBaseQZHeader");
-  // Queries and expressions, grids, bit vectors and screens.
-  QZBAddQueryFunctions(handler, reader.Has(kReadChemistry), writer.Has(kWriteChemistry));
+  // The writers of molecules, queries, expressions and grids. Their child order is the
+  // layout of the records.
+  if (writer.Has(kWriteChemistry)) {
+    handler.AddWriter(*QZMakeMolWriteChain(writer.Has(kWriteBaseRecord), writer.Has(kWriteAtomIntTypes),
+                                           writer.Has(kWriteBondIntTypes)));
+    handler.AddWriter(*QZMakeMCMolWriteChain(writer.Has(kGzipConformers), writer.Has(kZstdConformers),
+                                             writer.Has(kFloatCompressedTorsions)));
+    QZBAddQueryFunctions(handler, false, true);
+  }
   QZBAddGridWriters(handler, writer.Grids(kWriteChemistry));
   QZBAddGridReaders(handler, reader.Grids(kReadChemistry));
+  // Bit vectors and screens, then annotations.
   QZBAddScreenFunctions(handler);
-
   return AddAnnotationFunctions(handler);
 }
 

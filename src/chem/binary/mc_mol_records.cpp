@@ -264,6 +264,10 @@ bool QZWriteBinaryMCMolecule(QZPlatform::qzostream& out, const QZMCMolBase& mol,
   return QZBinaryWriteObject<QZMCMolBase>(out, mol, handler);
 }
 
+bool QZBAddMCMolDataFunctions(QZBinaryIOHandler& handler) {
+  return QZBinaryIOHandler::AddDataFunctions<QZMol>(handler, "QZBaseQZMol");
+}
+
 std::unique_ptr<QZCollectWriteFxn<QZMCMolBase>> QZMakeMCMolWriteChain(bool gzip, bool zstd, bool floatTorsions) {
   auto chain = zstd   ? std::make_unique<QZCollectWriteFxn<QZMCMolBase>>("zstdQZMCMolBase", true, "zstd")
                : gzip ? std::make_unique<QZCollectWriteFxn<QZMCMolBase>>("zQZMCMolBase", true, "gz")
@@ -289,26 +293,6 @@ std::unique_ptr<QZCollectWriteFxn<QZMCMolBase>> QZMakeMCMolWriteChain(bool gzip,
   chain->AddChild(QZMCMolRxnComponentWriteFxn());
   chain->AddChild(QZUnknownDataWriteFxn<QZMCMolBase>());
   return chain;
-}
-
-void QZBAddMCMolFunctions(QZBinaryIOHandler& handler, bool readers, bool writers, bool gzip, bool zstd,
-                          bool floatTorsions) {
-  if (readers) {
-    handler.AddReader(QZMCMolCartConfReadFxn());
-    handler.AddReader(QZMCMolCartConfHalfFloatReadFxn());
-    handler.AddReader(QZMCMolCartConfDoubleReadFxn());
-    handler.AddReader(QZMCMolBaseReadFxn("QZMCMolBase"));
-    handler.AddReader(QZMCMolBaseReadFxn("zQZMCMolBase"));
-    handler.AddReader(QZMCMolBaseReadFxn("zstdQZMCMolBase"));
-    handler.AddReader(QZMCMolConfPODReadFxn());
-    handler.AddReader(QZMCMolConfEnergyReadFxn());
-    handler.AddReader(QZMCMolConfDimensionReadFxn());
-    handler.AddReader(QZMCMolStyleReadFxn());
-    handler.AddReader(QZMCMolBaseGroupReadFxn());
-    QZBAddConfDataReaders(handler);
-  }
-  if (writers) handler.AddWriter(*QZMakeMCMolWriteChain(gzip, zstd, floatTorsions));
-  QZBinaryIOHandler::AddDataFunctions<QZMol>(handler, "QZBaseQZMol");
 }
 
 }  // namespace QZChem

@@ -116,6 +116,10 @@ class QZBKeepOneConf {
   QZMCMolBase& mol_;
 };
 
+// Registers the pair that reads and writes generic-data items holding a multi-conformer
+// molecule ("QZBaseQZMol"), where the value's record functions are known.
+bool QZBAddMCMolDataFunctions(QZBinaryIOHandler& handler);
+
 // The collecting writer of multi-conformer molecules: "zstdQZMCMolBase" when zstd is
 // set, else "zQZMCMolBase" when gzip is set, else "QZMCMolBase". floatTorsions lets the
 // float-precision compressed torsion writer take part in the coordinate choice.
@@ -126,11 +130,5 @@ std::unique_ptr<QZCollectWriteFxn<QZMCMolBase>> QZMakeMCMolWriteChain(bool gzip,
 QZBReturn QZReadBinaryMCMolecule(QZPlatform::qzistream& in, QZMCMolBase& mol, const QZBinaryIOHandler& handler);
 // Writes a multi-conformer molecule with the handler's first writer of them.
 bool QZWriteBinaryMCMolecule(QZPlatform::qzostream& out, const QZMCMolBase& mol, const QZBinaryIOHandler& handler);
-
-// Registers the multi-conformer readers and, when writers is set, the writer chain, then
-// the "QZBaseQZMol" pair for items that hold a multi-conformer molecule. Called by the
-// handler setup after the graph-molecule functions.
-void QZBAddMCMolFunctions(QZBinaryIOHandler& handler, bool readers, bool writers, bool gzip, bool zstd,
-                          bool floatTorsions);
 
 }  // namespace QZChem

@@ -117,27 +117,6 @@ bool QZBWriteMolData(QZPlatform::qzostream& out, const QZMCMolBase& mol, const Q
   });
 }
 
-void QZBAddMolDataReaders(QZBinaryIOHandler& handler) {
-  handler.AddReader(QZMolResidueReadFxnV3());
-  handler.AddReader(QZMolResidueReadFxnV2());
-  handler.AddReader(QZMolResidueReadFxn());
-  handler.AddReader(QZMolSDDataReadFxn());
-  handler.AddReader(QZMolPDBDataReadFxn());
-  handler.AddReader(QZMolCIFBlockReadFxn());
-  handler.AddReader(QZMolQZGroupBaseReadFxn());
-  handler.AddReader(QZMolQZGroupPODReadFxn());
-  handler.AddReader(QZMolRxnComponentReadFxn());
-}
-
-void QZBAddConfDataReaders(QZBinaryIOHandler& handler) {
-  handler.AddReader(QZMCMolConfSDDataReadFxn());
-  handler.AddReader(QZMCMolConfPDBDataReadFxn());
-  handler.AddReader(QZMCMolConfCIFBlockReadFxn());
-  handler.AddReader(QZMCMolQZGroupBaseReadFxn());
-  handler.AddReader(QZMCMolQZGroupPODReadFxn());
-  handler.AddReader(QZMCMolRxnComponentReadFxn());
-}
-
 bool QZBCheckSignedByteRange(int value, std::string& message) {
   if (value > 127) {
     message = QZSystem::QZRangeCheckGreaterText(127, value);

@@ -120,11 +120,6 @@ using QZMCMolRxnComponentWriteFxn = QZMolDataWriteFxn<QZMCMolBase, QZMolDataReco
 bool QZWriteEntryList(QZPlatform::qzostream& out, const QZSystem::QZBase& object, QZMolDataRecord kind,
                       const char* tag);
 
-// Registers the graph-level readers of this file (the residue readers version 3 first),
-// and the conformer-level ones.
-void QZBAddMolDataReaders(QZBinaryIOHandler& handler);
-void QZBAddConfDataReaders(QZBinaryIOHandler& handler);
-
 // True when the value lies in -128..127; otherwise the message gets the range text
 // ("(int)200 is greater than the maximum (char)127").
 bool QZBCheckSignedByteRange(int value, std::string& message);

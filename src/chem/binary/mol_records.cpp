@@ -498,61 +498,40 @@ bool QZWriteBinaryObjectByType(QZPlatform::qzostream& out, const QZMolBase& mol,
   return QZBinaryWriteObject<QZMolBase>(out, mol, handler);
 }
 
-void QZBAddGraphMolFunctions(QZBinaryIOHandler& handler, bool readers, bool writers, bool baseRecord,
-                             bool atomIntTypes, bool bondIntTypes) {
-  if (readers) {
-    handler.AddReader(QZMolBaseReadFxn());
-    handler.AddReader(QZMolTitleReadFxn());
-    handler.AddReader(QZMolCTReadFxn());
-    handler.AddReader(QZMolFloatCoordReadFxn());
-    handler.AddReader(QZMolAtomNamesReadFxn());
-    handler.AddReader(QZMolAtomTypesReadFxn());
-    handler.AddReader(QZMolAtomIntTypeReadFxn());
-    handler.AddReader(QZMolBondIntTypeReadFxn());
-    handler.AddReader(QZMolPartialChargeReadFxn());
-    handler.AddReader(QZMolEnergyReadFxn());
-    handler.AddReader(QZMolRadiiReadFxn());
-    handler.AddReader(QZMolDimensionReadFxn());
-    handler.AddReader(QZMolRotorReadFxn());
-    handler.AddReader(QZBasePODReadFxn<QZMolBase>());
-    handler.AddReader(QZMolAtomPODReadFxn());
-    handler.AddReader(QZMolBondPODReadFxn());
-    handler.AddReader(QZMolStyleReadFxn());
-    handler.AddReader(QZGroupReadFxn<QZMolBase, QZSystem::QZBase>("QZBase"));
-    QZBAddMolDataReaders(handler);
-    handler.AddReader(QZPrimarySubSearchScreenReadFxn());
-  }
-  if (writers) {
-    QZCollectWriteFxn<QZMolBase> chain("QZMolBase");
-    if (baseRecord) chain.AddChild(QZTransmogWriteFxn<QZMolBase, QZSystem::QZBase>());
-    chain.AddChild(QZMolTitleWriteFxn());
-    chain.AddChild(QZMolCTWriteFxn());
-    chain.AddChild(QZMolAtomNamesWriteFxn());
-    chain.AddChild(QZMolAtomTypesWriteFxn());
-    if (atomIntTypes) chain.AddChild(QZMolAtomIntTypeWriteFxn());
-    if (bondIntTypes) chain.AddChild(QZMolBondIntTypeWriteFxn());
-    chain.AddChild(QZMolResidueWriteFxnV3());
-    chain.AddChild(QZMolResidueWriteFxnV2());
-    chain.AddChild(QZMolSDDataWriteFxn());
-    chain.AddChild(QZMolPDBDataWriteFxn());
-    chain.AddChild(QZMolCIFBlockWriteFxn());
-    chain.AddChild(QZMolPartialChargeWriteFxn());
-    chain.AddChild(QZMolEnergyWriteFxn());
-    chain.AddChild(QZMolRadiiWriteFxn());
-    chain.AddChild(QZMolAtomPODWriteFxn());
-    chain.AddChild(QZMolBondPODWriteFxn());
-    chain.AddChild(QZMolFloatCoordWriteFxn());
-    chain.AddChild(QZMolDimensionWriteFxn());
-    chain.AddChild(QZMolRotorWriteFxn());
-    chain.AddChild(QZMolStyleWriteFxn());
-    chain.AddChild(QZMolQZGroupBaseWriteFxn());
-    chain.AddChild(QZMolQZGroupPODWriteFxn());
-    chain.AddChild(QZMolRxnComponentWriteFxn());
-    chain.AddChild(QZPrimarySubSearchScreenWriteFxn());
-    chain.AddChild(QZUnknownDataWriteFxn<QZMolBase>());
-    handler.AddWriter(chain);
-  }
-  QZBinaryIOHandler::AddDataFunctions<QZGraphMol>(handler, "QZBaseQZGraphMol");
+bool QZBAddGraphMolDataFunctions(QZBinaryIOHandler& handler) {
+  return QZBinaryIOHandler::AddDataFunctions<QZGraphMol>(handler, "QZBaseQZGraphMol");
+}
+
+std::unique_ptr<QZCollectWriteFxn<QZMolBase>> QZMakeMolWriteChain(bool baseRecord, bool atomIntTypes,
+                                                                 bool bondIntTypes) {
+  auto chain = std::make_unique<QZCollectWriteFxn<QZMolBase>>("QZMolBase");
+  if (baseRecord) chain->AddChild(QZTransmogWriteFxn<QZMolBase, QZSystem::QZBase>());
+  chain->AddChild(QZMolTitleWriteFxn());
+  chain->AddChild(QZMolCTWriteFxn());
+  chain->AddChild(QZMolAtomNamesWriteFxn());
+  chain->AddChild(QZMolAtomTypesWriteFxn());
+  if (atomIntTypes) chain->AddChild(QZMolAtomIntTypeWriteFxn());
+  if (bondIntTypes) chain->AddChild(QZMolBondIntTypeWriteFxn());
+  chain->AddChild(QZMolResidueWriteFxnV3());
+  chain->AddChild(QZMolResidueWriteFxnV2());
+  chain->AddChild(QZMolSDDataWriteFxn());
+  chain->AddChild(QZMolPDBDataWriteFxn());
+  chain->AddChild(QZMolCIFBlockWriteFxn());
+  chain->AddChild(QZMolPartialChargeWriteFxn());
+  chain->AddChild(QZMolEnergyWriteFxn());
+  chain->AddChild(QZMolRadiiWriteFxn());
+  chain->AddChild(QZMolAtomPODWriteFxn());
+  chain->AddChild(QZMolBondPODWriteFxn());
+  chain->AddChild(QZMolFloatCoordWriteFxn());
+  chain->AddChild(QZMolDimensionWriteFxn());
+  chain->AddChild(QZMolRotorWriteFxn());
+  chain->AddChild(QZMolStyleWriteFxn());
+  chain->AddChild(QZMolQZGroupBaseWriteFxn());
+  chain->AddChild(QZMolQZGroupPODWriteFxn());
+  chain->AddChild(QZMolRxnComponentWriteFxn());
+  chain->AddChild(QZPrimarySubSearchScreenWriteFxn());
+  chain->AddChild(QZUnknownDataWriteFxn<QZMolBase>());
+  return chain;
 }
 
 }  // namespace QZChem

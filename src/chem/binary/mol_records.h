@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "chem/binary/io_handler.h"
+#include "chem/binary/record_functions.h"
 #include "chem/model/mol.h"
 
 namespace QZChem {
@@ -92,10 +93,14 @@ QZBReturn QZReadBinaryMolecule(QZPlatform::qzistream& in, QZMolBase& mol, const 
 // default writer; that writer's result.
 bool QZWriteBinaryObjectByType(QZPlatform::qzostream& out, const QZMolBase& mol, const QZBinaryIOHandler& handler);
 
-// Registers the graph-molecule readers and, when writers is set, the molecule writer
-// with its children in record order; atomIntTypes and bondIntTypes add the integer-type
-// writers. Called by the handler setup.
-void QZBAddGraphMolFunctions(QZBinaryIOHandler& handler, bool readers, bool writers, bool baseRecord,
-                             bool atomIntTypes, bool bondIntTypes);
+// Registers the pair that reads and writes generic-data items holding a graph molecule
+// ("QZBaseQZGraphMol"), where the value's record functions are known.
+bool QZBAddGraphMolDataFunctions(QZBinaryIOHandler& handler);
+
+// The collecting writer of graph molecules, its children in the order of the child
+// records in a "QZMolBase" record: baseRecord adds the "QZBase" record of the
+// molecule's plain data first, atomIntTypes and bondIntTypes the integer-type records.
+std::unique_ptr<QZCollectWriteFxn<QZMolBase>> QZMakeMolWriteChain(bool baseRecord, bool atomIntTypes,
+                                                                 bool bondIntTypes);
 
 }  // namespace QZChem

@@ -212,6 +212,14 @@ QZBTagRead QZBReadTagEx(QZPlatform::qzistream& in, std::string& name, std::uint8
   return result;
 }
 
+bool QZBPeekTag(QZPlatform::qzistream& in, std::string& name) {
+  name.clear();
+  const int code = in.peek();
+  if (code < 0) return false;
+  name = QZBTagNameFromCode(static_cast<std::uint8_t>(code));
+  return true;
+}
+
 QZBTagRead QZBParseTag(const char*& at, const char* end, std::string_view& name, std::uint8_t& code) {
   MemorySource source(at, end);
   std::string unused;

@@ -76,6 +76,11 @@ QZBTagRead QZBReadTagEx(QZPlatform::qzistream& in, std::string& name, std::uint8
 bool QZBReadTag(QZPlatform::qzistream& in, std::string& name, std::uint8_t& code);
 bool QZBReadTag(QZPlatform::qzistream& in, std::string& name);
 
+// Looks at the next record's tag without consuming anything: false at the end of the
+// input; else the built-in name of its code, or an empty name for a long-form tag
+// (which is not read).
+bool QZBPeekTag(QZPlatform::qzistream& in, std::string& name);
+
 // The same in memory: parse from at, which stops before end and moves past what was
 // read. The name may point into the parsed bytes.
 QZBTagRead QZBParseTag(const char*& at, const char* end, std::string_view& name, std::uint8_t& code);

@@ -370,6 +370,40 @@ bool QZRotorOffsetConverterIsValid(const QZRotorOffsetConverterHandle& handle) {
 
 bool QZHasRotorCartData(const QZMolBase& mol) { return mol.HasData(QZGetMCMolRotorCartTagId()); }
 
+namespace {
+
+template <class T>
+bool ReplaceRotorCart(QZMolBase& mol, const QZBaseDataConvertorBase& converter) {
+  std::vector<T> values;
+  if (!converter.GetAllReferenceCoords(values)) return false;
+  const unsigned tag = QZGetMCMolRotorCartTagId();
+  mol.DeleteData(tag);
+  return mol.SetData<T>(tag, values.data(), static_cast<std::uint32_t>(values.size()));
+}
+
+}  // namespace
+
+bool QZReplaceRotorCartData(QZMolBase& mol, const QZBaseDataConvertorBase& converter, unsigned precision) {
+  switch (precision) {
+    case 2:
+    case 3:
+      return ReplaceRotorCart<double>(mol, converter);
+    case 4:
+      return ReplaceRotorCart<QZHalfFloat>(mol, converter);
+    default:
+      return ReplaceRotorCart<float>(mol, converter);
+  }
+}
+
+QZRotorCartRestoreGuard::QZRotorCartRestoreGuard(QZMolBase& mol) : mol_(mol) {
+  if (const QZSystem::QZBaseData* item = mol.FindData(QZGetMCMolRotorCartTagId())) saved_.reset(item->CreateCopy());
+}
+
+QZRotorCartRestoreGuard::~QZRotorCartRestoreGuard() {
+  mol_.DeleteData(QZGetMCMolRotorCartTagId());
+  if (saved_) mol_.AddBaseData(*saved_);
+}
+
 bool QZStripRotorOffsetData(QZMCMolBase& mol) {
   const unsigned torsionTag = QZGetConfTorsionTagId();
   ForEachConf(mol, [&](QZConfBase& conf) { conf.DeleteData(torsionTag); });

@@ -150,6 +150,26 @@ QZRotorOffsetConverterHandle QZCreateRotorOffsetConverter(const QZMolBase& mol);
 bool QZRotorOffsetConverterIsValid(const QZRotorOffsetConverterHandle& handle);
 bool QZHasRotorCartData(const QZMolBase& mol);
 
+// Stores the converter's reference coordinates again as the molecule's one
+// "QZMCMolRotorCart" item, in a precision code's type: 2 and 3 as double, 4 as half
+// float, anything else as float. False, the molecule unchanged, when the converter has
+// no coordinates to give.
+bool QZReplaceRotorCartData(QZMolBase& mol, const QZBaseDataConvertorBase& converter, unsigned precision);
+
+// Keeps a copy of a molecule's "QZMCMolRotorCart" item (or of its absence) and puts it
+// back, in place of whatever the molecule holds then, when the scope ends.
+class QZRotorCartRestoreGuard {
+ public:
+  explicit QZRotorCartRestoreGuard(QZMolBase& mol);
+  QZRotorCartRestoreGuard(const QZRotorCartRestoreGuard&) = delete;
+  QZRotorCartRestoreGuard& operator=(const QZRotorCartRestoreGuard&) = delete;
+  ~QZRotorCartRestoreGuard();
+
+ private:
+  QZMolBase& mol_;
+  std::unique_ptr<QZSystem::QZBaseData> saved_;
+};
+
 // Removes every "QZConfTorsion" item of the conformers, the "QZMCMolRotorCart" items of
 // the molecule and the "__rotorTag__" items of its bonds. True.
 bool QZStripRotorOffsetData(QZMCMolBase& mol);

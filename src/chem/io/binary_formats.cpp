@@ -1,14 +1,22 @@
 #include "chem/io/internal/binary_formats.h"
 
+#include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
+#include "chem/binary/conf_coord_records.h"
 #include "chem/binary/io_handler.h"
+#include "chem/binary/mc_mol_records.h"
 #include "chem/binary/mol_records.h"
+#include "chem/binary/rotor_offset.h"
+#include "chem/io/format.h"
 #include "chem/io/mol_istream.h"
 #include "chem/io/mol_ostream.h"
-#include "chem/model/graph_mol.h"
+#include "chem/model/conformer.h"
 #include "chem/model/mc_mol.h"
+#include "chem/model/mol_factory.h"
+#include "chem/model/mol_handle.h"
 #include "system/error_handler.h"
 
 namespace QZChem {
@@ -17,62 +25,134 @@ namespace {
 
 using QZSystem::QZGlobalErrorHandler;
 
-// Filled once, then only read.
-const QZBinaryIOHandler& Handler() {
-  static const QZBinaryIOHandler& handler = []() -> const QZBinaryIOHandler& {
-    static QZBinaryIOHandler filled;
-    QZRunBinaryDefaultInitializers(filled);
-    return filled;
-  }();
-  return handler;
+void ReportFailure(unsigned code) {
+  QZGlobalErrorHandler.Warning("Error reading from QZBinary v2, return value was \"%s\"", QZBReturnToString(code));
 }
 
-void ReportFailure(QZBReturn code) {
-  QZGlobalErrorHandler.Warning("Error reading from QZBinary v2, return value was \"%s\"", QZBReturnToString(code));
+// Runs one record read; running out of memory inside it is the code 4.
+template <class Read>
+QZBReturn ReadGuarded(Read&& read) {
+  try {
+    return read();
+  } catch (const std::bad_alloc&) {
+    QZGlobalErrorHandler.Warning("Reading QZB file failed due to insufficient memory");
+    return QZBIncorrectSize;
+  }
+}
+
+// Gives a single molecule made from a conformer the conformer's data, and its title
+// when the conformer has one of its own.
+void TakeConformerData(QZMolBase& mol, const QZConfBase& conf) {
+  mol.AppendData(conf);
+  const unsigned titleTag = QZGetConfTitleTag();
+  if (!mol.HasData(titleTag)) return;
+  mol.SetTitle(mol.GetData<std::string>(titleTag).c_str());
+  mol.DeleteData(titleTag);
+}
+
+// mol becomes the molecule with conf active, with that conformer's data and title.
+void AssignConformer(QZMolBase& mol, QZMCMolBase& record, QZConfBase& conf) {
+  record.SetActive(&conf);
+  mol.Assign(record);
+  TakeConformerData(mol, conf);
+}
+
+// A multi-conformer record read as single molecules: the first conformer into mol, each
+// further one queued with the record's start.
+bool ReadMCRecordAsGraphMols(qzmolistream& in, QZMolBase& mol, std::int64_t start) {
+  const QZMol record(1);
+  QZBinaryIOHandler& handler = in.GetBinaryIOHandler();
+  const QZBReturn code =
+      ReadGuarded([&] { return QZBinaryReadObject<QZMCMolBase>(in.GetStream(), *record, handler); });
+  std::unique_ptr<QZConfIter> confs(record->GetConfs());
+  if (code != QZBSuccess) {
+    if (record->HasAtoms() && confs->IsValid()) AssignConformer(mol, *record, *confs->Target());
+    ReportFailure(code);
+    return false;
+  }
+  if (!confs->IsValid()) {
+    mol.Assign(*record);
+    return true;
+  }
+  QZConfBase* first = confs->Target();
+  for (confs->Next(); confs->IsValid(); confs->Next()) {
+    QZConfBase* conf = confs->Target();
+    record->SetActive(conf);
+    std::unique_ptr<QZMolBase> next(QZNewMolCopy(*record, 1));
+    TakeConformerData(*next, *conf);
+    in.PushPendingMol(std::move(next), start);
+  }
+  AssignConformer(mol, *record, *first);
+  return true;
 }
 
 }  // namespace
 
 bool QZReadBinaryGraphMol(qzmolistream& in, QZMolBase& mol, std::uint32_t) {
   QZPlatform::qzistream& stream = in.GetStream();
-  const QZBinaryIOHandler& handler = Handler();
-  try {
-    std::string tag;
-    std::uint8_t code = 0;
-    std::uint64_t length = 0;
-    QZBReturn result = QZBReadRecordHead(stream, tag, code, length);
-    if (result != QZBSuccess) {
-      if (!stream.eof()) ReportFailure(result);
-      return false;
+  std::string tag;
+  if (!QZBPeekTag(stream, tag)) return false;
+  if (tag != "QZMolBase") return ReadMCRecordAsGraphMols(in, mol, in.tell());
+  QZBinaryIOHandler& handler = in.GetBinaryIOHandler();
+  const QZBReturn code = ReadGuarded([&] { return QZReadBinaryMolecule(stream, mol, handler); });
+  if (code == QZBSuccess) return true;
+  ReportFailure(code);
+  return false;
+}
+
+bool QZReadBinaryMCRecords(qzmolistream& in, QZMCMolBase& mol) {
+  QZBinaryIOHandler& handler = in.GetBinaryIOHandler();
+  for (;;) {
+    mol.Clear();
+    const std::int64_t before = in.tell();
+    const QZBReturn code = ReadGuarded([&] { return QZBinaryReadObject<QZMCMolBase>(in.GetStream(), mol, handler); });
+    const bool atEnd = in.AtEndOfInput();
+    if (code == QZBSuccess) {
+      if (mol.HasAtoms()) return true;
+    } else if (!atEnd || mol.HasAtoms()) {
+      QZGlobalErrorHandler.Warning("Error reading multi-conformer mol \"%s\" from %s.\nReturn value was \"%s\"",
+                                   mol.GetTitle(), QZGetFormatString(in.GetFormat()), QZBReturnToString(code));
+      in.CountUnreadableRecord();
     }
-    const auto* reader =
-        dynamic_cast<const QZReadFxn<QZMolBase>*>(handler.FindReader(tag, QZSystem::QZTypeId<QZMolBase>));
-    if (tag != "QZMolBase" || reader == nullptr) {
-      // Multi-conformer records are not read here yet: skip the record.
-      handler.GetDefaultReader().Read(stream, length);
-      ReportFailure(QZBIncorrectHandlerType);
-      return false;
-    }
-    result = reader->Read(stream, mol, length, handler);
-    if (result != QZBSuccess) {
-      ReportFailure(result);
-      return false;
-    }
-    return true;
-  } catch (const std::bad_alloc&) {
-    QZGlobalErrorHandler.Warning("Reading QZB file failed due to insufficient memory");
-    return false;
+    // The next record, unless nothing follows or nothing was consumed.
+    if (atEnd || in.tell() == before) return false;
   }
 }
 
 bool QZWriteBinaryGraphMol(qzmolostream& out, QZMolBase& mol, std::uint32_t) {
-  // Until multi-conformer records are written, a multi-conformer molecule is written as a
-  // graph molecule holding its active conformer's coordinates.
-  if (mol.IsOfType(QZSystem::QZTypeId<QZMCMolBase>)) {
-    const QZGraphMolecule copy(mol);
-    return QZWriteBinaryObjectByType(out.GetStream(), copy, Handler());
+  QZBinaryIOHandler& handler = out.GetBinaryIOHandler();
+  if (mol.IsOfType(QZSystem::QZTypeId<QZMCMolBase>))
+    return QZBinaryWriteObject<QZMCMolBase>(out.GetStream(), static_cast<const QZMCMolBase&>(mol), handler);
+  return QZWriteBinaryObjectByType(out.GetStream(), mol, handler);
+}
+
+unsigned QZWriteBinaryMCMol(qzmolostream& out, QZMCMolBase& mol) {
+  // Reference coordinates of rotor offsets are written in the conformers' precision;
+  // the molecule gets its own item back afterwards, whatever happens.
+  std::optional<QZRotorCartRestoreGuard> restore;
+  if (QZHasRotorCartData(mol)) {
+    const QZRotorOffsetConverterHandle converter = QZCreateRotorOffsetConverter(mol);
+    const unsigned precision = QZGetMCMolCoordPrecision(mol);
+    if (QZRotorOffsetConverterIsValid(converter) && static_cast<unsigned>(converter->GetPrecision()) != precision) {
+      restore.emplace(mol);
+      QZReplaceRotorCartData(mol, *converter.Get(), precision);
+    }
   }
-  return QZWriteBinaryObjectByType(out.GetStream(), mol, Handler());
+  const bool written = QZBinaryWriteObject<QZMCMolBase>(out.GetStream(), mol, out.GetBinaryIOHandler());
+  const bool flushed = out.GetStream().flush();
+  return written && flushed ? 0u : 13u;
+}
+
+QZBinaryConstWrite QZWriteBinaryConstMCMol(qzmolostream& out, const QZMCMolBase& mol) {
+  if (QZHasRotorCartData(mol)) {
+    const QZRotorOffsetConverterHandle converter = QZCreateRotorOffsetConverter(mol);
+    if (!QZRotorOffsetConverterIsValid(converter)) return QZBinaryConstWrite::Failed;
+    if (static_cast<unsigned>(converter->GetPrecision()) != QZGetMCMolCoordPrecision(mol))
+      return QZBinaryConstWrite::NeedsCopy;
+  }
+  const bool written = QZBinaryWriteObject<QZMCMolBase>(out.GetStream(), mol, out.GetBinaryIOHandler());
+  const bool flushed = out.GetStream().flush();
+  return written && flushed ? QZBinaryConstWrite::Written : QZBinaryConstWrite::Failed;
 }
 
 }  // namespace QZChem

@@ -201,6 +201,7 @@ bool QZMolDatabase::GetMolecule(QZMolBase& mol, std::uint32_t index) const {
       return false;
     }
     qzmolistream& in = reader.stream;
+    in.UpdateBinaryIOHandler();
     if (!in.openstring(reader.bytes)) {
       QZGlobalErrorHandler.Warning("Unable to qzmolistream::openstring on: %s", Printable(reader.bytes).c_str());
       return false;

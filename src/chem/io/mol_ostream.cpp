@@ -132,6 +132,9 @@ bool qzmolostream::SetFormat(unsigned format) {
                                  QZGetFormatString(format), QZGetFormatString(format_));
     return false;
   }
+  if (format == format_) return true;
+  // The binary formats differ in how multi-conformer records are compressed.
+  if (format == QZFormat::QZB || format == QZFormat::QZZ) SetBinaryCompression(format == QZFormat::QZZ);
   format_ = format;
   return true;
 }

@@ -2,11 +2,38 @@
 
 #include <cstring>
 
+#include "chem/binary/io_handler.h"
 #include "system/error_handler.h"
 
 namespace QZChem {
 
+qzmolstreambase::qzmolstreambase() = default;
 qzmolstreambase::~qzmolstreambase() = default;
+
+QZBinaryIOHandler& qzmolstreambase::GetBinaryIOHandler() {
+  if (!binaryHandler_) ResetBinaryIOHandler();
+  return *binaryHandler_;
+}
+
+bool qzmolstreambase::ResetBinaryIOHandler() {
+  binaryInitializers_ = QZGetNumBinaryDefaultInitializers();
+  auto handler = std::make_unique<QZBinaryIOHandler>();
+  // The first registration of a kind wins: the zstd writer of multi-conformer molecules
+  // goes before the plain one of the standard setup.
+  if (binaryZstd_) QZBinaryIOHandler::SetupChemHandlers(*handler, true, true);
+  QZRunBinaryDefaultInitializers(*handler);
+  binaryHandler_ = std::move(handler);
+  return true;
+}
+
+void qzmolstreambase::UpdateBinaryIOHandler() {
+  if (!binaryHandler_ || binaryInitializers_ != QZGetNumBinaryDefaultInitializers()) ResetBinaryIOHandler();
+}
+
+void qzmolstreambase::SetBinaryCompression(bool zstd) {
+  binaryZstd_ = zstd;
+  ResetBinaryIOHandler();
+}
 
 void qzmolstreambase::close() { ForgetName(); }
 

@@ -1,6 +1,7 @@
 #pragma once
 // What the molecule input and output streams share: the format code, a flavor per
-// format, the gzip flag, the CSV column names and the name of the file opened.
+// format, the gzip flag, the CSV column names, the name of the file opened and the
+// handler of the binary formats.
 //
 // The format and the flavors survive open, openstring and close; the CSV column names
 // do not. Every refusal is a warning through the global error handler and a false
@@ -8,12 +9,15 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "chem/io/format.h"
 
 namespace QZChem {
+
+class QZBinaryIOHandler;
 
 class qzmolstreambase {
  public:
@@ -39,8 +43,17 @@ class qzmolstreambase {
   // The CSV column names the CSV reader or writer established for this stream.
   std::vector<std::string>& GetCSVHeader() { return csvHeader_; }
 
+  // The handler that reads and writes the binary formats (14, 25), built on first use
+  // with every registered default initialiser.
+  QZBinaryIOHandler& GetBinaryIOHandler();
+  // Builds the handler again; true.
+  bool ResetBinaryIOHandler();
+  // Builds the handler when there is none, and again when default initialisers were
+  // registered since it was built, so that it misses none of them.
+  void UpdateBinaryIOHandler();
+
  protected:
-  qzmolstreambase() = default;
+  qzmolstreambase();
 
   // Empties the name and the CSV column names.
   void ForgetName();
@@ -54,12 +67,21 @@ class qzmolstreambase {
   bool SetDefaultsOf(bool (*handles)(unsigned), std::uint32_t (*defaultFlavor)(unsigned));
   // The warning of an open whose gzip layer (gzip set) could not be set up.
   static void WarnGzipRefused(const char* name, bool gzip);
+  // Whether multi-conformer records are written zstd-compressed: the handler is built
+  // again with the compressed (zstd) or the plain chemistry setup first.
+  void SetBinaryCompression(bool zstd);
 
   unsigned format_ = QZFormat::UNDEFINED;
   std::array<std::uint32_t, QZFormat::MAXFORMAT> flavors_{};
   bool gzip_ = false;
   std::string name_;
   std::vector<std::string> csvHeader_;
+
+ private:
+  std::unique_ptr<QZBinaryIOHandler> binaryHandler_;
+  // The number of default initialisers the handler was built with.
+  unsigned binaryInitializers_ = 0;
+  bool binaryZstd_ = false;
 };
 
 }  // namespace QZChem

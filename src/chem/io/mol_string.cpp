@@ -24,6 +24,7 @@ struct StringOutput {
 bool QZReadMoleculeFromString(QZMCMolBase& mol, unsigned format, std::uint32_t flavor, bool gzip,
                               const std::string& bytes) {
   qzmolistream& in = QZPlatform::QZThreadValue<StringInput>::Get().stream;
+  in.UpdateBinaryIOHandler();
   in.close();
   if (!in.SetFormat(format) || !in.SetFlavor(format, flavor) || !in.SetGzip(gzip) || !in.openstring(bytes)) {
     mol.Clear();
@@ -38,6 +39,7 @@ bool QZWriteMoleculeToString(std::string& out, unsigned format, std::uint32_t fl
                              const QZMCMolBase& mol) {
   out.clear();
   qzmolostream& os = QZPlatform::QZThreadValue<StringOutput>::Get().stream;
+  os.UpdateBinaryIOHandler();
   os.close();
   if (!os.SetFormat(format) || !os.SetFlavor(format, flavor) || !os.openstring(gzip)) return false;
   if (QZWriteConstMolecule(os, mol) != QZWriteCode::Written) return false;

@@ -1,11 +1,15 @@
 #include "chem/io/read_molecule.h"
 
 #include <memory>
+#include <string>
 #include <vector>
+
+#include "chem/binary/record_framing.h"
 
 #include "chem/io/flavor.h"
 #include "chem/io/format.h"
 #include "chem/io/format_handlers.h"
+#include "chem/io/internal/binary_formats.h"
 #include "chem/io/mol_istream.h"
 #include "chem/model/mc_mol.h"
 #include "chem/model/mol_factory.h"
@@ -28,7 +32,7 @@ bool EmptyRecordsCount(unsigned format, std::uint32_t flavor) {
 }
 
 // How QZReadMolecule reads a format.
-enum class MultiRead { Invalid, Single, GatherWhenAsked, Gather, JSON };
+enum class MultiRead { Invalid, Single, GatherWhenAsked, Gather, JSON, Binary };
 
 MultiRead MultiReadOf(unsigned format) {
   switch (format) {
@@ -41,14 +45,12 @@ MultiRead MultiReadOf(unsigned format) {
     case QZFormat::SKC:
     case QZFormat::INCHI:
     case QZFormat::CXSMILES:
-    // Binary records carry their conformers themselves; until their reader brings its
-    // own path they read as one record per molecule.
-    case QZFormat::QZB:
-    case QZFormat::QZZ:
-      return MultiRead::Single;
     // A JSON document carries its conformers itself.
     case QZFormat::JSON:
       return MultiRead::JSON;
+    case QZFormat::QZB:
+    case QZFormat::QZZ:
+      return MultiRead::Binary;
     case QZFormat::MDL:
     case QZFormat::PDB:
     case QZFormat::MOL2:
@@ -210,6 +212,17 @@ bool QZReadMolecule(qzmolistream& in, QZMCMolBase& mol) {
       return GatherConformers(in, mol);
     case MultiRead::JSON:
       return in.ReadJSONMCMol(mol);
+    case MultiRead::Binary: {
+      // Molecules left from a multi-conformer record read as single ones come first, as
+      // does a graph-molecule record: one per call unless the conformer test gathers
+      // them. Any other record is one whole multi-conformer molecule.
+      const bool gather = in.GetConfTest().UsesMatching();
+      if (in.NumPendingMols() != 0) return gather ? GatherConformers(in, mol) : in.ReadSingleConfMol(mol);
+      std::string tag;
+      if (!QZBPeekTag(in.GetStream(), tag)) return false;
+      if (tag == "QZMolBase") return gather ? GatherConformers(in, mol) : in.ReadSingleConfMol(mol);
+      return QZReadBinaryMCRecords(in, mol);
+    }
   }
   return false;
 }

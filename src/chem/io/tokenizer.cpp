@@ -209,6 +209,9 @@ std::unique_ptr<QZTokenizerBase> QZCreateTokenizer(unsigned format, std::uint32_
       return std::make_unique<QZCIFTokenizer>();
     case QZFormat::CDX:
       return std::make_unique<QZCDXTokenizer>();
+    case QZFormat::QZB:
+    case QZFormat::QZZ:
+      return std::make_unique<QZQZBTokenizer>();
     default:
       return nullptr;
   }

@@ -171,6 +171,18 @@ class QZCDXTokenizer : public QZTokenizerBase {
   std::string GetTitle(const std::string& record) const override;
 };
 
+// Codes 14, 25: one top-level binary record, its length code rewritten in the shortest
+// form (as the standard writers write it). Payloads are read as their bytes arrive, up to
+// the largest record a handler reads; the claimed length never sizes a buffer. Title:
+// the molecule's as the title handler reads it (chem/binary/title_records.h). A record
+// cut short gives "Failed to read the required number of bytes" and null.
+class QZQZBTokenizer : public QZTokenizerBase {
+ public:
+  QZQZBTokenizer() = default;
+  std::unique_ptr<std::string> ReadRecord(QZPlatform::qzistream& in) override;
+  std::string GetTitle(const std::string& record) const override;
+};
+
 // The functions that cut ChemDraw documents, which the CDX format owns: the bytes of the
 // next whole document (null at the end or for a cut-off document), and the document
 // name of one record (false when it cannot be read).
@@ -182,7 +194,7 @@ struct QZCDXRecordFunctions {
 void QZSetCDXRecordFunctions(QZCDXRecordFunctions functions);
 
 // A new tokenizer for the format code, or null for a code without one (codes that
-// cannot be read, and 2, 12, 14, 17, 19, 25). The flags matter to PDB only.
+// cannot be read, and 2, 12, 17, 19). The flags matter to PDB only.
 std::unique_ptr<QZTokenizerBase> QZCreateTokenizer(unsigned format, std::uint32_t flags);
 
 }  // namespace QZChem

@@ -7,6 +7,7 @@
 #include "chem/io/flavor.h"
 #include "chem/io/format.h"
 #include "chem/io/format_handlers.h"
+#include "chem/io/internal/binary_formats.h"
 #include "chem/io/mol_ostream.h"
 #include "chem/model/comment_data.h"
 #include "chem/model/mc_mol.h"
@@ -28,7 +29,7 @@ namespace {
 constexpr unsigned kMaxPDBAtoms = 100000;
 
 // How QZWriteMolecule writes a format.
-enum class MultiWrite { NotWritable, ActiveConformer, EachConformerWithSD, WholeMolecule, EachConformer };
+enum class MultiWrite { NotWritable, ActiveConformer, EachConformerWithSD, WholeMolecule, Binary, EachConformer };
 
 MultiWrite MultiWriteOf(unsigned format) {
   switch (format) {
@@ -48,6 +49,7 @@ MultiWrite MultiWriteOf(unsigned format) {
       return MultiWrite::EachConformerWithSD;
     case QZFormat::QZB:
     case QZFormat::QZZ:
+      return MultiWrite::Binary;
     case QZFormat::JSON:
       return MultiWrite::WholeMolecule;
     case QZFormat::PDB:
@@ -312,8 +314,10 @@ unsigned QZWriteMolecule(qzmolostream& out, QZMCMolBase& mol) {
       }
       return CheckPDBAtomLimit(format, mol);
     }
+    case MultiWrite::Binary:
+      return QZWriteBinaryMCMol(out, mol);
     case MultiWrite::WholeMolecule: {
-      // The writer of a binary or JSON format takes every conformer at once.
+      // The writer of the JSON format takes every conformer at once.
       const bool written = write(out, mol, out.GetFormatFlavor(format));
       out.GetStream().flush();
       return written ? QZWriteCode::Written : QZWriteCode::StreamNotValid;
@@ -357,6 +361,18 @@ unsigned QZWriteConstMolecule(qzmolostream& out, const QZMCMolBase& mol) {
       out.GetStream().flush();
     }
     return QZWriteCode::Written;
+  }
+  if (out.GetFormat() == QZFormat::QZB && QZGetFormatHandlers(QZFormat::QZB).write != nullptr) {
+    // Written as it is, unless its rotor-offset reference coordinates need converting.
+    if (!CanWrite(out)) return QZWriteCode::StreamNotValid;
+    switch (QZWriteBinaryConstMCMol(out, mol)) {
+      case QZBinaryConstWrite::Written:
+        return QZWriteCode::Written;
+      case QZBinaryConstWrite::Failed:
+        return QZWriteCode::StreamNotValid;
+      case QZBinaryConstWrite::NeedsCopy:
+        break;
+    }
   }
   QZMol copy(mol, 1);
   return QZWriteMolecule(out, *copy);

@@ -42,6 +42,10 @@ using Testing::Canonical;
 using Testing::ChemHandler;
 using Testing::Input;
 using Testing::KeptRecords;
+using Testing::NestedPayload;
+using Testing::Record;
+using Testing::Records;
+using Testing::Tags;
 using Testing::Written;
 
 // A multi-conformer molecule of the kind read from SMILES, with one conformer per
@@ -74,37 +78,6 @@ QZBReturn Read(const std::string& bytes, QZMCMolBase& mol, const QZBinaryIOHandl
 
 QZBReturn Read(const std::string& bytes, QZMCMolBase& mol) { return Read(bytes, mol, *ChemHandler()); }
 
-struct Record {
-  std::string tag;
-  std::string payload;
-};
-
-// The records of a run of records.
-std::vector<Record> Records(std::string_view bytes) {
-  std::vector<Record> records;
-  const char* at = bytes.data();
-  const char* end = at + bytes.size();
-  while (at != end) {
-    std::string_view name;
-    std::uint8_t code = 0;
-    std::uint64_t length = 0;
-    if (QZBParseTag(at, end, name, code) == QZBTagRead::Failed || !QZBParseDataLength(at, end, ~0ull, length) ||
-        length > static_cast<std::uint64_t>(end - at)) {
-      ADD_FAILURE() << "not a run of records";
-      break;
-    }
-    records.push_back({std::string(name), std::string(at, length)});
-    at += length;
-  }
-  return records;
-}
-
-std::vector<std::string> Tags(std::string_view bytes) {
-  std::vector<std::string> tags;
-  for (const Record& r : Records(bytes)) tags.push_back(r.tag);
-  return tags;
-}
-
 // A record of the tag around the payload.
 std::string Framed(const char* tag, const std::string& payload) {
   return Written([&](auto& out) {
@@ -112,18 +85,6 @@ std::string Framed(const char* tag, const std::string& payload) {
     QZBWriteDataLength(out, static_cast<std::uint32_t>(payload.size()));
     QZBWriteBytes(out, payload.data(), payload.size());
   });
-}
-
-// The one outer record's nested payload, decompressed.
-std::string NestedPayload(const std::string& written) {
-  const std::vector<Record> outer = Records(written);
-  EXPECT_EQ(outer.size(), 1u);
-  if (outer.empty()) return {};
-  if (outer[0].tag == "QZMCMolBase") return outer[0].payload;
-  std::string plain;
-  EXPECT_TRUE(QZPlatform::QZDecompressBuffer(plain, outer[0].payload.data(), outer[0].payload.size(),
-                                             outer[0].tag == "zQZMCMolBase" ? "gz" : "zstd"));
-  return plain;
 }
 
 std::string CapturedText(const QZSystem::QZErrorCapture& capture) { return capture.Text(); }

@@ -5,11 +5,15 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
-
+#include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "chem/binary/io_handler.h"
+#include "chem/binary/record_framing.h"
 #include "chem/binary/unknown_record.h"
+#include "platform/buffer_codec.h"
 #include "platform/memory_stream.h"
 #include "system/base.h"
 #include "system/error_capture.h"
@@ -66,6 +70,51 @@ inline std::vector<QZUnknownQZBData> KeptRecords(const QZSystem::QZBase& object,
     if (item->GetTag() == tag && item->GetTypeId() == QZSystem::QZTypeId<QZUnknownQZBData>)
       records.push_back(static_cast<const QZSystem::QZBaseDataT<QZUnknownQZBData>*>(item)->GetValue());
   return records;
+}
+
+// ---------------------------------------------------------------- record runs
+
+struct Record {
+  std::string tag;
+  std::string payload;
+};
+
+// The records of a run of records.
+inline std::vector<Record> Records(std::string_view bytes) {
+  std::vector<Record> records;
+  const char* at = bytes.data();
+  const char* end = at + bytes.size();
+  while (at != end) {
+    std::string_view name;
+    std::uint8_t code = 0;
+    std::uint64_t length = 0;
+    if (QZBParseTag(at, end, name, code) == QZBTagRead::Failed || !QZBParseDataLength(at, end, ~0ull, length) ||
+        length > static_cast<std::uint64_t>(end - at)) {
+      ADD_FAILURE() << "not a run of records";
+      break;
+    }
+    records.push_back({std::string(name), std::string(at, length)});
+    at += length;
+  }
+  return records;
+}
+
+inline std::vector<std::string> Tags(std::string_view bytes) {
+  std::vector<std::string> tags;
+  for (const Record& r : Records(bytes)) tags.push_back(r.tag);
+  return tags;
+}
+
+// The payload of the one outer record of a multi-conformer molecule, decompressed.
+inline std::string NestedPayload(const std::string& written) {
+  const std::vector<Record> outer = Records(written);
+  EXPECT_EQ(outer.size(), 1u);
+  if (outer.empty()) return {};
+  if (outer[0].tag == "QZMCMolBase") return outer[0].payload;
+  std::string plain;
+  EXPECT_TRUE(QZPlatform::QZDecompressBuffer(plain, outer[0].payload.data(), outer[0].payload.size(),
+                                             outer[0].tag == "zQZMCMolBase" ? "gz" : "zstd"));
+  return plain;
 }
 
 }  // namespace QZChem::Testing

@@ -42,10 +42,12 @@ void CheckCases(const std::vector<Case>& cases) {
 }
 
 TEST(TokenizerFactoryTest, CodesWithoutATokenizer) {
-  for (unsigned code : {0u, 2u, 10u, 12u, 13u, 14u, 16u, 17u, 19u, 21u, 25u, 28u, 29u, 1000u})
+  for (unsigned code : {0u, 2u, 10u, 12u, 13u, 16u, 17u, 19u, 21u, 28u, 29u, 1000u})
     EXPECT_EQ(QZCreateTokenizer(code, 0), nullptr) << code;
   for (unsigned code : {1u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 11u, 15u, 18u, 20u, 22u, 23u, 24u, 26u, 27u})
     EXPECT_NE(QZCreateTokenizer(code, 0), nullptr) << code;
+  for (unsigned code : {14u, 25u})
+    EXPECT_NE(dynamic_cast<QZQZBTokenizer*>(QZCreateTokenizer(code, 0).get()), nullptr) << code;
   EXPECT_NE(dynamic_cast<QZJSONTokenizer*>(QZCreateTokenizer(QZFormat::JSON, 0).get()), nullptr);
   EXPECT_NE(dynamic_cast<QZINCHITokenizer*>(QZCreateTokenizer(QZFormat::INCHI, 0).get()), nullptr);
 }

@@ -1,0 +1,45 @@
+#!/usr/bin/python3
+"""Times RDKit on the work of bench/qzb_file_bench.cpp: SDMolSupplier (removeHs=False)
+over egfr.sdf repeated 20 times, Chem.Mol over pickles of the same molecules, and
+ToBinary of each.
+
+Benchmark only: RDKit is a peer for comparison, never a dependency of the toolkit.
+Prints molecules per second, best of a few rounds, in the lines scripts/bench_ratio.sh
+compares.
+
+    /usr/bin/python3 scripts/bench_qzb_file_rdkit.py [--rounds N]
+"""
+
+import argparse
+
+from rdkit import Chem, RDLogger, rdBase
+
+from bench_mdl_rdkit import PLAIN, best, make_files
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--rounds", type=int, default=3)
+    args = parser.parse_args()
+    RDLogger.DisableLog("rdApp.*")
+    make_files()
+    print(f"RDKit {rdBase.rdkitVersion}, SDMolSupplier(removeHs=False), Chem.Mol(bytes), ToBinary; best of {args.rounds}")
+    mols = [m for m in Chem.SDMolSupplier(PLAIN, removeHs=False) if m is not None]
+    pickles = [m.ToBinary() for m in mols]
+
+    def read_sdf():
+        return sum(1 for mol in Chem.SDMolSupplier(PLAIN, removeHs=False) if mol is not None)
+
+    def read_pickles():
+        return sum(1 for data in pickles if Chem.Mol(data) is not None)
+
+    def write():
+        return sum(1 for mol in mols if mol.ToBinary())
+
+    for name, work in (("BM_ReadQzbVsSdf", read_sdf), ("BM_ReadQzbVsPickle", read_pickles), ("BM_WriteQzb", write)):
+        count, seconds = best(work, args.rounds)
+        print(f"{name} {count} molecules {count / seconds:.0f}/s")
+
+
+if __name__ == "__main__":
+    main()
