@@ -45,6 +45,7 @@ MultiRead MultiReadOf(unsigned format) {
     case QZFormat::SKC:
     case QZFormat::INCHI:
     case QZFormat::CXSMILES:
+      return MultiRead::Single;
     // A JSON document carries its conformers itself.
     case QZFormat::JSON:
       return MultiRead::JSON;
