@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "chem/formats/internal/print.h"
 #include "chem/io/format.h"
 #include "chem/io/format_handlers.h"
+#include "chem/io/macromodel_header.h"
 #include "chem/io/mol_istream.h"
 #include "chem/io/mol_ostream.h"
 #include "chem/model/atom.h"
@@ -252,35 +254,19 @@ void WriteCoordinate(QZPlatform::qzostream& os, float value) {
 
 }  // namespace
 
-int QZParseFixedInt(std::string_view text, std::size_t width) {
-  text = text.substr(0, std::min(width, text.size()));
-  long long value = 0;
-  bool negative = false;
-  for (const char c : text) {
-    if (c >= '0' && c <= '9') {
-      value = std::min<long long>(value * 10 + (c - '0'), INT_MAX);
-    } else if (c == '-') {
-      negative = true;
-    }
-  }
-  return static_cast<int>(negative ? -value : value);
-}
-
 bool QZReadMacroModel(QZPlatform::qzistream& in, QZMolBase& mol) {
   mol.SetDimension(3);
   thread_local std::string line;  // keeps its storage from record to record
   if (!in.getline(line)) return false;
   const std::string_view header = std::string_view(line).substr(0, kHeaderWidth);
-  if (header.size() < 6) return false;
-  const int count = QZParseFixedInt(Columns(header, 2, 5), 5);
+  const std::optional<unsigned> count = QZMacroModelAtomCount(header);
+  if (!count) return false;
   if (header.size() > 8) {
     const std::string title = QZSystem::QZTrimSpaces(std::string(header.substr(8)));
     if (!title.empty()) mol.SetTitle(title);
   }
   std::vector<QZAtomBase*> atoms;
-  // A negative count is taken as unsigned, as large as it gets: the body reads to the end
-  // of the atom lines and fails.
-  return QZReadMacroModelBody(in, mol, atoms, static_cast<unsigned>(count));
+  return QZReadMacroModelBody(in, mol, atoms, *count);
 }
 
 bool QZReadMacroModelBody(QZPlatform::qzistream& in, QZMolBase& mol, std::vector<QZAtomBase*>& atoms,

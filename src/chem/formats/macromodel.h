@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "chem/io/macromodel_header.h"  // QZParseFixedInt, the count line
 #include "platform/stream.h"
 
 namespace QZChem {
@@ -35,11 +36,6 @@ inline constexpr std::uint32_t FormalCharges = 0x80;
 namespace QZOFlavor::MacroModel {
 inline constexpr std::uint32_t AtomTypes = 0x1;
 }  // namespace QZOFlavor::MacroModel
-
-// The integer of a fixed-width field, the first `width` characters of text (fewer when
-// it is shorter): its decimal digits read left to right, every other character skipped,
-// negative when a '-' stands anywhere in it ("  1-2" is -12). Saturates at the int range.
-int QZParseFixedInt(std::string_view text, std::size_t width);
 
 // Reads one record into the molecule, which becomes 3D. False when the header line is
 // missing or shorter than 6 characters, and when fewer atom lines follow than it counts

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "chem/io/tokenizer.h"
 #include "chem/io/internal/line_bytes.h"
+#include "chem/io/macromodel_header.h"
 #include "platform/memory_stream.h"
 #include "system/error_handler.h"
 #include "system/string_convert.h"
@@ -129,17 +131,6 @@ std::string QZXYZTokenizer::GetTitle(const std::string& record) const {
 
 namespace {
 
-// The atom count of a MacroModel header: the decimal number after the line's first
-// character (blanks before it skipped), 0 when there is none. Large counts saturate.
-std::uint64_t MacroModelCount(std::string_view header) {
-  std::size_t i = 1;
-  while (i < header.size() && QZIsBlankOrTab(header[i])) ++i;
-  std::uint64_t n = 0;
-  for (; i < header.size() && header[i] >= '0' && header[i] <= '9'; ++i)
-    n = std::min<std::uint64_t>(n * 10 + static_cast<unsigned>(header[i] - '0'), UINT32_MAX);
-  return n;
-}
-
 constexpr std::size_t kMinAtomLine = 4;
 
 }  // namespace
@@ -148,9 +139,15 @@ std::unique_ptr<std::string> QZMMODTokenizer::ReadRecord(qzistream& in) {
   Lines().clear();
   SetRecordStart(in.tell());
   if (!AppendLine(in)) return nullptr;
-  const std::uint64_t count = MacroModelCount(LastLine());
-  if (count > 0) {
-    for (std::uint64_t i = 0; i < count; ++i) {
+  // The reader's count rule: no record without a count line it accepts; a count larger
+  // than the lines that follow (a negative one included) leaves no record.
+  const std::optional<unsigned> count = QZMacroModelAtomCount(LastLine());
+  if (!count) {
+    Lines().clear();
+    return nullptr;
+  }
+  if (*count > 0) {
+    for (unsigned i = 0; i < *count; ++i) {
       if (!AppendLine(in) || LastLine().size() < kMinAtomLine) {
         Lines().clear();
         return nullptr;

@@ -266,8 +266,11 @@ TEST(JSONRdkitTest, DocumentsAgreeWithRdkitsWhereTheSchemasOverlap) {
     EXPECT_EQ(differences.Count(cause), expected) << cause;
     for (const std::string& example : differences.examples[cause]) EXPECT_EQ(example.rfind("nci5k:871 ", 0), 0u);
   }
-  for (const auto& [cause, count] : differences.counts)
-    if (cause != "formal charge" && cause != "bond order") EXPECT_EQ(count, 0u) << cause;
+  for (const auto& [cause, count] : differences.counts) {
+    if (cause != "formal charge" && cause != "bond order") {
+      EXPECT_EQ(count, 0u) << cause;
+    }
+  }
 }
 
 // ------------------------------------------------------------------------ round trips
@@ -397,7 +400,9 @@ TEST(JSONRoundTripRealDataTest, ConformersKeepTheirCoordinatesAndTitles) {
       const QZConfBase& c = *ours->Target();
       const QZConfBase& d = *theirs->Target();
       EXPECT_EQ(c.HasTitle(), d.HasTitle());
-      if (c.HasTitle()) EXPECT_STREQ(c.GetTitle(), d.GetTitle());
+      if (c.HasTitle()) {
+        EXPECT_STREQ(c.GetTitle(), d.GetTitle());
+      }
       const QZFloatCoordsView x(c);
       const QZFloatCoordsView y(d);
       for (std::size_t i = 0; i < 3 * static_cast<std::size_t>(mol->GetMaxAtomIdx()); ++i)

@@ -21,10 +21,12 @@
 #include "chem/io/format.h"
 #include "chem/io/mol_istream.h"
 #include "chem/io/mol_string.h"
+#include "chem/io/tokenizer.h"
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
 #include "chem/model/mol.h"
 #include "chem/model/mol_handle.h"
+#include "platform/memory_stream.h"
 
 namespace QZChem {
 namespace {
@@ -143,6 +145,16 @@ TEST(OpenBabelMacroModel, FilesReadBothWays) {
   ASSERT_TRUE(in.SetFormat(QZFormat::MMOD) && in.SetGzip(true) &&
               in.openstring(Slurp(QZ_TEST_DATA_DIR "/macromodel_openbabel.mmod.gz")));
   const std::vector<std::string> ours = ExpectSources(in, sources, false, "Open Babel's file");
+
+  // The tokenizer cuts a file of our records exactly where the reader does.
+  std::string file;
+  for (const std::string& text : ours) file += text;
+  const auto tokenizer = QZCreateTokenizer(QZFormat::MMOD, 0);
+  QZPlatform::qzisstream records;
+  ASSERT_TRUE(records.open(file));
+  std::vector<std::string> cut;
+  while (const auto record = tokenizer->ReadRecord(records)) cut.push_back(*record);
+  EXPECT_EQ(cut, ours);
 
   // Open Babel reads our 128-column lines: what it writes again reads as the sources. It
   // reads one record per MacroModel file, so each record goes into a file of its own. Our

@@ -191,7 +191,14 @@ TEST(TokenizerTest, XYZAndMacroModel) {
       {"count 0 ends at a short line", QZFormat::MMOD, 0, "     0  zero\n   3 \n   4 \n x\n   0 t\n",
        {"     0  zero\n   3 \n   4 \n x", "   0 t\n"},
        {"zero", ""}},
-      {"count 0 to the end", QZFormat::MMOD, 0, " x  \n   3 \n", {" x  \n   3 \n"}, {""}},
+      {"count 0 to the end", QZFormat::MMOD, 0, " x    \n   3 \n", {" x    \n   3 \n"}, {""}},
+      // The reader's count rule: columns 2-6 of a line at least 6 characters long, digits
+      // anywhere in them, negative with a '-' anywhere.
+      {"a header shorter than 6 characters", QZFormat::MMOD, 0, " 1  \n   3 \n", {}, {}},
+      {"digits after a blank in the count field", QZFormat::MMOD, 0, "  1 1 t\n" + std::string(11, 'x') + "\n",
+       {}, {}},
+      {"a negative count", QZFormat::MMOD, 0, "    -1 t\n   3 \n", {}, {}},
+      {"digits past column 6 are no count", QZFormat::MMOD, 0, "     12 t\n   3 \n", {"     12 t\n   3 \n"}, {"t"}},
   });
   const auto mmod = QZCreateTokenizer(QZFormat::MMOD, 0);
   EXPECT_EQ(mmod->GetTitle("     1  \t title \t\n   3 \n"), "title");
