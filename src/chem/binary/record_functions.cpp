@@ -10,6 +10,25 @@
 
 namespace QZChem {
 
+namespace {
+
+thread_local std::uint64_t collectSpanNumber = 0;
+thread_local unsigned collectSpanDepth = 0;
+
+}  // namespace
+
+QZBCollectSpan::QZBCollectSpan() noexcept {
+  ++collectSpanNumber;
+  ++collectSpanDepth;
+}
+
+QZBCollectSpan::~QZBCollectSpan() {
+  ++collectSpanNumber;
+  --collectSpanDepth;
+}
+
+std::uint64_t QZBCurrentCollectSpan() noexcept { return collectSpanDepth == 0 ? 0 : collectSpanNumber; }
+
 bool QZBWriteCollected(QZPlatform::qzostream& out, const char* tag, QZBScratchStream& payload, const char* method) {
   if (payload.Empty()) return true;
   if (method == nullptr)
