@@ -12,22 +12,31 @@ namespace QZChem {
 
 namespace {
 
-thread_local std::uint64_t collectSpanNumber = 0;
-thread_local unsigned collectSpanDepth = 0;
+struct CollectSpans {
+  std::uint64_t number = 0;
+  unsigned depth = 0;
+};
+
+thread_local CollectSpans collectSpans;
 
 }  // namespace
 
 QZBCollectSpan::QZBCollectSpan() noexcept {
-  ++collectSpanNumber;
-  ++collectSpanDepth;
+  CollectSpans& spans = collectSpans;
+  ++spans.number;
+  ++spans.depth;
 }
 
 QZBCollectSpan::~QZBCollectSpan() {
-  ++collectSpanNumber;
-  --collectSpanDepth;
+  CollectSpans& spans = collectSpans;
+  ++spans.number;
+  --spans.depth;
 }
 
-std::uint64_t QZBCurrentCollectSpan() noexcept { return collectSpanDepth == 0 ? 0 : collectSpanNumber; }
+std::uint64_t QZBCurrentCollectSpan() noexcept {
+  const CollectSpans& spans = collectSpans;
+  return spans.depth == 0 ? 0 : spans.number;
+}
 
 bool QZBWriteCollected(QZPlatform::qzostream& out, const char* tag, QZBScratchStream& payload, const char* method) {
   if (payload.Empty()) return true;
