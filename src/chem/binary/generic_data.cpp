@@ -126,6 +126,8 @@ class EntryTags {
   struct Tag {
     unsigned id = 0;
     bool known = false;
+    // Items under a tag without a name are not written.
+    bool named = false;
     // An entry may carry the name: it has one, does not read as the second half of a
     // handled item and is short enough (for a handled item, with its second tag).
     bool plain = false;
@@ -140,6 +142,7 @@ class EntryTags {
     const bool allowed = !name.empty() && !name.starts_with(kHandledPrefix);
     tag.id = id;
     tag.known = true;
+    tag.named = !name.empty();
     tag.plain = allowed && name.size() <= QZBMaxTagNameLength;
     tag.handled = allowed && name.size() + kHandledPrefix.size() <= QZBMaxTagNameLength;
     tag.bytes.clear();
@@ -256,6 +259,7 @@ bool BlockWriter::Value(std::uint8_t code, const QZBaseData& item) {
 
 bool BlockWriter::Item(const QZBaseData& item) {
   const EntryTags::Tag& tag = tags_.Get(item.GetTag());
+  if (!tag.named) return true;
   const std::uint8_t code = CodeOf(item);
   if (code != 0 && tag.plain) {
     BeginEntry();

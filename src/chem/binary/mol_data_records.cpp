@@ -1,7 +1,7 @@
 #include "chem/binary/mol_data_records.h"
 
+#include "chem/binary/internal/atom_data_kinds.h"
 #include "chem/binary/internal/mol_data_detail.h"
-#include "chem/model/residue.h"
 #include "system/numeric.h"
 
 namespace QZChem {
@@ -87,7 +87,7 @@ bool QZBWriteMolData(QZPlatform::qzostream& out, const QZMolBase& mol, const QZB
     case Kind::Residue: return true;
     case Kind::ResidueV2:
     case Kind::ResidueV3:
-      if (!QZHasResidues(mol)) return true;
+      if (!QZBAtomDataKindsOf(mol).residues) return true;
       break;
     case Kind::Group:
     case Kind::GroupPOD:

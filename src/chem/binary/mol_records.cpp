@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chem/binary/generic_data.h"
+#include "chem/binary/internal/atom_data_kinds.h"
 #include "chem/binary/internal/element_at.h"
 #include "chem/binary/mol_ct.h"
 #include "chem/binary/mol_data_records.h"
@@ -105,9 +106,10 @@ bool WriteRecord(QZPlatform::qzostream& out, Kind kind, QZBScratchStream& payloa
 
 // ---------------------------------------------------------------- string arrays
 
+// held: whether some atom holds the kind's data item at all.
 template <class Get>
-bool WriteStrings(QZPlatform::qzostream& out, const QZMolBase& mol, Kind kind, Get get) {
-  if (!mol.HasAtoms()) return true;
+bool WriteStrings(QZPlatform::qzostream& out, const QZMolBase& mol, Kind kind, bool held, Get get) {
+  if (!held || !mol.HasAtoms()) return true;
   bool any = false;
   ForEachAtom(mol, [&](const QZAtomBase& atom) { any = any || *get(atom) != '\0'; });
   if (!any) return true;
@@ -410,16 +412,17 @@ bool QZMolEnergyWriteFxn::Write(QZPlatform::qzostream& out, const QZMolBase& mol
 
 template <>
 bool QZMolAtomNamesWriteFxn::Write(QZPlatform::qzostream& out, const QZMolBase& mol, const QZBinaryIOHandler&) const {
-  return WriteStrings(out, mol, Kind::AtomNames, [](const QZAtomBase& atom) { return atom.GetName(); });
+  return WriteStrings(out, mol, Kind::AtomNames, QZBAtomDataKindsOf(mol).names, [](const QZAtomBase& atom) { return atom.GetName(); });
 }
 
 template <>
 bool QZMolAtomTypesWriteFxn::Write(QZPlatform::qzostream& out, const QZMolBase& mol, const QZBinaryIOHandler&) const {
-  return WriteStrings(out, mol, Kind::AtomTypes, [](const QZAtomBase& atom) { return atom.GetType(); });
+  return WriteStrings(out, mol, Kind::AtomTypes, QZBAtomDataKindsOf(mol).types, [](const QZAtomBase& atom) { return atom.GetType(); });
 }
 
 template <>
 bool QZMolAtomIntTypeWriteFxn::Write(QZPlatform::qzostream& out, const QZMolBase& mol, const QZBinaryIOHandler&) const {
+  if (!QZBAtomDataKindsOf(mol).intTypes) return true;
   return WriteValues(
       out, mol, Kind::AtomIntType, QZBNativeByteOrderFlag(), kAtoms,
       [](const QZAtomBase& atom) { return std::int32_t{atom.GetIntType()}; }, [](std::int32_t v) { return v != 0; });
@@ -435,6 +438,7 @@ bool QZMolBondIntTypeWriteFxn::Write(QZPlatform::qzostream& out, const QZMolBase
 template <>
 bool QZMolPartialChargeWriteFxn::Write(QZPlatform::qzostream& out, const QZMolBase& mol,
                                        const QZBinaryIOHandler&) const {
+  if (!QZBAtomDataKindsOf(mol).partialCharges) return true;
   return WriteValues(
       out, mol, Kind::PartialCharge, QZBNativeByteOrderMarker(), kAtoms,
       [](const QZAtomBase& atom) { return static_cast<float>(atom.GetPartialCharge()); },
@@ -443,6 +447,7 @@ bool QZMolPartialChargeWriteFxn::Write(QZPlatform::qzostream& out, const QZMolBa
 
 template <>
 bool QZMolRadiiWriteFxn::Write(QZPlatform::qzostream& out, const QZMolBase& mol, const QZBinaryIOHandler&) const {
+  if (!QZBAtomDataKindsOf(mol).radii) return true;
   return WriteValues(
       out, mol, Kind::Radii, QZBNativeByteOrderMarker(), kAtoms,
       [](const QZAtomBase& atom) { return static_cast<float>(atom.GetRadius()); }, [](float v) { return NonZero(v); });

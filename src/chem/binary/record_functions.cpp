@@ -10,6 +10,34 @@
 
 namespace QZChem {
 
+namespace {
+
+struct CollectSpans {
+  std::uint64_t number = 0;
+  unsigned depth = 0;
+};
+
+thread_local CollectSpans collectSpans;
+
+}  // namespace
+
+QZBCollectSpan::QZBCollectSpan() noexcept {
+  CollectSpans& spans = collectSpans;
+  ++spans.number;
+  ++spans.depth;
+}
+
+QZBCollectSpan::~QZBCollectSpan() {
+  CollectSpans& spans = collectSpans;
+  ++spans.number;
+  --spans.depth;
+}
+
+std::uint64_t QZBCurrentCollectSpan() noexcept {
+  const CollectSpans& spans = collectSpans;
+  return spans.depth == 0 ? 0 : spans.number;
+}
+
 bool QZBWriteCollected(QZPlatform::qzostream& out, const char* tag, QZBScratchStream& payload, const char* method) {
   if (payload.Empty()) return true;
   if (method == nullptr)

@@ -134,6 +134,21 @@ using QZBasePODWriteFxn = QZBaseWriteFxn<QZSystem::QZBase>;
 // compressing fails, the payload is too large or the stream took fewer bytes.
 bool QZBWriteCollected(QZPlatform::qzostream& out, const char* tag, QZBScratchStream& payload, const char* method);
 
+// One collecting write on this thread, while the object it writes does not change: its
+// children may keep what they work out about the object under the span's number. A
+// span's start and end both give a new number, so nothing kept outlives its span or is
+// taken for a nested one's.
+class QZBCollectSpan {
+ public:
+  QZBCollectSpan() noexcept;
+  ~QZBCollectSpan();
+  QZBCollectSpan(const QZBCollectSpan&) = delete;
+  QZBCollectSpan& operator=(const QZBCollectSpan&) = delete;
+};
+
+// The number of this thread's innermost collecting write; 0 outside any.
+std::uint64_t QZBCurrentCollectSpan() noexcept;
+
 template <class T>
 class QZCollectWriteFxn final : public QZWriteFxn<T> {
  public:
@@ -153,6 +168,7 @@ class QZCollectWriteFxn final : public QZWriteFxn<T> {
   std::unique_ptr<QZWriteFxnBase> Clone() const override { return std::make_unique<QZCollectWriteFxn>(*this); }
   // Stops at the first child that fails, and then writes nothing.
   bool Write(QZPlatform::qzostream& out, const T& object, const QZBinaryIOHandler& handler) const override {
+    const QZBCollectSpan span;
     QZBScratch payload;
     for (const auto& child : children_)
       if (!child->Write(*payload, object, handler)) return false;

@@ -168,6 +168,30 @@ TEST(MolRecordsTest, AtomNamesAndTypes) {
   EXPECT_STREQ(Atoms(*part)[1]->GetName(), "XYZ");
 }
 
+// The writers share what they find about a molecule's atom data only within one write of
+// that molecule.
+TEST(MolRecordsTest, EachWriteSeesItsOwnMoleculesAtomData) {
+  QZGraphMol mol = Smiles("CCO");
+  EXPECT_EQ(Write(*mol).find("QZMolAtomNames"), std::string::npos);
+  Atoms(*mol)[0]->SetName("C1");
+  QZGraphMol back;
+  ASSERT_EQ(Read(Write(*mol), *back), QZBSuccess);
+  EXPECT_STREQ(Atoms(*back)[0]->GetName(), "C1");
+  // A molecule held by an atom of a molecule without names keeps its names.
+  const unsigned tag = QZSystem::QZGetTagIdFromString("Fragment");
+  QZGraphMol inner = Smiles("N");
+  Atoms(*inner)[0]->SetName("N1");
+  QZGraphMol outer = Smiles("CC");
+  Atoms(*outer)[0]->SetData<QZGraphMol>(tag, inner);
+  Atoms(*outer)[1]->SetRadius(1.5);
+  const std::string bytes = Write(*outer);
+  EXPECT_NE(bytes.find(Write(*inner)), std::string::npos);
+  QZGraphMol outerBack;
+  ASSERT_EQ(Read(bytes, *outerBack), QZBSuccess);
+  EXPECT_STREQ(Atoms(*outerBack)[0]->GetName(), "");
+  EXPECT_DOUBLE_EQ(Atoms(*outerBack)[1]->GetRadius(), 1.5);
+}
+
 TEST(MolRecordsTest, IntegerTypesNeedTheirWriteBits) {
   QZGraphMol mol = Smiles("CCO");
   Atoms(*mol)[1]->SetIntType(7);
