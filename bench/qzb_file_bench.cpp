@@ -3,20 +3,27 @@
 // written as one .qzb file, read back whole, and written again from memory.
 // scripts/bench_qzb_file.sh times RDKit in the same run (scripts/bench_qzb_file_rdkit.py):
 // SDMolSupplier on the SD file and Chem.Mol over pickles of the same molecules for the
-// reading, ToBinary for the writing, and prints the ratios.
+// reading, ToBinary for the writing, and prints the ratios. The database reads every record
+// of the file by index in a shuffled order on one thread and on four, beside RDKit's
+// SDMolSupplier[i] on the SD file in the same order.
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_molecules.h"
+#include "chem/io/flavor.h"
 #include "chem/io/format.h"
+#include "chem/io/mol_database.h"
 #include "chem/io/mol_istream.h"
 #include "chem/io/mol_ostream.h"
 #include "chem/io/read_molecule.h"
 #include "chem/io/write_molecule.h"
+#include "chem/model/graph_mol.h"
 #include "chem/model/mc_mol.h"
 #include "chem/model/mol_handle.h"
 #include "system/error_handler.h"
@@ -80,5 +87,43 @@ void BM_WriteQzb(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * mols.size()));
 }
 BENCHMARK(BM_WriteQzb)->Unit(benchmark::kMillisecond);
+
+// The shuffled order: record i is read at step (i * kStride) mod n, with kStride prime to
+// n (7300 = 2^2 * 5^2 * 73). The RDKit script reads in the same order.
+constexpr std::uint64_t kStride = 7919;
+
+// Every record of the binary file through the database in the shuffled order, the order
+// dealt out to the threads in turn. The file is indexed before timing. Wall time for both
+// thread counts, so that the four-thread line divided by the one-thread line is what the
+// threads save.
+void BM_DatabaseQzbShuffled(benchmark::State& state) {
+  if (Molecules().empty()) return state.SkipWithError("egfr.sdf not found");
+  QZMolDatabase db;
+  if (!db.Open(kQzb, QZFormat::QZB, QZGetDefaultIFlavor(QZFormat::QZB))) {
+    return state.SkipWithError("the file could not be indexed");
+  }
+  const std::uint64_t n = db.NumRecords();
+  const auto threads = static_cast<unsigned>(state.range(0));
+  std::vector<std::size_t> read(threads);
+  for (auto _ : state) {
+    const auto work = [&](unsigned t) {
+      QZGraphMolecule mol;
+      for (std::uint64_t step = t; step < n; step += threads) {
+        mol.Clear();
+        read[t] += db.GetMolecule(mol, static_cast<std::uint32_t>(step * kStride % n));
+      }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work, t);
+    work(0);
+    for (std::thread& thread : pool) thread.join();
+  }
+  std::size_t total = 0;
+  for (std::size_t count : read) total += count;
+  if (total != state.iterations() * n) state.SkipWithError("a record did not read");
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+}
+BENCHMARK(BM_DatabaseQzbShuffled)->ArgName("threads")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DatabaseQzbShuffled)->ArgName("threads")->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
