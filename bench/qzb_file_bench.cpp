@@ -3,7 +3,7 @@
 // written as one .qzb file, read back whole, and written again from memory.
 // scripts/bench_qzb_file.sh times RDKit in the same run (scripts/bench_qzb_file_rdkit.py):
 // SDMolSupplier on the SD file and Chem.Mol over pickles of the same molecules for the
-// reading, ToBinary for the writing, and prints the ratios. The database reads every record
+// reading, ToBinary for the writing (also keeping the molecules' properties, and every property), and prints the ratios. The database reads every record
 // of the file by index in a shuffled order on one thread and on four, beside RDKit's
 // SDMolSupplier[i] on the SD file in the same order.
 
@@ -87,6 +87,10 @@ void BM_WriteQzb(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * mols.size()));
 }
 BENCHMARK(BM_WriteQzb)->Unit(benchmark::kMillisecond);
+// The same work, compared with ToBinary keeping the molecules' properties (the SD data
+// written here), and keeping every property.
+BENCHMARK(BM_WriteQzb)->Name("BM_WriteQzbVsMolProps")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteQzb)->Name("BM_WriteQzbVsAllProps")->Unit(benchmark::kMillisecond);
 
 // The shuffled order: record i is read at step (i * kStride) mod n, with kStride prime to
 // n (7300 = 2^2 * 5^2 * 73). The RDKit script reads in the same order.
