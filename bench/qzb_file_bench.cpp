@@ -10,12 +10,11 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench_molecules.h"
+#include "shuffled_database.h"
 #include "chem/io/flavor.h"
 #include "chem/io/format.h"
 #include "chem/io/mol_database.h"
@@ -23,7 +22,6 @@
 #include "chem/io/mol_ostream.h"
 #include "chem/io/read_molecule.h"
 #include "chem/io/write_molecule.h"
-#include "chem/model/graph_mol.h"
 #include "chem/model/mc_mol.h"
 #include "chem/model/mol_handle.h"
 #include "system/error_handler.h"
@@ -92,12 +90,8 @@ BENCHMARK(BM_WriteQzb)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteQzb)->Name("BM_WriteQzbVsMolProps")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteQzb)->Name("BM_WriteQzbVsAllProps")->Unit(benchmark::kMillisecond);
 
-// The shuffled order: record i is read at step (i * kStride) mod n, with kStride prime to
-// n (7300 = 2^2 * 5^2 * 73). The RDKit script reads in the same order.
-constexpr std::uint64_t kStride = 7919;
-
-// Every record of the binary file through the database in the shuffled order, the order
-// dealt out to the threads in turn. The file is indexed before timing. Wall time for both
+// Every record of the binary file through the database in the shuffled order of
+// shuffled_database.h. The file is indexed before timing. Wall time for both
 // thread counts, so that the four-thread line divided by the one-thread line is what the
 // threads save.
 void BM_DatabaseQzbShuffled(benchmark::State& state) {
@@ -106,26 +100,7 @@ void BM_DatabaseQzbShuffled(benchmark::State& state) {
   if (!db.Open(kQzb, QZFormat::QZB, QZGetDefaultIFlavor(QZFormat::QZB))) {
     return state.SkipWithError("the file could not be indexed");
   }
-  const std::uint64_t n = db.NumRecords();
-  const auto threads = static_cast<unsigned>(state.range(0));
-  std::vector<std::size_t> read(threads);
-  for (auto _ : state) {
-    const auto work = [&](unsigned t) {
-      QZGraphMolecule mol;
-      for (std::uint64_t step = t; step < n; step += threads) {
-        mol.Clear();
-        read[t] += db.GetMolecule(mol, static_cast<std::uint32_t>(step * kStride % n));
-      }
-    };
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work, t);
-    work(0);
-    for (std::thread& thread : pool) thread.join();
-  }
-  std::size_t total = 0;
-  for (std::size_t count : read) total += count;
-  if (total != state.iterations() * n) state.SkipWithError("a record did not read");
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+  QZBench::ReadShuffled(state, db);
 }
 BENCHMARK(BM_DatabaseQzbShuffled)->ArgName("threads")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DatabaseQzbShuffled)->ArgName("threads")->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
