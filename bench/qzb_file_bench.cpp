@@ -3,7 +3,9 @@
 // written as one .qzb file, read back whole, and written again from memory.
 // scripts/bench_qzb_file.sh times RDKit in the same run (scripts/bench_qzb_file_rdkit.py):
 // SDMolSupplier on the SD file and Chem.Mol over pickles of the same molecules for the
-// reading, ToBinary for the writing, and prints the ratios.
+// reading, ToBinary for the writing (also keeping the molecules' properties, and every property), and prints the ratios. The database reads every record
+// of the file by index in a shuffled order on one thread and on four, beside RDKit's
+// SDMolSupplier[i] on the SD file in the same order.
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +14,10 @@
 #include <vector>
 
 #include "bench_molecules.h"
+#include "shuffled_database.h"
+#include "chem/io/flavor.h"
 #include "chem/io/format.h"
+#include "chem/io/mol_database.h"
 #include "chem/io/mol_istream.h"
 #include "chem/io/mol_ostream.h"
 #include "chem/io/read_molecule.h"
@@ -80,5 +85,24 @@ void BM_WriteQzb(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * mols.size()));
 }
 BENCHMARK(BM_WriteQzb)->Unit(benchmark::kMillisecond);
+// The same work, compared with ToBinary keeping the molecules' properties (the SD data
+// written here), and keeping every property.
+BENCHMARK(BM_WriteQzb)->Name("BM_WriteQzbVsMolProps")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteQzb)->Name("BM_WriteQzbVsAllProps")->Unit(benchmark::kMillisecond);
+
+// Every record of the binary file through the database in the shuffled order of
+// shuffled_database.h. The file is indexed before timing. Wall time for both
+// thread counts, so that the four-thread line divided by the one-thread line is what the
+// threads save.
+void BM_DatabaseQzbShuffled(benchmark::State& state) {
+  if (Molecules().empty()) return state.SkipWithError("egfr.sdf not found");
+  QZMolDatabase db;
+  if (!db.Open(kQzb, QZFormat::QZB, QZGetDefaultIFlavor(QZFormat::QZB))) {
+    return state.SkipWithError("the file could not be indexed");
+  }
+  QZBench::ReadShuffled(state, db);
+}
+BENCHMARK(BM_DatabaseQzbShuffled)->ArgName("threads")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DatabaseQzbShuffled)->ArgName("threads")->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

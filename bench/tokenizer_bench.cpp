@@ -7,20 +7,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "chem/io/format.h"
 #include "chem/io/flavor.h"
 #include "chem/io/mol_database.h"
 #include "chem/io/tokenizer.h"
-#include "chem/model/graph_mol.h"
 #include "platform/file_stream.h"
+#include "shuffled_database.h"
 #include "system/error_handler.h"
 
 using namespace QZChem;
@@ -31,9 +28,6 @@ constexpr const char* kEgfr = "/usr/share/RDKit/Contrib/PBF/testData/egfr.sdf";
 // The file both benchmarks read; made by whichever runs first.
 constexpr const char* kFile = "/tmp/qz_tokenizer_bench_egfr20.sdf";
 constexpr int kRepeats = 20;
-// The shuffled order: record i is read at step (i * kStride) mod n, with kStride prime to
-// n (7300 = 2^2 * 5^2 * 73). The RDKit script reads in the same order.
-constexpr std::uint64_t kStride = 7919;
 
 // False when egfr.sdf is not installed.
 bool MakeFile() {
@@ -84,26 +78,7 @@ void BM_DatabaseShuffled(benchmark::State& state) {
     state.SkipWithError("the file could not be indexed");
     return;
   }
-  const std::uint64_t n = db.NumRecords();
-  const auto threads = static_cast<unsigned>(state.range(0));
-  std::vector<std::size_t> read(threads);
-  for (auto _ : state) {
-    const auto work = [&](unsigned t) {
-      QZGraphMolecule mol;
-      for (std::uint64_t step = t; step < n; step += threads) {
-        mol.Clear();
-        read[t] += db.GetMolecule(mol, static_cast<std::uint32_t>(step * kStride % n));
-      }
-    };
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work, t);
-    work(0);
-    for (std::thread& thread : pool) thread.join();
-  }
-  std::size_t total = 0;
-  for (std::size_t count : read) total += count;
-  if (total != state.iterations() * n) state.SkipWithError("a record did not read");
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+  QZBench::ReadShuffled(state, db);
 }
 // One thread in processor time; four in wall time, which is what more threads save.
 BENCHMARK(BM_DatabaseShuffled)->ArgName("threads")->Arg(1)->Unit(benchmark::kMillisecond);

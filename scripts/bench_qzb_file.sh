@@ -1,8 +1,10 @@
 #!/bin/sh
 # Reads and writes egfr.sdf repeated 20 times as a binary molecule file with this toolkit,
 # and times RDKit's SDMolSupplier, Chem.Mol over pickles and ToBinary on the same
-# molecules in the same run; prints molecules per second and the ratios. Uses an
-# optimised, unsanitised build.
+# molecules in the same run, and reads every record of the binary file through the
+# database in a shuffled order (one thread and four) beside SDMolSupplier[i] in the same
+# order; prints molecules per second and the ratios (both database lines against RDKit's
+# one thread). Uses an optimised, unsanitised build.
 #
 #   scripts/bench_qzb_file.sh [build-dir]      (default: build/release of the checkout)
 set -eu
