@@ -38,17 +38,26 @@ constexpr std::array<std::string_view, 13> kSkippedTags = {
     "ReceptorData",   "QZStyleList2",      "Gaussian Grid",      "PLP Annotation",  "CIFBlockTagData",
     "QZUnknownQZBData", "MiniMolTagDataTag", "CDXAtomNumHydrogens"};
 
-bool KeyLess(const char* a, std::string_view b) { return std::string_view(a) < b; }
+// Byte order of a list key (a C string) and a name, without measuring the key first:
+// negative, zero or positive as the key sorts before, equal to or after the name.
+int CompareKey(const char* key, std::string_view name) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto k = static_cast<unsigned char>(key[i]);
+    const auto n = static_cast<unsigned char>(name[i]);
+    if (k == 0) return -1;
+    if (k != n) return k < n ? -1 : 1;
+  }
+  return key[name.size()] == '\0' ? 0 : 1;
+}
 
 bool OnList(QZJSONReservedKeys list, std::string_view name) {
   if (list.size() <= 8) {
     // A short list is scanned: most names differ from every entry in the first byte.
-    return std::any_of(list.begin(), list.end(), [&](const char* key) {
-      return std::strncmp(key, name.data(), name.size()) == 0 && std::strlen(key) == name.size();
-    });
+    return std::any_of(list.begin(), list.end(), [&](const char* key) { return CompareKey(key, name) == 0; });
   }
-  const auto it = std::lower_bound(list.begin(), list.end(), name, KeyLess);
-  return it != list.end() && std::string_view(*it) == name;
+  const auto it = std::lower_bound(list.begin(), list.end(), name,
+                                   [](const char* key, std::string_view n) { return CompareKey(key, n) < 0; });
+  return it != list.end() && CompareKey(*it, name) == 0;
 }
 
 // ---------------------------------------------------------------- writing
@@ -570,10 +579,16 @@ bool QZReadJSONData(QZBase& target, const rapidjson::Value& object, QZJSONReserv
   if (!object.IsObject()) return false;
   const QZJSONAttribute<const rapidjson::Value*> hints = QZJSONGetObjectAttribute(object, "qzhint", false);
   if (hints.error) return false;
-  target.ReserveData(object.MemberCount());
+  // Most atoms and bonds carry reserved members only: room for items is made at the
+  // first member that becomes one.
+  bool reservedRoom = false;
   for (auto member = object.MemberBegin(); member != object.MemberEnd(); ++member) {
     const std::string_view written(member->name.GetString(), member->name.GetStringLength());
     if (!reserved.empty() && OnList(reserved, written)) continue;
+    if (!reservedRoom) {
+      target.ReserveData(static_cast<std::size_t>(object.MemberEnd() - member));
+      reservedRoom = true;
+    }
     // The parser ends every string with a NUL, so the key's text is a C string.
     const char* key = member->name.GetString();
     if (!written.empty() && written.front() == '_' && QZJSONIsReservedKey(reserved, written.substr(1))) ++key;

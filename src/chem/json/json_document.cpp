@@ -1,5 +1,6 @@
 #include "chem/json/json_document.h"
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -48,7 +49,9 @@ template <class Handler>
 bool ToNumber(Handler& handler, const char* text, std::size_t length) {
   const char* end = text + length;
   const std::string_view view(text, length);
-  if (view.find_first_of(".eEIN") == std::string_view::npos) {
+  // An integer is a sign and digits only.
+  const bool integer = std::all_of(view.begin(), view.end(), [](char c) { return (c >= '0' && c <= '9') || c == '-'; });
+  if (integer) {
     if (view.front() == '-') {
       std::int64_t value = 0;
       const std::from_chars_result result = std::from_chars(text, end, value);
