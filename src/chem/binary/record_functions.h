@@ -169,10 +169,17 @@ class QZCollectWriteFxn final : public QZWriteFxn<T> {
   // Stops at the first child that fails, and then writes nothing.
   bool Write(QZPlatform::qzostream& out, const T& object, const QZBinaryIOHandler& handler) const override {
     const QZBCollectSpan span;
-    QZBScratch payload;
+    if (compress_) {
+      QZBScratch payload;
+      for (const auto& child : children_)
+        if (!child->Write(*payload, object, handler)) return false;
+      return QZBWriteCollected(out, tag_.c_str(), *payload, method_.c_str());
+    }
+    // Nested in a payload, the record goes straight into it.
+    QZBRecordWriter record(out, tag_.c_str());
     for (const auto& child : children_)
-      if (!child->Write(*payload, object, handler)) return false;
-    return QZBWriteCollected(out, tag_.c_str(), *payload, compress_ ? method_.c_str() : nullptr);
+      if (!child->Write(record.Payload(), object, handler)) return false;
+    return record.Finish();
   }
 
  private:
