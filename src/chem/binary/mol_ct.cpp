@@ -4,6 +4,9 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "chem/binary/payload_stream.h"
 #include "chem/binary/record_framing.h"
@@ -11,6 +14,7 @@
 #include "chem/model/bond.h"
 #include "chem/model/elements.h"
 #include "chem/model/stereo_kinds.h"
+#include "platform/thread_local.h"
 
 namespace QZChem {
 
@@ -78,6 +82,9 @@ bool BareReadsAromatic(unsigned z) { return z != 5 && HasBareAromaticSymbol(z); 
 // excepted: they are always bare and read back with none).
 bool WritesBare(const QZAtomBase& atom, unsigned z, bool aromatic) {
   if (aromatic && !HasBareAromaticSymbol(z)) return false;
+  // The classes of numbers 0 and 1 need neither the bonds nor the valence.
+  if (z == 0) return atom.GetTotalHCount() == 0;
+  if (z == 1) return true;
   const unsigned sum = TableOrderSum(atom);
   const unsigned k = atom.GetImplicitHCount();
   if (!ClassAllowsBare(z, aromatic, sum + k, atom.GetTotalHCount())) return false;
@@ -441,12 +448,49 @@ bool QZCTParseAtomString(QZMolBase& mol, std::string_view text, std::vector<std:
 
 // ---------------------------------------------------------------- the record
 
+namespace {
+
+// What a thread's connection-table writing keeps between calls: the positions by atom
+// index, the atoms in order and the atom text. A buffer grown past kKeptBytes by a large
+// molecule gives its memory back afterwards.
+struct CTBuffers {
+  static constexpr std::size_t kKeptBytes = std::size_t{1} << 20;
+  std::vector<std::uint32_t> position;
+  std::vector<const QZAtomBase*> atoms;
+  std::string text;
+
+  void Trim() {
+    if (position.capacity() * sizeof(std::uint32_t) > kKeptBytes) std::vector<std::uint32_t>().swap(position);
+    if (atoms.capacity() * sizeof(const QZAtomBase*) > kKeptBytes) std::vector<const QZAtomBase*>().swap(atoms);
+    if (text.capacity() > kKeptBytes) std::string().swap(text);
+  }
+};
+
+// A thread's buffers for the scope's life.
+class CTBuffersLease {
+ public:
+  CTBuffersLease() : buffers_(QZPlatform::QZThreadValue<CTBuffers>::Get()) {}
+  CTBuffersLease(const CTBuffersLease&) = delete;
+  CTBuffersLease& operator=(const CTBuffersLease&) = delete;
+  ~CTBuffersLease() { buffers_.Trim(); }
+  CTBuffers& operator*() const noexcept { return buffers_; }
+  CTBuffers* operator->() const noexcept { return &buffers_; }
+
+ private:
+  CTBuffers& buffers_;
+};
+
+}  // namespace
+
 bool QZMolCTWriteFxn::Write(QZPlatform::qzostream& out, const QZMolBase& mol, const QZBinaryIOHandler&) const {
   if (!mol.HasAtoms()) return true;
   constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
-  std::vector<std::uint32_t> position(mol.GetMaxAtomIdx(), kNone);
-  std::vector<const QZAtomBase*> atoms;
-  atoms.reserve(mol.NumAtoms());
+  // Nothing the writer calls writes another connection table on this thread.
+  const CTBuffersLease buffers;
+  std::vector<std::uint32_t>& position = buffers->position;
+  std::vector<const QZAtomBase*>& atoms = buffers->atoms;
+  position.assign(mol.GetMaxAtomIdx(), kNone);
+  atoms.clear();
   {
     std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
     for (; it->IsValid(); it->Next()) {
@@ -461,8 +505,8 @@ bool QZMolCTWriteFxn::Write(QZPlatform::qzostream& out, const QZMolBase& mol, co
     return idx < position.size() ? position[idx] : kNone;
   };
 
-  std::string text;
-  text.reserve(2 * atoms.size());
+  std::string& text = buffers->text;
+  text.clear();
   for (const QZAtomBase* atom : atoms) {
     unsigned tetra = 0;
     if (atom->HasStereoSpecified(StereoKind::Atom)) {
@@ -479,11 +523,12 @@ bool QZMolCTWriteFxn::Write(QZPlatform::qzostream& out, const QZMolBase& mol, co
 
   const std::uint64_t n = atoms.size();
   const unsigned width = PositionWidth(n);
-  QZBScratch payload;
-  QZBWriteDataLength(*payload, static_cast<std::uint64_t>(text.size()));
-  payload->Append(text.data(), text.size());
-  QZBWriteDataLength(*payload, static_cast<std::uint32_t>(mol.NumBonds()));
-  if (n > 65535) payload->AppendByte(QZBNativeByteOrderFlag());
+  QZBRecordWriter record(out, GetTag());
+  QZBScratchStream& payload = record.Payload();
+  QZBWriteDataLength(payload, static_cast<std::uint64_t>(text.size()));
+  payload.Append(text.data(), text.size());
+  QZBWriteDataLength(payload, static_cast<std::uint32_t>(mol.NumBonds()));
+  if (n > 65535) payload.AppendByte(QZBNativeByteOrderFlag());
   std::unique_ptr<QZBondIter> bonds(mol.GetBonds());
   for (; bonds->IsValid(); bonds->Next()) {
     const QZBondBase& bond = *bonds->Target();
@@ -501,12 +546,12 @@ bool QZMolCTWriteFxn::Write(QZPlatform::qzostream& out, const QZMolBase& mol, co
         if (value == StereoValue::Trans) flags |= kTrans;
       }
     }
-    AppendPosition(*payload, begin != nullptr ? positionOf(begin) : kNone, width);
-    AppendPosition(*payload, end != nullptr ? positionOf(end) : kNone, width);
-    payload->AppendByte(flags);
+    AppendPosition(payload, begin != nullptr ? positionOf(begin) : kNone, width);
+    AppendPosition(payload, end != nullptr ? positionOf(end) : kNone, width);
+    payload.AppendByte(flags);
   }
-  if (n >= 256 && n <= 65535) payload->AppendByte(QZBNativeByteOrderFlag());
-  return QZBWriteTag(out, GetTag()) && QZBWritePayloadLength(out, payload->Size(), GetTag()) && payload->WriteTo(out);
+  if (n >= 256 && n <= 65535) payload.AppendByte(QZBNativeByteOrderFlag());
+  return record.Finish();
 }
 
 QZBReturn QZMolCTReadFxn::Read(QZPlatform::qzistream& in, QZMolBase& mol, std::uint64_t length,
