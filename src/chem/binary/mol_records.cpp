@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "chem/binary/generic_data.h"
@@ -192,25 +193,36 @@ bool NonZero(double value) { return value != 0.0 && !std::isnan(value); }
 // ---------------------------------------------------------------- per-element data
 
 template <class Element, class Each>
-bool WriteElementData(QZPlatform::qzostream& out, const QZMolBase& mol, Kind kind, Each each,
+bool WriteElementData(QZBScratchStream& out, const QZMolBase& mol, Kind kind, Each each,
                       const QZBinaryIOHandler& handler) {
   const char* tag = QZMolRecordTag(kind);
   const std::uint8_t code = TagCode(kind);
+  const QZBBlockWriter blocks(handler);
   std::uint32_t position = 0;
   bool ok = true;
   each(mol, [&](const Element& element) {
     // The position leads the element's block; an element without data writes no record.
     if (ok) {
       QZBRecordWriter record(out, tag, code);
-      QZBScratchStream& payload = record.Payload();
       std::uint8_t lead[10];
-      payload.Append(lead, QZBEncodeDataLength(position, lead));
-      const std::uint64_t blockAt = payload.Size();
-      if (QZBWriteGenericData(payload, element, nullptr, handler) && payload.Size() != blockAt) ok = record.Finish();
+      out.Append(lead, QZBEncodeDataLength(position, lead));
+      const std::uint64_t blockAt = out.Size();
+      if (blocks.Append(out, element) && out.Size() != blockAt) ok = record.Finish();
     }
     ++position;
   });
   return ok;
+}
+
+// The records go in place into a scratch stream, else through one.
+template <class Element, class Each>
+bool WriteElementData(QZPlatform::qzostream& out, const QZMolBase& mol, Kind kind, Each each,
+                      const QZBinaryIOHandler& handler) {
+  if (typeid(out) == typeid(QZBScratchStream))
+    return WriteElementData<Element>(static_cast<QZBScratchStream&>(out), mol, kind, each, handler);
+  QZBScratch records;
+  const bool ok = WriteElementData<Element>(*records, mol, kind, each, handler);
+  return records->WriteTo(out) && ok;
 }
 
 template <class Element, class Find>

@@ -185,29 +185,16 @@ QZBScratch::~QZBScratch() {
 
 // ---------------------------------------------------------------- QZBRecordWriter
 
-QZBRecordWriter::QZBRecordWriter(QZPlatform::qzostream& out, const char* tag) : QZBRecordWriter(out, tag, 0) {}
-
 QZBRecordWriter::QZBRecordWriter(QZPlatform::qzostream& out, const char* tag, std::uint8_t code)
     : tag_(tag), out_(out), code_(code) {
   // The class is final: its type id tells it without a walk through the hierarchy.
-  if (typeid(out) != typeid(QZBScratchStream)) {
-    gathered_.emplace();
-    payload_ = &**gathered_;
+  if (typeid(out) == typeid(QZBScratchStream)) {
+    payload_ = &static_cast<QZBScratchStream&>(out);
+    BeginInPlace();
     return;
   }
-  payload_ = &static_cast<QZBScratchStream&>(out);
-  mark_ = payload_->Size();
-  if (code != 0)
-    payload_->AppendByte(code);
-  else if (!QZBWriteTag(*payload_, tag))
-    return;  // nothing stands in out; a payload makes Finish fail
-  lengthAt_ = payload_->Size();
-  payload_->AppendByte(0);
-  tagWritten_ = true;
-}
-
-QZBRecordWriter::~QZBRecordWriter() {
-  if (!finished_ && !gathered_) payload_->Truncate(mark_);
+  gathered_.emplace();
+  payload_ = &**gathered_;
 }
 
 bool QZBRecordWriter::Finish() {

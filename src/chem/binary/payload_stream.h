@@ -211,14 +211,19 @@ class QZBScratch {
 // payload stayed empty, leaves out as it was.
 class QZBRecordWriter {
  public:
-  // A record with the tag, written by name (QZBWriteTag).
-  QZBRecordWriter(QZPlatform::qzostream& out, const char* tag);
-  // A record whose tag is the built-in code of tag, which must not be 0.
-  QZBRecordWriter(QZPlatform::qzostream& out, const char* tag, std::uint8_t code);
+  // A record with the tag, written by its built-in code when code is not 0, else by name
+  // (QZBWriteTag).
+  QZBRecordWriter(QZPlatform::qzostream& out, const char* tag, std::uint8_t code = 0);
+  QZBRecordWriter(QZBScratchStream& out, const char* tag, std::uint8_t code = 0)
+      : tag_(tag), out_(out), payload_(&out), code_(code) {
+    BeginInPlace();
+  }
   QZBRecordWriter(const QZBRecordWriter&) = delete;
   QZBRecordWriter& operator=(const QZBRecordWriter&) = delete;
   // Drops the record unless it was finished.
-  ~QZBRecordWriter();
+  ~QZBRecordWriter() {
+    if (!finished_ && !gathered_) payload_->Truncate(mark_);
+  }
 
   // Where the payload goes.
   QZBScratchStream& Payload() noexcept { return *payload_; }
@@ -228,11 +233,23 @@ class QZBRecordWriter {
   bool Finish();
 
  private:
+  // Writes the tag and keeps the length's byte.
+  void BeginInPlace() {
+    mark_ = payload_->Size();
+    if (code_ != 0)
+      payload_->AppendByte(code_);
+    else if (!QZBWriteTag(*payload_, tag_))
+      return;  // nothing stands in out; a payload makes Finish fail
+    lengthAt_ = payload_->Size();
+    payload_->AppendByte(0);
+    tagWritten_ = true;
+  }
+
   const char* tag_;
   QZPlatform::qzostream& out_;
   QZBScratchStream* payload_;
   std::optional<QZBScratch> gathered_;
-  std::uint8_t code_ = 0;       // the tag's code when the tag is written by it
+  std::uint8_t code_;
   bool tagWritten_ = false;     // in place: the tag and the kept length byte stand in out
   bool finished_ = false;
   std::uint64_t mark_ = 0;      // in place: out's size before the record
