@@ -523,7 +523,8 @@ bool QZMolCTWriteFxn::Write(QZPlatform::qzostream& out, const QZMolBase& mol, co
 
   const std::uint64_t n = atoms.size();
   const unsigned width = PositionWidth(n);
-  QZBRecordWriter record(out, GetTag());
+  static const std::uint8_t code = QZBTagCodeFromName(GetTag());
+  QZBRecordWriter record(out, GetTag(), code);
   QZBScratchStream& payload = record.Payload();
   QZBWriteDataLength(payload, static_cast<std::uint64_t>(text.size()));
   payload.Append(text.data(), text.size());
