@@ -403,17 +403,17 @@ bool QZMolTitleWriteFxn::Write(QZPlatform::qzostream& out, const QZMolBase& mol,
     const QZConfBase* active = static_cast<const QZMCMolBase&>(mol).GetActive();
     if (active != nullptr && active->HasTitle() && std::strcmp(active->GetTitle(), title) == 0) return true;
   }
-  QZBScratch payload;
-  payload->Append(title, std::strlen(title));
-  return WriteRecord(out, Kind::Title, *payload);
+  QZBRecordWriter record(out, QZMolRecordTag(Kind::Title), TagCode(Kind::Title));
+  record.Payload().Append(title, std::strlen(title));
+  return record.Finish();
 }
 
 template <>
 bool QZMolDimensionWriteFxn::Write(QZPlatform::qzostream& out, const QZMolBase& mol, const QZBinaryIOHandler&) const {
   if (mol.GetDimension() == 3) return true;
-  QZBScratch payload;
-  payload->AppendByte(static_cast<std::uint8_t>(mol.GetDimension()));
-  return WriteRecord(out, Kind::Dimension, *payload);
+  QZBRecordWriter record(out, QZMolRecordTag(Kind::Dimension), TagCode(Kind::Dimension));
+  record.Payload().AppendByte(static_cast<std::uint8_t>(mol.GetDimension()));
+  return record.Finish();
 }
 
 template <>
