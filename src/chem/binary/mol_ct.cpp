@@ -77,17 +77,23 @@ bool HasBareAromaticSymbol(unsigned z) { return z == 5 || z == 6 || z == 7 || z 
 // Bare symbols that read back as aromatic (a bare "b" is plain boron).
 bool BareReadsAromatic(unsigned z) { return z != 5 && HasBareAromaticSymbol(z); }
 
+// The atom's hydrogens, implicit and explicit. In a molecule without hydrogen atoms
+// (noHydrogenAtoms) no atom has explicit ones.
+unsigned TotalHydrogens(const QZAtomBase& atom, bool noHydrogenAtoms) {
+  return noHydrogenAtoms ? atom.GetImplicitHCount() : atom.GetTotalHCount();
+}
+
 // True when the atom may be written as a bare symbol: its class allows it and the
 // reader's hydrogen rule gives back exactly its implicit hydrogens (hydrogen atoms
 // excepted: they are always bare and read back with none).
-bool WritesBare(const QZAtomBase& atom, unsigned z, bool aromatic) {
+bool WritesBare(const QZAtomBase& atom, unsigned z, bool aromatic, bool noHydrogenAtoms) {
   if (aromatic && !HasBareAromaticSymbol(z)) return false;
   // The classes of numbers 0 and 1 need neither the bonds nor the valence.
-  if (z == 0) return atom.GetTotalHCount() == 0;
+  if (z == 0) return TotalHydrogens(atom, noHydrogenAtoms) == 0;
   if (z == 1) return true;
   const unsigned sum = TableOrderSum(atom);
   const unsigned k = atom.GetImplicitHCount();
-  if (!ClassAllowsBare(z, aromatic, sum + k, atom.GetTotalHCount())) return false;
+  if (!ClassAllowsBare(z, aromatic, sum + k, TotalHydrogens(atom, noHydrogenAtoms))) return false;
   if (z <= 1) return true;
   const unsigned target = QZCTImplicitHTarget(z, aromatic && BareReadsAromatic(z), sum);
   return (target > sum ? target - sum : 0) == k;
@@ -378,7 +384,11 @@ unsigned QZCTImplicitHTarget(unsigned atomicNum, bool aromatic, unsigned sum) {
   }
 }
 
-void QZCTAppendAtomToken(std::string& out, const QZAtomBase& atom, unsigned tetra, unsigned options) {
+namespace {
+
+// QZCTAppendAtomToken, told when the atom's molecule has no hydrogen atoms.
+void AppendAtomToken(std::string& out, const QZAtomBase& atom, unsigned tetra, unsigned options,
+                     bool noHydrogenAtoms) {
   const unsigned z = atom.GetAtomicNum();
   const unsigned map = atom.GetMapIdx();
   if ((options & QZCTOption::RGroups) != 0 && z == 0 && map != 0) {
@@ -394,7 +404,8 @@ void QZCTAppendAtomToken(std::string& out, const QZAtomBase& atom, unsigned tetr
   const int charge = atom.GetFormalCharge();
   const unsigned shownMap = (options & QZCTOption::MapIndices) != 0 ? map : 0;
 
-  if (isotope == 0 && charge == 0 && tetra == 0 && shownMap == 0 && z <= 53 && WritesBare(atom, z, aromatic)) {
+  if (isotope == 0 && charge == 0 && tetra == 0 && shownMap == 0 && z <= 53 &&
+      WritesBare(atom, z, aromatic, noHydrogenAtoms)) {
     if (aromatic)
       out += static_cast<char>(symbol[0] - 'A' + 'a');
     else
@@ -420,6 +431,12 @@ void QZCTAppendAtomToken(std::string& out, const QZAtomBase& atom, unsigned tetr
     AppendNumber(out, shownMap);
   }
   out += ']';
+}
+
+}  // namespace
+
+void QZCTAppendAtomToken(std::string& out, const QZAtomBase& atom, unsigned tetra, unsigned options) {
+  AppendAtomToken(out, atom, tetra, options, false);
 }
 
 bool QZCTParseAtomString(QZMolBase& mol, std::string_view text, std::vector<std::uint8_t>& bracket,
@@ -491,6 +508,7 @@ bool QZMolCTWriteFxn::Write(QZPlatform::qzostream& out, const QZMolBase& mol, co
   std::vector<const QZAtomBase*>& atoms = buffers->atoms;
   position.assign(mol.GetMaxAtomIdx(), kNone);
   atoms.clear();
+  bool noHydrogenAtoms = true;
   {
     std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
     for (; it->IsValid(); it->Next()) {
@@ -498,6 +516,7 @@ bool QZMolCTWriteFxn::Write(QZPlatform::qzostream& out, const QZMolBase& mol, co
       if (atom->GetIdx() >= position.size()) position.resize(atom->GetIdx() + 1, kNone);
       position[atom->GetIdx()] = static_cast<std::uint32_t>(atoms.size());
       atoms.push_back(atom);
+      noHydrogenAtoms = noHydrogenAtoms && atom->GetAtomicNum() != 1;
     }
   }
   const auto positionOf = [&](const QZAtomBase* atom) {
@@ -518,7 +537,7 @@ bool QZMolCTWriteFxn::Write(QZPlatform::qzostream& out, const QZMolBase& mol, co
         if (tetra != StereoValue::Clockwise && tetra != StereoValue::Anticlockwise) tetra = 0;
       }
     }
-    QZCTAppendAtomToken(text, *atom, tetra, QZCTOption::Table);
+    AppendAtomToken(text, *atom, tetra, QZCTOption::Table, noHydrogenAtoms);
   }
 
   const std::uint64_t n = atoms.size();
