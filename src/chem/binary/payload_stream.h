@@ -227,9 +227,9 @@ class QZBRecordWriter {
 
   // Where the payload goes.
   QZBScratchStream& Payload() noexcept { return *payload_; }
-  // Completes the record; an empty payload writes nothing and gives true. False, leaving
-  // out as it was, when the tag cannot be written, the payload does not fit in a 32-bit
-  // length (after the warning of QZBPayloadFits) or out took fewer bytes.
+  // Completes the record; an empty payload writes nothing and gives true. False when the
+  // tag cannot be written, the payload does not fit in a 32-bit length (after the warning
+  // of QZBPayloadFits) or out took fewer bytes; a record in place is then dropped.
   bool Finish();
 
  private:
