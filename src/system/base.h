@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,10 @@ class QZBase {
     return GetDataIterByTag(QZGetTagIdFromString(name));
   }
   QZIterBase<QZBaseData>* GetDataIter() const;
+  // All items in store order, without an iterator; valid until the next change of items.
+  std::span<QZBaseData* const> GetDataItems() const noexcept {
+    return store_ ? std::span<QZBaseData* const>(store_->GetItems()) : std::span<QZBaseData* const>();
+  }
 
   // Appends a copy of the item.
   bool AddBaseData(const QZBaseData& item);

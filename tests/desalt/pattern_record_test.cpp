@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -119,6 +121,40 @@ TEST(PatternRecordTest, BundledPatternsMatchAsBefore) {
   }
   EXPECT_EQ(patterns, 148u);
   EXPECT_GT(matches, 1000u);
+}
+
+// The size and FNV-1a 64-bit hash of the bytes, as the fixture lists them.
+std::string SizeAndHash(const std::string& bytes) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (const char byte : bytes) hash = (hash ^ static_cast<std::uint8_t>(byte)) * 0x100000001b3ull;
+  char text[40];
+  std::snprintf(text, sizeof text, "%zu %016llx", bytes.size(), static_cast<unsigned long long>(hash));
+  return text;
+}
+
+// Stored queries are read by later versions: the records of the bundled patterns keep
+// their bytes.
+TEST(PatternRecordTest, BundledPatternRecordsKeepTheirBytes) {
+  std::ifstream fixture(QZ_TEST_DATA_DIR "/bundled_query_records.txt");
+  ASSERT_TRUE(fixture.is_open());
+  std::vector<std::string> expected;
+  for (std::string line; std::getline(fixture, line);)
+    if (!line.empty() && line[0] != '#') expected.push_back(line);
+  ASSERT_EQ(expected.size(), 148u);
+  const auto handler = std::make_unique<QZBinaryIOHandler>();
+  QZBinaryIOHandler::SetupChemHandlers(*handler, false, false);
+  std::size_t index = 0;
+  for (const std::string_view text : {SaltPatternText, SolventPatternText}) {
+    std::istringstream in{std::string(text)};
+    for (const DesaltPattern& pattern : Desalter::LoadPatterns(in, "bundled")) {
+      QZPlatform::qzosstream out;
+      ASSERT_TRUE(QZChem::QZBinaryWriteObject<QZQMolBase>(out, pattern.matcher->GetQueryMol(), *handler));
+      ASSERT_LT(index, expected.size());
+      EXPECT_EQ(SizeAndHash(out.str()), expected[index]) << "pattern " << index << ", " << pattern.name;
+      ++index;
+    }
+  }
+  EXPECT_EQ(index, expected.size());
 }
 
 TEST(PatternRecordTest, PainsSmartsMatchAsBefore) {

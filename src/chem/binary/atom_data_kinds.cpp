@@ -20,15 +20,16 @@ struct Kept {
 void Collect(const QZMolBase& mol, QZBAtomDataKinds& kinds) {
   kinds = QZBAtomDataKinds{};
   std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
-  for (; it->IsValid(); it->Next()) {
-    const QZAtomBase& atom = *it->Target();
-    kinds.names = kinds.names || atom.HasData(QZSystem::QZTagAtomName);
-    kinds.types = kinds.types || atom.HasData(QZSystem::QZTagAtomTypeText);
-    kinds.intTypes = kinds.intTypes || atom.HasData(QZSystem::QZTagIntAtomType);
-    kinds.partialCharges = kinds.partialCharges || atom.HasData(QZSystem::QZTagPartialCharge);
-    kinds.radii = kinds.radii || atom.HasData(QZSystem::QZTagRadius);
-    kinds.residues = kinds.residues || atom.HasData(QZSystem::QZTagResidue);
-  }
+  for (; it->IsValid(); it->Next())
+    for (const QZSystem::QZBaseData* item : it->Target()->GetDataItems()) switch (item->GetTag()) {
+        case QZSystem::QZTagAtomName: kinds.names = true; break;
+        case QZSystem::QZTagAtomTypeText: kinds.types = true; break;
+        case QZSystem::QZTagIntAtomType: kinds.intTypes = true; break;
+        case QZSystem::QZTagPartialCharge: kinds.partialCharges = true; break;
+        case QZSystem::QZTagRadius: kinds.radii = true; break;
+        case QZSystem::QZTagResidue: kinds.residues = true; break;
+        default: break;
+      }
 }
 
 }  // namespace

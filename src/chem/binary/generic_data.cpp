@@ -120,8 +120,10 @@ void AppendEntryTag(std::string_view name, std::string& bytes) {
   bytes.append(name);
 }
 
+}  // namespace
+
 // The entry tags of the tag ids a thread wrote last: a tag id and its name never change.
-class EntryTags {
+class QZBEntryTags {
  public:
   struct Tag {
     unsigned id = 0;
@@ -154,12 +156,16 @@ class EntryTags {
   std::array<Tag, 512> tags_;
 };
 
+namespace {
+
 // Writes entries into the scratch stream of a block.
 class BlockWriter {
  public:
   // With withHead set the block's order bytes go out before its first entry.
   BlockWriter(QZBScratchStream& out, const QZBinaryIOHandler& handler, bool withHead = false)
-      : out_(out), handler_(handler), headPending_(withHead) {}
+      : BlockWriter(out, handler, QZPlatform::QZThreadValue<QZBEntryTags>::Get(), withHead) {}
+  BlockWriter(QZBScratchStream& out, const QZBinaryIOHandler& handler, QZBEntryTags& tags, bool withHead)
+      : out_(out), handler_(handler), tags_(tags), headPending_(withHead) {}
 
   // False abandons the block: a length would not fit in 32 bits.
   bool Item(const QZBaseData& item);
@@ -207,7 +213,7 @@ class BlockWriter {
 
   QZBScratchStream& out_;
   const QZBinaryIOHandler& handler_;
-  EntryTags& tags_ = QZPlatform::QZThreadValue<EntryTags>::Get();
+  QZBEntryTags& tags_;
   bool headPending_;
 };
 
@@ -258,7 +264,7 @@ bool BlockWriter::Value(std::uint8_t code, const QZBaseData& item) {
 }
 
 bool BlockWriter::Item(const QZBaseData& item) {
-  const EntryTags::Tag& tag = tags_.Get(item.GetTag());
+  const QZBEntryTags::Tag& tag = tags_.Get(item.GetTag());
   if (!tag.named) return true;
   const std::uint8_t code = CodeOf(item);
   if (code != 0 && tag.plain) {
@@ -559,23 +565,28 @@ const QZBinaryIOHandler& ReaderlessHandler() {
 
 }  // namespace
 
+QZBBlockWriter::QZBBlockWriter(const QZBinaryIOHandler& handler)
+    : handler_(handler), tags_(QZPlatform::QZThreadValue<QZBEntryTags>::Get()) {}
+
+bool QZBBlockWriter::Append(QZBScratchStream& out, const QZBase& object) const {
+  // The order bytes go out with the first entry.
+  BlockWriter writer(out, handler_, tags_, true);
+  for (const QZBaseData* item : object.GetDataItems())
+    if (!writer.Item(*item)) return false;
+  return true;
+}
+
 bool QZBWriteGenericData(QZPlatform::qzostream& out, const QZBase& object, const char* tag,
                          const QZBinaryIOHandler& handler) {
   // A block without a record goes straight into a scratch stream, its order bytes with
   // its first entry (the class is final).
-  if ((tag == nullptr || *tag == '\0') && typeid(out) == typeid(QZBScratchStream)) {
-    BlockWriter writer(static_cast<QZBScratchStream&>(out), handler, true);
-    const std::unique_ptr<QZSystem::QZIterBase<QZBaseData>> items(object.GetDataIter());
-    for (; items->IsValid(); items->Next())
-      if (!writer.Item(*items->Target())) return false;
-    return true;
-  }
+  if ((tag == nullptr || *tag == '\0') && typeid(out) == typeid(QZBScratchStream))
+    return QZBBlockWriter(handler).Append(static_cast<QZBScratchStream&>(out), object);
   QZBScratch entries;
   {
     BlockWriter writer(*entries, handler);
-    const std::unique_ptr<QZSystem::QZIterBase<QZBaseData>> items(object.GetDataIter());
-    for (; items->IsValid(); items->Next())
-      if (!writer.Item(*items->Target())) return false;
+    for (const QZBaseData* item : object.GetDataItems())
+      if (!writer.Item(*item)) return false;
   }
   if (entries->Empty()) return true;
   if (tag != nullptr && *tag != '\0' && !QZBPayloadFits(entries->Size() + 2, tag)) return false;

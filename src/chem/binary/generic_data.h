@@ -65,6 +65,27 @@ namespace QZChem {
 bool QZBWriteGenericData(QZPlatform::qzostream& out, const QZSystem::QZBase& object, const char* tag,
                          const QZBinaryIOHandler& handler);
 
+class QZBScratchStream;
+class QZBEntryTags;
+
+// Writes the blocks of many objects in a row into scratch streams, as QZBWriteGenericData
+// writes a block without a tag, with what every block looks up looked up once. Belongs to
+// the calling thread.
+class QZBBlockWriter {
+ public:
+  explicit QZBBlockWriter(const QZBinaryIOHandler& handler);
+  QZBBlockWriter(const QZBBlockWriter&) = delete;
+  QZBBlockWriter& operator=(const QZBBlockWriter&) = delete;
+
+  // Appends the object's block to out: nothing for an object without items to write.
+  // False as QZBWriteGenericData, with the block begun in out.
+  bool Append(QZBScratchStream& out, const QZSystem::QZBase& object) const;
+
+ private:
+  const QZBinaryIOHandler& handler_;
+  QZBEntryTags& tags_;
+};
+
 // Appends the items of a block of length bytes to the object, after its own items (so a
 // block read twice gives every item twice). The first error ends the read and the items
 // appended before it stay: 4 for a block, a length or a value cut short or longer than

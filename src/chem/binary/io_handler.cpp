@@ -136,7 +136,7 @@ bool QZBinaryIOHandler::AddReader(const QZReadFxnBase& fxn, bool asDefault) {
 bool QZBinaryIOHandler::AddWriter(const QZWriteFxnBase& fxn, bool asDefault) {
   const std::size_t before = writers_.size();
   if (!Add(writers_, defaultWriter_, fxn, asDefault, "writer")) return false;
-  if (writers_.size() != before) writerIndex_.push_back({writers_.back()->GetType(), writers_.back().get()});
+  if (writers_.size() != before) writerIndex_.push_back(Indexed(*writers_.back()));
   return true;
 }
 
@@ -164,9 +164,13 @@ bool QZBinaryIOHandler::ReplaceWriter(const QZWriteFxnBase& fxn, std::string_vie
   return true;
 }
 
+QZBinaryIOHandler::IndexedWriter QZBinaryIOHandler::Indexed(const QZWriteFxnBase& writer) {
+  return {writer.GetType(), &writer, dynamic_cast<const QZDataWriteFxn*>(&writer) != nullptr};
+}
+
 void QZBinaryIOHandler::IndexWriters() {
   writerIndex_.clear();
-  for (const auto& writer : writers_) writerIndex_.push_back({writer->GetType(), writer.get()});
+  for (const auto& writer : writers_) writerIndex_.push_back(Indexed(*writer));
 }
 
 bool QZBinaryIOHandler::HasReader(const QZReadFxnBase& fxn) const { return Has(readers_, fxn); }

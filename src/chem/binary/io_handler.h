@@ -72,6 +72,9 @@ class QZReadFxn : public QZReadFxnBase {
                          const QZBinaryIOHandler& handler) const = 0;
 };
 
+// Writers derive from QZWriteFxn<T>, whose type is the id of T, from QZDataWriteFxn,
+// whose type is that of the item values it writes, or from QZDefaultWriteFxn, whose type
+// is 0: FindWriter takes a writer of T's id that is no data writer for a QZWriteFxn<T>.
 class QZWriteFxnBase {
  public:
   virtual ~QZWriteFxnBase() = default;
@@ -91,7 +94,7 @@ class QZWriteFxnBase {
 template <class T>
 class QZWriteFxn : public QZWriteFxnBase {
  public:
-  std::uint64_t GetType() const override { return QZSystem::QZTypeId<T>; }
+  std::uint64_t GetType() const final { return QZSystem::QZTypeId<T>; }
   virtual bool Write(QZPlatform::qzostream& out, const T& object, const QZBinaryIOHandler& handler) const = 0;
 
   std::unique_ptr<QZWriteFxn> CloneWriter() const {
@@ -120,7 +123,7 @@ class QZDefaultReadFxn : public QZReadFxnBase {
 class QZDefaultWriteFxn : public QZWriteFxnBase {
  public:
   const char* GetTag() const override { return ""; }
-  std::uint64_t GetType() const override { return 0; }
+  std::uint64_t GetType() const final { return 0; }
   virtual bool Write(QZPlatform::qzostream& out, const QZBinaryIOHandler& handler) const = 0;
 };
 
@@ -229,7 +232,9 @@ class QZBinaryIOHandler final : public QZSystem::QZBase {
   struct IndexedWriter {
     std::uint64_t type;
     const QZWriteFxnBase* writer;
+    bool data;  // a data writer, whose type is that of item values
   };
+  static IndexedWriter Indexed(const QZWriteFxnBase& writer);
   // Rebuilds readersByTag_ from readers_ and writerIndex_ from writers_.
   void IndexReaders();
   void IndexWriters();
@@ -251,9 +256,9 @@ class QZBinaryIOHandler final : public QZSystem::QZBase {
 
 template <class T>
 const QZWriteFxn<T>* QZBinaryIOHandler::FindWriter() const {
+  // A writer of T's id that is no data writer is a QZWriteFxn<T> (see QZWriteFxnBase).
   for (const IndexedWriter& entry : writerIndex_)
-    if (entry.type == QZSystem::QZTypeId<T>)
-      if (const auto* typed = dynamic_cast<const QZWriteFxn<T>*>(entry.writer)) return typed;
+    if (entry.type == QZSystem::QZTypeId<T> && !entry.data) return static_cast<const QZWriteFxn<T>*>(entry.writer);
   return nullptr;
 }
 

@@ -4,6 +4,9 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "chem/binary/payload_stream.h"
 #include "chem/binary/record_framing.h"
@@ -11,6 +14,7 @@
 #include "chem/model/bond.h"
 #include "chem/model/elements.h"
 #include "chem/model/stereo_kinds.h"
+#include "platform/thread_local.h"
 
 namespace QZChem {
 
@@ -73,14 +77,23 @@ bool HasBareAromaticSymbol(unsigned z) { return z == 5 || z == 6 || z == 7 || z 
 // Bare symbols that read back as aromatic (a bare "b" is plain boron).
 bool BareReadsAromatic(unsigned z) { return z != 5 && HasBareAromaticSymbol(z); }
 
+// The atom's hydrogens, implicit and explicit. In a molecule without hydrogen atoms
+// (noHydrogenAtoms) no atom has explicit ones.
+unsigned TotalHydrogens(const QZAtomBase& atom, bool noHydrogenAtoms) {
+  return noHydrogenAtoms ? atom.GetImplicitHCount() : atom.GetTotalHCount();
+}
+
 // True when the atom may be written as a bare symbol: its class allows it and the
 // reader's hydrogen rule gives back exactly its implicit hydrogens (hydrogen atoms
 // excepted: they are always bare and read back with none).
-bool WritesBare(const QZAtomBase& atom, unsigned z, bool aromatic) {
+bool WritesBare(const QZAtomBase& atom, unsigned z, bool aromatic, bool noHydrogenAtoms) {
   if (aromatic && !HasBareAromaticSymbol(z)) return false;
+  // The classes of numbers 0 and 1 need neither the bonds nor the valence.
+  if (z == 0) return TotalHydrogens(atom, noHydrogenAtoms) == 0;
+  if (z == 1) return true;
   const unsigned sum = TableOrderSum(atom);
   const unsigned k = atom.GetImplicitHCount();
-  if (!ClassAllowsBare(z, aromatic, sum + k, atom.GetTotalHCount())) return false;
+  if (!ClassAllowsBare(z, aromatic, sum + k, TotalHydrogens(atom, noHydrogenAtoms))) return false;
   if (z <= 1) return true;
   const unsigned target = QZCTImplicitHTarget(z, aromatic && BareReadsAromatic(z), sum);
   return (target > sum ? target - sum : 0) == k;
@@ -371,7 +384,11 @@ unsigned QZCTImplicitHTarget(unsigned atomicNum, bool aromatic, unsigned sum) {
   }
 }
 
-void QZCTAppendAtomToken(std::string& out, const QZAtomBase& atom, unsigned tetra, unsigned options) {
+namespace {
+
+// QZCTAppendAtomToken, told when the atom's molecule has no hydrogen atoms.
+void AppendAtomToken(std::string& out, const QZAtomBase& atom, unsigned tetra, unsigned options,
+                     bool noHydrogenAtoms) {
   const unsigned z = atom.GetAtomicNum();
   const unsigned map = atom.GetMapIdx();
   if ((options & QZCTOption::RGroups) != 0 && z == 0 && map != 0) {
@@ -387,7 +404,8 @@ void QZCTAppendAtomToken(std::string& out, const QZAtomBase& atom, unsigned tetr
   const int charge = atom.GetFormalCharge();
   const unsigned shownMap = (options & QZCTOption::MapIndices) != 0 ? map : 0;
 
-  if (isotope == 0 && charge == 0 && tetra == 0 && shownMap == 0 && z <= 53 && WritesBare(atom, z, aromatic)) {
+  if (isotope == 0 && charge == 0 && tetra == 0 && shownMap == 0 && z <= 53 &&
+      WritesBare(atom, z, aromatic, noHydrogenAtoms)) {
     if (aromatic)
       out += static_cast<char>(symbol[0] - 'A' + 'a');
     else
@@ -413,6 +431,12 @@ void QZCTAppendAtomToken(std::string& out, const QZAtomBase& atom, unsigned tetr
     AppendNumber(out, shownMap);
   }
   out += ']';
+}
+
+}  // namespace
+
+void QZCTAppendAtomToken(std::string& out, const QZAtomBase& atom, unsigned tetra, unsigned options) {
+  AppendAtomToken(out, atom, tetra, options, false);
 }
 
 bool QZCTParseAtomString(QZMolBase& mol, std::string_view text, std::vector<std::uint8_t>& bracket,
@@ -441,12 +465,50 @@ bool QZCTParseAtomString(QZMolBase& mol, std::string_view text, std::vector<std:
 
 // ---------------------------------------------------------------- the record
 
+namespace {
+
+// What a thread's connection-table writing keeps between calls: the positions by atom
+// index, the atoms in order and the atom text. A buffer grown past kKeptBytes by a large
+// molecule gives its memory back afterwards.
+struct CTBuffers {
+  static constexpr std::size_t kKeptBytes = std::size_t{1} << 20;
+  std::vector<std::uint32_t> position;
+  std::vector<const QZAtomBase*> atoms;
+  std::string text;
+
+  void Trim() {
+    if (position.capacity() * sizeof(std::uint32_t) > kKeptBytes) std::vector<std::uint32_t>().swap(position);
+    if (atoms.capacity() * sizeof(const QZAtomBase*) > kKeptBytes) std::vector<const QZAtomBase*>().swap(atoms);
+    if (text.capacity() > kKeptBytes) std::string().swap(text);
+  }
+};
+
+// A thread's buffers for the scope's life.
+class CTBuffersLease {
+ public:
+  CTBuffersLease() : buffers_(QZPlatform::QZThreadValue<CTBuffers>::Get()) {}
+  CTBuffersLease(const CTBuffersLease&) = delete;
+  CTBuffersLease& operator=(const CTBuffersLease&) = delete;
+  ~CTBuffersLease() { buffers_.Trim(); }
+  CTBuffers& operator*() const noexcept { return buffers_; }
+  CTBuffers* operator->() const noexcept { return &buffers_; }
+
+ private:
+  CTBuffers& buffers_;
+};
+
+}  // namespace
+
 bool QZMolCTWriteFxn::Write(QZPlatform::qzostream& out, const QZMolBase& mol, const QZBinaryIOHandler&) const {
   if (!mol.HasAtoms()) return true;
   constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
-  std::vector<std::uint32_t> position(mol.GetMaxAtomIdx(), kNone);
-  std::vector<const QZAtomBase*> atoms;
-  atoms.reserve(mol.NumAtoms());
+  // Nothing the writer calls writes another connection table on this thread.
+  const CTBuffersLease buffers;
+  std::vector<std::uint32_t>& position = buffers->position;
+  std::vector<const QZAtomBase*>& atoms = buffers->atoms;
+  position.assign(mol.GetMaxAtomIdx(), kNone);
+  atoms.clear();
+  bool noHydrogenAtoms = true;
   {
     std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
     for (; it->IsValid(); it->Next()) {
@@ -454,6 +516,7 @@ bool QZMolCTWriteFxn::Write(QZPlatform::qzostream& out, const QZMolBase& mol, co
       if (atom->GetIdx() >= position.size()) position.resize(atom->GetIdx() + 1, kNone);
       position[atom->GetIdx()] = static_cast<std::uint32_t>(atoms.size());
       atoms.push_back(atom);
+      noHydrogenAtoms = noHydrogenAtoms && atom->GetAtomicNum() != 1;
     }
   }
   const auto positionOf = [&](const QZAtomBase* atom) {
@@ -461,8 +524,8 @@ bool QZMolCTWriteFxn::Write(QZPlatform::qzostream& out, const QZMolBase& mol, co
     return idx < position.size() ? position[idx] : kNone;
   };
 
-  std::string text;
-  text.reserve(2 * atoms.size());
+  std::string& text = buffers->text;
+  text.clear();
   for (const QZAtomBase* atom : atoms) {
     unsigned tetra = 0;
     if (atom->HasStereoSpecified(StereoKind::Atom)) {
@@ -474,16 +537,18 @@ bool QZMolCTWriteFxn::Write(QZPlatform::qzostream& out, const QZMolBase& mol, co
         if (tetra != StereoValue::Clockwise && tetra != StereoValue::Anticlockwise) tetra = 0;
       }
     }
-    QZCTAppendAtomToken(text, *atom, tetra, QZCTOption::Table);
+    AppendAtomToken(text, *atom, tetra, QZCTOption::Table, noHydrogenAtoms);
   }
 
   const std::uint64_t n = atoms.size();
   const unsigned width = PositionWidth(n);
-  QZBScratch payload;
-  QZBWriteDataLength(*payload, static_cast<std::uint64_t>(text.size()));
-  payload->Append(text.data(), text.size());
-  QZBWriteDataLength(*payload, static_cast<std::uint32_t>(mol.NumBonds()));
-  if (n > 65535) payload->AppendByte(QZBNativeByteOrderFlag());
+  static const std::uint8_t code = QZBTagCodeFromName(GetTag());
+  QZBRecordWriter record(out, GetTag(), code);
+  QZBScratchStream& payload = record.Payload();
+  QZBWriteDataLength(payload, static_cast<std::uint64_t>(text.size()));
+  payload.Append(text.data(), text.size());
+  QZBWriteDataLength(payload, static_cast<std::uint32_t>(mol.NumBonds()));
+  if (n > 65535) payload.AppendByte(QZBNativeByteOrderFlag());
   std::unique_ptr<QZBondIter> bonds(mol.GetBonds());
   for (; bonds->IsValid(); bonds->Next()) {
     const QZBondBase& bond = *bonds->Target();
@@ -501,12 +566,12 @@ bool QZMolCTWriteFxn::Write(QZPlatform::qzostream& out, const QZMolBase& mol, co
         if (value == StereoValue::Trans) flags |= kTrans;
       }
     }
-    AppendPosition(*payload, begin != nullptr ? positionOf(begin) : kNone, width);
-    AppendPosition(*payload, end != nullptr ? positionOf(end) : kNone, width);
-    payload->AppendByte(flags);
+    AppendPosition(payload, begin != nullptr ? positionOf(begin) : kNone, width);
+    AppendPosition(payload, end != nullptr ? positionOf(end) : kNone, width);
+    payload.AppendByte(flags);
   }
-  if (n >= 256 && n <= 65535) payload->AppendByte(QZBNativeByteOrderFlag());
-  return QZBWriteTag(out, GetTag()) && QZBWritePayloadLength(out, payload->Size(), GetTag()) && payload->WriteTo(out);
+  if (n >= 256 && n <= 65535) payload.AppendByte(QZBNativeByteOrderFlag());
+  return record.Finish();
 }
 
 QZBReturn QZMolCTReadFxn::Read(QZPlatform::qzistream& in, QZMolBase& mol, std::uint64_t length,

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "chem/binary/generic_data.h"
@@ -78,25 +79,27 @@ T TakeValue(QZBPayloadStream& p, bool swap) {
   return value;
 }
 
-// Writes the tag and the length of a record of the kind whose payload has size bytes,
-// lead (the payload's first bytes) after them.
-bool WriteHead(QZPlatform::qzostream& out, Kind kind, std::uint64_t size, const std::uint8_t* lead = nullptr,
-               std::size_t leadSize = 0) {
+// The built-in tag code of a record kind, or 0.
+std::uint8_t TagCode(Kind kind) {
   static const auto codes = [] {
     std::array<std::uint8_t, static_cast<std::size_t>(Kind::BondPOD) + 1> table{};
     for (std::size_t k = 0; k < table.size(); ++k) table[k] = QZBTagCodeFromName(QZMolRecordTag(static_cast<Kind>(k)));
     return table;
   }();
+  return codes[static_cast<std::size_t>(kind)];
+}
+
+// Writes the tag and the length of a record of the kind whose payload has size bytes.
+bool WriteHead(QZPlatform::qzostream& out, Kind kind, std::uint64_t size) {
   const char* tag = QZMolRecordTag(kind);
   if (!QZBPayloadFits(size, tag)) return false;
-  const std::uint8_t code = codes[static_cast<std::size_t>(kind)];
-  if (code == 0) return QZBWriteTag(out, tag) && QZBWriteDataLength(out, size) && QZBWriteBytes(out, lead, leadSize);
+  const std::uint8_t code = TagCode(kind);
+  if (code == 0) return QZBWriteTag(out, tag) && QZBWriteDataLength(out, size);
+  std::uint8_t head[11] = {code};
   std::uint8_t length[10];
-  std::uint8_t head[21] = {code};
   const std::size_t n = QZBEncodeDataLength(size, length);
   std::memcpy(head + 1, length, n);
-  if (leadSize != 0) std::memcpy(head + 1 + n, lead, leadSize);
-  return QZBWriteBytes(out, head, 1 + n + leadSize);
+  return QZBWriteBytes(out, head, 1 + n);
 }
 
 // Writes the payload as a record of the kind; nothing for an empty payload.
@@ -190,22 +193,36 @@ bool NonZero(double value) { return value != 0.0 && !std::isnan(value); }
 // ---------------------------------------------------------------- per-element data
 
 template <class Element, class Each>
-bool WriteElementData(QZPlatform::qzostream& out, const QZMolBase& mol, Kind kind, Each each,
+bool WriteElementData(QZBScratchStream& out, const QZMolBase& mol, Kind kind, Each each,
                       const QZBinaryIOHandler& handler) {
+  const char* tag = QZMolRecordTag(kind);
+  const std::uint8_t code = TagCode(kind);
+  const QZBBlockWriter blocks(handler);
   std::uint32_t position = 0;
   bool ok = true;
-  QZBScratch block;
   each(mol, [&](const Element& element) {
     // The position leads the element's block; an element without data writes no record.
-    block->Reset();
-    if (QZBWriteGenericData(*block, element, nullptr, handler) && !block->Empty() && ok) {
+    if (ok) {
+      QZBRecordWriter record(out, tag, code);
       std::uint8_t lead[10];
-      const std::size_t leadSize = QZBEncodeDataLength(position, lead);
-      ok = WriteHead(out, kind, leadSize + block->Size(), lead, leadSize) && block->WriteTo(out);
+      out.Append(lead, QZBEncodeDataLength(position, lead));
+      const std::uint64_t blockAt = out.Size();
+      if (blocks.Append(out, element) && out.Size() != blockAt) ok = record.Finish();
     }
     ++position;
   });
   return ok;
+}
+
+// The records go in place into a scratch stream, else through one.
+template <class Element, class Each>
+bool WriteElementData(QZPlatform::qzostream& out, const QZMolBase& mol, Kind kind, Each each,
+                      const QZBinaryIOHandler& handler) {
+  if (typeid(out) == typeid(QZBScratchStream))
+    return WriteElementData<Element>(static_cast<QZBScratchStream&>(out), mol, kind, each, handler);
+  QZBScratch records;
+  const bool ok = WriteElementData<Element>(*records, mol, kind, each, handler);
+  return records->WriteTo(out) && ok;
 }
 
 template <class Element, class Find>
@@ -386,17 +403,17 @@ bool QZMolTitleWriteFxn::Write(QZPlatform::qzostream& out, const QZMolBase& mol,
     const QZConfBase* active = static_cast<const QZMCMolBase&>(mol).GetActive();
     if (active != nullptr && active->HasTitle() && std::strcmp(active->GetTitle(), title) == 0) return true;
   }
-  QZBScratch payload;
-  payload->Append(title, std::strlen(title));
-  return WriteRecord(out, Kind::Title, *payload);
+  QZBRecordWriter record(out, QZMolRecordTag(Kind::Title), TagCode(Kind::Title));
+  record.Payload().Append(title, std::strlen(title));
+  return record.Finish();
 }
 
 template <>
 bool QZMolDimensionWriteFxn::Write(QZPlatform::qzostream& out, const QZMolBase& mol, const QZBinaryIOHandler&) const {
   if (mol.GetDimension() == 3) return true;
-  QZBScratch payload;
-  payload->AppendByte(static_cast<std::uint8_t>(mol.GetDimension()));
-  return WriteRecord(out, Kind::Dimension, *payload);
+  QZBRecordWriter record(out, QZMolRecordTag(Kind::Dimension), TagCode(Kind::Dimension));
+  record.Payload().AppendByte(static_cast<std::uint8_t>(mol.GetDimension()));
+  return record.Finish();
 }
 
 template <>

@@ -1,6 +1,7 @@
 #include "chem/binary/payload_stream.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "platform/thread_local.h"
 #include "system/error_handler.h"
@@ -146,11 +147,71 @@ void QZBScratchStream::Reset() {
   position = 0;
 }
 
+void QZBScratchStream::Truncate(std::uint64_t size) {
+  const std::size_t spilled = spilled_.size();
+  if (size >= spilled) {
+    cur = start + static_cast<std::size_t>(size - spilled);
+    return;
+  }
+  spilled_.resize(static_cast<std::size_t>(size));
+  position = static_cast<int64_t>(spilled_.size());
+  cur = start;
+}
+
+void QZBScratchStream::PutLength(std::uint64_t at) {
+  const std::uint64_t length = Size() - at - 1;
+  std::uint8_t code[10];
+  const std::size_t n = QZBEncodeDataLength(length, code);
+  const std::size_t spilled = spilled_.size();
+  if (at >= spilled && static_cast<std::size_t>(end - cur) >= n - 1) {
+    char* place = start + static_cast<std::size_t>(at - spilled);
+    if (n > 1) std::memmove(place + n, place + 1, static_cast<std::size_t>(length));
+    std::memcpy(place, code, n);
+    cur += n - 1;
+    return;
+  }
+  flush();
+  if (n > 1) spilled_.insert(static_cast<std::size_t>(at) + 1, n - 1, '\0');
+  std::memcpy(spilled_.data() + at, code, n);
+  position = static_cast<int64_t>(spilled_.size());
+}
+
 QZBScratch::QZBScratch() : pool_(State().scratch), stream_(pool_.Take()) {}
 
 QZBScratch::~QZBScratch() {
   stream_->Reset();
   pool_.Give(std::move(stream_));
+}
+
+// ---------------------------------------------------------------- QZBRecordWriter
+
+QZBRecordWriter::QZBRecordWriter(QZPlatform::qzostream& out, const char* tag, std::uint8_t code)
+    : tag_(tag), out_(out), code_(code) {
+  // The class is final: its type id tells it without a walk through the hierarchy.
+  if (typeid(out) == typeid(QZBScratchStream)) {
+    payload_ = &static_cast<QZBScratchStream&>(out);
+    BeginInPlace();
+    return;
+  }
+  gathered_.emplace();
+  payload_ = &**gathered_;
+}
+
+bool QZBRecordWriter::Finish() {
+  finished_ = true;
+  if (gathered_) {
+    if (payload_->Empty()) return true;
+    const bool tag = code_ != 0 ? QZBWriteBytes(out_, &code_, 1) : QZBWriteTag(out_, tag_);
+    return tag && QZBWritePayloadLength(out_, payload_->Size(), tag_) && payload_->WriteTo(out_);
+  }
+  const std::uint64_t size = payload_->Size();
+  if (!tagWritten_ || size == lengthAt_ + 1 || !QZBPayloadFits(size - lengthAt_ - 1, tag_)) {
+    const bool empty = tagWritten_ ? size == lengthAt_ + 1 : size == mark_;
+    payload_->Truncate(mark_);
+    return empty;
+  }
+  payload_->PutLength(lengthAt_);
+  return true;
 }
 
 // ---------------------------------------------------------------- QZBNestingLevel

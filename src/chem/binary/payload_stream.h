@@ -9,15 +9,17 @@
 // bytes left around it is refused before anything is allocated, and each nesting level
 // costs no copy and no stack buffer.
 //
-// Writers gather a payload in a QZBScratch before writing its tag and length. Scratch
-// streams and the buffers of outermost payloads come from small pools of the calling
-// thread, so writing nested records costs neither the stack nor an allocation per
-// record.
+// Writers gather a payload in a QZBScratch before writing its tag and length, or write a
+// record through a QZBRecordWriter, which puts a record nested in a scratch stream's
+// payload straight into that stream and its length in place afterwards. Scratch streams
+// and the buffers of outermost payloads come from small pools of the calling thread, so
+// writing nested records costs neither the stack nor an allocation per record.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -174,6 +176,11 @@ class QZBScratchStream final : public QZPlatform::qzostream {
   const std::string& Bytes();
   // Empties the stream for reuse.
   void Reset();
+  // Drops the bytes from the first size on; size must not exceed Size().
+  void Truncate(std::uint64_t size);
+  // Puts the length code of the bytes after the byte at at into that byte, which was
+  // kept for it, moving those bytes on when the code takes more than one byte.
+  void PutLength(std::uint64_t at);
 
  private:
   std::string spilled_;
@@ -196,6 +203,57 @@ class QZBScratch {
  private:
   Pool& pool_;  // takes the stream back
   std::unique_ptr<QZBScratchStream> stream_;
+};
+
+// One record written with its head first: straight into out when out is a scratch stream
+// (the length goes in place when the record is finished), else gathered in a scratch of
+// the pool and written to out when finished. A record that is not finished, or whose
+// payload stayed empty, leaves out as it was.
+class QZBRecordWriter {
+ public:
+  // A record with the tag, written by its built-in code when code is not 0, else by name
+  // (QZBWriteTag).
+  QZBRecordWriter(QZPlatform::qzostream& out, const char* tag, std::uint8_t code = 0);
+  QZBRecordWriter(QZBScratchStream& out, const char* tag, std::uint8_t code = 0)
+      : tag_(tag), out_(out), payload_(&out), code_(code) {
+    BeginInPlace();
+  }
+  QZBRecordWriter(const QZBRecordWriter&) = delete;
+  QZBRecordWriter& operator=(const QZBRecordWriter&) = delete;
+  // Drops the record unless it was finished.
+  ~QZBRecordWriter() {
+    if (!finished_ && !gathered_) payload_->Truncate(mark_);
+  }
+
+  // Where the payload goes.
+  QZBScratchStream& Payload() noexcept { return *payload_; }
+  // Completes the record; an empty payload writes nothing and gives true. False when the
+  // tag cannot be written, the payload does not fit in a 32-bit length (after the warning
+  // of QZBPayloadFits) or out took fewer bytes; a record in place is then dropped.
+  bool Finish();
+
+ private:
+  // Writes the tag and keeps the length's byte.
+  void BeginInPlace() {
+    mark_ = payload_->Size();
+    if (code_ != 0)
+      payload_->AppendByte(code_);
+    else if (!QZBWriteTag(*payload_, tag_))
+      return;  // nothing stands in out; a payload makes Finish fail
+    lengthAt_ = payload_->Size();
+    payload_->AppendByte(0);
+    tagWritten_ = true;
+  }
+
+  const char* tag_;
+  QZPlatform::qzostream& out_;
+  QZBScratchStream* payload_;
+  std::optional<QZBScratch> gathered_;
+  std::uint8_t code_;
+  bool tagWritten_ = false;     // in place: the tag and the kept length byte stand in out
+  bool finished_ = false;
+  std::uint64_t mark_ = 0;      // in place: out's size before the record
+  std::uint64_t lengthAt_ = 0;  // in place: where the length goes
 };
 
 // Counts one level of record nesting on the calling thread for the scope's life.

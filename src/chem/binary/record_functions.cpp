@@ -53,12 +53,11 @@ bool QZBWriteCollected(QZPlatform::qzostream& out, const char* tag, QZBScratchSt
 }
 
 bool QZBWriteUnknownRecords(QZPlatform::qzostream& out, const QZSystem::QZBase& object, std::uint64_t type) {
-  const std::unique_ptr<QZSystem::QZIterBase<QZSystem::QZBaseData>> items(
-      object.GetDataIterByTag(QZGetUnknownQZBDataTagId()));
+  const unsigned tag = QZGetUnknownQZBDataTagId();
   bool complete = true;
-  for (; items->IsValid(); items->Next()) {
-    const QZSystem::QZBaseData& item = *items->Target();
-    if (item.GetTypeId() != QZSystem::QZTypeId<QZUnknownQZBData>) continue;
+  for (const QZSystem::QZBaseData* kept : object.GetDataItems()) {
+    const QZSystem::QZBaseData& item = *kept;
+    if (item.GetTag() != tag || item.GetTypeId() != QZSystem::QZTypeId<QZUnknownQZBData>) continue;
     const auto& record = static_cast<const QZSystem::QZBaseDataT<QZUnknownQZBData>&>(item).GetValue();
     // Only what a reader would have kept goes back.
     if (record.GetObjectType() != type || !record.IsValid() || (record.GetTagCode() == 0 && record.GetTagName().empty()))

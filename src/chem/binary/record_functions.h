@@ -154,9 +154,9 @@ class QZCollectWriteFxn final : public QZWriteFxn<T> {
  public:
   // method is "gz" or "zstd"; it is used only when compress is set.
   explicit QZCollectWriteFxn(std::string tag, bool compress = false, std::string method = "gz")
-      : compress_(compress), method_(std::move(method)), tag_(std::move(tag)) {}
+      : compress_(compress), method_(std::move(method)), tag_(std::move(tag)), code_(QZBTagCodeFromName(tag_)) {}
   QZCollectWriteFxn(const QZCollectWriteFxn& other)
-      : QZWriteFxn<T>(other), compress_(other.compress_), method_(other.method_), tag_(other.tag_) {
+      : QZWriteFxn<T>(other), compress_(other.compress_), method_(other.method_), tag_(other.tag_), code_(other.code_) {
     for (const auto& child : other.children_) children_.push_back(child->CloneWriter());
   }
   QZCollectWriteFxn& operator=(const QZCollectWriteFxn&) = delete;
@@ -169,16 +169,24 @@ class QZCollectWriteFxn final : public QZWriteFxn<T> {
   // Stops at the first child that fails, and then writes nothing.
   bool Write(QZPlatform::qzostream& out, const T& object, const QZBinaryIOHandler& handler) const override {
     const QZBCollectSpan span;
-    QZBScratch payload;
+    if (compress_) {
+      QZBScratch payload;
+      for (const auto& child : children_)
+        if (!child->Write(*payload, object, handler)) return false;
+      return QZBWriteCollected(out, tag_.c_str(), *payload, method_.c_str());
+    }
+    // Nested in a payload, the record goes straight into it.
+    QZBRecordWriter record(out, tag_.c_str(), code_);
     for (const auto& child : children_)
-      if (!child->Write(*payload, object, handler)) return false;
-    return QZBWriteCollected(out, tag_.c_str(), *payload, compress_ ? method_.c_str() : nullptr);
+      if (!child->Write(record.Payload(), object, handler)) return false;
+    return record.Finish();
   }
 
  private:
   bool compress_;
   std::string method_;
   std::string tag_;
+  std::uint8_t code_;  // the tag's built-in code, or 0
   std::vector<std::unique_ptr<QZWriteFxn<T>>> children_;
 };
 

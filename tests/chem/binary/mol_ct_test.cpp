@@ -256,6 +256,29 @@ TEST(MolCTTest, ClassRuleIsTheInverseOfTheHydrogenRule) {
   }
 }
 
+// The atom text of a record.
+std::string AtomText(const std::string& record) {
+  const char* at = record.data() + 1;
+  const char* end = record.data() + record.size();
+  std::uint64_t length = 0;
+  std::uint64_t textLength = 0;
+  EXPECT_TRUE(QZBParseDataLength(at, end, QZBMaxDataLength, length));
+  EXPECT_TRUE(QZBParseDataLength(at, end, QZBMaxDataLength, textLength));
+  return std::string(at, std::min<std::size_t>(textLength, static_cast<std::size_t>(end - at)));
+}
+
+// The record's atom text is its atoms' tokens, whether or not the molecule has hydrogen
+// atoms that count as hydrogens of their neighbours.
+TEST(MolCTTest, AtomTextIsTheTokensWithAndWithoutHydrogenAtoms) {
+  for (const char* smiles : {"*C", "[*H]C", "*[H]", "[H]*[H]", "C*C", "[H]C(C)(C)(C)(C)C", "CC(C)(C)(C)C", "[H]OC",
+                             "[H]S(C)(C)(C)(C)C", "[2H]*"}) {
+    const QZGraphMol mol = Smiles(smiles);
+    std::string tokens;
+    for (const std::string& token : Tokens(*mol)) tokens += token;
+    EXPECT_EQ(AtomText(WriteCT(*mol)), tokens) << smiles;
+  }
+}
+
 TEST(MolCTTest, AromaticBoronAndHydrogenAndOddOrders) {
   QZGraphMol boron = Smiles("B1C=CC=CC=1");
   for (QZAtomBase* atom : Atoms(*boron)) atom->SetAromatic(true);

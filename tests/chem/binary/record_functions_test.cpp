@@ -81,6 +81,64 @@ TEST(CollectWriteFxnTest, AFailingChildStopsTheRecord) {
   EXPECT_EQ(calls, 1);
 }
 
+// The record of a long-form tag around a payload.
+std::string Framed(const std::string& tag, const std::string& payload) {
+  std::uint8_t length[10];
+  const std::size_t n = QZBEncodeDataLength(payload.size(), length);
+  return B({0x00, 0x80 | static_cast<int>(tag.size())}) + tag + std::string(reinterpret_cast<const char*>(length), n) +
+         payload;
+}
+
+// A collecting writer inside another one writes its record straight into the outer
+// payload and puts its length in place afterwards: lengths of one to three bytes, records
+// that cross the scratch stream's window, records dropped when empty or failed.
+TEST(CollectWriteFxnTest, NestedRecordsGetTheirLengthsInPlace) {
+  QZBinaryIOHandler handler;
+  QZContainer object;
+  int calls = 0;
+  const struct {
+    std::size_t before;  // bytes of the outer payload before the nested record
+    std::size_t inner;   // bytes of the nested payload
+  } cases[] = {{0, 1}, {3, 127}, {3, 128}, {0, 300}, {10, 20000}, {0, 70000}, {65520, 200}, {0, 65527}, {70000, 20}};
+  for (const auto& c : cases) {
+    const std::string before(c.before, 'b');
+    const std::string inner(c.inner, 'i');
+    QZCollectWriteFxn<QZContainer> nested("Nested");
+    nested.AddChild(ScriptedWriter(inner, true, &calls));
+    QZCollectWriteFxn<QZContainer> outer("Outer");
+    outer.AddChild(ScriptedWriter(before, true, &calls));
+    outer.AddChild(nested);
+    outer.AddChild(ScriptedWriter("a", true, &calls));
+    EXPECT_EQ(Written([&](auto& out) { EXPECT_TRUE(outer.Write(out, object, handler)); }),
+              Framed("Outer", before + Framed("Nested", inner) + "a"))
+        << c.before << " " << c.inner;
+  }
+
+  // An empty nested record leaves nothing; a failed one, or one whose tag cannot be
+  // written, fails the outer record, which then writes nothing either.
+  const struct {
+    const char* tag;
+    std::string bytes;
+    bool result;
+    std::string expected;
+  } endings[] = {
+      {"Nested", "", true, Framed("Outer", "ba")},
+      {"Nested", std::string(300, 'x'), false, ""},
+      {"", "x", true, ""},
+  };
+  for (const auto& e : endings) {
+    QZCollectWriteFxn<QZContainer> nested(e.tag);
+    nested.AddChild(ScriptedWriter(e.bytes, e.result, &calls));
+    QZCollectWriteFxn<QZContainer> outer("Outer");
+    outer.AddChild(ScriptedWriter("b", true, &calls));
+    outer.AddChild(nested);
+    outer.AddChild(ScriptedWriter("a", true, &calls));
+    EXPECT_EQ(Written([&](auto& out) { EXPECT_EQ(outer.Write(out, object, handler), !e.expected.empty()); }),
+              e.expected)
+        << e.tag << " " << e.bytes.size();
+  }
+}
+
 TEST(CollectWriteFxnTest, ACompressedRecordCountsTheCompressedBytes) {
   QZBinaryIOHandler handler;
   QZContainer object;
