@@ -230,8 +230,6 @@ TEST(DBMCMolTests, NothingDoublesAcrossCycles) {
 struct Edit {
   const char* name;
   std::function<void(QZDBMCMolTmplt&)> edit;
-  // Applied before the molecule is compressed, when given.
-  std::function<void(QZDBMCMolTmplt&)> prepare = nullptr;
 };
 
 // No edit is lost: every change through the molecule, and every change of its or its
@@ -274,10 +272,7 @@ TEST(DBMCMolTests, EveryEditThroughTheMoleculeIsWritten) {
          replacement->SetEnergy(8.0f);
          m.ReplaceConf(conf(m, 0), replacement);
        }},
-      // (The record names the active conformer by its index when the indices have no
-      // gaps, so the active one keeps its place here.)
-      {"OrderConfs", [&](QZDBMCMolTmplt& m) { m.OrderConfs({conf(m, 0), conf(m, 2)}); },
-       [&](QZDBMCMolTmplt& m) { m.SetActive(conf(m, 0)); }},
+      {"OrderConfs", [&](QZDBMCMolTmplt& m) { m.OrderConfs({conf(m, 2)}); }},
       {"PurgeDeletedConfs", [&](QZDBMCMolTmplt& m) { m.PurgeDeletedConfs(); }},
       {"DeleteConfs", [](QZDBMCMolTmplt& m) { m.DeleteConfs(); m.NewConf(); }},
       {"ResetConfs", [](QZDBMCMolTmplt& m) { m.ResetConfs(); }},
@@ -291,7 +286,6 @@ TEST(DBMCMolTests, EveryEditThroughTheMoleculeIsWritten) {
   for (const Edit& e : edits) {
     SCOPED_TRACE(e.name);
     auto mol = ThreeConformers();
-    if (e.prepare) e.prepare(*mol);
     ASSERT_TRUE(mol->Compress());
     ASSERT_TRUE(mol->UnCompress());
     ASSERT_FALSE(mol->IsModified());
