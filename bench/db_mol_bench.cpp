@@ -15,7 +15,6 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "bench_molecules.h"
@@ -25,7 +24,6 @@
 
 namespace {
 
-using QZBench::g_liveBytes;
 using namespace QZChem;
 
 const std::vector<std::unique_ptr<QZGraphMolecule>>& Molecules() {
@@ -59,20 +57,12 @@ void BM_HeapBytes(benchmark::State& state) {
   // The process-wide image handlers are made on first use; they are not the molecules'.
   DatabaseCopies(true);
   double bytesPerMol = 0;
-  for (auto _ : state) {
-    std::thread worker([&] {
-      std::vector<std::unique_ptr<QZMolBase>> copies;
-      copies.reserve(Molecules().size());
-      const long long before = g_liveBytes.load(std::memory_order_relaxed);
-      for (const auto& mol : Molecules()) {
-        copies.emplace_back(QZNewMolCopy(*mol, form == Graph ? 1 : 2));
-        if (form == Compressed) copies.back()->Compress();
-      }
-      const long long kept = g_liveBytes.load(std::memory_order_relaxed) - before;
-      bytesPerMol = static_cast<double>(kept) / static_cast<double>(copies.size());
+  for (auto _ : state)
+    bytesPerMol = QZBench::HeapBytesPerObject(Molecules().size(), [&](std::size_t i) {
+      std::unique_ptr<QZMolBase> copy(QZNewMolCopy(*Molecules()[i], form == Graph ? 1 : 2));
+      if (form == Compressed) copy->Compress();
+      return copy;
     });
-    worker.join();
-  }
   state.SetLabel(kFormNames[form]);
   state.counters["bytes/mol"] = bytesPerMol;
 }
