@@ -15,11 +15,13 @@ bool QZWarnDataTypeMismatch() {
 }
 
 void QZBaseImpl::Append(std::unique_ptr<QZBaseData> item) {
+  ++changes_;
   items_.push_back(item.get());
   item.release();
 }
 
 void QZBaseImpl::AppendCopies(const QZBaseImpl& source, std::size_t count) {
+  ++changes_;
   items_.reserve(items_.size() + count);
   for (std::size_t i = 0; i < count; ++i) Append(std::unique_ptr<QZBaseData>(source.items_[i]->CreateCopy()));
 }
@@ -31,11 +33,13 @@ bool QZBaseImpl::Delete(unsigned tag) {
     return true;
   });
   if (kept == items_.end()) return false;
+  ++changes_;
   items_.erase(kept, items_.end());
   return true;
 }
 
 void QZBaseImpl::ClearData() {
+  if (!items_.empty()) ++changes_;
   for (QZBaseData* item : items_) delete item;
   items_.clear();
 }
@@ -55,7 +59,15 @@ QZBase& QZBase::operator=(const QZBase& other) {
 }
 
 QZBase& QZBase::operator=(QZBase&& other) noexcept {
-  if (this != &other) store_ = std::move(other.store_);
+  if (this == &other) return *this;
+  const std::uint64_t seen = GetDataChangeCount();
+  if (other.store_) {
+    store_ = std::move(other.store_);
+    store_->ContinueCount(seen);
+  } else if (store_) {
+    store_->ClearData();
+    store_->CountChange();
+  }
   return *this;
 }
 

@@ -61,8 +61,15 @@ class QZBaseImpl {
   bool Delete(unsigned tag);
   void ClearData();
 
+  // Grows with every change of the items (see QZBase::GetDataChangeCount).
+  std::uint64_t GetChangeCount() const noexcept { return changes_; }
+  void CountChange() noexcept { ++changes_; }
+  // Continues the count of a store this one replaces, so that it never goes back.
+  void ContinueCount(std::uint64_t from) noexcept { changes_ = (changes_ > from ? changes_ : from) + 1; }
+
  private:
   std::vector<QZBaseData*> items_;
+  std::uint64_t changes_ = 0;
 };
 
 class QZBase {
@@ -125,9 +132,20 @@ class QZBase {
   // type-mismatch warning, when the first item with the tag holds another type.
   const std::string& GetStringDataByName(const std::string& name) const { return GetData<std::string>(name); }
 
-  // The first item with the tag, of any type, or null.
+  // The first item with the tag, of any type, or null. The mutable form counts as a
+  // change: the caller may edit the item.
   const QZBaseData* FindData(unsigned tag) const { return store_ ? store_->GetData(tag) : nullptr; }
-  QZBaseData* FindData(unsigned tag) { return store_ ? store_->GetData(tag) : nullptr; }
+  QZBaseData* FindData(unsigned tag) {
+    if (!store_) return nullptr;
+    store_->CountChange();
+    return store_->GetData(tag);
+  }
+
+  // A number that grows with every change of this object's own items made through this
+  // interface (set, add, delete, clear, assign, mutable look-up); equal numbers mean the
+  // items are the ones seen before. Items nested in items keep their own count, and
+  // values edited through an item pointer from an iterator are not counted.
+  std::uint64_t GetDataChangeCount() const noexcept { return store_ ? store_->GetChangeCount() : 0; }
 
   bool HasData(unsigned tag) const { return FindData(tag) != nullptr; }
   bool HasData(const char* name) const { return HasData(QZGetTagId(name)); }

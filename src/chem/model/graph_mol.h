@@ -18,7 +18,7 @@ class QZMolTmplt final : public QZMolStoreOps<QZMolBase, Store> {
   QZMolTmplt() = default;
   // A copy of any molecule: its generic data, live atoms and bonds (renumbered from 0 in
   // its order), coordinates, title, energy, dimension, perceived flags and groups.
-  explicit QZMolTmplt(const QZMolBase& source) { this->store_.Copy(source, true, true, nullptr, nullptr); }
+  explicit QZMolTmplt(const QZMolBase& source) { this->molStore_.Copy(source, true, true, nullptr, nullptr); }
   QZMolTmplt(const QZMolTmplt& source) : QZMolTmplt(static_cast<const QZMolBase&>(source)) {}
   QZMolTmplt& operator=(const QZMolTmplt&) = delete;
 

@@ -1,7 +1,8 @@
 #include "chem/model/mc_mol.h"
 
-#include "chem/model/internal/conf_tmplt.h"
-#include "chem/model/internal/mc_mol_tmplt.h"
+#include "chem/model/conf_tmplt.h"
+#include "chem/model/internal/mol_makers.h"
+#include "chem/model/mc_mol_tmplt.h"
 #include "chem/model/mol_factory.h"
 #include "system/error_handler.h"
 
@@ -15,6 +16,10 @@ template class QZMCMolImpl<float>;
 template class QZMCMolImpl<double>;
 template class QZMCMolImpl<long double>;
 template class QZMCMolImpl<QZPlatform::QZHalfFloat>;
+template class QZMCMolOps<float, QZMCStoresInPlace<float>>;
+template class QZMCMolOps<double, QZMCStoresInPlace<double>>;
+template class QZMCMolOps<long double, QZMCStoresInPlace<long double>>;
+template class QZMCMolOps<QZPlatform::QZHalfFloat, QZMCStoresInPlace<QZPlatform::QZHalfFloat>>;
 template class QZMCMolTmplt<float>;
 template class QZMCMolTmplt<double>;
 template class QZMCMolTmplt<long double>;
@@ -28,8 +33,6 @@ QZMolBase* QZMCMolBase::CreateMolCopy() const { return QZNewMolCopy(*this, 1); }
 
 namespace {
 
-// Kind 5 (the database multi-conformer molecule) is not built yet: like any unknown kind
-// it takes the warning path and gives the float kind.
 template <class Make>
 QZMCMolBase* MakeOfKind(unsigned kind, Make make) {
   switch (kind) {
@@ -48,10 +51,14 @@ QZMCMolBase* MakeOfKind(unsigned kind, Make make) {
 }  // namespace
 
 QZMCMolBase* QZNewMCMol(unsigned kind) {
+  if (kind == 5)
+    if (const QZMCMolMaker make = QZDatabaseMCMolMaker()) return make(nullptr);
   return MakeOfKind(kind, []<class T>(T*) -> QZMCMolBase* { return new QZMCMolTmplt<T>; });
 }
 
 QZMCMolBase* QZNewMCMolCopy(const QZMolBase& source, unsigned kind) {
+  if (kind == 5)
+    if (const QZMCMolMaker make = QZDatabaseMCMolMaker()) return make(&source);
   const bool multi = source.IsOfType(QZSystem::QZTypeId<QZMCMolBase>);
   return MakeOfKind(kind, [&]<class T>(T*) -> QZMCMolBase* {
     if (multi) return new QZMCMolTmplt<T>(static_cast<const QZMCMolBase&>(source));

@@ -3,10 +3,10 @@
 // and never names an implementation class. The caller owns the result and deletes it
 // through the virtual destructor.
 //
-// Single-conformer kinds: 1 the graph molecule, 3 the compact molecule (mini_mol.h); 2
-// the database molecule comes with that molecule. Until then it, like every other
-// number, is reported as the warning "nonexistent QZMolBase type requested" and gives
-// kind 1.
+// Single-conformer kinds: 1 the graph molecule, 2 the database molecule (made where the
+// binary format lives, chem/binary/db_mol.h, and registered below when the library
+// loads), 3 the compact molecule (mini_mol.h). Every other number is reported as the
+// warning "nonexistent QZMolBase type requested" and gives kind 1.
 
 namespace QZChem {
 
@@ -22,9 +22,9 @@ QZMolBase* QZNewMol(unsigned kind);
 QZMolBase* QZNewMolCopy(const QZMolBase& source, unsigned kind);
 
 // Multi-conformer kinds by coordinate precision: 1 float, 2 double, 3 long double, 4 half
-// float; 5, the database multi-conformer molecule, comes with that molecule. Every other
-// number is reported as the warning "nonexistent QZMCMolBase type requested" and gives
-// kind 1.
+// float; 5 the database multi-conformer molecule (float, chem/binary/db_mc_mol.h,
+// registered below). Every other number is reported as the warning "nonexistent
+// QZMCMolBase type requested" and gives kind 1.
 // A new molecule of the kind with no atoms and one empty conformer, which is active.
 QZMCMolBase* QZNewMCMol(unsigned kind);
 // A copy of the source in the kind's precision: of a multi-conformer molecule every live
@@ -33,5 +33,12 @@ QZMCMolBase* QZNewMCMol(unsigned kind);
 QZMCMolBase* QZNewMCMolCopy(const QZMolBase& source, unsigned kind);
 
 // Query molecules come from chem/search/query_factory.h.
+
+// The makers of the kinds defined above the model: given a source they make a copy of
+// it, given null an empty molecule. The binary layer installs them when the library
+// loads; a kind whose maker is missing takes the unknown-kind path.
+using QZMolMaker = QZMolBase* (*)(const QZMolBase* source);
+using QZMCMolMaker = QZMCMolBase* (*)(const QZMolBase* source);
+void QZSetDatabaseMolMakers(QZMolMaker kind2, QZMCMolMaker kind5);
 
 }  // namespace QZChem

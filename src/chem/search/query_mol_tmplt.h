@@ -132,7 +132,7 @@ class QZQMolTmplt final : public QZMolStoreOps<QZQMolBase, Store> {
   QZQMolTmplt() = default;
   // A copy of any molecule: generic data, live atoms and bonds renumbered from 0,
   // coordinates, groups; no expressions.
-  explicit QZQMolTmplt(const QZMolBase& source) { this->store_.Copy(source, true, true, nullptr, nullptr); }
+  explicit QZQMolTmplt(const QZMolBase& source) { this->molStore_.Copy(source, true, true, nullptr, nullptr); }
   QZQMolTmplt(const QZQMolTmplt&) = delete;
   QZQMolTmplt& operator=(const QZQMolTmplt&) = delete;
 
@@ -147,7 +147,7 @@ class QZQMolTmplt final : public QZMolStoreOps<QZQMolBase, Store> {
   }
 
   bool Assign(const QZQMolBase& source) override {
-    if (!this->store_.Copy(source, true, true, nullptr, nullptr)) return false;
+    if (!this->molStore_.Copy(source, true, true, nullptr, nullptr)) return false;
     CopyExpressions(source.GetQAtoms(), this->GetQAtoms());
     CopyExpressions(source.GetQBonds(), this->GetQBonds());
     return this->HasAtoms();

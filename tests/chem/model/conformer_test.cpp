@@ -10,7 +10,7 @@
 
 #include "chem/model/coord_convert.h"
 #include "chem/model/geometry.h"
-#include "chem/model/internal/conf_tmplt.h"
+#include "chem/model/conf_tmplt.h"
 #include "chem/model/mc_mol.h"
 #include "chem/model/mol_builder.h"
 #include "chem/model/mol_factory.h"

@@ -82,7 +82,7 @@ TEST(MCMolTest, ANewMoleculeOfEachKindHasOneEmptyActiveConformerOfItsPrecision) 
 
 TEST(MCMolTest, UnknownKindsWarnAndGiveTheFloatKind) {
   const auto source = BuildMol({6, 8}, {{0, 1}});
-  for (unsigned kind : {0u, 5u, 6u, 9u, 4294967295u}) {
+  for (unsigned kind : {0u, 6u, 9u, 4294967295u}) {
     QZSystem::QZErrorCapture capture;
     std::unique_ptr<QZMCMolBase> empty(QZNewMCMol(kind));
     std::unique_ptr<QZMCMolBase> copy(QZNewMCMolCopy(*source, kind));

@@ -35,7 +35,7 @@ TEST(MolFactoryTest, KindOneIsAnEmptyGraphMoleculeWithoutMessages) {
 }
 
 TEST(MolFactoryTest, UnknownKindsWarnOnceAndGiveAGraphMolecule) {
-  for (unsigned kind : {0u, 2u, 4u, 4294967295u}) {
+  for (unsigned kind : {0u, 4u, 4294967295u}) {
     CaptureStderr();
     std::unique_ptr<QZMolBase> mol(QZNewMol(kind));
     EXPECT_EQ(GetCapturedStderr(), kUnknownKind) << kind;
