@@ -190,7 +190,6 @@ void CheckDatabaseCycles(QZMolBase& db, const QZMolBase& graph, Active active) {
 
 void CheckDatabaseForms(const QZMolBase& graph) {
   const std::unique_ptr<QZMolBase> db(QZChem::QZNewMolCopy(graph, 2));
-  if (db->GetTypeId() == QZChem::QZGraphMolecule::TypeId()) return;  // SEAM(m43): kinds 2 and 5 not merged yet
   CheckDatabaseCycles(*db, graph, [] { return nullptr; });
   QZChem::QZMol mc(graph, 5);
   CheckDatabaseCycles(*mc, graph, [&] { return mc->GetActive(); });

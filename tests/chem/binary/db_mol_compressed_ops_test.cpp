@@ -91,7 +91,8 @@ std::vector<NamedOperation> MoleculeOperations() {
       {"GetMaxBondIdx", [](QZMolBase& m) { EXPECT_EQ(m.GetMaxBondIdx(), 0u); }},
       {"GetTitle", [](QZMolBase& m) { EXPECT_NE(m.GetTitle(), nullptr); }},
       {"GetAtom", [anyAtom](QZMolBase& m) { EXPECT_EQ(m.GetAtom(anyAtom), nullptr); }},
-      {"GetBond(atom, atom)", [](QZMolBase& m) { EXPECT_EQ(m.GetBond(ForeignAtom(0), ForeignAtom(1)), nullptr); }},
+      // Answered from the atoms' own bonds.
+      {"GetBond(atom, atom)", [](QZMolBase& m) { m.GetBond(ForeignAtom(0), ForeignAtom(1)); }},
       {"GetBond(pred)", [anyBond](QZMolBase& m) { EXPECT_EQ(m.GetBond(anyBond), nullptr); }},
       {"GetCoords(long double*)", [](QZMolBase& m) { m.GetCoords(xyzL); }},
       {"GetCoords(double*)", [](QZMolBase& m) { m.GetCoords(xyzD); }},
@@ -232,12 +233,10 @@ void ExpectOperationsSafe(unsigned kind, const std::vector<NamedOperation>& oper
 }
 
 TEST(DBMolCompressedOpsTest, GraphKind2) {
-  if (!std::unique_ptr<QZMolBase>(QZNewMol(2))->Compress()) GTEST_SKIP() << "SEAM(m43): kind 2 not merged yet";
   ExpectOperationsSafe(2, MoleculeOperations());
 }
 
 TEST(DBMolCompressedOpsTest, MultiConformerKind5) {
-  if (!QZMol(5)->Compress()) GTEST_SKIP() << "SEAM(m43): kind 5 not merged yet";
   ExpectOperationsSafe(5, MoleculeOperations());
   ExpectOperationsSafe(5, ConformerOperations());
 }
@@ -245,7 +244,6 @@ TEST(DBMolCompressedOpsTest, MultiConformerKind5) {
 // The operations that are defined on a compressed molecule: copies stay compressed with
 // the same contents; Clear and both Assign forms give decoded molecules.
 TEST(DBMolCompressedOpsTest, CopiesClearAndAssign) {
-  if (!std::unique_ptr<QZMolBase>(QZNewMol(2))->Compress()) GTEST_SKIP() << "SEAM(m43): kind 2 not merged yet";
   const QZGraphMol source = Source();
   for (const unsigned kind : {2u, 5u}) {
     SCOPED_TRACE(kind);

@@ -188,7 +188,6 @@ std::string GraphCycles(const QZMolBase& source) {
 TEST(DBMolRealDataTest, NciMoleculesAsGraphKind2) {
   const auto molecules = NciMolecules();
   if (molecules.empty()) GTEST_SKIP() << "rdkit-data is not installed";
-  if (!std::unique_ptr<QZMolBase>(QZNewMol(2))->Compress()) GTEST_SKIP() << "SEAM(m43): kind 2 not merged yet";
   const auto level = QZSystem::QZGlobalErrorHandler.GetLevel();
   QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Error);
   unsigned checked = 0, failures = 0;
@@ -235,7 +234,6 @@ TEST(DBMolRealDataTest, ConformerSetsAsMultiConformerKind5) {
   const std::vector<Testing::FixtureMolecule> molecules =
       Testing::ReadConformerFixture(QZ_TEST_DATA_DIR "/nci_conformers.txt.gz");
   ASSERT_GE(molecules.size(), 200u);
-  if (!QZMol(5)->Compress()) GTEST_SKIP() << "SEAM(m43): kind 5 not merged yet";
   for (const Testing::FixtureMolecule& m : molecules) {
     SCOPED_TRACE(m.name);
     QZMol expected = Testing::BuildFixtureMolecule(m, 1);
