@@ -301,5 +301,49 @@ TEST(BaseTest, NestedContainersAndHeaders) {
   EXPECT_EQ(static_cast<QZContainer*>(outer_copy.get())->GetData<QZContainer>(kTagB).GetData<double>(kTagA), 1.25);
 }
 
+// The change count grows with every change of the items and with nothing else.
+TEST(BaseTest, TheChangeCountGrowsWithEveryChange) {
+  QZContainer object;
+  EXPECT_EQ(object.GetDataChangeCount(), 0u);
+  const float values[2] = {1, 2};
+  QZContainer other;
+  other.SetData<int>(kTagC, 3);
+  struct Step {
+    const char* name;
+    void (*change)(QZContainer&, const QZContainer&, const float*);
+  };
+  const Step steps[] = {
+      {"AddData", [](QZContainer& o, const QZContainer&, const float*) { o.AddData<int>(kTagA, 1); }},
+      {"SetData new", [](QZContainer& o, const QZContainer&, const float*) { o.SetData<int>(kTagB, 1); }},
+      {"SetData in place", [](QZContainer& o, const QZContainer&, const float*) { o.SetData<int>(kTagB, 2); }},
+      {"array", [](QZContainer& o, const QZContainer&, const float* v) { o.SetFloatArrayData(kTagC, v, 2); }},
+      {"array in place", [](QZContainer& o, const QZContainer&, const float* v) { o.SetFloatArrayData(kTagC, v, 1); }},
+      {"AddBaseData", [](QZContainer& o, const QZContainer& x, const float*) { o.AddBaseData(*x.FindData(kTagC)); }},
+      {"AppendData", [](QZContainer& o, const QZContainer& x, const float*) { o.AppendData(x); }},
+      {"mutable FindData", [](QZContainer& o, const QZContainer&, const float*) { o.FindData(kTagA); }},
+      {"DeleteData", [](QZContainer& o, const QZContainer&, const float*) { o.DeleteData(kTagA); }},
+      {"ReplaceData", [](QZContainer& o, const QZContainer& x, const float*) { o.ReplaceData(x); }},
+      {"assign", [](QZContainer& o, const QZContainer& x, const float*) { o = x; }},
+      {"Clear", [](QZContainer& o, const QZContainer&, const float*) { o.Clear(); }},
+      {"move in", [](QZContainer& o, const QZContainer& x, const float*) { o = QZContainer(x); }},
+      {"move in nothing", [](QZContainer& o, const QZContainer&, const float*) { o = QZContainer(); }},
+  };
+  for (const Step& step : steps) {
+    const std::uint64_t before = object.GetDataChangeCount();
+    step.change(object, other, values);
+    EXPECT_GT(object.GetDataChangeCount(), before) << step.name;
+  }
+  // Questions and refused changes leave it.
+  object.SetData<int>(kTagA, 1);
+  const std::uint64_t seen = object.GetDataChangeCount();
+  const QZContainer& view = object;
+  EXPECT_NE(view.FindData(kTagA), nullptr);
+  EXPECT_EQ(object.GetData<int>(kTagA), 1);
+  EXPECT_TRUE(object.HasData(kTagA));
+  EXPECT_FALSE(object.DeleteData(kTagB));
+  std::unique_ptr<QZIterBase<QZBaseData>> it(object.GetDataIter());
+  EXPECT_EQ(object.GetDataChangeCount(), seen);
+}
+
 }  // namespace
 }  // namespace QZSystem

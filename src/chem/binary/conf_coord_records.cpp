@@ -48,12 +48,12 @@ struct CartConf<QZCartConfKind::HalfFloat> {
   static bool Stored(unsigned storage) { return storage == 4; }
 };
 
-// The index written for the active conformer: its own index when the conformers are
-// numbered without gaps, else its position.
+// The index written for the active conformer: its position, which the reader takes it
+// for. That is its own index while the conformers are numbered in order; after OrderConfs
+// (which keeps the indices) it is not.
 std::uint32_t ActiveIndex(const QZMCMolBase& mol) {
   const QZConfBase* active = mol.GetActive();
   if (active == nullptr) return 0;
-  if (mol.NumConfs() == mol.GetMaxConfIdx()) return active->GetIdx();
   std::uint32_t position = 0;
   std::unique_ptr<QZConfIter> it(mol.GetConfs());
   for (; it->IsValid() && it->Target() != active; it->Next()) ++position;

@@ -8,16 +8,16 @@ namespace QZChem {
 
 namespace {
 
-QZMolBase* MakeDBMolecule(const QZMolBase* source) {
-  return source != nullptr ? new QZDBMolecule(*source) : new QZDBMolecule;
-}
-
-QZMCMolBase* MakeDBMCMolecule(const QZMolBase* source) {
-  return source != nullptr ? new QZDBMCMolTmplt(*source) : new QZDBMCMolTmplt;
+// A source of the same kind is copied in its state: a compressed one stays compressed.
+template <class DB, class Base>
+Base* Make(const QZMolBase* source) {
+  if (source == nullptr) return new DB;
+  if (source->GetTypeId() == DB::TypeId()) return new DB(static_cast<const DB&>(*source));
+  return new DB(*source);
 }
 
 [[maybe_unused]] const bool kRegistered = [] {
-  QZSetDatabaseMolMakers(&MakeDBMolecule, &MakeDBMCMolecule);
+  QZSetDatabaseMolMakers(&Make<QZDBMolecule, QZMolBase>, &Make<QZDBMCMolTmplt, QZMCMolBase>);
   return true;
 }();
 

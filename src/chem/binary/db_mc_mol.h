@@ -14,8 +14,8 @@
 // Modified: set by every change through the molecule (atoms, bonds, coordinates, title,
 // energy, dimension, perceived flags, order, conformers, the active stack, groups) and
 // by any change of the generic data of the molecule or of its conformers (SD data
-// included). Edits made only through an atom or bond object are not seen: call
-// SetModified after them. A molecule from the factory starts modified, so its first
+// included). Edits made only through an atom, bond, group or conformer object (other
+// than to a conformer's generic data) are not seen: call SetModified after them. A molecule from the factory starts modified, so its first
 // Compress writes even without atoms; so does a copy of another kind of molecule.
 //
 // Compressed, the molecule answers every operation that needs its stores as an empty

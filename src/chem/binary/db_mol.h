@@ -21,9 +21,10 @@
 //
 // A compressed molecule answers every operation that needs the store as an empty
 // molecule would, after the warning "%s called on a compressed molecule" (changes are
-// refused); Clear, Assign, the copies, generic data, groups, Compress and UnCompress
-// work in both states. Copies of a compressed molecule are compressed with the same
-// image.
+// refused); Clear, Assign, the copies, generic data (items given to a compressed
+// molecule are kept and written next time), the group questions (no groups), Compress
+// and UnCompress work in both states. Copies of a compressed molecule are compressed with
+// the same image.
 
 #include <cstdint>
 #include <string>

@@ -117,6 +117,19 @@ TEST(MCMolRecordsTest, CartesianRecordsByPrecision) {
   }
 }
 
+// The record names the active conformer by its position, also when OrderConfs has put
+// the conformers out of index order.
+TEST(MCMolRecordsTest, TheActiveConformerAfterOrderConfs) {
+  QZMol mol = Mc("CO", {{1, 2, 3, 4, 5, 6}, {0.5, 0.25, 2, 8, 16, 32}, {7, 7, 7, 7, 7, 7}});
+  const std::vector<QZConfBase*> confs = Confs(*mol);
+  ASSERT_TRUE(mol->OrderConfs({confs[2], confs[0]}));
+  for (QZConfBase* active : confs) {
+    SCOPED_TRACE(active->GetIdx());
+    ASSERT_TRUE(mol->SetActive(active));
+    Testing::ExpectRoundTrip(*mol, 1, *ChemHandler());
+  }
+}
+
 TEST(MCMolRecordsTest, EnergiesDimensionsAndConformerData) {
   QZMol mol = Mc("C", {{0, 0, 0}, {1, 1, 1}});
   EXPECT_EQ(WriteChild<QZMCMolConfEnergyWriteFxn>(*mol), "");
