@@ -7,13 +7,34 @@
 #include <malloc.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <new>
+#include <thread>
+#include <vector>
 
 namespace QZBench {
 
 inline std::atomic<long long> g_allocations{0};
 inline std::atomic<long long> g_liveBytes{0};
+
+// The heap kept per object by the objects make(i) gives for i below count, all alive at
+// once. They are made on a new thread, whose pool caches start empty, so pooled cells
+// are counted by the blocks they take.
+template <class Make>
+double HeapBytesPerObject(std::size_t count, Make make) {
+  double perObject = 0;
+  std::thread worker([&] {
+    std::vector<decltype(make(std::size_t{0}))> kept;
+    kept.reserve(count);
+    const long long before = g_liveBytes.load(std::memory_order_relaxed);
+    for (std::size_t i = 0; i < count; ++i) kept.push_back(make(i));
+    const long long after = g_liveBytes.load(std::memory_order_relaxed);
+    perObject = count == 0 ? 0.0 : static_cast<double>(after - before) / static_cast<double>(count);
+  });
+  worker.join();
+  return perObject;
+}
 
 }  // namespace QZBench
 

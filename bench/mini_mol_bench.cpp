@@ -16,7 +16,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "chem/model/graph_mol.h"
@@ -28,8 +27,6 @@
 #include "heap_counter.h"
 
 namespace {
-
-using QZBench::g_liveBytes;
 
 using namespace QZChem;
 
@@ -76,17 +73,8 @@ void BM_HeapBytes(benchmark::State& state) {
   if (!HaveMolecules(state)) return;
   const auto form = static_cast<Form>(state.range(0));
   double bytesPerMol = 0;
-  for (auto _ : state) {
-    std::thread worker([&] {
-      std::vector<std::unique_ptr<QZMolBase>> copies;
-      copies.reserve(Molecules().size());
-      const long long before = g_liveBytes.load(std::memory_order_relaxed);
-      for (const auto& mol : Molecules()) copies.push_back(CopyAs(*mol, form));
-      const long long kept = g_liveBytes.load(std::memory_order_relaxed) - before;
-      bytesPerMol = static_cast<double>(kept) / static_cast<double>(copies.size());
-    });
-    worker.join();
-  }
+  for (auto _ : state)
+    bytesPerMol = QZBench::HeapBytesPerObject(Molecules().size(), [&](std::size_t i) { return CopyAs(*Molecules()[i], form); });
   state.SetLabel(kFormNames[form]);
   state.counters["bytes/mol"] = bytesPerMol;
 }

@@ -20,6 +20,13 @@
 // every step both must hold the same counts and the same neighbours for each atom; a
 // difference stops the run.
 //
+// Each molecule also becomes a database molecule, graph kind 2 and, through QZMol,
+// multi-conformer kind 5, and goes through Compress and UnCompress cycles with an edit
+// (title, SD item, atom and bond) between them, a Compress that has nothing to write, and
+// a copy made while compressed. After every cycle the molecule must hold what it held
+// before it: counts, each atom's neighbours, title, SD data, groups and the number of
+// generic items.
+//
 // A copy of each molecule read goes through residue perception, from nothing and then
 // keeping every field it has, and its residues are listed.
 
@@ -35,8 +42,10 @@
 #include "chem/model/graph_mol.h"
 #include "chem/model/mini_mol.h"
 #include "chem/model/mol_factory.h"
+#include "chem/model/mol_handle.h"
 #include "chem/model/residue.h"
 #include "chem/model/residue_atoms.h"
+#include "chem/model/sd_data.h"
 #include "chem/perceive/chirality.h"
 #include "chem/residue/perceive_residues.h"
 #include "chem/smiles/read_smiles.h"
@@ -104,6 +113,86 @@ void CheckCompactForm(QZMolBase& graph, unsigned stride) {
   ExpectSame(graph, *mini);
   mini->Compress();
   ExpectSame(graph, *mini);
+}
+
+// What a database molecule must keep across a cycle.
+struct Carried {
+  unsigned atoms = 0, bonds = 0, groups = 0;
+  std::size_t items = 0;
+  std::vector<std::vector<unsigned>> neighbours;
+  std::string title;
+  std::vector<std::pair<std::string, std::string>> sd, activeSD;
+
+  bool operator==(const Carried&) const = default;
+};
+
+std::vector<std::pair<std::string, std::string>> SDPairs(const QZSystem::QZBase& object) {
+  std::unique_ptr<QZSystem::QZIterBase<QZChem::QZSDDataPair>> pairs(QZChem::QZGetSDDataPairCopies(object));
+  std::vector<std::pair<std::string, std::string>> out;
+  for (; pairs->IsValid(); pairs->Next()) out.emplace_back(pairs->Target()->tag, pairs->Target()->value);
+  return out;
+}
+
+Carried CarriedBy(const QZMolBase& mol, const QZChem::QZMolBase* active) {
+  Carried c;
+  c.atoms = mol.NumAtoms();
+  c.bonds = mol.NumBonds();
+  c.groups = mol.NumGroups();
+  std::unique_ptr<QZSystem::QZIterBase<QZSystem::QZBaseData>> items(mol.GetDataIter());
+  for (; items->IsValid(); items->Next()) ++c.items;
+  c.neighbours = Neighbours(mol);
+  c.title = mol.GetTitle();
+  c.sd = SDPairs(mol);
+  if (active != nullptr) c.activeSD = SDPairs(*active);
+  return c;
+}
+
+// A title, an SD item and a carbon bonded to the first atom.
+void EditDatabaseMolecule(QZMolBase& mol, unsigned round) {
+  mol.SetTitle("cycle " + std::to_string(round));
+  QZChem::QZAddSDData(mol, "cycle", std::to_string(round));
+  QZAtomBase* first = nullptr;
+  {
+    std::unique_ptr<QZChem::QZAtomIter> atoms(mol.GetAtoms());
+    if (atoms->IsValid()) first = atoms->Target();
+  }
+  QZAtomBase* added = mol.NewAtom(6);
+  if (first != nullptr) mol.NewBond(first, added, 1);
+}
+
+// Cycles of Compress and UnCompress; `active` gives the active conformer of a
+// multi-conformer molecule (null for kind 2).
+template <class Active>
+void CheckDatabaseCycles(QZMolBase& db, const QZMolBase& graph, Active active) {
+  const auto carried = [&] { return CarriedBy(db, active()); };
+  // Items with no binary form go with the first image; from then on nothing may change.
+  Check(db.Compress() && !db.HasAtoms() && db.UnCompress());
+  Check(db.NumAtoms() == graph.NumAtoms() && db.NumBonds() == graph.NumBonds());
+  Check(Neighbours(db) == Neighbours(graph));
+  Carried before = carried();
+  Check(db.Compress() && db.Compress() && db.UnCompress());
+  Check(carried() == before);
+  for (unsigned round = 0; round < 2; ++round) {
+    EditDatabaseMolecule(db, round);
+    before = carried();
+    Check(db.Compress() && db.UnCompress());
+    Check(carried() == before);
+    // Nothing to write: the store goes and comes back from the same image.
+    Check(db.Compress() && db.NumGroups() == 0 && db.UnCompress());
+    Check(carried() == before);
+  }
+  // A copy of a compressed molecule is compressed and holds the same molecule.
+  Check(db.Compress());
+  const std::unique_ptr<QZMolBase> copy(static_cast<QZMolBase*>(db.CreateCopy()));
+  Check(!copy->HasAtoms() && copy->UnCompress() && db.UnCompress());
+  Check(Neighbours(*copy) == before.neighbours && SDPairs(*copy) == before.sd && carried() == before);
+}
+
+void CheckDatabaseForms(const QZMolBase& graph) {
+  const std::unique_ptr<QZMolBase> db(QZChem::QZNewMolCopy(graph, 2));
+  CheckDatabaseCycles(*db, graph, [] { return nullptr; });
+  QZChem::QZMol mc(graph, 5);
+  CheckDatabaseCycles(*mc, graph, [&] { return mc->GetActive(); });
 }
 
 std::uint32_t FlavorOf(std::uint8_t byte) {
@@ -210,6 +299,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   QZChem::QZWriteSLN(sln, mol, data[size - 1]);
   if (read) WriteAndReadBack(mol, flavor, !options.keepAromaticBondOrders, rounds == 2);
   QZChem::QZGraphMolecule perceived(mol);
+  CheckDatabaseForms(mol);
   CheckCompactForm(mol, 2 + (mode >> 5) % 5);
 
   QZChem::QZPerceiveResidues(perceived, 0);

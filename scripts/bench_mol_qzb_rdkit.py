@@ -27,8 +27,9 @@ def best_rate(work, count, rounds, clock=time.perf_counter):
     return count / best
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+def main(write_name="BM_WriteQZBMolecules/NCI", read_name="BM_ReadQZBMolecules/NCI", description=__doc__):
+    """Times both on the NCI molecules and prints them under the benchmark names given."""
+    parser = argparse.ArgumentParser(description=description.splitlines()[0])
     parser.add_argument("--rounds", type=int, default=3)
     args = parser.parse_args()
     RDLogger.DisableLog("rdApp.*")
@@ -45,8 +46,8 @@ def main():
         for blob in blobs:
             Chem.Mol(blob)
 
-    print(f"BM_WriteQZBMolecules/NCI {len(mols)} molecules {best_rate(write, len(mols), args.rounds):.0f}/s")
-    print(f"BM_ReadQZBMolecules/NCI {len(blobs)} molecules {best_rate(read, len(blobs), args.rounds):.0f}/s")
+    print(f"{write_name} {len(mols)} molecules {best_rate(write, len(mols), args.rounds):.0f}/s")
+    print(f"{read_name} {len(blobs)} molecules {best_rate(read, len(blobs), args.rounds):.0f}/s")
 
 
 if __name__ == "__main__":

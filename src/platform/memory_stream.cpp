@@ -7,6 +7,8 @@ namespace QZPlatform {
 
 // ---------------------------------------------------------------- qzisstream
 
+qzisstream::qzisstream() = default;
+
 qzisstream::~qzisstream() { reset(); }
 
 int64_t qzisstream::tell() { return cur - start; }
@@ -55,6 +57,8 @@ bool qzisstream::open(const std::string& text) {
 }
 
 // ---------------------------------------------------------------- qzosstream
+
+qzosstream::qzosstream() = default;
 
 bool qzosstream::flush() {
   const auto count = static_cast<std::size_t>(cur - buffer);

@@ -15,7 +15,9 @@ namespace QZPlatform {
 // seek() reaches every offset from 0 to length - 1.
 class qzisstream : public qzistream {
 public:
-  qzisstream() = default;
+  // Defined out of line, so that a value-initialised stream (make_unique) does not
+  // zero its window first.
+  qzisstream();
   // Not copyable: the window is memory the stream borrows or owns, and a copy
   // would share it.
   qzisstream(const qzisstream&) = delete;
@@ -41,7 +43,8 @@ private:
 
 class qzosstream : public qzostream {
 public:
-  qzosstream() = default;
+  // Out of line, as for qzisstream.
+  qzosstream();
   qzosstream(const qzosstream&) = default;
   qzosstream& operator=(const qzosstream&) = default;
   // Bytes still in the window are not flushed.
