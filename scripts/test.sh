@@ -1,7 +1,7 @@
 #!/bin/sh
 # Sets up, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs every
 # test; then builds the library with ThreadSanitizer and runs the tests of the folders
-# whose code runs on several threads at once (system, platform, search, desalt).
+# whose code runs on several threads at once (system, platform, search, binary, desalt).
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/setup-debian.sh
@@ -15,5 +15,5 @@ ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS"
 
 cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE_THREAD=ON \
       -DQZ_BUILD_PYTHON=OFF -DQZ_BUILD_BENCH=OFF
-cmake --build "$TSAN_BUILD" -j "$JOBS" --target system_tests platform_tests chem_search_tests desalt_tests
+cmake --build "$TSAN_BUILD" -j "$JOBS" --target system_tests platform_tests chem_search_tests chem_binary_tests desalt_tests
 ctest --test-dir "$TSAN_BUILD" --output-on-failure -j "$JOBS"
