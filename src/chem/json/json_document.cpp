@@ -158,12 +158,20 @@ QZJSONAttribute<T> WrongKind(const char* format, const char* word, const char* k
   return QZJSONAttribute<T>{true, true, T{}};
 }
 
+// True when the member name has exactly the bytes of the C string key. The key is not
+// measured first: most names differ from it in the first byte.
+bool IsKey(const rapidjson::Value& name, const char* key) {
+  const char* text = name.GetString();
+  const rapidjson::SizeType length = name.GetStringLength();
+  for (rapidjson::SizeType i = 0; i < length; ++i)
+    if (key[i] == '\0' || key[i] != text[i]) return false;
+  return key[length] == '\0';
+}
+
 const rapidjson::Value* FindMember(const rapidjson::Value& object, const char* key) {
   if (!object.IsObject()) return nullptr;
-  const std::size_t length = std::strlen(key);
   for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it)
-    if (it->name.GetStringLength() == length && std::memcmp(it->name.GetString(), key, length) == 0)
-      return &it->value;
+    if (IsKey(it->name, key)) return &it->value;
   return nullptr;
 }
 

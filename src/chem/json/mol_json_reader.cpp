@@ -1,11 +1,13 @@
 // Reading molecule documents (mol_json.h).
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <rapidjson/document.h>
@@ -192,7 +194,20 @@ bool ReadResidues(const Value& document, Context& context) {
   return true;
 }
 
+// True when the object has a member named by one of the keys.
+bool HasAnyOf(const Value& object, const QZJSONReservedSet& keys) {
+  for (const auto& member : object.GetObject())
+    if (keys.Contains(std::string_view(member.name.GetString(), member.name.GetStringLength()))) return true;
+  return false;
+}
+
 bool ReadAtomResidue(const Members& element, QZAtomBase& atom, unsigned k, const Context& context) {
+  // Most atoms carry no residue member: nothing below would then change the atom.
+  static constexpr std::array<const char*, 14> kResidueKeys = {
+      "alternatelocation", "anisou",   "bfactor",   "chain",   "fragment",  "hetero",    "insert",
+      "model",             "occupancy", "resindex", "resname", "resnumber", "secondary", "serialnumber"};
+  static const QZJSONReservedSet residueKeys(kResidueKeys);
+  if (!HasAnyOf(element.Object(), residueKeys)) return true;
   QZResidue work;
   bool touched = false;
   unsigned resindex = 0;
@@ -296,6 +311,7 @@ bool ReadAtoms(const Value& document, QZMolBase& mol, Context& context) {
   if (!ReadResidues(document, context)) return false;
 
   context.atoms.reserve(array->Size());
+  static const QZJSONReservedSet atomKeys(QZJSONAtomReservedKeys());
   unsigned k = 0;
   for (const Value& node : array->GetArray()) {
     if (!node.IsObject()) {
@@ -356,7 +372,7 @@ bool ReadAtoms(const Value& document, QZMolBase& mol, Context& context) {
     // An atom without a partial charge has 0; storing one would only add an item.
     if (partial != 0.0 || atom->GetPartialCharge() != 0.0) atom->SetPartialCharge(partial);
 
-    if (!QZReadJSONData(*atom, node, QZJSONAtomReservedKeys())) return false;
+    if (!QZReadJSONData(*atom, node, atomKeys)) return false;
     if (!ReadAtomResidue(element, *atom, k, context)) return false;
 
     std::string name;
@@ -399,6 +415,7 @@ bool ReadBonds(const Value& document, QZMolBase& mol, Context& context) {
   if (!OptionalArray(document, "bonds", array)) return false;
   if (array == nullptr) return true;
   context.bonds.reserve(array->Size());
+  static const QZJSONReservedSet bondKeys(QZJSONBondReservedKeys());
   unsigned k = 0;
   for (const Value& node : array->GetArray()) {
     if (!node.IsObject()) {
@@ -450,7 +467,7 @@ bool ReadBonds(const Value& document, QZMolBase& mol, Context& context) {
       begin->SetAromatic(true);
       end->SetAromatic(true);
     }
-    if (!QZReadJSONData(*bond, node, QZJSONBondReservedKeys())) return false;
+    if (!QZReadJSONData(*bond, node, bondKeys)) return false;
     int stereo = defaults.stereo;
     if (!ReadStereo(element, GetBondStereoFromName, stereo)) return false;
     SetCode(context.bondStereo, bond->GetIdx(), stereo);
@@ -658,7 +675,8 @@ bool FinalizeConfs(const Value& document, QZMCMolBase& mol, Context& context) {
     bool found = false;
     if (!OptionalString(element, "title", title, &found)) return false;
     if (found) conf->SetTitle(title);
-    if (!QZReadJSONData(*conf, element, QZJSONConfReservedKeys())) return false;
+    static const QZJSONReservedSet confKeys(QZJSONConfReservedKeys());
+    if (!QZReadJSONData(*conf, element, confKeys)) return false;
     if (!ReadGroups(element, *conf, context)) return false;
     if (!ReadSDData(element, *conf)) return false;
     bool active = false;
@@ -718,7 +736,8 @@ bool ReadObject(Mol& mol, const Value& object, bool readGenericData) {
   Context context;
   if (!ReadAtoms(object, mol, context)) return false;
   if (!ReadBonds(object, mol, context)) return false;
-  if (readGenericData && !QZReadJSONData(mol, object, QZJSONMolReservedKeys())) return false;
+  static const QZJSONReservedSet molKeys(QZJSONMolReservedKeys());
+  if (readGenericData && !QZReadJSONData(mol, object, molKeys)) return false;
   if (!ReadSDData(object, mol)) return false;
   QZJSONApplyAtomStereo(mol, context.atomStereo);
   QZJSONApplyBondStereo(mol, context.bondStereo);
