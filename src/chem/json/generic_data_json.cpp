@@ -468,8 +468,14 @@ bool QZJSONReservedSet::Contains(std::string_view name) const {
   if (!indexed_) return !keys_.empty() && OnList(keys_, name);
   // (An empty list is indexed: every range is empty.)
   const auto [first, last] = ranges_[name.empty() ? 0 : static_cast<unsigned char>(name.front())];
-  for (std::size_t i = first; i < last; ++i)
-    if (lengths_[i] == name.size() && std::memcmp(keys_[i], name.data(), name.size()) == 0) return true;
+  for (std::size_t i = first; i < last; ++i) {
+    if (lengths_[i] != name.size()) continue;
+    // Keys are short: compared in place rather than through a call.
+    const char* key = keys_[i];
+    std::size_t j = 1;
+    while (j < name.size() && key[j] == name[j]) ++j;
+    if (j >= name.size()) return true;
+  }
   return false;
 }
 
@@ -604,6 +610,13 @@ bool QZReadJSONData(QZBase& target, const rapidjson::Value& object, QZJSONReserv
 
 bool QZReadJSONData(QZBase& target, const rapidjson::Value& object, const QZJSONReservedSet& reserved) {
   if (!object.IsObject()) return false;
+  // Most atoms and bonds carry reserved members only, and no hints: then nothing is read.
+  constexpr std::string_view kHints = "qzhint";
+  const bool anyToRead = std::any_of(object.MemberBegin(), object.MemberEnd(), [&](const auto& member) {
+    const std::string_view written(member.name.GetString(), member.name.GetStringLength());
+    return written == kHints || !reserved.Contains(written);
+  });
+  if (!anyToRead) return true;
   const QZJSONAttribute<const rapidjson::Value*> hints = QZJSONGetObjectAttribute(object, "qzhint", false);
   if (hints.error) return false;
   // Most atoms and bonds carry reserved members only: room for items is made at the

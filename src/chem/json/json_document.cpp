@@ -49,6 +49,18 @@ template <class Handler>
 bool ToNumber(Handler& handler, const char* text, std::size_t length) {
   const char* end = text + length;
   const std::string_view view(text, length);
+  // Most numbers are integers of a few digits: read here, with the same result.
+  const bool negative = text[0] == '-';
+  if (length - negative <= 9 && length > static_cast<std::size_t>(negative)) {
+    std::uint32_t value = 0;
+    std::size_t i = negative;
+    for (; i < length; ++i) {
+      const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+      if (digit > 9) break;
+      value = value * 10 + digit;
+    }
+    if (i == length) return negative ? handler.Int(-static_cast<int>(value)) : handler.Uint(value);
+  }
   // An integer is a sign and digits only.
   const bool integer = std::all_of(view.begin(), view.end(), [](char c) { return (c >= '0' && c <= '9') || c == '-'; });
   if (integer) {

@@ -51,22 +51,25 @@ void WarnNotObject(const char* array, unsigned k) {
   QZGlobalErrorHandler.Warning("JSON: %s[%d] must be an object", array, static_cast<int>(k));
 }
 
-// An object node with a quick test for absent members: a bit per first byte (modulo
-// 64) of its member names. Most atoms and bonds carry a member or two, so most lookups
-// end at the test.
+// An object node with a quick test for absent members: a bit per first byte and
+// length (modulo 64) of its member names. Most atoms and bonds carry a member or two, so
+// most lookups end at the test.
 class Members {
  public:
   // Implicit: a single lookup may pass the node itself.
   Members(const Value& object) : object_(object) {  // NOLINT(google-explicit-constructor)
     if (!object.IsObject()) return;
     for (const auto& member : object.GetObject())
-      if (member.name.GetStringLength() != 0) firsts_ |= Bit(member.name.GetString()[0]);
+      if (member.name.GetStringLength() != 0)
+        firsts_ |= Bit(member.name.GetString()[0], member.name.GetStringLength());
   }
   const Value& Object() const { return object_; }
-  bool MayHave(const char* key) const { return (firsts_ & Bit(key[0])) != 0; }
+  bool MayHave(std::string_view key) const { return (firsts_ & Bit(key[0], key.size())) != 0; }
 
  private:
-  static std::uint64_t Bit(char c) { return std::uint64_t{1} << (static_cast<unsigned char>(c) & 63u); }
+  static std::uint64_t Bit(char c, std::size_t length) {
+    return std::uint64_t{1} << ((static_cast<unsigned char>(c) + 7 * length) & 63u);
+  }
   const Value& object_;
   std::uint64_t firsts_ = 0;
 };
