@@ -30,6 +30,11 @@ using QZSystem::QZGlobalErrorHandler;
 // conversion misreads a zero with a large exponent (0e300 as 1.45e281).
 constexpr unsigned kParseFlags =
     rapidjson::kParseIterativeFlag | rapidjson::kParseNanAndInfFlag | rapidjson::kParseNumbersAsStringsFlag;
+// Documents are parsed by the parser's recursive descent, which is a good deal quicker
+// than its state machine: the depth bound (DepthBound) refuses an object or array as the
+// parser enters it, so the descent goes no deeper than QZJSONMaxDepth levels. Both parses
+// give the same events and the same errors at the same offsets.
+constexpr unsigned kDocumentParseFlags = (kParseFlags & ~rapidjson::kParseIterativeFlag) | rapidjson::kParseInsituFlag;
 
 // The double of a number's text, correctly rounded; a magnitude beyond the double range
 // becomes infinite, one below it zero.
@@ -85,8 +90,9 @@ bool ToNumber(Handler& handler, const char* text, std::size_t length) {
 }
 
 // Passes the parser's events on to another handler and stops the parse (as a handler
-// error) when objects and arrays nest deeper than QZJSONMaxDepth. The parser itself
-// keeps its state on the heap, so nothing here recurses.
+// error) when objects and arrays nest deeper than QZJSONMaxDepth. The parser asks the
+// handler before it descends into an object or array, so the bound also bounds the
+// recursive parse.
 template <class Inner>
 class DepthBound {
  public:
@@ -145,7 +151,7 @@ struct BoundedParse {
     DepthBound<rapidjson::Document> handler(document);
     rapidjson::InsituStringStream stream(text);
     rapidjson::Reader reader;
-    result = reader.Parse<kParseFlags | rapidjson::kParseInsituFlag>(stream, handler);
+    result = reader.Parse<kDocumentParseFlags>(stream, handler);
     tooDeep = handler.TooDeep();
     return !result.IsError();
   }
