@@ -464,20 +464,7 @@ QZJSONReservedSet::QZJSONReservedSet(QZJSONReservedKeys keys) : keys_(keys) {
   }
 }
 
-bool QZJSONReservedSet::Contains(std::string_view name) const {
-  if (!indexed_) return !keys_.empty() && OnList(keys_, name);
-  // (An empty list is indexed: every range is empty.)
-  const auto [first, last] = ranges_[name.empty() ? 0 : static_cast<unsigned char>(name.front())];
-  for (std::size_t i = first; i < last; ++i) {
-    if (lengths_[i] != name.size()) continue;
-    // Keys are short: compared in place rather than through a call.
-    const char* key = keys_[i];
-    std::size_t j = 1;
-    while (j < name.size() && key[j] == name[j]) ++j;
-    if (j >= name.size()) return true;
-  }
-  return false;
-}
+bool QZJSONReservedSet::ContainsUnindexed(std::string_view name) const { return !keys_.empty() && OnList(keys_, name); }
 
 bool QZJSONReservedKeysSorted(QZJSONReservedKeys list) {
   return std::adjacent_find(list.begin(), list.end(), [](const char* a, const char* b) {

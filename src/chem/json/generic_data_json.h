@@ -48,9 +48,24 @@ class QZJSONReservedSet {
   explicit QZJSONReservedSet(QZJSONReservedKeys keys);
   QZJSONReservedKeys Keys() const noexcept { return keys_; }
   // True when the name is exactly one of the keys.
-  bool Contains(std::string_view name) const;
+  bool Contains(std::string_view name) const {
+    if (!indexed_) return ContainsUnindexed(name);
+    // (An empty list is indexed: every range is empty.)
+    const auto [first, last] = ranges_[name.empty() ? 0 : static_cast<unsigned char>(name.front())];
+    for (std::size_t i = first; i < last; ++i) {
+      if (lengths_[i] != name.size()) continue;
+      // Keys are short: compared in place rather than through a call.
+      const char* key = keys_[i];
+      std::size_t j = 1;
+      while (j < name.size() && key[j] == name[j]) ++j;
+      if (j >= name.size()) return true;
+    }
+    return false;
+  }
 
  private:
+  bool ContainsUnindexed(std::string_view name) const;
+
   QZJSONReservedKeys keys_;
   bool indexed_ = false;
   std::vector<std::uint32_t> lengths_;

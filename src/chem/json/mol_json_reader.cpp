@@ -64,7 +64,7 @@ class Members {
         firsts_ |= Bit(member.name.GetString()[0], member.name.GetStringLength());
   }
   const Value& Object() const { return object_; }
-  bool MayHave(std::string_view key) const { return (firsts_ & Bit(key[0], key.size())) != 0; }
+  bool MayHave(std::string_view key) const { return !key.empty() && (firsts_ & Bit(key[0], key.size())) != 0; }
 
  private:
   static std::uint64_t Bit(char c, std::size_t length) {
@@ -75,46 +75,47 @@ class Members {
 };
 
 // Optional members: absent leaves value as it is; the wrong kind is false (the getter
-// has reported it).
+// has reported it). Keys are NUL-terminated names, mostly literals whose length is known
+// where they are passed.
 template <class T, class Getter>
-bool Optional(const Members& object, const char* key, Getter get, T& value, bool* found = nullptr) {
+bool Optional(const Members& object, std::string_view key, Getter get, T& value, bool* found = nullptr) {
   if (found != nullptr) *found = false;
   if (!object.MayHave(key)) return true;
-  const auto attribute = get(object.Object(), key, false);
+  const auto attribute = get(object.Object(), key.data(), false);
   if (attribute.error) return false;
   if (attribute.found) value = attribute.value;
   if (found != nullptr) *found = attribute.found;
   return true;
 }
 
-bool OptionalString(const Members& o, const char* key, std::string& v, bool* found = nullptr) {
+bool OptionalString(const Members& o, std::string_view key, std::string& v, bool* found = nullptr) {
   return Optional(o, key, [](const Value& x, const char* k, bool r) { return QZJSONGetStringAttribute(x, k, r); }, v,
                   found);
 }
-bool OptionalBool(const Members& o, const char* key, bool& v, bool* found = nullptr) {
+bool OptionalBool(const Members& o, std::string_view key, bool& v, bool* found = nullptr) {
   return Optional(o, key, QZJSONGetBoolAttribute, v, found);
 }
-bool OptionalInt(const Members& o, const char* key, int& v, bool* found = nullptr) {
+bool OptionalInt(const Members& o, std::string_view key, int& v, bool* found = nullptr) {
   std::int32_t value = v;
   const bool ok = Optional(o, key, QZJSONGetIntAttribute, value, found);
   v = value;
   return ok;
 }
-bool OptionalUnsigned(const Members& o, const char* key, unsigned& v, bool* found = nullptr) {
+bool OptionalUnsigned(const Members& o, std::string_view key, unsigned& v, bool* found = nullptr) {
   std::uint32_t value = v;
   const bool ok = Optional(o, key, QZJSONGetUnsignedAttribute, value, found);
   v = value;
   return ok;
 }
-bool OptionalDouble(const Members& o, const char* key, double& v, bool* found = nullptr) {
+bool OptionalDouble(const Members& o, std::string_view key, double& v, bool* found = nullptr) {
   return Optional(o, key, QZJSONGetDoubleAttribute, v, found);
 }
 // The array member, or null when absent; false for another kind.
-bool OptionalArray(const Members& o, const char* key, const Value*& v) {
+bool OptionalArray(const Members& o, std::string_view key, const Value*& v) {
   v = nullptr;
   return Optional(o, key, QZJSONGetArrayAttribute, v);
 }
-bool OptionalObject(const Members& o, const char* key, const Value*& v) {
+bool OptionalObject(const Members& o, std::string_view key, const Value*& v) {
   v = nullptr;
   return Optional(o, key, QZJSONGetObjectAttribute, v);
 }
@@ -314,6 +315,7 @@ bool ReadAtoms(const Value& document, QZMolBase& mol, Context& context) {
   if (!ReadResidues(document, context)) return false;
 
   context.atoms.reserve(array->Size());
+  context.atomStereo.reserve(array->Size());
   static const QZJSONReservedSet atomKeys(QZJSONAtomReservedKeys());
   unsigned k = 0;
   for (const Value& node : array->GetArray()) {
@@ -418,6 +420,7 @@ bool ReadBonds(const Value& document, QZMolBase& mol, Context& context) {
   if (!OptionalArray(document, "bonds", array)) return false;
   if (array == nullptr) return true;
   context.bonds.reserve(array->Size());
+  context.bondStereo.reserve(array->Size());
   static const QZJSONReservedSet bondKeys(QZJSONBondReservedKeys());
   unsigned k = 0;
   for (const Value& node : array->GetArray()) {
