@@ -156,26 +156,15 @@ void Refill(FreeList& list, std::size_t k) {
   for (std::size_t i = cells; i-- > 0;) list.Push(block + i * cell);
 }
 
-}  // namespace
-
-void* QZSharedPoolAllocate(std::size_t bytes) {
-  if (bytes > QZSharedPoolMaxBytes) return ::operator new(bytes);
-  const std::size_t k = ClassOf(bytes);
+[[gnu::noinline]] void* AllocateSlow(std::size_t k) {
   FreeList& list = Mine().lists[k];
-  if (list.count == 0) [[unlikely]]
-    Refill(list, k);
+  if (list.count == 0) Refill(list, k);
   void* cell = list.Pop();
   Unpoison(cell, CellBytes(k));
   return cell;
 }
 
-void QZSharedPoolRelease(void* p, std::size_t bytes) noexcept {
-  if (p == nullptr) return;
-  if (bytes > QZSharedPoolMaxBytes) {
-    ::operator delete(p);
-    return;
-  }
-  const std::size_t k = ClassOf(bytes);
+[[gnu::noinline]] void ReleaseSlow(void* p, std::size_t k) noexcept {
   Poison(p, CellBytes(k));
   ThreadLists* mine = nullptr;
   try {
@@ -189,11 +178,40 @@ void QZSharedPoolRelease(void* p, std::size_t bytes) noexcept {
   }
   FreeList& list = mine->lists[k];
   list.Push(p);
-  if (list.count > kMaxLocal) [[unlikely]] {
+  if (list.count > kMaxLocal) {
     Shared& shared = SharedOf(k);
     const std::lock_guard<std::mutex> lock(shared.mutex);
     shared.cells.TakeFrom(list, kBatch);
   }
+}
+
+}  // namespace
+
+void* QZSharedPoolAllocate(std::size_t bytes) {
+  if (bytes > QZSharedPoolMaxBytes) return ::operator new(bytes);
+  const std::size_t k = ClassOf(bytes);
+  // The common case in a few instructions; the rest out of line.
+  if (ThreadLists* mine = currentLists; mine != nullptr && mine->lists[k].count != 0) [[likely]] {
+    void* cell = mine->lists[k].Pop();
+    Unpoison(cell, CellBytes(k));
+    return cell;
+  }
+  return AllocateSlow(k);
+}
+
+void QZSharedPoolRelease(void* p, std::size_t bytes) noexcept {
+  if (p == nullptr) return;
+  if (bytes > QZSharedPoolMaxBytes) {
+    ::operator delete(p);
+    return;
+  }
+  const std::size_t k = ClassOf(bytes);
+  if (ThreadLists* mine = currentLists; mine != nullptr && mine->lists[k].count < kMaxLocal) [[likely]] {
+    Poison(p, CellBytes(k));
+    mine->lists[k].Push(p);
+    return;
+  }
+  ReleaseSlow(p, k);
 }
 
 }  // namespace QZSystem

@@ -53,18 +53,29 @@ void WarnNotObject(const char* array, unsigned k) {
 
 // An object node with a quick test for absent members: a bit per first byte and
 // length (modulo 64) of its member names. Most atoms and bonds carry a member or two, so
-// most lookups end at the test.
+// most lookups end at the test. Given the reserved keys of its kind, it also tells
+// whether any member is generic data (or hints for it), and given a second set of
+// keys, whether any member is one of those.
 class Members {
  public:
   // Implicit: a single lookup may pass the node itself.
-  Members(const Value& object) : object_(object) {  // NOLINT(google-explicit-constructor)
+  Members(const Value& object, const QZJSONReservedSet* reserved = nullptr,  // NOLINT(google-explicit-constructor)
+          const QZJSONReservedSet* others = nullptr)
+      : object_(object) {
     if (!object.IsObject()) return;
-    for (const auto& member : object.GetObject())
-      if (member.name.GetStringLength() != 0)
-        firsts_ |= Bit(member.name.GetString()[0], member.name.GetStringLength());
+    for (const auto& member : object.GetObject()) {
+      const std::string_view name(member.name.GetString(), member.name.GetStringLength());
+      if (!name.empty()) firsts_ |= Bit(name[0], name.size());
+      if (reserved != nullptr && !hasData_) hasData_ = name == "qzhint" || !reserved->Contains(name);
+      if (others != nullptr && !hasOthers_) hasOthers_ = others->Contains(name);
+    }
   }
   const Value& Object() const { return object_; }
   bool MayHave(std::string_view key) const { return !key.empty() && (firsts_ & Bit(key[0], key.size())) != 0; }
+  // With the reserved keys given: false when QZReadJSONData would read nothing.
+  bool HasData() const { return hasData_; }
+  // With the other keys given: true when a member is one of them.
+  bool HasOthers() const { return hasOthers_; }
 
  private:
   static std::uint64_t Bit(char c, std::size_t length) {
@@ -72,6 +83,8 @@ class Members {
   }
   const Value& object_;
   std::uint64_t firsts_ = 0;
+  bool hasData_ = false;
+  bool hasOthers_ = false;
 };
 
 // Optional members: absent leaves value as it is; the wrong kind is false (the getter
@@ -198,20 +211,19 @@ bool ReadResidues(const Value& document, Context& context) {
   return true;
 }
 
-// True when the object has a member named by one of the keys.
-bool HasAnyOf(const Value& object, const QZJSONReservedSet& keys) {
-  for (const auto& member : object.GetObject())
-    if (keys.Contains(std::string_view(member.name.GetString(), member.name.GetStringLength()))) return true;
-  return false;
-}
-
-bool ReadAtomResidue(const Members& element, QZAtomBase& atom, unsigned k, const Context& context) {
-  // Most atoms carry no residue member: nothing below would then change the atom.
+// The members that describe an atom's residue.
+const QZJSONReservedSet& ResidueKeys() {
   static constexpr std::array<const char*, 14> kResidueKeys = {
       "alternatelocation", "anisou",   "bfactor",   "chain",   "fragment",  "hetero",    "insert",
       "model",             "occupancy", "resindex", "resname", "resnumber", "secondary", "serialnumber"};
-  static const QZJSONReservedSet residueKeys(kResidueKeys);
-  if (!HasAnyOf(element.Object(), residueKeys)) return true;
+  static const QZJSONReservedSet keys(kResidueKeys);
+  return keys;
+}
+
+// The element must have been made with ResidueKeys() as its other keys.
+bool ReadAtomResidue(const Members& element, QZAtomBase& atom, unsigned k, const Context& context) {
+  // Most atoms carry no residue member: nothing below would then change the atom.
+  if (!element.HasOthers()) return true;
   QZResidue work;
   bool touched = false;
   unsigned resindex = 0;
@@ -323,7 +335,7 @@ bool ReadAtoms(const Value& document, QZMolBase& mol, Context& context) {
       WarnNotObject("atoms", k);
       return false;
     }
-    const Members element(node);
+    const Members element(node, &atomKeys, &ResidueKeys());
     unsigned atno = defaults.atno;
     if (!OptionalUnsigned(element, "atno", atno)) return false;
     if (atno > kMaxAtno) {
@@ -377,7 +389,7 @@ bool ReadAtoms(const Value& document, QZMolBase& mol, Context& context) {
     // An atom without a partial charge has 0; storing one would only add an item.
     if (partial != 0.0 || atom->GetPartialCharge() != 0.0) atom->SetPartialCharge(partial);
 
-    if (!QZReadJSONData(*atom, node, atomKeys)) return false;
+    if (element.HasData() && !QZReadJSONData(*atom, node, atomKeys)) return false;
     if (!ReadAtomResidue(element, *atom, k, context)) return false;
 
     std::string name;
@@ -428,7 +440,7 @@ bool ReadBonds(const Value& document, QZMolBase& mol, Context& context) {
       WarnNotObject("bonds", k);
       return false;
     }
-    const Members element(node);
+    const Members element(node, &bondKeys);
     const auto ends = QZJSONGetArrayAttribute(node, "atoms", true);
     if (ends.error) return false;
     const auto fail = [&](const char* message) {
@@ -473,7 +485,7 @@ bool ReadBonds(const Value& document, QZMolBase& mol, Context& context) {
       begin->SetAromatic(true);
       end->SetAromatic(true);
     }
-    if (!QZReadJSONData(*bond, node, bondKeys)) return false;
+    if (element.HasData() && !QZReadJSONData(*bond, node, bondKeys)) return false;
     int stereo = defaults.stereo;
     if (!ReadStereo(element, GetBondStereoFromName, stereo)) return false;
     SetCode(context.bondStereo, bond->GetIdx(), stereo);
