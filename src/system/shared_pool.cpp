@@ -1,5 +1,7 @@
 #include "system/shared_pool.h"
 
+#include <pthread.h>
+
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -100,10 +102,27 @@ struct Shared {
   std::vector<void*> blocks;
 };
 
-Shared& SharedOf(std::size_t k) {
-  static Shared* const shared = new Shared[kClasses];
-  return shared[k];
+Shared* AllShared();
+
+// A fork while another thread holds a shared list would leave the child's copy locked
+// for good: the lists are locked around every fork.
+void LockAll() noexcept {
+  for (std::size_t k = 0; k < kClasses; ++k) AllShared()[k].mutex.lock();
 }
+void UnlockAll() noexcept {
+  for (std::size_t k = kClasses; k-- > 0;) AllShared()[k].mutex.unlock();
+}
+
+Shared* AllShared() {
+  static Shared* const shared = [] {
+    auto* lists = new Shared[kClasses];
+    pthread_atfork(LockAll, UnlockAll, UnlockAll);
+    return lists;
+  }();
+  return shared;
+}
+
+Shared& SharedOf(std::size_t k) { return AllShared()[k]; }
 
 struct ThreadLists;
 

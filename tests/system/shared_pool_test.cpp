@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -117,6 +123,42 @@ TEST(SharedPoolTest, GenericDataMovesBetweenThreads) {
       EXPECT_TRUE(container->HasData(1001));
     });
   for (std::thread& user : users) user.join();
+}
+
+TEST(SharedPoolTest, AChildForkedWhileAnotherThreadUsesThePoolCanUseIt) {
+  // Another thread keeps passing cells through the shared lists while this one forks.
+  std::atomic<bool> stop{false};
+  std::thread busy([&] {
+    while (!stop) ReleaseAll(TakeCells(300, 7));
+  });
+  bool childsOk = true;
+  for (int round = 0; round < 200 && childsOk; ++round) {
+    const pid_t child = fork();
+    if (child == 0) {
+      // More cells than a thread keeps: the child goes to the shared lists both ways.
+      const std::vector<Cell> cells = TakeCells(100, 8);
+      bool intact = true;
+      for (const Cell& cell : cells) intact = intact && Intact(cell);
+      ReleaseAll(cells);
+      _exit(intact ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (waitpid(child, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        ADD_FAILURE() << "the child hung";
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    childsOk = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  stop = true;
+  busy.join();
+  EXPECT_TRUE(childsOk);
 }
 
 }  // namespace
