@@ -598,10 +598,8 @@ bool QZReadJSONData(QZBase& target, const rapidjson::Value& object, QZJSONReserv
 bool QZReadJSONData(QZBase& target, const rapidjson::Value& object, const QZJSONReservedSet& reserved) {
   if (!object.IsObject()) return false;
   // Most atoms and bonds carry reserved members only, and no hints: then nothing is read.
-  constexpr std::string_view kHints = "qzhint";
   const bool anyToRead = std::any_of(object.MemberBegin(), object.MemberEnd(), [&](const auto& member) {
-    const std::string_view written(member.name.GetString(), member.name.GetStringLength());
-    return written == kHints || !reserved.Contains(written);
+    return QZJSONIsDataMember(reserved, std::string_view(member.name.GetString(), member.name.GetStringLength()));
   });
   if (!anyToRead) return true;
   const QZJSONAttribute<const rapidjson::Value*> hints = QZJSONGetObjectAttribute(object, "qzhint", false);

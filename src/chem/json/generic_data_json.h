@@ -46,7 +46,6 @@ QZJSONReservedKeys QZJSONContainerReservedKeys();
 class QZJSONReservedSet {
  public:
   explicit QZJSONReservedSet(QZJSONReservedKeys keys);
-  QZJSONReservedKeys Keys() const noexcept { return keys_; }
   // True when the name is exactly one of the keys.
   bool Contains(std::string_view name) const {
     if (!indexed_) return ContainsUnindexed(name);
@@ -84,6 +83,11 @@ bool QZJSONSkipDataTag(std::string_view name);
 // member of the wrong kind); the items stored before it stay.
 bool QZReadJSONData(QZSystem::QZBase& target, const rapidjson::Value& object, QZJSONReservedKeys reserved);
 bool QZReadJSONData(QZSystem::QZBase& target, const rapidjson::Value& object, const QZJSONReservedSet& reserved);
+// True when QZReadJSONData has something to do with a member of this name: it is not
+// reserved, or it holds the hints. An object without such members reads as nothing.
+inline bool QZJSONIsDataMember(const QZJSONReservedSet& reserved, std::string_view name) {
+  return name == "qzhint" || !reserved.Contains(name);
+}
 
 // Array readers: every element must have the reader's kind, else the warning "JSON:
 // Heterogenous array of data found, key: %s, expected type: %s" and false. Without

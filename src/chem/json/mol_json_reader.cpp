@@ -66,7 +66,7 @@ class Members {
     for (const auto& member : object.GetObject()) {
       const std::string_view name(member.name.GetString(), member.name.GetStringLength());
       if (!name.empty()) firsts_ |= Bit(name[0], name.size());
-      if (reserved != nullptr && !hasData_) hasData_ = name == "qzhint" || !reserved->Contains(name);
+      if (reserved != nullptr && !hasData_) hasData_ = QZJSONIsDataMember(*reserved, name);
       if (others != nullptr && !hasOthers_) hasOthers_ = others->Contains(name);
     }
   }
