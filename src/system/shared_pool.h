@@ -14,22 +14,21 @@ namespace QZSystem {
 // The largest object the pool serves; larger ones come from the heap.
 inline constexpr std::size_t QZSharedPoolMaxBytes = 64;
 
-// A cell of at least `bytes` bytes, 8-byte aligned.
+// A cell of at least `bytes` bytes, 16-byte aligned when `bytes` is a multiple of 16
+// (as every object that needs that alignment is), else 8-byte aligned.
 void* QZSharedPoolAllocate(std::size_t bytes);
 // Takes back p, which QZSharedPoolAllocate returned for the same size; null is ignored.
 void QZSharedPoolRelease(void* p, std::size_t bytes) noexcept;
 
 // Base that gives a class hierarchy new and delete from the shared pool. The sized
 // delete receives the size of the dynamic type (through a virtual destructor), so every
-// derived class lands in its own size. Over-aligned classes use the heap.
+// derived class lands in its own size. Classes aligned beyond 16 bytes use the heap.
 class QZSharedPoolAllocated {
  public:
   static void* operator new(std::size_t bytes) { return QZSharedPoolAllocate(bytes); }
   static void operator delete(void* p, std::size_t bytes) noexcept { QZSharedPoolRelease(p, bytes); }
   static void* operator new(std::size_t bytes, std::align_val_t align) { return ::operator new(bytes, align); }
-  static void operator delete(void* p, std::size_t bytes, std::align_val_t align) noexcept {
-    ::operator delete(p, bytes, align);
-  }
+  static void operator delete(void* p, std::align_val_t align) noexcept { ::operator delete(p, align); }
 };
 
 // A standard allocator from the shared pool, for the small buffers of containers that

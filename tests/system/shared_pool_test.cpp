@@ -61,6 +61,17 @@ TEST(SharedPoolTest, LiveCellsAreDistinctAndKeepTheirBytes) {
     distinct.insert(cell.p);
   }
   EXPECT_EQ(distinct.size(), cells.size());
+  // Sizes that are multiples of 16 (as those of 16-byte aligned objects are) get 16-byte
+  // aligned cells.
+  for (const Cell& cell : cells)
+    if (cell.bytes % 16 == 0) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(cell.p) % 16, 0u) << cell.bytes;
+  std::vector<Cell> aligned;
+  for (int i = 0; i < 300; ++i)
+    for (std::size_t bytes = 16; bytes <= QZSharedPoolMaxBytes; bytes += 16) {
+      aligned.push_back({QZSharedPoolAllocate(bytes), bytes, 0});
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(aligned.back().p) % 16, 0u) << bytes;
+    }
+  ReleaseAll(aligned);
   for (const Cell& cell : cells) ASSERT_TRUE(Intact(cell));
   ReleaseAll(cells);
   // Released cells serve again.
