@@ -63,8 +63,11 @@ TEST(SharedPoolTest, LiveCellsAreDistinctAndKeepTheirBytes) {
   EXPECT_EQ(distinct.size(), cells.size());
   // Sizes that are multiples of 16 (as those of 16-byte aligned objects are) get 16-byte
   // aligned cells.
-  for (const Cell& cell : cells)
-    if (cell.bytes % 16 == 0) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(cell.p) % 16, 0u) << cell.bytes;
+  for (const Cell& cell : cells) {
+    if (cell.bytes % 16 == 0) {
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(cell.p) % 16, 0u) << cell.bytes;
+    }
+  }
   std::vector<Cell> aligned;
   for (int i = 0; i < 300; ++i)
     for (std::size_t bytes = 16; bytes <= QZSharedPoolMaxBytes; bytes += 16) {
@@ -138,19 +141,39 @@ TEST(SharedPoolTest, GenericDataMovesBetweenThreads) {
 
 TEST(SharedPoolTest, AChildForkedWhileAnotherThreadUsesThePoolCanUseIt) {
   // Another thread keeps passing cells through the shared lists while this one forks.
+  // Neither it nor the child uses the heap, whose own locks a sanitizer's allocator may
+  // not release in the child: only the pool's locks are tested.
+  constexpr std::size_t kCells = 2000;
+  constexpr std::size_t kBytes = 24;
+  {
+    // The blocks that the busy thread and the children need, made before it starts.
+    std::vector<void*> warm(3 * kCells);
+    for (void*& cell : warm) cell = QZSharedPoolAllocate(kBytes);
+    for (void* cell : warm) QZSharedPoolRelease(cell, kBytes);
+  }
   std::atomic<bool> stop{false};
   std::thread busy([&] {
-    while (!stop) ReleaseAll(TakeCells(300, 7));
+    static void* cells[kCells];
+    while (!stop) {
+      for (void*& cell : cells) cell = QZSharedPoolAllocate(kBytes);
+      for (void* cell : cells) QZSharedPoolRelease(cell, kBytes);
+    }
   });
   bool childsOk = true;
   for (int round = 0; round < 200 && childsOk; ++round) {
     const pid_t child = fork();
     if (child == 0) {
       // More cells than a thread keeps: the child goes to the shared lists both ways.
-      const std::vector<Cell> cells = TakeCells(100, 8);
+      static unsigned char* cells[kCells];
       bool intact = true;
-      for (const Cell& cell : cells) intact = intact && Intact(cell);
-      ReleaseAll(cells);
+      for (std::size_t i = 0; i < kCells; ++i) {
+        cells[i] = static_cast<unsigned char*>(QZSharedPoolAllocate(kBytes));
+        std::memset(cells[i], static_cast<int>(i & 0xff), kBytes);
+      }
+      for (std::size_t i = 0; i < kCells; ++i) {
+        intact = intact && cells[i][0] == (i & 0xff) && cells[i][kBytes - 1] == (i & 0xff);
+        QZSharedPoolRelease(cells[i], kBytes);
+      }
       _exit(intact ? 0 : 1);
     }
     ASSERT_GT(child, 0);
