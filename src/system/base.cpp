@@ -88,12 +88,12 @@ bool QZBase::SetFloatArrayData(unsigned tag, const float* values, std::uint32_t 
 
 QZIterBase<QZBaseData>* QZBase::GetDataIterByTag(unsigned tag) const {
   if (!store_) return new QZEmptyIter<QZBaseData>;
-  return new QZPredVectorPtrIter<QZEqualTag>(QZEqualTag(tag), &store_->GetItems());
+  return new QZPredVectorPtrIter<QZEqualTag, QZBaseData, QZBaseItems>(QZEqualTag(tag), &store_->GetItems());
 }
 
 QZIterBase<QZBaseData>* QZBase::GetDataIter() const {
   if (!store_) return new QZEmptyIter<QZBaseData>;
-  return new QZVectorPtrIter<QZBaseData>(&store_->GetItems());
+  return new QZVectorPtrIter<QZBaseData, QZBaseItems>(&store_->GetItems());
 }
 
 bool QZBase::AddBaseData(const QZBaseData& item) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "system/base_data.h"
+#include "system/shared_pool.h"
 #include "system/tags.h"
 #include "system/type_id.h"
 
@@ -39,8 +40,12 @@ const T& QZDefaultValue() {
   return value;
 }
 
+// The items of a store, in insertion order. Most objects carry an item or two, so the
+// store, its list and its small items all come from the shared pool.
+using QZBaseItems = std::vector<QZBaseData*, QZSharedPoolAllocator<QZBaseData*>>;
+
 // The store of a QZBase: its items in insertion order, owned. Several may share a tag.
-class QZBaseImpl {
+class QZBaseImpl : public QZSharedPoolAllocated {
  public:
   QZBaseImpl() = default;
   QZBaseImpl(const QZBaseImpl&) = delete;
@@ -53,7 +58,7 @@ class QZBaseImpl {
       if (item->GetTag() == tag) return item;
     return nullptr;
   }
-  const std::vector<QZBaseData*>& GetItems() const noexcept { return items_; }
+  const QZBaseItems& GetItems() const noexcept { return items_; }
 
   void Append(std::unique_ptr<QZBaseData> item);
   void Reserve(std::size_t count) { items_.reserve(count); }
@@ -69,7 +74,7 @@ class QZBaseImpl {
   void ContinueCount(std::uint64_t from) noexcept { changes_ = (changes_ > from ? changes_ : from) + 1; }
 
  private:
-  std::vector<QZBaseData*> items_;
+  QZBaseItems items_;
   std::uint64_t changes_ = 0;
 };
 

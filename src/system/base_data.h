@@ -1,5 +1,7 @@
 #pragma once
 // Generic-data items: one typed value filed under a tag, owned by a QZBase's store.
+// Items are made and released in great numbers (a flag or two on every atom and bond),
+// so the small ones come from the shared pool.
 
 #include <algorithm>
 #include <cstdint>
@@ -8,11 +10,12 @@
 #include <utility>
 
 #include "system/predicate.h"
+#include "system/shared_pool.h"
 #include "system/type_id.h"
 
 namespace QZSystem {
 
-class QZBaseData {
+class QZBaseData : public QZSharedPoolAllocated {
  public:
   explicit QZBaseData(unsigned tag) noexcept : tag_(tag) {}
   virtual ~QZBaseData() = default;

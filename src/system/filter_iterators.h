@@ -46,15 +46,15 @@ class PredicateCopy<P, false> {
 
 // Walks a borrowed vector of element pointers, standing only on elements the predicate
 // accepts. A null entry ends the walk in either direction. The vector may hold pointers
-// to a class derived from the predicate's argument type (Elem).
-template <class P, class Elem = typename P::argument_type>
+// to a class derived from the predicate's argument type (Elem), and have any allocator.
+template <class P, class Elem = typename P::argument_type, class Vec = std::vector<Elem*>>
 class QZPredVectorPtrIter final : public QZIterBase<typename P::argument_type> {
  public:
   using T = typename P::argument_type;
   using QZIterBase<T>::Advance;
   using QZIterBase<T>::Retreat;
 
-  QZPredVectorPtrIter(const P& pred, const std::vector<Elem*>* vec) : vec_(vec), pred_(pred) {
+  QZPredVectorPtrIter(const P& pred, const Vec* vec) : vec_(vec), pred_(pred) {
     const std::uint32_t size = Size();
     while (index_ < size && (*vec_)[index_] != nullptr && !pred_(*(*vec_)[index_])) ++index_;
     if (index_ >= size) index_ = size - 1;
@@ -105,7 +105,7 @@ class QZPredVectorPtrIter final : public QZIterBase<typename P::argument_type> {
  private:
   std::uint32_t Size() const { return vec_ != nullptr ? static_cast<std::uint32_t>(vec_->size()) : 0; }
 
-  const std::vector<Elem*>* vec_;
+  const Vec* vec_;
   std::uint32_t index_ = 0;
   IterDetail::PredicateCopy<P> pred_;
 };

@@ -17,11 +17,11 @@
 
 namespace QZSystem {
 
-// Walks a borrowed vector of element pointers.
-template <class T>
-class QZVectorPtrIter final : public QZOffsetIterBase<T>, public QZPoolAllocated<QZVectorPtrIter<T>> {
+// Walks a borrowed vector of element pointers (of any allocator).
+template <class T, class Vec = std::vector<T*>>
+class QZVectorPtrIter final : public QZOffsetIterBase<T>, public QZPoolAllocated<QZVectorPtrIter<T, Vec>> {
  public:
-  explicit QZVectorPtrIter(const std::vector<T*>* vec, std::uint32_t offset = 0)
+  explicit QZVectorPtrIter(const Vec* vec, std::uint32_t offset = 0)
       : QZOffsetIterBase<T>(offset), vec_(vec) {}
 
   QZVectorPtrIter* CreateCopy() const override { return new QZVectorPtrIter(*this); }
@@ -33,7 +33,7 @@ class QZVectorPtrIter final : public QZOffsetIterBase<T>, public QZPoolAllocated
   bool IsValid() const override { return this->offset_ < vec_->size(); }
 
  private:
-  const std::vector<T*>* vec_;
+  const Vec* vec_;
 };
 
 // Walks a borrowed array of `count` element pointers.

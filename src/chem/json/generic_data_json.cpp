@@ -450,6 +450,22 @@ bool QZJSONIsReservedKey(QZJSONReservedKeys list, std::string_view name) {
   return OnList(list, name.substr(start));
 }
 
+QZJSONReservedSet::QZJSONReservedSet(QZJSONReservedKeys keys) : keys_(keys) {
+  // A sorted list keeps the keys of one first byte together; an unsorted or very long
+  // one is searched as the plain list is.
+  indexed_ = QZJSONReservedKeysSorted(keys) && keys.size() < 0xffff;
+  if (!indexed_) return;
+  lengths_.reserve(keys.size());
+  for (const char* key : keys) lengths_.push_back(static_cast<std::uint32_t>(std::strlen(key)));
+  for (std::size_t i = keys.size(); i-- > 0;) {
+    auto& range = ranges_[static_cast<unsigned char>(keys[i][0])];
+    if (range.first == range.second) range.second = static_cast<std::uint16_t>(i + 1);
+    range.first = static_cast<std::uint16_t>(i);
+  }
+}
+
+bool QZJSONReservedSet::ContainsUnindexed(std::string_view name) const { return !keys_.empty() && OnList(keys_, name); }
+
 bool QZJSONReservedKeysSorted(QZJSONReservedKeys list) {
   return std::adjacent_find(list.begin(), list.end(), [](const char* a, const char* b) {
            return std::string_view(a) >= std::string_view(b);
@@ -576,7 +592,16 @@ void QZMolJSONWriter::WriteGenericData(const QZBase& object, QZJSONReservedKeys 
 }
 
 bool QZReadJSONData(QZBase& target, const rapidjson::Value& object, QZJSONReservedKeys reserved) {
+  return QZReadJSONData(target, object, QZJSONReservedSet(reserved));
+}
+
+bool QZReadJSONData(QZBase& target, const rapidjson::Value& object, const QZJSONReservedSet& reserved) {
   if (!object.IsObject()) return false;
+  // Most atoms and bonds carry reserved members only, and no hints: then nothing is read.
+  const bool anyToRead = std::any_of(object.MemberBegin(), object.MemberEnd(), [&](const auto& member) {
+    return QZJSONIsDataMember(reserved, std::string_view(member.name.GetString(), member.name.GetStringLength()));
+  });
+  if (!anyToRead) return true;
   const QZJSONAttribute<const rapidjson::Value*> hints = QZJSONGetObjectAttribute(object, "qzhint", false);
   if (hints.error) return false;
   // Most atoms and bonds carry reserved members only: room for items is made at the
@@ -584,14 +609,17 @@ bool QZReadJSONData(QZBase& target, const rapidjson::Value& object, QZJSONReserv
   bool reservedRoom = false;
   for (auto member = object.MemberBegin(); member != object.MemberEnd(); ++member) {
     const std::string_view written(member->name.GetString(), member->name.GetStringLength());
-    if (!reserved.empty() && OnList(reserved, written)) continue;
+    if (reserved.Contains(written)) continue;
     if (!reservedRoom) {
       target.ReserveData(static_cast<std::size_t>(object.MemberEnd() - member));
       reservedRoom = true;
     }
     // The parser ends every string with a NUL, so the key's text is a C string.
     const char* key = member->name.GetString();
-    if (!written.empty() && written.front() == '_' && QZJSONIsReservedKey(reserved, written.substr(1))) ++key;
+    if (!written.empty() && written.front() == '_') {
+      const std::size_t start = written.find_first_not_of('_');
+      if (start != std::string_view::npos && reserved.Contains(written.substr(start))) ++key;
+    }
     const unsigned tag = QZSystem::QZGetTagId(key);
 
     const rapidjson::Value& value = member->value;

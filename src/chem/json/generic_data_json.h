@@ -18,8 +18,12 @@
 // ...their generic data...}; the "container" handler is registered when the library
 // loads.
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <rapidjson/fwd.h>
 
@@ -37,6 +41,37 @@ bool QZJSONReservedKeysSorted(QZJSONReservedKeys list);
 // The keys a "container" object uses itself: "qzhint", "type", "version".
 QZJSONReservedKeys QZJSONContainerReservedKeys();
 
+// A sorted reserved-key list prepared for quick membership tests: the keys that share
+// a first byte, and their lengths, are found without a search.
+class QZJSONReservedSet {
+ public:
+  explicit QZJSONReservedSet(QZJSONReservedKeys keys);
+  // True when the name is exactly one of the keys.
+  bool Contains(std::string_view name) const {
+    if (!indexed_) return ContainsUnindexed(name);
+    // (An empty list is indexed: every range is empty.)
+    const auto [first, last] = ranges_[name.empty() ? 0 : static_cast<unsigned char>(name.front())];
+    for (std::size_t i = first; i < last; ++i) {
+      if (lengths_[i] != name.size()) continue;
+      // Keys are short: compared in place rather than through a call.
+      const char* key = keys_[i];
+      std::size_t j = 1;
+      while (j < name.size() && key[j] == name[j]) ++j;
+      if (j >= name.size()) return true;
+    }
+    return false;
+  }
+
+ private:
+  bool ContainsUnindexed(std::string_view name) const;
+
+  QZJSONReservedKeys keys_;
+  bool indexed_ = false;
+  std::vector<std::uint32_t> lengths_;
+  // Per first byte, the keys [first, last) that begin with it.
+  std::array<std::pair<std::uint16_t, std::uint16_t>, 256> ranges_{};
+};
+
 // Tags whose items are never written as JSON: the empty name, the names of data kept
 // elsewhere in a document (SD and PDB data, styles, grids, unknown records, ...) and
 // every name with a built-in binary record code.
@@ -47,6 +82,12 @@ bool QZJSONSkipDataTag(std::string_view name);
 // failure (a setter refusing a value, an array of mixed kinds, a "qzhint" or "type"
 // member of the wrong kind); the items stored before it stay.
 bool QZReadJSONData(QZSystem::QZBase& target, const rapidjson::Value& object, QZJSONReservedKeys reserved);
+bool QZReadJSONData(QZSystem::QZBase& target, const rapidjson::Value& object, const QZJSONReservedSet& reserved);
+// True when QZReadJSONData has something to do with a member of this name: it is not
+// reserved, or it holds the hints. An object without such members reads as nothing.
+inline bool QZJSONIsDataMember(const QZJSONReservedSet& reserved, std::string_view name) {
+  return name == "qzhint" || !reserved.Contains(name);
+}
 
 // Array readers: every element must have the reader's kind, else the warning "JSON:
 // Heterogenous array of data found, key: %s, expected type: %s" and false. Without

@@ -30,6 +30,11 @@ using QZSystem::QZGlobalErrorHandler;
 // conversion misreads a zero with a large exponent (0e300 as 1.45e281).
 constexpr unsigned kParseFlags =
     rapidjson::kParseIterativeFlag | rapidjson::kParseNanAndInfFlag | rapidjson::kParseNumbersAsStringsFlag;
+// Documents are parsed by the parser's recursive descent, which is a good deal quicker
+// than its state machine: the depth bound (DepthBound) refuses an object or array as the
+// parser enters it, so the descent goes no deeper than QZJSONMaxDepth levels. Both parses
+// give the same events and the same errors at the same offsets.
+constexpr unsigned kDocumentParseFlags = (kParseFlags & ~rapidjson::kParseIterativeFlag) | rapidjson::kParseInsituFlag;
 
 // The double of a number's text, correctly rounded; a magnitude beyond the double range
 // becomes infinite, one below it zero.
@@ -49,6 +54,18 @@ template <class Handler>
 bool ToNumber(Handler& handler, const char* text, std::size_t length) {
   const char* end = text + length;
   const std::string_view view(text, length);
+  // Most numbers are integers of a few digits: read here, with the same result.
+  const bool negative = text[0] == '-';
+  if (length - negative <= 9 && length > static_cast<std::size_t>(negative)) {
+    std::uint32_t value = 0;
+    std::size_t i = negative;
+    for (; i < length; ++i) {
+      const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+      if (digit > 9) break;
+      value = value * 10 + digit;
+    }
+    if (i == length) return negative ? handler.Int(-static_cast<int>(value)) : handler.Uint(value);
+  }
   // An integer is a sign and digits only.
   const bool integer = std::all_of(view.begin(), view.end(), [](char c) { return (c >= '0' && c <= '9') || c == '-'; });
   if (integer) {
@@ -73,8 +90,9 @@ bool ToNumber(Handler& handler, const char* text, std::size_t length) {
 }
 
 // Passes the parser's events on to another handler and stops the parse (as a handler
-// error) when objects and arrays nest deeper than QZJSONMaxDepth. The parser itself
-// keeps its state on the heap, so nothing here recurses.
+// error) when objects and arrays nest deeper than QZJSONMaxDepth. The parser asks the
+// handler before it descends into an object or array, so the bound also bounds the
+// recursive parse.
 template <class Inner>
 class DepthBound {
  public:
@@ -133,7 +151,7 @@ struct BoundedParse {
     DepthBound<rapidjson::Document> handler(document);
     rapidjson::InsituStringStream stream(text);
     rapidjson::Reader reader;
-    result = reader.Parse<kParseFlags | rapidjson::kParseInsituFlag>(stream, handler);
+    result = reader.Parse<kDocumentParseFlags>(stream, handler);
     tooDeep = handler.TooDeep();
     return !result.IsError();
   }
@@ -158,12 +176,20 @@ QZJSONAttribute<T> WrongKind(const char* format, const char* word, const char* k
   return QZJSONAttribute<T>{true, true, T{}};
 }
 
+// True when the member name has exactly the bytes of the C string key. The key is not
+// measured first: most names differ from it in the first byte.
+bool IsKey(const rapidjson::Value& name, const char* key) {
+  const char* text = name.GetString();
+  const rapidjson::SizeType length = name.GetStringLength();
+  for (rapidjson::SizeType i = 0; i < length; ++i)
+    if (key[i] == '\0' || key[i] != text[i]) return false;
+  return key[length] == '\0';
+}
+
 const rapidjson::Value* FindMember(const rapidjson::Value& object, const char* key) {
   if (!object.IsObject()) return nullptr;
-  const std::size_t length = std::strlen(key);
   for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it)
-    if (it->name.GetStringLength() == length && std::memcmp(it->name.GetString(), key, length) == 0)
-      return &it->value;
+    if (IsKey(it->name, key)) return &it->value;
   return nullptr;
 }
 

@@ -1,11 +1,13 @@
 // Reading molecule documents (mol_json.h).
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <rapidjson/document.h>
@@ -49,67 +51,84 @@ void WarnNotObject(const char* array, unsigned k) {
   QZGlobalErrorHandler.Warning("JSON: %s[%d] must be an object", array, static_cast<int>(k));
 }
 
-// An object node with a quick test for absent members: a bit per first byte (modulo
-// 64) of its member names. Most atoms and bonds carry a member or two, so most lookups
-// end at the test.
+// An object node with a quick test for absent members: a bit per first byte and
+// length (modulo 64) of its member names. Most atoms and bonds carry a member or two, so
+// most lookups end at the test. Given the reserved keys of its kind, it also tells
+// whether any member is generic data (or hints for it), and given a second set of
+// keys, whether any member is one of those.
 class Members {
  public:
   // Implicit: a single lookup may pass the node itself.
-  Members(const Value& object) : object_(object) {  // NOLINT(google-explicit-constructor)
+  Members(const Value& object, const QZJSONReservedSet* reserved = nullptr,  // NOLINT(google-explicit-constructor)
+          const QZJSONReservedSet* others = nullptr)
+      : object_(object) {
     if (!object.IsObject()) return;
-    for (const auto& member : object.GetObject())
-      if (member.name.GetStringLength() != 0) firsts_ |= Bit(member.name.GetString()[0]);
+    for (const auto& member : object.GetObject()) {
+      const std::string_view name(member.name.GetString(), member.name.GetStringLength());
+      if (!name.empty()) firsts_ |= Bit(name[0], name.size());
+      if (reserved != nullptr && !hasData_) hasData_ = QZJSONIsDataMember(*reserved, name);
+      if (others != nullptr && !hasOthers_) hasOthers_ = others->Contains(name);
+    }
   }
   const Value& Object() const { return object_; }
-  bool MayHave(const char* key) const { return (firsts_ & Bit(key[0])) != 0; }
+  bool MayHave(std::string_view key) const { return !key.empty() && (firsts_ & Bit(key[0], key.size())) != 0; }
+  // With the reserved keys given: false when QZReadJSONData would read nothing.
+  bool HasData() const { return hasData_; }
+  // With the other keys given: true when a member is one of them.
+  bool HasOthers() const { return hasOthers_; }
 
  private:
-  static std::uint64_t Bit(char c) { return std::uint64_t{1} << (static_cast<unsigned char>(c) & 63u); }
+  static std::uint64_t Bit(char c, std::size_t length) {
+    return std::uint64_t{1} << ((static_cast<unsigned char>(c) + 7 * length) & 63u);
+  }
   const Value& object_;
   std::uint64_t firsts_ = 0;
+  bool hasData_ = false;
+  bool hasOthers_ = false;
 };
 
 // Optional members: absent leaves value as it is; the wrong kind is false (the getter
-// has reported it).
+// has reported it). Keys are NUL-terminated names, mostly literals whose length is known
+// where they are passed.
 template <class T, class Getter>
-bool Optional(const Members& object, const char* key, Getter get, T& value, bool* found = nullptr) {
+bool Optional(const Members& object, std::string_view key, Getter get, T& value, bool* found = nullptr) {
   if (found != nullptr) *found = false;
   if (!object.MayHave(key)) return true;
-  const auto attribute = get(object.Object(), key, false);
+  const auto attribute = get(object.Object(), key.data(), false);
   if (attribute.error) return false;
   if (attribute.found) value = attribute.value;
   if (found != nullptr) *found = attribute.found;
   return true;
 }
 
-bool OptionalString(const Members& o, const char* key, std::string& v, bool* found = nullptr) {
+bool OptionalString(const Members& o, std::string_view key, std::string& v, bool* found = nullptr) {
   return Optional(o, key, [](const Value& x, const char* k, bool r) { return QZJSONGetStringAttribute(x, k, r); }, v,
                   found);
 }
-bool OptionalBool(const Members& o, const char* key, bool& v, bool* found = nullptr) {
+bool OptionalBool(const Members& o, std::string_view key, bool& v, bool* found = nullptr) {
   return Optional(o, key, QZJSONGetBoolAttribute, v, found);
 }
-bool OptionalInt(const Members& o, const char* key, int& v, bool* found = nullptr) {
+bool OptionalInt(const Members& o, std::string_view key, int& v, bool* found = nullptr) {
   std::int32_t value = v;
   const bool ok = Optional(o, key, QZJSONGetIntAttribute, value, found);
   v = value;
   return ok;
 }
-bool OptionalUnsigned(const Members& o, const char* key, unsigned& v, bool* found = nullptr) {
+bool OptionalUnsigned(const Members& o, std::string_view key, unsigned& v, bool* found = nullptr) {
   std::uint32_t value = v;
   const bool ok = Optional(o, key, QZJSONGetUnsignedAttribute, value, found);
   v = value;
   return ok;
 }
-bool OptionalDouble(const Members& o, const char* key, double& v, bool* found = nullptr) {
+bool OptionalDouble(const Members& o, std::string_view key, double& v, bool* found = nullptr) {
   return Optional(o, key, QZJSONGetDoubleAttribute, v, found);
 }
 // The array member, or null when absent; false for another kind.
-bool OptionalArray(const Members& o, const char* key, const Value*& v) {
+bool OptionalArray(const Members& o, std::string_view key, const Value*& v) {
   v = nullptr;
   return Optional(o, key, QZJSONGetArrayAttribute, v);
 }
-bool OptionalObject(const Members& o, const char* key, const Value*& v) {
+bool OptionalObject(const Members& o, std::string_view key, const Value*& v) {
   v = nullptr;
   return Optional(o, key, QZJSONGetObjectAttribute, v);
 }
@@ -192,7 +211,19 @@ bool ReadResidues(const Value& document, Context& context) {
   return true;
 }
 
+// The members that describe an atom's residue.
+const QZJSONReservedSet& ResidueKeys() {
+  static constexpr std::array<const char*, 14> kResidueKeys = {
+      "alternatelocation", "anisou",   "bfactor",   "chain",   "fragment",  "hetero",    "insert",
+      "model",             "occupancy", "resindex", "resname", "resnumber", "secondary", "serialnumber"};
+  static const QZJSONReservedSet keys(kResidueKeys);
+  return keys;
+}
+
+// The element must have been made with ResidueKeys() as its other keys.
 bool ReadAtomResidue(const Members& element, QZAtomBase& atom, unsigned k, const Context& context) {
+  // Most atoms carry no residue member: nothing below would then change the atom.
+  if (!element.HasOthers()) return true;
   QZResidue work;
   bool touched = false;
   unsigned resindex = 0;
@@ -296,13 +327,15 @@ bool ReadAtoms(const Value& document, QZMolBase& mol, Context& context) {
   if (!ReadResidues(document, context)) return false;
 
   context.atoms.reserve(array->Size());
+  context.atomStereo.reserve(array->Size());
+  static const QZJSONReservedSet atomKeys(QZJSONAtomReservedKeys());
   unsigned k = 0;
   for (const Value& node : array->GetArray()) {
     if (!node.IsObject()) {
       WarnNotObject("atoms", k);
       return false;
     }
-    const Members element(node);
+    const Members element(node, &atomKeys, &ResidueKeys());
     unsigned atno = defaults.atno;
     if (!OptionalUnsigned(element, "atno", atno)) return false;
     if (atno > kMaxAtno) {
@@ -356,7 +389,7 @@ bool ReadAtoms(const Value& document, QZMolBase& mol, Context& context) {
     // An atom without a partial charge has 0; storing one would only add an item.
     if (partial != 0.0 || atom->GetPartialCharge() != 0.0) atom->SetPartialCharge(partial);
 
-    if (!QZReadJSONData(*atom, node, QZJSONAtomReservedKeys())) return false;
+    if (element.HasData() && !QZReadJSONData(*atom, node, atomKeys)) return false;
     if (!ReadAtomResidue(element, *atom, k, context)) return false;
 
     std::string name;
@@ -399,13 +432,15 @@ bool ReadBonds(const Value& document, QZMolBase& mol, Context& context) {
   if (!OptionalArray(document, "bonds", array)) return false;
   if (array == nullptr) return true;
   context.bonds.reserve(array->Size());
+  context.bondStereo.reserve(array->Size());
+  static const QZJSONReservedSet bondKeys(QZJSONBondReservedKeys());
   unsigned k = 0;
   for (const Value& node : array->GetArray()) {
     if (!node.IsObject()) {
       WarnNotObject("bonds", k);
       return false;
     }
-    const Members element(node);
+    const Members element(node, &bondKeys);
     const auto ends = QZJSONGetArrayAttribute(node, "atoms", true);
     if (ends.error) return false;
     const auto fail = [&](const char* message) {
@@ -450,7 +485,7 @@ bool ReadBonds(const Value& document, QZMolBase& mol, Context& context) {
       begin->SetAromatic(true);
       end->SetAromatic(true);
     }
-    if (!QZReadJSONData(*bond, node, QZJSONBondReservedKeys())) return false;
+    if (element.HasData() && !QZReadJSONData(*bond, node, bondKeys)) return false;
     int stereo = defaults.stereo;
     if (!ReadStereo(element, GetBondStereoFromName, stereo)) return false;
     SetCode(context.bondStereo, bond->GetIdx(), stereo);
@@ -658,7 +693,8 @@ bool FinalizeConfs(const Value& document, QZMCMolBase& mol, Context& context) {
     bool found = false;
     if (!OptionalString(element, "title", title, &found)) return false;
     if (found) conf->SetTitle(title);
-    if (!QZReadJSONData(*conf, element, QZJSONConfReservedKeys())) return false;
+    static const QZJSONReservedSet confKeys(QZJSONConfReservedKeys());
+    if (!QZReadJSONData(*conf, element, confKeys)) return false;
     if (!ReadGroups(element, *conf, context)) return false;
     if (!ReadSDData(element, *conf)) return false;
     bool active = false;
@@ -718,7 +754,8 @@ bool ReadObject(Mol& mol, const Value& object, bool readGenericData) {
   Context context;
   if (!ReadAtoms(object, mol, context)) return false;
   if (!ReadBonds(object, mol, context)) return false;
-  if (readGenericData && !QZReadJSONData(mol, object, QZJSONMolReservedKeys())) return false;
+  static const QZJSONReservedSet molKeys(QZJSONMolReservedKeys());
+  if (readGenericData && !QZReadJSONData(mol, object, molKeys)) return false;
   if (!ReadSDData(object, mol)) return false;
   QZJSONApplyAtomStereo(mol, context.atomStereo);
   QZJSONApplyBondStereo(mol, context.bondStereo);

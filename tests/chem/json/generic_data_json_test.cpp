@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "chem/json/json_document.h"
 #include "chem/json/json_handler.h"
+#include "chem/json/mol_json.h"
 #include "chem/model/residue.h"
 #include "common/sd_items.h"
 #include "json_test_util.h"
@@ -84,6 +87,30 @@ TEST(JSONGenericDataTest, ReservedKeysAndSkippedTags) {
               {"types", false}, {"qzhin", false}};
   for (const auto& k : keys) EXPECT_EQ(QZJSONIsReservedKey(list, k.name), k.reserved) << k.name;
   EXPECT_FALSE(QZJSONIsReservedKey({}, "type"));
+
+  // The prepared set answers as the list does, for the lists the readers use and for an
+  // unsorted one (searched as the list is).
+  const QZJSONReservedKeys lists[] = {list, QZJSONMolReservedKeys(), QZJSONConfReservedKeys(),
+                                      QZJSONAtomReservedKeys(), QZJSONBondReservedKeys(), unsorted, {}};
+  for (const QZJSONReservedKeys& keys : lists) {
+    const QZJSONReservedSet set(keys);
+    std::vector<std::string> names = {"", "_", "a", "z", "qzhint", "qzhin", "qzhints", "atomx", "chira", "chiral\1",
+                                      std::string("type\0", 5)};
+    for (const char* key : keys) {
+      names.emplace_back(key);
+      names.push_back(std::string(key) + "s");
+      names.emplace_back(key, std::strlen(key) - 1);
+      std::string changed(key);
+      changed.back() = static_cast<char>(changed.back() + 1);
+      names.push_back(changed);
+    }
+    for (const std::string& name : names) {
+      const bool listed = std::find_if(keys.begin(), keys.end(), [&](const char* key) { return name == key; }) !=
+                          keys.end();
+      EXPECT_EQ(set.Contains(name), listed && (keys.data() != unsorted || QZJSONIsReservedKey(keys, name)))
+          << "'" << name << "' in a list of " << keys.size();
+    }
+  }
 
   const struct {
     const char* name;
