@@ -23,6 +23,9 @@ template <class Interface, class Store, class Holder = QZStoreInPlace<Store>>
 class QZMolStoreOps : public Interface, public Holder {
  public:
   using Interface::GetBond;
+  // The multi-conformer interface adds overloads of these; keep them visible.
+  using Interface::Assign;
+  using Interface::IsDeleted;
 
   // The store's Clear, then every generic data item.
   void Clear() override {
