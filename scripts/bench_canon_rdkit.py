@@ -8,13 +8,12 @@ few rounds, with ties broken (a full canonical order) and without.
     /usr/bin/python3 scripts/bench_canon_rdkit.py [--rounds N]
 """
 
-import argparse
 import os
 import sys
-import time
 
 from rdkit import Chem, RDLogger, rdBase
 
+from bench_common import best_rate, rounds_parser
 from bench_smiles_rdkit import NCI, WEHI, read_smiles
 
 
@@ -24,24 +23,16 @@ def read_molecules(path):
     return [mol for mol in mols if mol is not None]
 
 
-def best_rate(mols, rounds, work):
-    """Molecules per second of work(mol) over the molecules, best of rounds."""
-    best = None
-    for _ in range(rounds):
-        start = time.perf_counter()
-        for mol in mols:
-            work(mol)
-        elapsed = time.perf_counter() - start
-        best = elapsed if best is None else min(best, elapsed)
-    return len(mols) / best
+def each(mols, work):
+    """Runs work(mol) over the molecules: one round of a per-molecule timing."""
+    for mol in mols:
+        work(mol)
 
 
 def compare(description, what, benchmarks):
     """The RDKit side of a scripts/bench_ratio.sh comparison: times each (label, work) on
     the molecules of the NCI and WEHI files and prints "label/FILE n molecules rate/s"."""
-    parser = argparse.ArgumentParser(description=description)
-    parser.add_argument("--rounds", type=int, default=3)
-    args = parser.parse_args()
+    args = rounds_parser(description).parse_args()
     RDLogger.DisableLog("rdApp.*")
     print(f"RDKit {rdBase.rdkitVersion}, {what}, best of {args.rounds}")
     for name, path in (("NCI", NCI), ("WEHI", WEHI)):
@@ -50,7 +41,8 @@ def compare(description, what, benchmarks):
             continue
         mols = read_molecules(path)
         for label, work in benchmarks:
-            print(f"{label}/{name} {len(mols)} molecules {best_rate(mols, args.rounds, work):.0f}/s")
+            rate = best_rate(lambda: each(mols, work), len(mols), args.rounds)
+            print(f"{label}/{name} {len(mols)} molecules {rate:.0f}/s")
 
 
 def main():

@@ -1,6 +1,8 @@
 """What the scripts that time a benchmark of bench/ beside a peer share: one run of a
-benchmark binary, and timing the peer's work the way the benchmark library times ours."""
+benchmark binary, timing the peer's work the way the benchmark library times ours, and
+the best of a few rounds of it with the command line that sets how many."""
 
+import argparse
 import json
 import subprocess
 import sys
@@ -34,3 +36,36 @@ def timed(work, min_time=0.3, warmup_time=0.2, clock=time.perf_counter):
         elapsed = clock() - start
         if elapsed >= min_time:
             return runs, elapsed
+
+
+def rounds_parser(doc, rounds=3):
+    """The command line of a script that times the best of a few rounds: --rounds N
+    (default rounds), described by the first line of doc. A script adds its own
+    arguments before parse_args()."""
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
+    parser.add_argument("--rounds", type=positive_count, default=rounds)
+    return parser
+
+
+def positive_count(text):
+    value = int(text)
+    if value < 1:
+        raise argparse.ArgumentTypeError(f"not a positive count: {text}")
+    return value
+
+
+def best_of(work, rounds, clock=time.perf_counter):
+    """Runs work() rounds times; answers (what its last run answered, the seconds of its
+    fastest run). With clock=time.process_time the seconds are processor time."""
+    answer, best = None, None
+    for _ in range(rounds):
+        start = clock()
+        answer = work()
+        elapsed = clock() - start
+        best = elapsed if best is None else min(best, elapsed)
+    return answer, best
+
+
+def best_rate(work, count, rounds, clock=time.perf_counter):
+    """Items per second of the fastest of rounds runs of work(), each run over count items."""
+    return count / best_of(work, rounds, clock)[1]

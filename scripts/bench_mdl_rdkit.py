@@ -9,13 +9,13 @@ compares.
     /usr/bin/python3 scripts/bench_mdl_rdkit.py [--rounds N]
 """
 
-import argparse
 import gzip
 import io
 import os
-import time
 
 from rdkit import Chem, RDLogger, rdBase
+
+from bench_common import best_of, rounds_parser
 
 EGFR = "/usr/share/RDKit/Contrib/PBF/testData/egfr.sdf"
 PLAIN = "/tmp/qz_mdl_bench_egfr20.sdf"
@@ -43,24 +43,13 @@ def read_gzip():
         return sum(1 for mol in Chem.ForwardSDMolSupplier(handle, removeHs=False) if mol is not None)
 
 
-def best(work, rounds):
-    times, count = [], 0
-    for _ in range(rounds):
-        start = time.perf_counter()
-        count = work()
-        times.append(time.perf_counter() - start)
-    return count, min(times)
-
-
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--rounds", type=int, default=3)
-    args = parser.parse_args()
+    args = rounds_parser(__doc__).parse_args()
     RDLogger.DisableLog("rdApp.*")
     make_files()
     print(f"RDKit {rdBase.rdkitVersion}, SDMolSupplier(removeHs=False) and SDWriter, best of {args.rounds}")
     for name, work in (("BM_ReadSdf/plain", read_plain), ("BM_ReadSdf/gzip", read_gzip)):
-        count, seconds = best(work, args.rounds)
+        count, seconds = best_of(work, args.rounds)
         print(f"{name} {count} molecules {count / seconds:.0f}/s")
     mols = [m for m in Chem.SDMolSupplier(EGFR, removeHs=False) if m is not None]
 
@@ -72,7 +61,7 @@ def main():
         writer.close()
         return len(mols)
 
-    count, seconds = best(write, args.rounds)
+    count, seconds = best_of(write, args.rounds)
     print(f"BM_WriteSdf {count} molecules {count / seconds:.0f}/s")
 
 

@@ -11,7 +11,6 @@ prints molecules per second, best of a few rounds:
     /usr/bin/python3 scripts/bench_mdl_stereo_rdkit.py [--rounds N]
 """
 
-import argparse
 import os
 import sys
 
@@ -19,7 +18,8 @@ from rdkit import Chem, RDLogger, rdBase
 from rdkit.Chem import rdDepictor
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data"))
-from bench_canon_rdkit import best_rate  # noqa: E402
+from bench_canon_rdkit import each  # noqa: E402
+from bench_common import best_rate, rounds_parser  # noqa: E402
 from make_mdl_stereo_fixture import SOURCE  # noqa: E402
 
 
@@ -30,9 +30,7 @@ def laid_out(mol):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--rounds", type=int, default=3)
-    args = parser.parse_args()
+    args = rounds_parser(__doc__).parse_args()
     RDLogger.DisableLog("rdApp.*")
     rdDepictor.SetPreferCoordGen(False)
     mols = [laid_out(Chem.Mol(m)) for m in Chem.SDMolSupplier(SOURCE) if m is not None]
@@ -40,7 +38,8 @@ def main():
     work = [("BM_MDLStereoFromWedges", lambda m: Chem.AssignChiralTypesFromBondDirs(m)),
             ("BM_MDLPerceiveBondStereo", lambda m: Chem.WedgeMolBonds(m, m.GetConformer()))]
     for label, run in work:
-        print(f"{label} {len(mols)} molecules {best_rate(mols, args.rounds, run):.0f}/s")
+        rate = best_rate(lambda: each(mols, run), len(mols), args.rounds)
+        print(f"{label} {len(mols)} molecules {rate:.0f}/s")
 
 
 if __name__ == "__main__":

@@ -10,19 +10,17 @@ rounds, in the lines scripts/bench_ratio.sh compares.
     /usr/bin/python3 scripts/bench_mol_json_rdkit.py [--rounds N] [--ours DOCUMENTS]
 """
 
-import argparse
 import json
 
 from rdkit import Chem, RDLogger, rdBase
 from rdkit.Chem import rdMolInterchange
 
-from bench_mol_qzb_rdkit import best_rate
+from bench_common import best_rate, rounds_parser
 from bench_smiles_rdkit import NCI, read_smiles
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--rounds", type=int, default=3)
+    parser = rounds_parser(__doc__)
     parser.add_argument("--ours")
     args = parser.parse_args()
     RDLogger.DisableLog("rdApp.*")

@@ -9,29 +9,15 @@ rounds, in the lines scripts/bench_ratio.sh compares, and the bytes per molecule
     /usr/bin/python3 scripts/bench_mol_qzb_rdkit.py [--rounds N]
 """
 
-import argparse
-import time
-
 from rdkit import Chem, RDLogger, rdBase
 
+from bench_common import best_rate, rounds_parser
 from bench_smiles_rdkit import NCI, read_smiles
-
-
-def best_rate(work, count, rounds, clock=time.perf_counter):
-    best = None
-    for _ in range(rounds):
-        start = clock()
-        work()
-        elapsed = clock() - start
-        best = elapsed if best is None else min(best, elapsed)
-    return count / best
 
 
 def main(write_name="BM_WriteQZBMolecules/NCI", read_name="BM_ReadQZBMolecules/NCI", description=__doc__):
     """Times both on the NCI molecules and prints them under the benchmark names given."""
-    parser = argparse.ArgumentParser(description=description.splitlines()[0])
-    parser.add_argument("--rounds", type=int, default=3)
-    args = parser.parse_args()
+    args = rounds_parser(description).parse_args()
     RDLogger.DisableLog("rdApp.*")
     mols = [mol for mol in map(Chem.MolFromSmiles, read_smiles(NCI)) if mol is not None]
     blobs = [mol.ToBinary() for mol in mols]

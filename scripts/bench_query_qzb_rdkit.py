@@ -10,21 +10,18 @@ compares, and the bytes per pattern.
     /usr/bin/python3 scripts/bench_query_qzb_rdkit.py [--rounds N]
 """
 
-import argparse
 import time
 
 from rdkit import Chem, RDLogger, rdBase
 
-from bench_mol_qzb_rdkit import best_rate
+from bench_common import best_rate, rounds_parser
 from check_bundled_patterns import CPP, parse_pattern_text, read_bundled_texts
 
 ROUNDS_OF_PATTERNS = 100  # each timing runs over the patterns this many times
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--rounds", type=int, default=3)
-    args = parser.parse_args()
+    args = rounds_parser(__doc__).parse_args()
     RDLogger.DisableLog("rdApp.*")
     smarts = [s for text in read_bundled_texts(CPP) for _, s, _ in parse_pattern_text(text)[0]]
     queries = [Chem.MolFromSmarts(s) for s in smarts]

@@ -12,19 +12,16 @@ compares.
     /usr/bin/python3 scripts/bench_qzb_file_rdkit.py [--rounds N]
 """
 
-import argparse
-
 from rdkit import Chem, RDLogger, rdBase
 
-from bench_mdl_rdkit import PLAIN, best, make_files
+from bench_common import best_of, rounds_parser
+from bench_mdl_rdkit import PLAIN, make_files
 
 STRIDE = 7919  # the benchmark's shuffled order: step i reads record (i * STRIDE) mod n
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--rounds", type=int, default=3)
-    args = parser.parse_args()
+    args = rounds_parser(__doc__).parse_args()
     RDLogger.DisableLog("rdApp.*")
     make_files()
     print(f"RDKit {rdBase.rdkitVersion}, SDMolSupplier(removeHs=False), Chem.Mol(bytes), ToBinary; best of {args.rounds}")
@@ -50,7 +47,7 @@ def main():
 
     for name, work in (("BM_ReadQzbVsSdf", read_sdf), ("BM_ReadQzbVsPickle", read_pickles), ("BM_WriteQzb", write),
                        ("BM_WriteQzbVsMolProps", write_mol_props), ("BM_WriteQzbVsAllProps", write_all_props)):
-        count, seconds = best(work, args.rounds)
+        count, seconds = best_of(work, args.rounds)
         print(f"{name} {count} molecules {count / seconds:.0f}/s")
 
     # Wall time, as the benchmark times its database; the index is built before timing, as
@@ -59,7 +56,7 @@ def main():
     supplier = Chem.SDMolSupplier(PLAIN, removeHs=False)
     n = len(supplier)
     order = [i * STRIDE % n for i in range(n)]
-    count, seconds = best(lambda: sum(1 for i in order if supplier[i] is not None), args.rounds)
+    count, seconds = best_of(lambda: sum(1 for i in order if supplier[i] is not None), args.rounds)
     for name in ("BM_DatabaseQzbShuffled/threads:1/real_time", "BM_DatabaseQzbShuffled/threads:4/real_time"):
         print(f"{name} {count} molecules {count / seconds:.0f}/s")
 

@@ -11,11 +11,9 @@ compares, and the bytes of each pickle.
     /usr/bin/python3 scripts/bench_residue_qzb_rdkit.py [--rounds N]
 """
 
-import argparse
-
 from rdkit import Chem, RDLogger, rdBase
 
-from bench_mol_qzb_rdkit import best_rate
+from bench_common import best_rate, rounds_parser
 
 FILES = {
     "5dt0": "/usr/share/RDKit/Contrib/CalcLigRMSD/data/5dt0.pdb",
@@ -25,8 +23,7 @@ FILES = {
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--rounds", type=int, default=5)
+    parser = rounds_parser(__doc__, rounds=5)
     parser.add_argument("--repeat", type=int, default=20)
     args = parser.parse_args()
     RDLogger.DisableLog("rdApp.*")

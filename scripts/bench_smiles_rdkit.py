@@ -7,12 +7,12 @@ Prints molecules per second per file, best of a few rounds, in the benchmark's u
     /usr/bin/python3 scripts/bench_smiles_rdkit.py [--rounds N] [extra.smi ...]
 """
 
-import argparse
 import os
 import sys
-import time
 
 from rdkit import Chem, RDLogger
+
+from bench_common import best_of, rounds_parser
 
 NCI = "/usr/share/RDKit/Data/NCI/first_5K.smi"
 WEHI = "/usr/share/RDKit/Data/Pains/test_data/wehi_mols.csv"
@@ -37,22 +37,20 @@ def read_smiles(path):
 
 
 def time_file(smiles, rounds, sanitize):
-    best = None
-    failed = 0
-    for _ in range(rounds):
+    """The seconds of the fastest round of parsing the SMILES, and how many failed."""
+    def parse():
         failed = 0
-        start = time.perf_counter()
         for text in smiles:
             if Chem.MolFromSmiles(text, sanitize=sanitize) is None:
                 failed += 1
-        elapsed = time.perf_counter() - start
-        best = elapsed if best is None else min(best, elapsed)
-    return best, failed
+        return failed
+
+    failed, seconds = best_of(parse, rounds)
+    return seconds, failed
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--rounds", type=int, default=3)
+    parser = rounds_parser(__doc__)
     parser.add_argument("files", nargs="*")
     args = parser.parse_args()
     RDLogger.DisableLog("rdApp.*")

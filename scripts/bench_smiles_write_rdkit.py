@@ -8,13 +8,12 @@ second for each set, best of a few rounds, in the lines scripts/bench_smiles.sh 
     /usr/bin/python3 scripts/bench_smiles_write_rdkit.py [--rounds N]
 """
 
-import argparse
 import os
 import sys
-import time
 
 from rdkit import Chem, RDLogger, rdBase
 
+from bench_common import best_of, best_rate, rounds_parser
 from bench_smiles_rdkit import NCI, WEHI, read_smiles
 
 
@@ -29,32 +28,21 @@ def cyclodextrin(n):
     return "[C@@H]12" + unit[len("[C@@H]1"):] + unit * (n - 2) + unit + "2"
 
 
-def best_rate(mols, rounds):
+def write_rate(mols, rounds):
     """Molecules per second; a small set is repeated until a round takes a measurable time."""
+    def write():
+        for _ in range(repeat):
+            for mol in mols:
+                Chem.MolToSmiles(mol)
+
     repeat = 1
-    while True:
-        start = time.perf_counter()
-        for _ in range(repeat):
-            for mol in mols:
-                Chem.MolToSmiles(mol)
-        if time.perf_counter() - start >= 0.2:
-            break
+    while best_of(write, 1)[1] < 0.2:
         repeat *= 2
-    best = None
-    for _ in range(rounds):
-        start = time.perf_counter()
-        for _ in range(repeat):
-            for mol in mols:
-                Chem.MolToSmiles(mol)
-        elapsed = time.perf_counter() - start
-        best = elapsed if best is None else min(best, elapsed)
-    return repeat * len(mols) / best
+    return best_rate(write, repeat * len(mols), rounds)
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--rounds", type=int, default=3)
-    args = parser.parse_args()
+    args = rounds_parser(__doc__).parse_args()
     RDLogger.DisableLog("rdApp.*")
     sets = []
     for name, path in (("NCI", NCI), ("WEHI", WEHI)):
@@ -68,7 +56,7 @@ def main():
     print(f"RDKit {rdBase.rdkitVersion}, Chem.MolToSmiles, best of {args.rounds}")
     for name, smiles in sets:
         mols = [mol for mol in map(Chem.MolFromSmiles, smiles) if mol is not None]
-        print(f"BM_WriteCanonicalSmiles/{name} {len(mols)} molecules {best_rate(mols, args.rounds):.0f}/s")
+        print(f"BM_WriteCanonicalSmiles/{name} {len(mols)} molecules {write_rate(mols, args.rounds):.0f}/s")
 
 
 if __name__ == "__main__":
