@@ -11,29 +11,18 @@ of its four-thread run.
     /usr/bin/python3 scripts/bench_tokenizer_rdkit.py
 """
 
-import os
 import time
 
 from rdkit import Chem, RDLogger, rdBase
 
 from bench_common import timed
+from bench_mdl_rdkit import PLAIN, make_files  # egfr.sdf 20 times, the bytes the benchmark reads
 
-EGFR = "/usr/share/RDKit/Contrib/PBF/testData/egfr.sdf"
-FILE = "/tmp/qz_tokenizer_bench_egfr20.sdf"
-REPEATS = 20
 STRIDE = 7919  # the benchmark's shuffled order: step i reads record (i * STRIDE) mod n
 
 
-def make_file():
-    with open(EGFR, "rb") as f:
-        one = f.read()
-    if not os.path.exists(FILE) or os.path.getsize(FILE) != len(one) * REPEATS:
-        with open(FILE, "wb") as out:
-            out.write(one * REPEATS)
-
-
 def item_texts():
-    supplier = Chem.SDMolSupplier(FILE)
+    supplier = Chem.SDMolSupplier(PLAIN)
     n = len(supplier)
     size = sum(len(supplier.GetItemText(i)) for i in range(n))
     assert size > 0
@@ -42,7 +31,7 @@ def item_texts():
 
 def main():
     RDLogger.DisableLog("rdApp.*")
-    make_file()
+    make_files()
     print(f"RDKit {rdBase.rdkitVersion}, SDMolSupplier")
     # Processor time, as the benchmark's cpu_time for its one-thread runs; wall time for
     # the four-thread run, set against RDKit's one thread.
@@ -50,7 +39,7 @@ def main():
     n = item_texts()
     print(f"BM_TokenizeSdf {n} molecules {runs * n / seconds:.0f}/s")
 
-    supplier = Chem.SDMolSupplier(FILE, removeHs=False)
+    supplier = Chem.SDMolSupplier(PLAIN, removeHs=False)
     n = len(supplier)  # the index is built before timing, as the database's is
     order = [i * STRIDE % n for i in range(n)]
 
