@@ -12,11 +12,11 @@ rounds, in the lines scripts/bench_ratio.sh compares.
 
 import json
 
-from rdkit import Chem, RDLogger, rdBase
+from rdkit import RDLogger
 from rdkit.Chem import rdMolInterchange
 
 from bench_common import best_rate, rounds_parser
-from bench_smiles_rdkit import NCI, read_smiles
+from bench_mol_qzb_rdkit import round_trip
 
 
 def main():
@@ -34,21 +34,8 @@ def main():
 
         print(f"BM_ReadMolJSON/NCI {len(texts)} molecules {best_rate(parse, len(texts), args.rounds):.0f}/s")
         return
-    mols = [mol for mol in map(Chem.MolFromSmiles, read_smiles(NCI)) if mol is not None]
-    texts = [rdMolInterchange.MolToJSON(mol) for mol in mols]
-    print(f"RDKit {rdBase.rdkitVersion}, MolToJSON and JSONToMols, best of {args.rounds}, "
-          f"{sum(map(len, texts)) / len(texts):.0f} bytes per molecule")
-
-    def write():
-        for mol in mols:
-            rdMolInterchange.MolToJSON(mol)
-
-    def read():
-        for text in texts:
-            rdMolInterchange.JSONToMols(text)
-
-    print(f"BM_WriteMolJSON/NCI {len(mols)} molecules {best_rate(write, len(mols), args.rounds):.0f}/s")
-    print(f"BM_ReadMolJSON/NCI {len(texts)} molecules {best_rate(read, len(texts), args.rounds):.0f}/s")
+    round_trip(args.rounds, "MolToJSON and JSONToMols", rdMolInterchange.MolToJSON, rdMolInterchange.JSONToMols,
+               "BM_WriteMolJSON/NCI", "BM_ReadMolJSON/NCI")
 
 
 if __name__ == "__main__":
