@@ -22,14 +22,8 @@ import sys
 from rdkit import Chem, RDLogger
 from rdkit.Chem import rdMolInterchange
 
-DATA = "/usr/share/RDKit"
-SD_SOURCES = [
-    ("nci", f"{DATA}/Data/NCI/first_200.props.sdf"),
-    ("pubchem", f"{DATA}/Projects/DbCLI/testData/pubchem.200.sdf"),
-    ("bzr", f"{DATA}/Projects/DbCLI/testData/bzr.sdf"),
-    ("egfr", f"{DATA}/Contrib/PBF/testData/egfr.sdf"),
-    ("cdk2", f"{DATA}/Contrib/Fastcluster/testdata/cdk2.sdf"),
-]
+from make_mdl_fixture import DATA, SOURCES as SD_SOURCES  # the MDL cross-check's SD files
+
 SMILES_SOURCE = ("nci5k", f"{DATA}/Data/NCI/first_5K.smi")
 
 
