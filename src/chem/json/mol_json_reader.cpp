@@ -14,6 +14,7 @@
 
 #include "chem/json/generic_data_json.h"
 #include "chem/json/internal/mol_json_limits.h"
+#include "chem/json/internal/perceived_names.h"
 #include "chem/json/json_document.h"
 #include "chem/json/json_names.h"
 #include "chem/json/mol_json.h"
@@ -501,10 +502,6 @@ bool ReadPerceived(const Value& document, QZMolBase& mol) {
   const Value* flags = nullptr;
   if (!OptionalArray(*perceived, "flags", flags)) return false;
   if (flags == nullptr) return true;
-  static constexpr std::pair<const char*, unsigned> kNames[] = {
-      {"atombondrings", PerceivedFlag::Rings},    {"aromaticity", PerceivedFlag::Aromaticity},
-      {"atomstereo", PerceivedFlag::AtomStereo},  {"bondstereo", PerceivedFlag::BondStereo},
-      {"chiral", PerceivedFlag::Chirality},       {"secondarystructure", PerceivedFlag::SecondaryStructure}};
   bool aromaticity = false;
   unsigned i = 0;
   for (const Value& entry : flags->GetArray()) {
@@ -513,15 +510,16 @@ bool ReadPerceived(const Value& document, QZMolBase& mol) {
       return false;
     }
     const std::string_view text(entry.GetString(), entry.GetStringLength());
-    const auto* known = std::find_if(std::begin(kNames), std::end(kNames),
-                                     [&](const auto& named) { return text == named.first; });
-    if (known == std::end(kNames)) {
+    const auto& names = MolJSONPerceived::kFlagNames;
+    const auto* known = std::find_if(std::begin(names), std::end(names),
+                                     [&](const auto& named) { return text == named.second; });
+    if (known == std::end(names)) {
       QZGlobalErrorHandler.Warning("JSON: %s[%d] has an unrecognized perception: '%s'", "perceived",
                                    static_cast<int>(i), std::string(text).c_str());
       return false;
     }
-    mol.SetPerceived(known->second, true);
-    if (known->second == PerceivedFlag::Aromaticity) {
+    mol.SetPerceived(known->first, true);
+    if (known->first == PerceivedFlag::Aromaticity) {
       aromaticity = true;
       mol.SetData<unsigned>(QZSystem::QZTagAromaticModel, AromaticityModel::Korvane);
     }
