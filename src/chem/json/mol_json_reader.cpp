@@ -375,16 +375,12 @@ bool ReadAtoms(const Members& document, QZMolBase& mol, Context& context) {
 
     int charge = defaults.formalcharge;
     if (!OptionalInt(element, "formalcharge", charge)) return false;
-    if (charge < -kMaxCharge || charge > kMaxCharge) {
-      charge = std::clamp(charge, -kMaxCharge, kMaxCharge);
-      WarnClamped("atoms", k, "formalcharge", charge);
-    }
+    if (ClampCharge(charge)) WarnClamped("atoms", k, "formalcharge", charge);
     atom->SetFormalCharge(charge);
 
     double partial = defaults.partialcharge;
     if (!OptionalDouble(element, "partialcharge", partial)) return false;
-    if (!(partial >= -kMaxPartialCharge) || partial > kMaxPartialCharge) {
-      partial = partial > kMaxPartialCharge ? kMaxPartialCharge : -kMaxPartialCharge;
+    if (ClampPartialCharge(partial)) {
       QZGlobalErrorHandler.Warning("JSON: %s[%d].%s has an invalid value, using %f instead", "atoms",
                                    static_cast<int>(k), "partialcharge", partial);
     }
@@ -880,13 +876,11 @@ QZJSONAtomDefaults QZJSONAtomDefaults::Read(const Value& document) {
     clampWarn("isotope", uintForm, kMaxIsotope);
   }
   if (!OptionalInt(fields, "formalcharge", d.formalcharge)) return d.readError = true, d;
-  if (d.formalcharge < -kMaxCharge || d.formalcharge > kMaxCharge) {
-    d.formalcharge = std::clamp(d.formalcharge, -kMaxCharge, kMaxCharge);
+  if (ClampCharge(d.formalcharge)) {
     clampWarn("formalcharge", "JSON: %s.%s has an invalid value, using %d instead", d.formalcharge);
   }
   if (!OptionalDouble(fields, "partialcharge", d.partialcharge)) return d.readError = true, d;
-  if (!(d.partialcharge >= -kMaxPartialCharge) || d.partialcharge > kMaxPartialCharge) {
-    d.partialcharge = d.partialcharge > kMaxPartialCharge ? kMaxPartialCharge : -kMaxPartialCharge;
+  if (ClampPartialCharge(d.partialcharge)) {
     clampWarn("partialcharge", "JSON: %s.%s has an invalid value, using %f instead", d.partialcharge);
   }
   if (!OptionalUnsigned(fields, "imphcount", d.imphcount)) return d.readError = true, d;

@@ -287,10 +287,7 @@ class BodyWriter {
     clampedUint("imphcount", atom.GetImplicitHCount(), defaults.imphcount, kMaxImplicitH);
     clampedUint("isotope", atom.GetIsotope(), defaults.isotope, kMaxIsotope);
     if (int charge = atom.GetFormalCharge(); charge != defaults.formalcharge) {
-      if (charge < -kMaxCharge || charge > kMaxCharge) {
-        charge = std::clamp(charge, -kMaxCharge, kMaxCharge);
-        WarnClamped("atoms", k, "formalcharge", charge);
-      }
+      if (ClampCharge(charge)) WarnClamped("atoms", k, "formalcharge", charge);
       w_.Key("formalcharge");
       w_.Int(charge);
     }
