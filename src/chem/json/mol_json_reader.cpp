@@ -14,6 +14,7 @@
 
 #include "chem/json/generic_data_json.h"
 #include "chem/json/internal/mol_json_limits.h"
+#include "chem/json/internal/perceived_names.h"
 #include "chem/json/json_document.h"
 #include "chem/json/json_names.h"
 #include "chem/json/mol_json.h"
@@ -58,9 +59,9 @@ void WarnNotObject(const char* array, unsigned k) {
 // keys, whether any member is one of those.
 class Members {
  public:
-  // Implicit: a single lookup may pass the node itself.
-  Members(const Value& object, const QZJSONReservedSet* reserved = nullptr,  // NOLINT(google-explicit-constructor)
-          const QZJSONReservedSet* others = nullptr)
+  // Made once for each object: its lookups share the one pass over its members.
+  explicit Members(const Value& object, const QZJSONReservedSet* reserved = nullptr,
+                   const QZJSONReservedSet* others = nullptr)
       : object_(object) {
     if (!object.IsObject()) return;
     for (const auto& member : object.GetObject()) {
@@ -152,17 +153,18 @@ void SetCode(std::vector<int>& map, unsigned index, int code) {
   map[index] = code;
 }
 
-bool ReadResidues(const Value& document, Context& context) {
+bool ReadResidues(const Members& document, Context& context) {
   context.residues.clear();
   const Value* array = nullptr;
   if (!OptionalArray(document, "residues", array)) return false;
   if (array == nullptr) return true;
   unsigned m = 0;
-  for (const Value& element : array->GetArray()) {
-    if (!element.IsObject()) {
+  for (const Value& node : array->GetArray()) {
+    if (!node.IsObject()) {
       WarnNotObject("residues", m);
       return false;
     }
+    const Members element(node);
     QZResidue r;
     int number = r.GetResidueNumber();
     int model = 0;
@@ -318,11 +320,11 @@ bool ReadStereo(const Members& object, Decode decode, int& code) {
   return code != QZJSONInvalidStereo;
 }
 
-bool ReadAtoms(const Value& document, QZMolBase& mol, Context& context) {
+bool ReadAtoms(const Members& document, QZMolBase& mol, Context& context) {
   const Value* array = nullptr;
   if (!OptionalArray(document, "atoms", array)) return false;
   if (array == nullptr) return true;
-  const QZJSONAtomDefaults defaults = QZJSONAtomDefaults::Read(document);
+  const QZJSONAtomDefaults defaults = QZJSONAtomDefaults::Read(document.Object());
   if (defaults.readError) return false;
   if (!ReadResidues(document, context)) return false;
 
@@ -373,16 +375,12 @@ bool ReadAtoms(const Value& document, QZMolBase& mol, Context& context) {
 
     int charge = defaults.formalcharge;
     if (!OptionalInt(element, "formalcharge", charge)) return false;
-    if (charge < -kMaxCharge || charge > kMaxCharge) {
-      charge = std::clamp(charge, -kMaxCharge, kMaxCharge);
-      WarnClamped("atoms", k, "formalcharge", charge);
-    }
+    if (ClampCharge(charge)) WarnClamped("atoms", k, "formalcharge", charge);
     atom->SetFormalCharge(charge);
 
     double partial = defaults.partialcharge;
     if (!OptionalDouble(element, "partialcharge", partial)) return false;
-    if (!(partial >= -kMaxPartialCharge) || partial > kMaxPartialCharge) {
-      partial = partial > kMaxPartialCharge ? kMaxPartialCharge : -kMaxPartialCharge;
+    if (ClampPartialCharge(partial)) {
       QZGlobalErrorHandler.Warning("JSON: %s[%d].%s has an invalid value, using %f instead", "atoms",
                                    static_cast<int>(k), "partialcharge", partial);
     }
@@ -425,8 +423,8 @@ bool ReadAtoms(const Value& document, QZMolBase& mol, Context& context) {
   return true;
 }
 
-bool ReadBonds(const Value& document, QZMolBase& mol, Context& context) {
-  const QZJSONBondDefaults defaults = QZJSONBondDefaults::Read(document);
+bool ReadBonds(const Members& document, QZMolBase& mol, Context& context) {
+  const QZJSONBondDefaults defaults = QZJSONBondDefaults::Read(document.Object());
   if (defaults.readError) return false;
   const Value* array = nullptr;
   if (!OptionalArray(document, "bonds", array)) return false;
@@ -494,17 +492,14 @@ bool ReadBonds(const Value& document, QZMolBase& mol, Context& context) {
   return true;
 }
 
-bool ReadPerceived(const Value& document, QZMolBase& mol) {
-  const Value* perceived = nullptr;
-  if (!OptionalObject(document, "perceived", perceived)) return false;
-  if (perceived == nullptr) return true;
+bool ReadPerceived(const Members& document, QZMolBase& mol) {
+  const Value* object = nullptr;
+  if (!OptionalObject(document, "perceived", object)) return false;
+  if (object == nullptr) return true;
+  const Members perceived(*object);
   const Value* flags = nullptr;
-  if (!OptionalArray(*perceived, "flags", flags)) return false;
+  if (!OptionalArray(perceived, "flags", flags)) return false;
   if (flags == nullptr) return true;
-  static constexpr std::pair<const char*, unsigned> kNames[] = {
-      {"atombondrings", PerceivedFlag::Rings},    {"aromaticity", PerceivedFlag::Aromaticity},
-      {"atomstereo", PerceivedFlag::AtomStereo},  {"bondstereo", PerceivedFlag::BondStereo},
-      {"chiral", PerceivedFlag::Chirality},       {"secondarystructure", PerceivedFlag::SecondaryStructure}};
   bool aromaticity = false;
   unsigned i = 0;
   for (const Value& entry : flags->GetArray()) {
@@ -513,15 +508,16 @@ bool ReadPerceived(const Value& document, QZMolBase& mol) {
       return false;
     }
     const std::string_view text(entry.GetString(), entry.GetStringLength());
-    const auto* known = std::find_if(std::begin(kNames), std::end(kNames),
-                                     [&](const auto& named) { return text == named.first; });
-    if (known == std::end(kNames)) {
+    const auto& names = MolJSONPerceived::kFlagNames;
+    const auto* known = std::find_if(std::begin(names), std::end(names),
+                                     [&](const auto& named) { return text == named.second; });
+    if (known == std::end(names)) {
       QZGlobalErrorHandler.Warning("JSON: %s[%d] has an unrecognized perception: '%s'", "perceived",
                                    static_cast<int>(i), std::string(text).c_str());
       return false;
     }
-    mol.SetPerceived(known->second, true);
-    if (known->second == PerceivedFlag::Aromaticity) {
+    mol.SetPerceived(known->first, true);
+    if (known->first == PerceivedFlag::Aromaticity) {
       aromaticity = true;
       mol.SetData<unsigned>(QZSystem::QZTagAromaticModel, AromaticityModel::Korvane);
     }
@@ -530,12 +526,12 @@ bool ReadPerceived(const Value& document, QZMolBase& mol) {
   if (!aromaticity) return true;
   std::string model;
   bool found = false;
-  if (!OptionalString(*perceived, "aromodel", model, &found)) return false;
+  if (!OptionalString(perceived, "aromodel", model, &found)) return false;
   if (found) mol.SetData<unsigned>(QZSystem::QZTagAromaticModel, decodeAroModel(model));
   return true;
 }
 
-bool ReadSDData(const Value& object, QZSystem::QZBase& target) {
+bool ReadSDData(const Members& object, QZSystem::QZBase& target) {
   const Value* array = nullptr;
   if (!OptionalArray(object, "sddata", array)) return false;
   if (array == nullptr) return true;
@@ -563,7 +559,7 @@ bool ReadSDData(const Value& object, QZSystem::QZBase& target) {
 // Positions listed under key, each an index into items; false (with the warning of
 // non-unsigned members) when one is not.
 template <class T>
-bool GroupMembers(const Value& group, const char* key, unsigned g, const std::vector<T*>& items,
+bool GroupMembers(const Members& group, const char* key, unsigned g, const std::vector<T*>& items,
                   std::vector<T*>& members, bool& skip) {
   const Value* array = nullptr;
   if (!OptionalArray(group, key, array)) return false;
@@ -580,16 +576,17 @@ bool GroupMembers(const Value& group, const char* key, unsigned g, const std::ve
   return true;
 }
 
-bool ReadGroups(const Value& conformer, QZMolBase& target, const Context& context) {
+bool ReadGroups(const Members& conformer, QZMolBase& target, const Context& context) {
   const Value* array = nullptr;
   if (!OptionalArray(conformer, "groups", array)) return false;
   if (array == nullptr) return true;
   unsigned g = 0;
-  for (const Value& group : array->GetArray()) {
-    if (!group.IsObject()) {
+  for (const Value& node : array->GetArray()) {
+    if (!node.IsObject()) {
       WarnNotObject("groups", g);
       return false;
     }
+    const Members group(node);
     std::string name;
     bool found = false;
     if (!OptionalString(group, "gtype", name, &found)) return false;
@@ -612,7 +609,7 @@ bool ReadGroups(const Value& conformer, QZMolBase& target, const Context& contex
 }
 
 // Reads a conformer element's "dimension" and "coords" into the shared buffer.
-bool ReadCoords(const Value& element, unsigned i, unsigned atoms, Context& context, unsigned& dimension) {
+bool ReadCoords(const Members& element, unsigned i, unsigned atoms, Context& context, unsigned& dimension) {
   dimension = 0;
   if (!OptionalUnsigned(element, "dimension", dimension)) return false;
   if (dimension > kMaxDimension) {
@@ -658,7 +655,7 @@ bool ReadCoords(const Value& element, unsigned i, unsigned atoms, Context& conte
 // "coords" are read into the shared buffer, then apply(element, position, dimension)
 // reads the rest. False at the first failure.
 template <class Apply>
-bool ForEachConformer(const Value& document, const QZMolBase& mol, Context& context, Apply apply) {
+bool ForEachConformer(const Members& document, const QZMolBase& mol, Context& context, Apply apply) {
   const Value* array = nullptr;
   if (!OptionalArray(document, "conformers", array)) return false;
   if (array == nullptr) return true;
@@ -666,11 +663,12 @@ bool ForEachConformer(const Value& document, const QZMolBase& mol, Context& cont
   context.xyz.assign(3 * slots, 0.0f);
   const unsigned atoms = mol.NumAtoms();
   unsigned i = 0;
-  for (const Value& element : array->GetArray()) {
-    if (!element.IsObject()) {
+  for (const Value& node : array->GetArray()) {
+    if (!node.IsObject()) {
       WarnNotObject("conformers", i);
       return false;
     }
+    const Members element(node);
     unsigned dimension = 0;
     if (!ReadCoords(element, i, atoms, context, dimension) || !apply(element, i, dimension)) return false;
     ++i;
@@ -678,8 +676,8 @@ bool ForEachConformer(const Value& document, const QZMolBase& mol, Context& cont
   return true;
 }
 
-bool FinalizeConfs(const Value& document, QZMCMolBase& mol, Context& context) {
-  return ForEachConformer(document, mol, context, [&](const Value& element, unsigned i, unsigned dimension) {
+bool FinalizeConfs(const Members& document, QZMCMolBase& mol, Context& context) {
+  return ForEachConformer(document, mol, context, [&](const Members& element, unsigned i, unsigned dimension) {
     QZConfBase* conf = i == 0 ? mol.GetActive() : mol.NewConf();
     if (conf == nullptr) {
       QZGlobalErrorHandler.Warning("JSON: finalizeConf(QZMCMolBase): conf is null");
@@ -694,7 +692,7 @@ bool FinalizeConfs(const Value& document, QZMCMolBase& mol, Context& context) {
     if (!OptionalString(element, "title", title, &found)) return false;
     if (found) conf->SetTitle(title);
     static const QZJSONReservedSet confKeys(QZJSONConfReservedKeys());
-    if (!QZReadJSONData(*conf, element, confKeys)) return false;
+    if (!QZReadJSONData(*conf, element.Object(), confKeys)) return false;
     if (!ReadGroups(element, *conf, context)) return false;
     if (!ReadSDData(element, *conf)) return false;
     bool active = false;
@@ -704,8 +702,8 @@ bool FinalizeConfs(const Value& document, QZMCMolBase& mol, Context& context) {
   });
 }
 
-bool FinalizeConfs(const Value& document, QZMolBase& mol, Context& context) {
-  return ForEachConformer(document, mol, context, [&](const Value& element, unsigned i, unsigned dimension) {
+bool FinalizeConfs(const Members& document, QZMolBase& mol, Context& context) {
+  return ForEachConformer(document, mol, context, [&](const Members& element, unsigned i, unsigned dimension) {
     bool active = false;
     if (!OptionalBool(element, "active", active)) return false;
     if (i == 1)
@@ -718,7 +716,8 @@ bool FinalizeConfs(const Value& document, QZMolBase& mol, Context& context) {
       mol.SetDimension(dimension);
       mol.SetCoords(context.xyz.data());
     }
-    if (element.HasMember("title") || element.HasMember("sddata") || element.HasMember("userdata"))
+    const Value& object = element.Object();
+    if (object.HasMember("title") || object.HasMember("sddata") || object.HasMember("userdata"))
       QZGlobalErrorHandler.Warning(
           "JSON: finalizeConf(): Reading multi-conformer JSON into QZMolBase object; conformer data is ignored");
     return true;
@@ -743,26 +742,27 @@ bool ReadObject(Mol& mol, const Value& object, bool readGenericData) {
   }
   const auto version = QZJSONGetStringAttribute(object, "version", true);
   if (version.error || !QZJSONCheckVersion(version.value)) return false;
+  const Members document(object);
   std::string title;
   bool found = false;
-  if (!OptionalString(object, "title", title, &found)) return false;
+  if (!OptionalString(document, "title", title, &found)) return false;
   if (found) mol.SetTitle(title);
   bool rxn = false;
-  if (!OptionalBool(object, "rxn", rxn, &found)) return false;
+  if (!OptionalBool(document, "rxn", rxn, &found)) return false;
   if (found) mol.SetRxn(rxn);
 
   Context context;
-  if (!ReadAtoms(object, mol, context)) return false;
-  if (!ReadBonds(object, mol, context)) return false;
+  if (!ReadAtoms(document, mol, context)) return false;
+  if (!ReadBonds(document, mol, context)) return false;
   static const QZJSONReservedSet molKeys(QZJSONMolReservedKeys());
   if (readGenericData && !QZReadJSONData(mol, object, molKeys)) return false;
-  if (!ReadSDData(object, mol)) return false;
+  if (!ReadSDData(document, mol)) return false;
   QZJSONApplyAtomStereo(mol, context.atomStereo);
   QZJSONApplyBondStereo(mol, context.bondStereo);
-  if (!ReadPerceived(object, mol)) return false;
+  if (!ReadPerceived(document, mol)) return false;
   if (context.atoms.empty()) {
     std::string smiles;
-    if (!OptionalString(object, "smiles", smiles, &found)) return false;
+    if (!OptionalString(document, "smiles", smiles, &found)) return false;
     if (found && !QZParseSmiles(mol, smiles, false, false))
       QZGlobalErrorHandler.Warning("JSON: Failed to parse smiles");
     if (found) {
@@ -774,8 +774,8 @@ bool ReadObject(Mol& mol, const Value& object, bool readGenericData) {
     }
   }
   const Value* styles = nullptr;
-  if (!OptionalObject(object, "styles", styles)) return false;
-  if (!FinalizeConfs(object, mol, context)) return false;
+  if (!OptionalObject(document, "styles", styles)) return false;
+  if (!FinalizeConfs(document, mol, context)) return false;
   // After the conformers, which the styles' conformer map refers to.
   return styles == nullptr || QZReadStylesJSON(mol, *styles);
 }
@@ -854,63 +854,63 @@ void ApplyQueryBondStereoCare(QZMolBase& mol) {
 QZJSONAtomDefaults QZJSONAtomDefaults::Read(const Value& document) {
   QZJSONAtomDefaults d;
   const Value* object = nullptr;
-  if (!OptionalObject(document, "atomdefaults", object)) {
+  if (!OptionalObject(Members(document), "atomdefaults", object)) {
     d.readError = true;
     return d;
   }
   if (object == nullptr) return d;
+  const Members fields(*object);
   const auto clampWarn = [](const char* member, const char* form, auto value) {
     QZGlobalErrorHandler.Warning(form, "atomdefaults", member, value);
   };
   const char* const uintForm = "JSON: %s.%s has an invalid value, using %u instead";
-  if (!OptionalUnsigned(*object, "atno", d.atno)) return d.readError = true, d;
+  if (!OptionalUnsigned(fields, "atno", d.atno)) return d.readError = true, d;
   if (d.atno > kMaxAtno) {
     d.atno = kMaxAtno;
     clampWarn("atno", uintForm, kMaxAtno);
   }
-  if (!OptionalBool(*object, "chiral", d.chiral)) return d.readError = true, d;
-  if (!OptionalUnsigned(*object, "isotope", d.isotope)) return d.readError = true, d;
+  if (!OptionalBool(fields, "chiral", d.chiral)) return d.readError = true, d;
+  if (!OptionalUnsigned(fields, "isotope", d.isotope)) return d.readError = true, d;
   if (d.isotope > kMaxIsotope) {
     d.isotope = kMaxIsotope;
     clampWarn("isotope", uintForm, kMaxIsotope);
   }
-  if (!OptionalInt(*object, "formalcharge", d.formalcharge)) return d.readError = true, d;
-  if (d.formalcharge < -kMaxCharge || d.formalcharge > kMaxCharge) {
-    d.formalcharge = std::clamp(d.formalcharge, -kMaxCharge, kMaxCharge);
+  if (!OptionalInt(fields, "formalcharge", d.formalcharge)) return d.readError = true, d;
+  if (ClampCharge(d.formalcharge)) {
     clampWarn("formalcharge", "JSON: %s.%s has an invalid value, using %d instead", d.formalcharge);
   }
-  if (!OptionalDouble(*object, "partialcharge", d.partialcharge)) return d.readError = true, d;
-  if (!(d.partialcharge >= -kMaxPartialCharge) || d.partialcharge > kMaxPartialCharge) {
-    d.partialcharge = d.partialcharge > kMaxPartialCharge ? kMaxPartialCharge : -kMaxPartialCharge;
+  if (!OptionalDouble(fields, "partialcharge", d.partialcharge)) return d.readError = true, d;
+  if (ClampPartialCharge(d.partialcharge)) {
     clampWarn("partialcharge", "JSON: %s.%s has an invalid value, using %f instead", d.partialcharge);
   }
-  if (!OptionalUnsigned(*object, "imphcount", d.imphcount)) return d.readError = true, d;
+  if (!OptionalUnsigned(fields, "imphcount", d.imphcount)) return d.readError = true, d;
   if (d.imphcount > kMaxImplicitH) {
     d.imphcount = kMaxImplicitH;
     clampWarn("imphcount", uintForm, kMaxImplicitH);
   }
-  if (!ReadStereo(*object, QZGetAtomStereoFromName, d.stereo)) d.readError = true;
+  if (!ReadStereo(fields, QZGetAtomStereoFromName, d.stereo)) d.readError = true;
   return d;
 }
 
 QZJSONBondDefaults QZJSONBondDefaults::Read(const Value& document) {
   QZJSONBondDefaults d;
   const Value* object = nullptr;
-  if (!OptionalObject(document, "bonddefaults", object)) {
+  if (!OptionalObject(Members(document), "bonddefaults", object)) {
     d.readError = true;
     return d;
   }
   if (object == nullptr) return d;
+  const Members fields(*object);
   unsigned order = 1;
-  if (!OptionalUnsigned(*object, "order", order)) return d.readError = true, d;
+  if (!OptionalUnsigned(fields, "order", order)) return d.readError = true, d;
   if (order > kMaxOrder) {
     order = kMaxOrder;
     QZGlobalErrorHandler.Warning("JSON: %s.%s has an invalid value, using %d instead", "bonddefaults", "order",
                                  static_cast<int>(kMaxOrder));
   }
   d.order = static_cast<int>(order);
-  if (!OptionalBool(*object, "ring", d.ring) || !OptionalBool(*object, "aromatic", d.aromatic) ||
-      !OptionalBool(*object, "chiral", d.chiral) || !ReadStereo(*object, GetBondStereoFromName, d.stereo))
+  if (!OptionalBool(fields, "ring", d.ring) || !OptionalBool(fields, "aromatic", d.aromatic) ||
+      !OptionalBool(fields, "chiral", d.chiral) || !ReadStereo(fields, GetBondStereoFromName, d.stereo))
     d.readError = true;
   return d;
 }

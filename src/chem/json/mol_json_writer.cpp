@@ -14,6 +14,7 @@
 #include "chem/json/mol_json.h"
 #include "chem/json/styles_json.h"
 #include "chem/json/internal/mol_json_limits.h"
+#include "chem/json/internal/perceived_names.h"
 #include "chem/model/anisou.h"
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
@@ -228,12 +229,8 @@ class BodyWriter {
   }
 
   void WritePerceived() {
-    static constexpr std::pair<unsigned, const char*> kFlags[] = {
-        {PerceivedFlag::Rings, "atombondrings"},    {PerceivedFlag::Aromaticity, "aromaticity"},
-        {PerceivedFlag::AtomStereo, "atomstereo"},  {PerceivedFlag::BondStereo, "bondstereo"},
-        {PerceivedFlag::Chirality, "chiral"},       {PerceivedFlag::SecondaryStructure, "secondarystructure"}};
     bool any = false;
-    for (const auto& [flag, name] : kFlags) {
+    for (const auto& [flag, name] : MolJSONPerceived::kFlagNames) {
       if (!mol_.IsPerceived(flag)) continue;
       if (!any) {
         w_.Key("perceived");
@@ -290,10 +287,7 @@ class BodyWriter {
     clampedUint("imphcount", atom.GetImplicitHCount(), defaults.imphcount, kMaxImplicitH);
     clampedUint("isotope", atom.GetIsotope(), defaults.isotope, kMaxIsotope);
     if (int charge = atom.GetFormalCharge(); charge != defaults.formalcharge) {
-      if (charge < -kMaxCharge || charge > kMaxCharge) {
-        charge = std::clamp(charge, -kMaxCharge, kMaxCharge);
-        WarnClamped("atoms", k, "formalcharge", charge);
-      }
+      if (ClampCharge(charge)) WarnClamped("atoms", k, "formalcharge", charge);
       w_.Key("formalcharge");
       w_.Int(charge);
     }

@@ -344,6 +344,50 @@ TEST(MolJSONReaderTest, AtomChecks) {
   EXPECT_TRUE(Has(capture.Text(), "JSON: atoms[0] has both mapidx and rgroup, ignoring mapidx"));
 }
 
+// Charges are clamped at the bounds alike by the atoms and the atom defaults; a partial
+// charge that is not a number becomes the lower bound.
+TEST(MolJSONReaderTest, ChargesClampAtTheirBounds) {
+  const struct {
+    std::string members;
+    int formal;
+    double partial;
+    const char* warning;
+  } cases[] = {
+      {R"("atoms":[{"formalcharge":32,"partialcharge":32.0}])", 32, 32.0, nullptr},
+      {R"("atoms":[{"formalcharge":-32,"partialcharge":-32.0}])", -32, -32.0, nullptr},
+      {R"("atoms":[{"formalcharge":33}])", 32, 0.0, "JSON: atoms[0].formalcharge has an invalid value, using 32 "},
+      {R"("atoms":[{"partialcharge":NaN}])", 0, -32.0, "atoms[0].partialcharge has an invalid value, using -32.0"},
+      {R"("atoms":[{"partialcharge":Infinity}])", 0, 32.0, "atoms[0].partialcharge has an invalid value, using 32.0"},
+      {R"("atoms":[{"partialcharge":-Infinity}])", 0, -32.0, "atoms[0].partialcharge has an invalid value, using -32"},
+      {R"("atomdefaults":{"formalcharge":-40},"atoms":[{}])", -32, 0.0,
+       "JSON: atomdefaults.formalcharge has an invalid value, using -32 instead"},
+      {R"("atomdefaults":{"partialcharge":NaN},"atoms":[{}])", 0, -32.0,
+       "JSON: atomdefaults.partialcharge has an invalid value, using -32.0"},
+      {R"("atomdefaults":{"partialcharge":1e9},"atoms":[{}])", 0, 32.0,
+       "JSON: atomdefaults.partialcharge has an invalid value, using 32.0"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = Doc(c.members);
+    QZErrorCapture capture;
+    QZMol mol;
+    ASSERT_TRUE(QZReadMCMolJSON(*mol, text.c_str())) << text << "\n" << capture.Text();
+    const QZAtomBase& atom = *AtomsOf(*mol).at(0);
+    EXPECT_EQ(atom.GetFormalCharge(), c.formal) << text;
+    EXPECT_EQ(atom.GetPartialCharge(), c.partial) << text;
+    if (c.warning != nullptr)
+      EXPECT_TRUE(Has(capture.Text(), c.warning)) << text << "\n" << capture.Text();
+    else
+      EXPECT_EQ(capture.Text(), "") << text;
+  }
+
+  // The writer clamps the formal charge the same way.
+  QZErrorCapture capture;
+  QZMol mol;
+  mol->NewAtom(6)->SetFormalCharge(-50);
+  EXPECT_TRUE(Has(QZWriteMCMolJSONString(*mol), R"("formalcharge":-32)"));
+  EXPECT_TRUE(Has(capture.Text(), "JSON: atoms[0].formalcharge has an invalid value, using -32 instead"));
+}
+
 TEST(MolJSONReaderTest, BondChecks) {
   const std::string atoms = R"("atoms":[{},{},{}],)";
   ExpectCases({
