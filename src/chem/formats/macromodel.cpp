@@ -113,11 +113,11 @@ TypeInfo TypeInfoOf(int type) {
   }
 }
 
-// The residue code letter of column 95.
+// The residue code letter of column 95: the one-letter code of the twenty standard
+// amino acids, MacroModel's own letters for the rest.
 char ResidueCode(const QZResidue& residue) {
-  static constexpr char kAminoAcids[] = "ARNDCQEGHILKMFPSTWYV";
   const unsigned index = QZGetResidueIndex(residue);
-  if (index >= 1 && index <= 20) return kAminoAcids[index - 1];
+  if (index >= 1 && index <= 20) return QZGetAminoAcidOneLetterCode(index);
   switch (index) {
     case 22: return 'B';
     case 23: return 'Z';

@@ -13,6 +13,7 @@
 #include "chem/io/format.h"
 #include "chem/io/mol_istream.h"
 #include "chem/io/mol_ostream.h"
+#include "chem/io/write_molecule.h"
 #include "chem/model/conformer.h"
 #include "chem/model/mc_mol.h"
 #include "chem/model/mol_factory.h"
@@ -86,6 +87,14 @@ bool ReadMCRecordAsGraphMols(qzmolistream& in, QZMolBase& mol, std::int64_t star
   return true;
 }
 
+// Writes one multi-conformer record and flushes the stream, also after a failed write;
+// whether both went well.
+bool WriteMCRecord(qzmolostream& out, const QZMCMolBase& mol) {
+  const bool written = QZBinaryWriteObject<QZMCMolBase>(out.GetStream(), mol, out.GetBinaryIOHandler());
+  const bool flushed = out.GetStream().flush();
+  return written && flushed;
+}
+
 }  // namespace
 
 bool QZReadBinaryGraphMol(qzmolistream& in, QZMolBase& mol, std::uint32_t) {
@@ -138,9 +147,7 @@ unsigned QZWriteBinaryMCMol(qzmolostream& out, QZMCMolBase& mol) {
       QZReplaceRotorCartData(mol, *converter.Get(), precision);
     }
   }
-  const bool written = QZBinaryWriteObject<QZMCMolBase>(out.GetStream(), mol, out.GetBinaryIOHandler());
-  const bool flushed = out.GetStream().flush();
-  return written && flushed ? 0u : 13u;
+  return WriteMCRecord(out, mol) ? QZWriteCode::Written : QZWriteCode::StreamNotValid;
 }
 
 QZBinaryConstWrite QZWriteBinaryConstMCMol(qzmolostream& out, const QZMCMolBase& mol) {
@@ -150,9 +157,7 @@ QZBinaryConstWrite QZWriteBinaryConstMCMol(qzmolostream& out, const QZMCMolBase&
     if (static_cast<unsigned>(converter->GetPrecision()) != QZGetMCMolCoordPrecision(mol))
       return QZBinaryConstWrite::NeedsCopy;
   }
-  const bool written = QZBinaryWriteObject<QZMCMolBase>(out.GetStream(), mol, out.GetBinaryIOHandler());
-  const bool flushed = out.GetStream().flush();
-  return written && flushed ? QZBinaryConstWrite::Written : QZBinaryConstWrite::Failed;
+  return WriteMCRecord(out, mol) ? QZBinaryConstWrite::Written : QZBinaryConstWrite::Failed;
 }
 
 }  // namespace QZChem

@@ -121,6 +121,11 @@ bool GatherConformers(qzmolistream& in, QZMCMolBase& mol) {
   return true;
 }
 
+// One record per call, or the conformers gathered when the conformer test matches them.
+bool ReadOrGatherConformers(qzmolistream& in, QZMCMolBase& mol) {
+  return in.GetConfTest().UsesMatching() ? GatherConformers(in, mol) : in.ReadSingleConfMol(mol);
+}
+
 }  // namespace
 
 bool qzmolistream::ReadByFormat(QZMolBase& mol) {
@@ -208,22 +213,21 @@ bool QZReadMolecule(qzmolistream& in, QZMCMolBase& mol) {
     case MultiRead::Single:
       return in.ReadSingleConfMol(mol);
     case MultiRead::GatherWhenAsked:
-      return in.GetConfTest().UsesMatching() ? GatherConformers(in, mol) : in.ReadSingleConfMol(mol);
+      return ReadOrGatherConformers(in, mol);
     case MultiRead::Gather:
       return GatherConformers(in, mol);
     case MultiRead::JSON:
       return in.ReadJSONMCMol(mol);
-    case MultiRead::Binary: {
+    case MultiRead::Binary:
       // Molecules left from a multi-conformer record read as single ones come first, as
       // does a graph-molecule record: one per call unless the conformer test gathers
       // them. Any other record is one whole multi-conformer molecule.
-      const bool gather = in.GetConfTest().UsesMatching();
-      if (in.NumPendingMols() != 0) return gather ? GatherConformers(in, mol) : in.ReadSingleConfMol(mol);
-      std::string tag;
-      if (!QZBPeekTag(in.GetStream(), tag)) return false;
-      if (tag == "QZMolBase") return gather ? GatherConformers(in, mol) : in.ReadSingleConfMol(mol);
-      return QZReadBinaryMCRecords(in, mol);
-    }
+      if (in.NumPendingMols() == 0) {
+        std::string tag;
+        if (!QZBPeekTag(in.GetStream(), tag)) return false;
+        if (tag != "QZMolBase") return QZReadBinaryMCRecords(in, mol);
+      }
+      return ReadOrGatherConformers(in, mol);
   }
   return false;
 }
