@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "chem/model/tag_data.h"
-#include "system/iterator.h"
 
 namespace QZChem {
 
@@ -45,21 +44,15 @@ void QZAppendDataFingerprint(const QZSystem::QZBase& object, std::vector<std::ui
     const QZSystem::QZBase* next = pending.back();
     pending.pop_back();
     out.push_back(next->GetDataChangeCount());
-    const std::unique_ptr<QZSystem::QZIterBase<QZSystem::QZBaseData>> items(next->GetDataIter());
-    std::size_t nested = pending.size();
-    for (; items->IsValid(); items->Next()) {
-      const QZSystem::QZBaseData* item = items->Target();
+    const std::size_t nested = pending.size();
+    for (const QZSystem::QZBaseData* item : next->GetDataItems())
       if (item->GetTypeId() == QZSystem::QZTypeId<QZTagData>)
         pending.push_back(&static_cast<const QZSystem::QZBaseDataT<QZTagData>*>(item)->GetValue());
-    }
     // Containers are visited in item order.
     std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(nested), pending.end());
   }
 }
 
-bool QZHasAnyData(const QZSystem::QZBase& object) {
-  const std::unique_ptr<QZSystem::QZIterBase<QZSystem::QZBaseData>> items(object.GetDataIter());
-  return items->IsValid();
-}
+bool QZHasAnyData(const QZSystem::QZBase& object) { return !object.GetDataItems().empty(); }
 
 }  // namespace QZChem

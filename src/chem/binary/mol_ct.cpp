@@ -53,11 +53,10 @@ std::vector<QZAtomBase*> Neighbours(const QZAtomBase& atom) {
   return nbrs;
 }
 
-// The element classes whose bare symbols the reader gives hydrogens back to.
+// The element classes whose bare symbols the reader gives hydrogens back to (numbers 0
+// and 1 are WritesBare's own).
 bool ClassAllowsBare(unsigned z, bool aromatic, unsigned v, unsigned h) {
   switch (z) {
-    case 0: return h == 0;
-    case 1: return true;
     case 5: return v == 3 || (v > 3 && h == 0);
     case 6: return v == 4 || (v > 4 && h == 0);
     case 7:
@@ -94,7 +93,6 @@ bool WritesBare(const QZAtomBase& atom, unsigned z, bool aromatic, bool noHydrog
   const unsigned sum = TableOrderSum(atom);
   const unsigned k = atom.GetImplicitHCount();
   if (!ClassAllowsBare(z, aromatic, sum + k, TotalHydrogens(atom, noHydrogenAtoms))) return false;
-  if (z <= 1) return true;
   const unsigned target = QZCTImplicitHTarget(z, aromatic && BareReadsAromatic(z), sum);
   return (target > sum ? target - sum : 0) == k;
 }
