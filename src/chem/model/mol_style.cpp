@@ -174,7 +174,6 @@ QZ3DMolColorer QZMakeColorer(int type) {
   QZ3DMolColorer colorer;
   colorer.type_ = type;
   colorer.SetPredefinedColors();
-  colorer.propertyTag_.clear();
   colorer.UpdateKeyKinds();
   return colorer;
 }

@@ -36,11 +36,8 @@ bool ClearStereo(QZSystem::QZBase& element, unsigned kind, unsigned ownKind) {
 
 bool HasStereo(const QZSystem::QZBase& element, unsigned kind, unsigned ownKind) {
   const unsigned tag = kind == StereoKind::Either ? ownKind : kind;
-  // One look-up; a value of another type warns as GetData<int> does.
-  const QZSystem::QZBaseData* item = element.FindData(tag);
-  if (item == nullptr) return false;
-  if (item->GetTypeId() != QZSystem::QZTypeId<int>) return QZSystem::QZWarnDataTypeMismatch();
-  return static_cast<const QZSystem::QZBaseDataT<int>*>(item)->GetValue() != 0;
+  // Absent reads as 0; a value of another type warns and reads as 0.
+  return element.GetData<int>(tag) != 0;
 }
 
 // The atom's neighbours, heavy first, then hydrogens, each group in bond-list order.

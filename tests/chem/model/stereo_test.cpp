@@ -114,6 +114,37 @@ TEST(AtomStereoTests, ItemOfAnotherTypeReadsAsUndefined) {
   EXPECT_NE(err.find("data type mismatch found when using generic data"), std::string::npos);
 }
 
+// HasStereoSpecified reads the stored int: absent and 0 are unspecified without a word,
+// an item of another type is unspecified after one type-mismatch warning.
+TEST(AtomStereoTests, HasStereoSpecifiedReadsTheStoredInt) {
+  auto mol = BuildMol({6, 9}, {{0, 1}});
+  QZAtomBase* atom = Atoms(*mol)[0];
+  const std::string mismatch = "data type mismatch found when using generic data";
+  struct Case {
+    const char* why;
+    void (*store)(QZAtomBase&);
+    bool specified;
+    bool warns;
+  };
+  const Case cases[] = {
+      {"absent", [](QZAtomBase&) {}, false, false},
+      {"zero", [](QZAtomBase& a) { a.SetData<int>(QZSystem::QZTagAtomStereo, 0); }, false, false},
+      {"set", [](QZAtomBase& a) { a.SetData<int>(QZSystem::QZTagAtomStereo, 3); }, true, false},
+      {"double", [](QZAtomBase& a) { a.SetData<double>(QZSystem::QZTagAtomStereo, 3.0); }, false, true},
+  };
+  for (const Case& c : cases) {
+    atom->DeleteData(QZSystem::QZTagAtomStereo);
+    c.store(*atom);
+    for (unsigned kind : {kEither, kTetra}) {
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(atom->HasStereoSpecified(kind), c.specified) << c.why;
+      const std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(err.find(mismatch) != std::string::npos, c.warns) << c.why << ": " << err;
+      if (c.warns) EXPECT_EQ(err.find(mismatch), err.rfind(mismatch)) << c.why << ": one warning";
+    }
+  }
+}
+
 class BondStereoTest : public ::testing::Test {
  protected:
   // C1(A)(H)=C2(B)(H): atoms C1 0, C2 1, A 2, H 3 (on C1), B 4, H 5 (on C2).
