@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sanitizer.h"
+
 namespace QZBench {
 
 inline std::atomic<long long> g_allocations{0};
@@ -38,7 +40,7 @@ double HeapBytesPerObject(std::size_t count, Make make) {
 
 }  // namespace QZBench
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(QZ_ADDRESS_SANITIZER)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
   QZBench::g_allocations.fetch_add(1, std::memory_order_relaxed);

@@ -1,7 +1,10 @@
 #!/bin/sh
 # Sets up, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs every
-# test; then builds the library with ThreadSanitizer and runs the tests of the folders
-# whose code runs on several threads at once (system, platform, search, binary, desalt).
+# test and every fuzz target's committed corpus; then builds with ThreadSanitizer the
+# folders whose code runs on several threads at once (system, platform, search, binary,
+# desalt) and runs their tests. clang builds the ASan build in about a third of gcc's
+# time; gcc builds the TSan build, whose shared runtime lets a test replace the
+# allocation functions (clang links its runtime, operator new included, into each test).
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/setup-debian.sh
@@ -9,11 +12,13 @@ BUILD=${QZ_TEST_BUILD_DIR:-build/test}
 TSAN_BUILD=${QZ_TSAN_BUILD_DIR:-build/tsan}
 JOBS=${QZ_JOBS:-$(nproc)}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE=ON \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DPython3_EXECUTABLE=/usr/bin/python3
 cmake --build "$BUILD" -j "$JOBS"
 ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS"
 
 cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE_THREAD=ON \
+      -DCMAKE_C_COMPILER=${QZ_TSAN_CC:-gcc} -DCMAKE_CXX_COMPILER=${QZ_TSAN_CXX:-g++} \
       -DQZ_BUILD_PYTHON=OFF -DQZ_BUILD_BENCH=OFF
 cmake --build "$TSAN_BUILD" -j "$JOBS" --target system_tests platform_tests chem_search_tests chem_binary_tests desalt_tests
 ctest --test-dir "$TSAN_BUILD" --output-on-failure -j "$JOBS"

@@ -7,16 +7,10 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/sanitizer.h"
 #include "platform/thread_local.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QZ_POOL_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QZ_POOL_ASAN 1
-#endif
-#endif
-#ifdef QZ_POOL_ASAN
+#ifdef QZ_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -38,12 +32,12 @@ constexpr std::size_t CellBytes(std::size_t k) { return (k + 1) * kStep; }
 // Free cells are poisoned for AddressSanitizer; the link in their first bytes is opened
 // only while it is read or written.
 void Poison([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) noexcept {
-#ifdef QZ_POOL_ASAN
+#ifdef QZ_ADDRESS_SANITIZER
   ASAN_POISON_MEMORY_REGION(p, bytes);
 #endif
 }
 void Unpoison([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) noexcept {
-#ifdef QZ_POOL_ASAN
+#ifdef QZ_ADDRESS_SANITIZER
   ASAN_UNPOISON_MEMORY_REGION(p, bytes);
 #endif
 }

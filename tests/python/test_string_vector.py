@@ -286,7 +286,7 @@ def test_swap_assign_resize_reserve():
 
 
 @pytest.mark.skipif(
-    "libasan" in os.environ.get("LD_PRELOAD", ""),
+    "asan" in os.environ.get("LD_PRELOAD", ""),  # gcc's libasan or clang's libclang_rt.asan
     reason="under AddressSanitizer a failed allocation ends the process instead of throwing",
 )
 @pytest.mark.parametrize("call", [lambda: StringVector().reserve(2**55), lambda: StringVector(2**55)])

@@ -176,7 +176,8 @@ TEST(BaseTest, CopiesAreDeepAndAssignmentKeepsTheStore) {
   target.SetData<int>(kTagC, 9);
   target = source;
   EXPECT_EQ(TagsOf(target), (std::vector<unsigned>{kTagA, kTagB}));
-  target = target;
+  QZContainer& self = target;  // through a reference, as a self-assignment happens in real code
+  target = self;
   EXPECT_EQ(TagsOf(target), (std::vector<unsigned>{kTagA, kTagB}));
 
   const QZContainer empty;

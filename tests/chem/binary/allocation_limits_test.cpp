@@ -18,6 +18,7 @@
 #include "chem/model/conformer.h"
 #include "chem/model/mol_handle.h"
 #include "chem/smiles/read_smiles.h"
+#include "platform/sanitizer.h"
 #include "qzb_test_util.h"
 #include "system/container.h"
 #include "system/error_capture.h"
@@ -30,7 +31,7 @@ void Note(std::size_t n) {
 }
 }  // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QZ_ADDRESS_SANITIZER)
 extern "C" void __sanitizer_malloc_hook(const volatile void*, std::size_t n) { Note(n); }
 #else
 namespace {
@@ -119,7 +120,7 @@ TEST(AllocationLimitsTest, BlocksClaimingGigabytesFailWithoutAllocatingThem) {
 // An allocation that fails anywhere in a coordinate record leaves the molecule with at
 // least one conformer, also after the reader deleted the old ones.
 TEST(AllocationLimitsTest, ConformerReadersKeepOneConformerWhenAllocationFails) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QZ_ADDRESS_SANITIZER)
   GTEST_SKIP() << "allocation failures are injected by the replacement allocation functions";
 #else
   std::string payload = B({0x83, 0x80, 0x3F});

@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "chem/binary/record_functions.h"
 #include "platform/file_stream.h"
+#include "platform/sanitizer.h"
 #include "qzb_test_util.h"
 #include "system/container.h"
 #include "system/error_capture.h"
@@ -325,7 +327,14 @@ void* ReadNestedRecords(void* result) {
 TEST(BinaryReadObjectTest, DeepNestingFailsCleanlyOnASmallStack) {
   pthread_attr_t attributes;
   ASSERT_EQ(pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
+  // AddressSanitizer's redzones make every frame several times larger; without the
+  // nesting limit 100,000 levels would overflow either stack many times over.
+#ifdef QZ_ADDRESS_SANITIZER
+  constexpr std::size_t kStack = 1024 * 1024;
+#else
+  constexpr std::size_t kStack = 256 * 1024;
+#endif
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, kStack), 0);
   bool clean = false;
   pthread_t thread;
   ASSERT_EQ(pthread_create(&thread, &attributes, &ReadNestedRecords, &clean), 0);

@@ -103,9 +103,9 @@ TEST(TitleRecordsTest, TorsionRecordsOfEveryKind) {
       mol->SetActive(confs[0]);
       confs[0]->SetTitle(("first " + std::to_string(i)).c_str());
       if (confs.size() > 1) confs[1]->SetTitle("other");
-      for (const QZBinaryIOHandler* handler : {ChemHandler().get(), &floatCompressed}) {
+      for (const bool compressed : {false, true}) {
         auto owned = ChemHandler();
-        const std::string record = WriteMC(*mol, handler == &floatCompressed ? floatCompressed : *owned);
+        const std::string record = WriteMC(*mol, compressed ? floatCompressed : *owned);
         kinds.insert(CoordinateTag(record));
         EXPECT_EQ(QZBRecordTitle(record), "first " + std::to_string(i));
         EXPECT_EQ(QZBRecordTitle(record), FullTitle(record));

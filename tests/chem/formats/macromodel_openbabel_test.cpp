@@ -1,13 +1,14 @@
 // Real data: the 3D records of egfr.sdf and cdk2.sdf of rdkit-data as Open Babel writes
 // them in MacroModel format, checked against the sources as Open Babel reads them
 // (tests/data/make_macromodel_io_fixture.py); and our MacroModel files of them, read by
-// Open Babel and written again.
+// Open Babel and written again (tests/data/make_openbabel_round_trip_fixture.py, which runs
+// this test with QZ_OPENBABEL_INPUTS set to a folder, where it then writes our files
+// instead of checking them).
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "chem/formats/format_test_util.h"
+#include "chem/formats/peer_fixture_util.h"
 #include "chem/io/format.h"
 #include "chem/io/mol_istream.h"
 #include "chem/io/mol_string.h"
@@ -33,7 +35,6 @@ namespace {
 
 using Testing::Atoms;
 using Testing::Slurp;
-using Testing::TempPath;
 
 std::vector<std::string> Words(const std::string& text) {
   std::istringstream in(text);
@@ -157,24 +158,21 @@ TEST(OpenBabelMacroModel, FilesReadBothWays) {
   EXPECT_EQ(cut, ours);
 
   // Open Babel reads our 128-column lines: what it writes again reads as the sources. It
-  // reads one record per MacroModel file, so each record goes into a file of its own. Our
+  // reads one record per MacroModel file, so each record went into a file of its own. Our
   // writer perceives residues first, which puts the atoms of a few records (those with
-  // recognised groups) in PDB order.
-  if (std::system("obabel -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "obabel is not installed";
-  std::string command = "obabel -immod";
-  std::vector<std::string> paths;
-  for (std::size_t i = 0; i < ours.size(); ++i) {
-    paths.push_back(TempPath("qz_ours_" + std::to_string(i) + ".mmod"));
-    std::ofstream(paths.back(), std::ios::binary) << ours[i];
-    command += " " + paths.back();
+  // recognised groups) in PDB order. Open Babel's file answers for our writer only while
+  // it writes the committed copy of its input byte for byte.
+  if (const char* folder = std::getenv("QZ_OPENBABEL_INPUTS")) {
+    for (std::size_t i = 0; i < ours.size(); ++i)
+      std::ofstream(std::string(folder) + "/macromodel_ours_" + std::to_string(i) + ".mmod", std::ios::binary)
+          << ours[i];
+    GTEST_SKIP() << "wrote our records for Open Babel";
   }
-  const std::string theirPath = TempPath("qz_theirs.mmod");
-  ASSERT_EQ(std::system((command + " -ommod -O " + theirPath + " > /dev/null 2>&1").c_str()), 0);
+  Testing::ExpectCommittedInput(file, "macromodel_ours.mmod.gz");
   qzmolistream back;
-  ASSERT_TRUE(back.SetFormat(QZFormat::MMOD) && back.openstring(Slurp(theirPath)));
+  ASSERT_TRUE(back.SetFormat(QZFormat::MMOD) && back.SetGzip(true) &&
+              back.openstring(Slurp(QZ_TEST_DATA_DIR "/macromodel_ours_openbabel.mmod.gz")));
   ExpectSources(back, sources, true, "Open Babel's file of ours");
-  for (const std::string& path : paths) std::remove(path.c_str());
-  std::remove(theirPath.c_str());
 }
 
 }  // namespace

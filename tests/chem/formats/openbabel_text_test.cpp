@@ -1,13 +1,14 @@
 // Real data: records that Open Babel wrote as MOL2 and XYZ from the SD files of
 // rdkit-data, checked against what Open Babel reads from the sources
-// (tests/data/make_openbabel_text_fixture.py).
+// (tests/data/make_openbabel_text_fixture.py); and our MOL2 and MOPAC files as Open Babel
+// reads them, from its files made of ours (tests/data/make_openbabel_round_trip_fixture.py,
+// which runs these tests with QZ_OPENBABEL_INPUTS set to a folder, where they then write
+// the files they give Open Babel instead of checking).
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "chem/formats/format_test_util.h"
+#include "chem/formats/peer_fixture_util.h"
 #include "chem/formats/mol2.h"
 #include "chem/io/read_molecule.h"
 #include "chem/model/formula.h"
@@ -34,7 +36,6 @@ namespace {
 
 using Testing::Atoms;
 using Testing::Slurp;
-using Testing::TempPath;
 
 std::vector<std::vector<std::string>> Rows(const std::string& path) {
   std::vector<std::vector<std::string>> rows;
@@ -74,6 +75,13 @@ bool OpenGzip(qzmolistream& in, unsigned format, std::uint32_t flavor, const std
   return in.SetFormat(format) && in.SetFlavor(format, flavor) && in.SetGzip(true) && in.openstring(Slurp(path));
 }
 
+// The folder the fixture script gets our files in (QZ_OPENBABEL_INPUTS), else null.
+const char* InputFolder() { return std::getenv("QZ_OPENBABEL_INPUTS"); }
+
+void WriteInput(const std::string& name, const std::string& text) {
+  std::ofstream(std::string(InputFolder()) + "/" + name, std::ios::binary) << text;
+}
+
 // Every record reads with the source's elements, charges and bond-order sums (pyrrole-like
 // nitrogens, which Open Babel types "N.ar", stay neutral), and so does our MOL2 of it, also
 // after Open Babel has read it and written it again.
@@ -105,12 +113,12 @@ TEST(OpenBabelMOL2, RecordsReadAsOpenBabelReadsTheSources) {
   // (purines, nitrosopyrimidines) "C.3" and "N.pl3" while keeping their "ar" bonds; an
   // "N.pl3" on two aromatic bonds is charged only where its system needs it, so these
   // read as the sources too.
-  if (std::system("obabel -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "obabel is not installed";
-  const std::string ourPath = TempPath("qz_ours.mol2");
-  const std::string theirPath = TempPath("qz_theirs.mol2");
-  std::ofstream(ourPath, std::ios::binary) << ourFile;
-  ASSERT_EQ(std::system(("obabel -imol2 " + ourPath + " -omol2 -O " + theirPath + " > /dev/null 2>&1").c_str()), 0);
-  ASSERT_TRUE(in.SetGzip(false) && in.openstring(Slurp(theirPath)));
+  if (InputFolder() != nullptr) {
+    WriteInput("mol2_openbabel_ours.mol2", ourFile);
+    GTEST_SKIP() << "wrote our MOL2 for Open Babel";
+  }
+  Testing::ExpectCommittedInput(ourFile, "mol2_openbabel_ours.mol2.gz");
+  ASSERT_TRUE(OpenGzip(in, QZFormat::MOL2, 0x4000, QZ_TEST_DATA_DIR "/mol2_openbabel_ours_openbabel.mol2.gz"));
   std::size_t index = 0;
   for (; index < expected.size() && in.ReadGraphMol(*mol); ++index) {
     const auto& row = expected[index];
@@ -118,8 +126,6 @@ TEST(OpenBabelMOL2, RecordsReadAsOpenBabelReadsTheSources) {
     mol->Clear();
   }
   EXPECT_EQ(index, expected.size());
-  std::remove(ourPath.c_str());
-  std::remove(theirPath.c_str());
 }
 
 // MOL2 files of other programs (tests/data/make_mol2_real_fixture.py) read with Open Babel's
@@ -185,7 +191,6 @@ std::string HeavyAtoms(const QZMolBase& mol) {
 // our records do not have, and reads those atoms neutral (an oxygen of one bond gets a
 // hydrogen). Our own reader gets them from valence (RecordsReadAsOpenBabelReadsTheSources).
 TEST(OpenBabelMOL2, OurMOL2OfTheSDSourcesReadsBackInOpenBabel) {
-  if (std::system("obabel -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "obabel is not installed";
   std::string ourFile;
   std::vector<std::string> sources;
   std::vector<bool> sourceCharged;
@@ -205,12 +210,13 @@ TEST(OpenBabelMOL2, OurMOL2OfTheSDSourcesReadsBackInOpenBabel) {
     }
   }
   ASSERT_EQ(sources.size(), 975u);
-  const std::string ourPath = TempPath("qz_sources.mol2");
-  const std::string theirPath = TempPath("qz_sources_back.sdf");
-  std::ofstream(ourPath, std::ios::binary) << ourFile;
-  ASSERT_EQ(std::system(("obabel -imol2 " + ourPath + " -osdf -O " + theirPath + " > /dev/null 2>&1").c_str()), 0);
+  if (InputFolder() != nullptr) {
+    WriteInput("mol2_sources_ours.mol2", ourFile);
+    GTEST_SKIP() << "wrote our MOL2 of the sources for Open Babel";
+  }
+  Testing::ExpectCommittedInput(ourFile, "mol2_sources_ours.mol2.gz");
   qzmolistream back;
-  ASSERT_TRUE(back.open(theirPath.c_str()));
+  ASSERT_TRUE(back.open(QZ_TEST_DATA_DIR "/mol2_sources_ours_openbabel.sdf.gz"));
   QZMol mol;
   std::size_t record = 0;
   std::size_t same = 0;
@@ -225,8 +231,6 @@ TEST(OpenBabelMOL2, OurMOL2OfTheSDSourcesReadsBackInOpenBabel) {
   }
   EXPECT_EQ(record, sources.size());
   EXPECT_EQ(same, 907u);
-  std::remove(ourPath.c_str());
-  std::remove(theirPath.c_str());
 }
 
 TEST(OpenBabelXYZ, ElementsCoordinatesAndBonds) {
@@ -277,25 +281,27 @@ double Distance(const double* a, const double* b) {
 // Our Z-matrix decks of the 3D records, read back by Open Babel's MOPAC input reader,
 // must give the source geometry up to a rotation and a shift: every distance and the
 // handedness of every four consecutive atoms (a torsion sign error gives the mirror).
+// Open Babel reads one deck per file; its XYZ of each deck follow one another in the fixture.
 TEST(OpenBabelMOPAC, DecksReadBackAsTheSourceGeometry) {
-  if (std::system("obabel -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "obabel is not installed";
   qzmolistream in;
   ASSERT_TRUE(OpenGzip(in, QZFormat::XYZ, 0x4000, QZ_TEST_DATA_DIR "/xyz_openbabel.xyz.gz"));
-  const std::string deck = TempPath("qz_mopac_deck.mop");
+  const bool writeInputs = InputFolder() != nullptr;
+  qzmolistream theirs;
+  ASSERT_TRUE(writeInputs || OpenGzip(theirs, QZFormat::XYZ, 0x4000, QZ_TEST_DATA_DIR "/mopac_ours_openbabel.xyz.gz"));
+  std::string decks;
   QZMol mol;
   std::size_t record = 0;
   for (; in.ReadGraphMol(*mol) && record < 412; ++record) {
     std::string text;
     ASSERT_TRUE(QZWriteMoleculeToString(text, QZFormat::MOPAC, 0x4000, false, *mol));
-    std::ofstream(deck, std::ios::binary) << text;
-    FILE* pipe = popen(("obabel -imopin " + deck + " -oxyz 2>/dev/null").c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string xyz;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) xyz.append(buffer, n);
-    pclose(pipe);
+    decks += text;
+    if (writeInputs) {
+      WriteInput("mopac_ours_" + std::to_string(record) + ".mop", text);
+      mol->Clear();
+      continue;
+    }
     QZMol back;
-    ASSERT_TRUE(QZReadMoleculeFromString(*back, QZFormat::XYZ, 0x4000, false, xyz)) << record;
+    ASSERT_TRUE(theirs.ReadGraphMol(*back)) << record;
     const std::vector<QZAtomBase*> a = Atoms(*mol);
     const std::vector<QZAtomBase*> b = Atoms(*back);
     ASSERT_EQ(a.size(), b.size()) << record;
@@ -316,7 +322,9 @@ TEST(OpenBabelMOPAC, DecksReadBackAsTheSourceGeometry) {
     mol->Clear();
   }
   EXPECT_EQ(record, 412u);
-  std::remove(deck.c_str());
+  if (writeInputs) GTEST_SKIP() << "wrote our decks for Open Babel";
+  Testing::ExpectCommittedInput(decks, "mopac_ours.mop.gz");
+  EXPECT_FALSE(theirs.ReadGraphMol(*mol)) << "Open Babel's file has more records than the decks";
 }
 
 }  // namespace

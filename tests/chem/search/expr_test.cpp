@@ -102,7 +102,9 @@ TEST(ExprCopy, CopiesKeepClassFieldsAndAnswers) {
     const ExprPtr e = f.make();
     const ExprPtr copy(e->CreateCopy());
     ASSERT_NE(copy, nullptr) << f.name;
-    EXPECT_EQ(typeid(*copy), typeid(*e)) << f.name;
+    const auto& copied = *copy;
+    const auto& original = *e;
+    EXPECT_EQ(typeid(copied), typeid(original)) << f.name;
     EXPECT_EQ(copy->GetKind(), e->GetKind()) << f.name;
     for (const QZAtomBase* a : s.atoms)
       EXPECT_EQ(copy->IsEquivalent(a), e->IsEquivalent(a)) << f.name << " atom " << a->GetIdx();
@@ -357,7 +359,8 @@ TEST(ExprLeaves, HeavyDegreeCountsHeavyNeighboursOnly) {
   EXPECT_NE(clone.get(), two.get());
   two.reset();
   EXPECT_EQ(clone->GetKind(), 13);
-  ASSERT_EQ(typeid(*clone), typeid(QZHvyDegreeExpr));
+  const auto& cloned = *clone;
+  ASSERT_EQ(typeid(cloned), typeid(QZHvyDegreeExpr));
   EXPECT_EQ(static_cast<const QZHvyDegreeExpr&>(*clone).GetCount(), 2);
   EXPECT_EQ(clone->IsEquivalent(a[1]), T);
 }
