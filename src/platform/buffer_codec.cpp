@@ -69,8 +69,12 @@ bool compressGz(std::string& out, const void* data, std::size_t length) {
 bool compressZstd(std::string& out, const void* data, std::size_t length) {
   ZstdCompressor& context = threadContext<ZstdCompressor>();
   if (context.stream == nullptr) return false;
-  // A fresh frame, whatever an earlier failed call left behind.
+  // A fresh frame, whatever an earlier failed call left behind. The frame ends
+  // with the content checksum (XXH64), which every zstd decoder checks: a
+  // damaged frame then fails to decode instead of giving other bytes. Frames
+  // written without it (before) still decode.
   if (ZSTD_isError(ZSTD_initCStream(context.stream, ZstdLevel))) return false;
+  if (ZSTD_isError(ZSTD_CCtx_setParameter(context.stream, ZSTD_c_checksumFlag, 1))) return false;
   std::string result;
   ZSTD_inBuffer in{data, length, 0};
   while (in.pos < in.size) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // Whole-buffer compression by method name: "gz" (one gzip member, as
-// qzogzstream writes it) or "zstd" (one zstd frame at level 7).
+// qzogzstream writes it) or "zstd" (one zstd frame at level 7, with the
+// content checksum, so that damage is found on decompression).
 //
 // Both are safe to call from several threads at once: each thread keeps its
 // own zstd contexts, created on its first call and released when it ends.

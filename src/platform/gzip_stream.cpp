@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "platform/diagnostic.h"
 #include "platform/file_stream.h"
 
 namespace QZPlatform {
@@ -27,11 +29,12 @@ constexpr unsigned FlagsReserved = 0xE0;
 // Raw deflate: no zlib header or checksum, the gzip framing is ours.
 constexpr int RawWindowBits = -MAX_WBITS;
 
-// One diagnostic line, with zlib's own text when it has one.
+// One diagnostic line (platform/diagnostic.h), with zlib's own text when it
+// has one.
 void report(const char* what, const z_stream& zs) {
-  qzstderr << what;
-  if (zs.msg != nullptr) qzstderr << ": " << zs.msg;
-  qzstderr << qzendl;
+  std::string line(what);
+  if (zs.msg != nullptr) line.append(": ").append(zs.msg);
+  QZDiagnostic(line);
 }
 
 uint32_t littleEndian32(const unsigned char* p) {
@@ -129,9 +132,10 @@ struct QZGzState {
     return available(source, 2) && zs.next_in[0] == 0x1F && zs.next_in[1] == 0x8B;
   }
 
-  // Ends the data on damage: the reason goes to qzstderr. Always false.
+  // Ends the data on damage: the reason is a diagnostic line
+  // (platform/diagnostic.h). Always false.
   bool damage(const char* reason) {
-    qzstderr << reason << qzendl;
+    QZDiagnostic(reason);
     lastResult = Z_DATA_ERROR;
     failed = true;
     return false;

@@ -9,7 +9,7 @@
 // input (a bad header, a deflate error, a CRC or length mismatch, input that
 // ends inside a member, or bytes after a member that are neither zero padding
 // nor another member) ends the data after the bytes decoded before the damage:
-// one line on qzstderr says why, and failed() tells the caller.
+// one diagnostic line says why, and failed() tells the caller.
 //
 // qzogzstream writes one member (the header 1F 8B 08 00 00 00 00 00 00 0B,
 // the deflate data, the CRC-32 and the length) in its life. It compresses its
@@ -17,8 +17,11 @@
 // or destruction): flush() and qzendl push nothing out. A failed write to the
 // target or a deflate error ends the stream (eof) without a trailer.
 //
-// Both streams write their diagnostic lines straight to qzstderr, without the
-// error handler's lock.
+// Both streams report their diagnostic lines ("qzigzstream crc error", "...
+// fill error: REASON", ...) through QZDiagnostic (platform/diagnostic.h): with
+// the toolkit loaded, to the error handler at level Info, where a
+// QZErrorCapture on the thread keeps them. The line "Caught QZIOError during
+// qzogzstream destruction: ..." goes to qzstderr, as the other streams' do.
 
 #include <cstdint>
 #include <memory>

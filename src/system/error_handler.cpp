@@ -98,6 +98,10 @@ void QZErrorHandler::WarningString(const std::string& text) {
   if (QZErrorLevel::Warning >= GetLevel()) Report(QZErrorLevel::Warning, text);
 }
 
+void QZErrorHandler::InfoString(const std::string& text) {
+  if (QZErrorLevel::Info >= GetLevel()) Report(QZErrorLevel::Info, text);
+}
+
 std::uint32_t QZErrorHandler::GetLevel() const { return GetImpl().GetLevel(); }
 void QZErrorHandler::SetLevel(std::uint32_t level) { GetImpl().SetLevel(level); }
 bool QZErrorHandler::GetFatalOnError() const { return GetImpl().GetFatalOnError(); }

@@ -46,6 +46,9 @@ class QZErrorHandler {
   void Warning(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void Error(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void WarningString(const std::string& text);
+  // The text at level Info (printed alone, without a prefix), unformatted. The
+  // platform layer's diagnostic lines come this way (platform/diagnostic.h).
+  void InfoString(const std::string& text);
 
   // The calling thread's threshold: messages of a lower level are dropped.
   std::uint32_t GetLevel() const;

@@ -91,11 +91,14 @@ TEST(BufferCodec, DamagedInputFailsAndKeepsOut) {
     for (std::size_t keep : {std::size_t{2}, std::size_t{5}, std::size_t{12}, packed.size() / 2,
                              packed.size() - 9, packed.size() - 1})
       damaged.push_back(packed.substr(0, keep));
-    // A changed byte: the gzip CRC finds it anywhere; our zstd frames carry no
-    // checksum, so only a change that breaks the frame's structure shows.
-    std::string flipped = packed;
-    flipped[std::string(method) == "gz" ? packed.size() / 2 : 0] ^= 0x20;
-    damaged.push_back(flipped);
+    // A changed byte: the gzip CRC and the zstd content checksum find it anywhere
+    // (a changed gzip magic byte makes plain data, which passes through).
+    const bool zstd = std::string(method) == "zstd";
+    for (std::size_t at : {zstd ? std::size_t{0} : std::size_t{3}, packed.size() / 2, packed.size() - 1}) {
+      std::string flipped = packed;
+      flipped[at] ^= 0x20;
+      damaged.push_back(flipped);
+    }
     damaged.push_back(packed + "trailing");
     testing::internal::CaptureStderr();
     for (const std::string& input : damaged) {
@@ -106,6 +109,81 @@ TEST(BufferCodec, DamagedInputFailsAndKeepsOut) {
     }
     testing::internal::GetCapturedStderr();
   }
+}
+
+// Every frame ends with the content checksum: the header's descriptor byte has the
+// Content_Checksum_flag (0x04) set, and a frame whose checksum does not match what
+// it decodes to fails.
+TEST(BufferCodec, ZstdFramesCarryTheContentChecksum) {
+  for (const std::string& data : {std::string(), std::string("x"), sampleText(300000)}) {
+    SCOPED_TRACE(data.size());
+    const std::string packed = compress(data, "zstd");
+    ASSERT_GT(packed.size(), 8u);
+    EXPECT_EQ(packed[4] & 0x04, 0x04);
+    std::string back;
+    ASSERT_TRUE(QZDecompressBuffer(back, packed.data(), packed.size(), "zstd"));
+    EXPECT_TRUE(sameBytes(back, data));
+    std::string badChecksum = packed;
+    badChecksum[packed.size() - 1] ^= 0x01;
+    std::string out = "kept";
+    EXPECT_FALSE(QZDecompressBuffer(out, badChecksum.data(), badChecksum.size(), "zstd"));
+    EXPECT_EQ(out, "kept");
+  }
+}
+
+// A changed byte anywhere in a frame, the stored bytes of an incompressible block
+// included (which decode to other bytes without a word when the frame has no
+// checksum), fails the call or, where the change does not alter the decoding,
+// gives the data itself: never other bytes.
+TEST(BufferCodec, ChangedZstdBytesNeverDecodeToOtherBytes) {
+  const std::string data = sampleText(2000) + randomBytes(2000) + sampleText(2000);
+  const std::string packed = compress(data, "zstd");
+  std::size_t failed = 0;
+  for (std::size_t at = 0; at < packed.size(); ++at) {
+    for (const unsigned char bit : {0x01, 0x80}) {
+      std::string changed = packed;
+      changed[at] = static_cast<char>(changed[at] ^ bit);
+      std::string out = "kept:";
+      if (QZDecompressBuffer(out, changed.data(), changed.size(), "zstd")) {
+        ASSERT_EQ(out, "kept:" + data) << "byte " << at << " bit " << static_cast<int>(bit);
+      } else {
+        ASSERT_EQ(out, "kept:");
+        ++failed;
+      }
+    }
+  }
+  EXPECT_GT(failed, packed.size());
+  // One in the middle of the random bytes, stored as they are.
+  std::string changed = packed;
+  changed[packed.size() / 2] ^= 0x20;
+  std::string out;
+  EXPECT_FALSE(QZDecompressBuffer(out, changed.data(), changed.size(), "zstd"));
+}
+
+// A frame as the toolkit wrote it before frames carried the checksum (level 7, no
+// checksum, no content size), as stored files hold them: it still decodes, alone and
+// next to a frame of today.
+TEST(BufferCodec, ZstdFramesWithoutAChecksumStillDecode) {
+  const std::string text = "A zstd frame as the toolkit wrote it before frames carried a checksum.\n";
+  const std::string stored(
+      "\x28\xB5\x2F\xFD\x00\x58\x05\x02\x00\x12\xC4\x0D\x14\xB0\x37\x07\xD0\xA7\x25\x4F\x6C\x17\xEF\xD8\xB4"
+      "\x92\x46\x09\x4A\x8E\x79\x24\x40\x40\x90\x8A\x44\x66\x63\xAD\x12\x1F\xC4\xB2\xA6\xF1\x8A\x87\xFE\xD4"
+      "\x3F\x34\xFA\x83\x88\xBB\xD7\xE6\xCD\xAA\x53\x61\x29\x79\x1E\x15\x02\x01\x00\x43\x83\x2A\x03",
+      73);
+  ASSERT_EQ(stored[4] & 0x04, 0);
+  std::string back;
+  ASSERT_TRUE(QZDecompressBuffer(back, stored.data(), stored.size(), "zstd"));
+  EXPECT_EQ(back, text);
+  // Today's frame of the same text is the stored one with the flag and the checksum.
+  const std::string today = compress(text, "zstd");
+  std::string flagged = stored;
+  flagged[4] = static_cast<char>(flagged[4] | 0x04);
+  EXPECT_EQ(today.substr(0, stored.size()), flagged);
+  EXPECT_EQ(today.size(), stored.size() + 4);
+  const std::string both = stored + today + stored;
+  back.clear();
+  ASSERT_TRUE(QZDecompressBuffer(back, both.data(), both.size(), "zstd"));
+  EXPECT_EQ(back, text + text + text);
 }
 
 // A failed call leaves the thread's zstd context inside a frame; the next call

@@ -9,8 +9,10 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/buffer_codec.h"
+#include "platform/diagnostic.h"
 #include "platform/file_stream.h"
 #include "platform/io_error.h"
 #include "platform/memory_stream.h"
@@ -318,6 +320,60 @@ TEST(Qzigzstream, ZeroPaddingAfterAMemberIsSkipped) {
     EXPECT_EQ(back.bytes.substr(0, 7), "padded\n");
   }
   EXPECT_EQ(decode(member + std::string(3, '\0') + gzipOf("more\n")).bytes, "padded\nmore\n");
+}
+
+// ---------------------------------------------------------------- diagnostic lines
+
+// The lines that keepLine received.
+std::vector<std::string> keptLines;
+void keepLine(const std::string& line) { keptLines.push_back(line); }
+
+// Installs a sink for the process while it lives; the one it replaced comes back after.
+class SinkInstalled {
+public:
+  explicit SinkInstalled(QZDiagnosticSink sink) : previous(QZSetDiagnosticSink(sink)) { keptLines.clear(); }
+  SinkInstalled(const SinkInstalled&) = delete;
+  SinkInstalled& operator=(const SinkInstalled&) = delete;
+  ~SinkInstalled() { QZSetDiagnosticSink(previous); }
+
+private:
+  QZDiagnosticSink previous;
+};
+
+std::string withBadCrc(const std::string& data) {
+  std::string member = gzipOf(data);
+  member[member.size() - 8] ^= 0x01;
+  return member;
+}
+
+// The reader's reports are diagnostic lines (platform/diagnostic.h): the installed
+// sink takes them, unchanged and without a line break, and nothing of them is written
+// to standard error.
+TEST(GzipDiagnostics, LinesGoToTheInstalledSink) {
+  SinkInstalled sink(&keepLine);
+  std::string badBlock = gzipOf("a block");
+  badBlock[10] = static_cast<char>(0x07);  // a final block of the reserved type 3
+  for (const std::string& input : {withBadCrc("checked"), badBlock, gzipOf("whole") + "garbage"}) {
+    const Decoded back = decode(input);
+    EXPECT_TRUE(back.failed);
+    EXPECT_EQ(back.messages, "");
+  }
+  EXPECT_EQ(keptLines, (std::vector<std::string>{"qzigzstream crc error", "qzigzstream fill error: invalid block type",
+                                                 "qzigzstream trailing data error"}));
+  // Undamaged input reports nothing.
+  keptLines.clear();
+  EXPECT_EQ(decode(gzipOf("whole")).bytes, "whole");
+  EXPECT_TRUE(keptLines.empty());
+}
+
+// Without a sink (before the layer above installs one) a line goes to qzstderr.
+TEST(GzipDiagnostics, WithoutASinkLinesGoToStandardError) {
+  SinkInstalled none(nullptr);
+  EXPECT_EQ(decode(withBadCrc("checked")).messages, "qzigzstream crc error\n");
+  EXPECT_EQ(QZSetDiagnosticSink(nullptr), nullptr);
+  testing::internal::CaptureStderr();
+  QZDiagnostic("a line of its own");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "a line of its own\n");
 }
 
 // ---------------------------------------------------------------- seek and size

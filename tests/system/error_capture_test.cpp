@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "error_handler_test_util.h"
+#include "platform/buffer_codec.h"
+#include "platform/diagnostic.h"
 #include "platform/memory_stream.h"
 #include "system/error_handler_stream_impl.h"
 
@@ -116,6 +118,85 @@ TEST_F(ErrorCaptureTest, ACaptureOnAnotherThreadKeepsOnlyThatThreadsMessages) {
   front.Warning("main");
   EXPECT_EQ(kept, "worker");
   EXPECT_EQ(Take(), "Warning: main\n");
+}
+
+// ---------------------------------------------------------------- the platform layer's lines
+
+// A gzip member whose CRC does not match its data.
+std::string GzipWithBadCrc() {
+  std::string packed;
+  EXPECT_TRUE(QZPlatform::QZCompressBuffer(packed, "checked", 7, "gz"));
+  packed[packed.size() - 8] ^= 0x01;
+  return packed;
+}
+
+// The gzip reader's reports (platform/diagnostic.h) reach the global handler at level
+// Info: a capture on the thread keeps them with their text unchanged, nothing reaches
+// standard error, and delivered they are printed as the text alone and counted.
+TEST(ErrorCapturePlatformTest, KeepsTheGzipReadersLines) {
+  const std::string damaged = GzipWithBadCrc();
+  const std::uint32_t infos = QZGlobalErrorHandler.GetImpl().GetCount(QZErrorLevel::Info);
+  testing::internal::CaptureStderr();
+  {
+    QZErrorCapture capture;
+    std::string out;
+    EXPECT_FALSE(QZPlatform::QZDecompressBuffer(out, damaged.data(), damaged.size(), "gz"));
+    ASSERT_EQ(capture.Messages().size(), 1u);
+    EXPECT_EQ(capture.Messages()[0].level, QZErrorLevel::Info);
+    EXPECT_EQ(capture.Messages()[0].text, "qzigzstream crc error");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    testing::internal::CaptureStderr();
+    capture.Deliver();
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "qzigzstream crc error\n");
+  EXPECT_EQ(QZGlobalErrorHandler.GetImpl().GetCount(QZErrorLevel::Info), infos + 1);
+}
+
+// The calling thread's threshold applies to them as to any message at level Info.
+TEST(ErrorCapturePlatformTest, TheThreadsThresholdHidesTheGzipReadersLines) {
+  const std::string damaged = GzipWithBadCrc();
+  const std::uint32_t saved = QZGlobalErrorHandler.GetLevel();
+  QZGlobalErrorHandler.SetLevel(QZErrorLevel::Warning);
+  testing::internal::CaptureStderr();
+  {
+    QZErrorCapture capture;
+    std::string out;
+    EXPECT_FALSE(QZPlatform::QZDecompressBuffer(out, damaged.data(), damaged.size(), "gz"));
+    EXPECT_TRUE(capture.Messages().empty());
+  }
+  std::string out;
+  EXPECT_FALSE(QZPlatform::QZDecompressBuffer(out, damaged.data(), damaged.size(), "gz"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  QZGlobalErrorHandler.SetLevel(saved);
+}
+
+// A stream that reports a line each time it flushes, as a platform stream that a
+// handler writes to might.
+class ReportingTarget : public QZPlatform::qzosstream {
+ public:
+  bool flush() override {
+    if (reporting) QZPlatform::QZDiagnostic("reported while the handler writes");
+    return QZPlatform::qzosstream::flush();
+  }
+  bool reporting = true;
+};
+
+// A line raised while the thread writes a message (holding that handler's lock) does
+// not come back to a handler: it goes to standard error directly.
+TEST(ErrorCapturePlatformTest, ALineRaisedWhileAHandlerWritesGoesToStandardError) {
+  ReportingTarget target;
+  QZErrorHandlerStreamImpl impl{&target};
+  QZErrorHandler front{&impl, false};
+  QZErrorCapture capture;  // of the global front, which would otherwise keep the line
+  testing::internal::CaptureStderr();
+  front.Warning("written");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "reported while the handler writes\n");
+  EXPECT_TRUE(capture.Messages().empty());
+  target.reporting = false;  // str() flushes too
+  EXPECT_EQ(target.str(), "Warning: written\n");
+  // Outside the write the line goes to the handler again.
+  QZPlatform::QZDiagnostic("after the write");
+  EXPECT_EQ(capture.Text(), "after the write");
 }
 
 TEST(ErrorCaptureDeathTest, ADeliveredErrorEndsTheProcessWhileErrorIsFatal) {

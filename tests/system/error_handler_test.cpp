@@ -32,6 +32,16 @@ TEST_F(ErrorHandlerTest, WarningWritesOnePrefixedLineAndCountsIt) {
   EXPECT_EQ(impl.GetCount(0), 1u);
 }
 
+TEST_F(ErrorHandlerTest, InfoStringWritesTheTextAloneUnformattedAndFollowsTheThreshold) {
+  front.InfoString("100% plain");
+  EXPECT_EQ(Take(), "100% plain\n");
+  EXPECT_EQ(impl.GetCount(QZErrorLevel::Info), 1u);
+  front.SetLevel(QZErrorLevel::Warning);
+  front.InfoString("hidden");
+  EXPECT_EQ(Take(), "");
+  EXPECT_EQ(impl.GetCount(QZErrorLevel::Info), 1u);
+}
+
 TEST_F(ErrorHandlerTest, EachLevelHasItsOwnForm) {
   impl.SetLevel(0);
   const struct {

@@ -456,6 +456,12 @@ TEST(MCMolRecordsTest, DamagedCompressedPayloadsFailWhole) {
 
   std::string badCrc = gz.payload;
   badCrc[badCrc.size() - 8] ^= 0x01;
+  // zstd frames end with the content checksum: a changed byte of the compressed
+  // content, or of the checksum itself, fails the frame.
+  std::string changedContent = zs.payload;
+  changedContent[changedContent.size() / 2] ^= 0x01;
+  std::string badChecksum = zs.payload;
+  badChecksum[badChecksum.size() - 1] ^= 0x01;
   // 256 MB of zeros, a few kilobytes compressed, against a 1 MB cap.
   std::string zeros;
   ASSERT_TRUE(QZPlatform::QZCompressBuffer(zeros, std::string(std::size_t{256} << 20, '\0').data(),
@@ -469,6 +475,8 @@ TEST(MCMolRecordsTest, DamagedCompressedPayloadsFailWhole) {
       {"gzip member with a changed CRC", Framed("zQZMCMolBase", badCrc)},
       {"gzip member cut", Framed("zQZMCMolBase", gz.payload.substr(0, gz.payload.size() - 1))},
       {"zstd frame one byte short", Framed("zstdQZMCMolBase", zs.payload.substr(0, zs.payload.size() - 1))},
+      {"zstd frame with a changed content byte", Framed("zstdQZMCMolBase", changedContent)},
+      {"zstd frame with a changed checksum", Framed("zstdQZMCMolBase", badChecksum)},
       {"zstd bomb past the cap", Framed("zstdQZMCMolBase", zeros)},
   };
   for (const auto& b : bad) {
