@@ -51,8 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int record = 0; record < kMaxRecords && QZChem::QZReadMolecule(in, *mol); ++record) {
     QZPlatform::qzosstream out;
     out.clear();
-    QZChem::QZWriteMacroModel(out, *mol);
-    ReadBack(out.str(), *mol);
+    if (QZChem::QZWriteMacroModel(out, *mol)) ReadBack(out.str(), *mol);
     std::string text;
     if (QZChem::QZWriteMoleculeToString(text, QZChem::QZFormat::MMOD, outFlavor, false, *mol)) ReadBack(text, *mol);
     mol->Clear();

@@ -12,6 +12,7 @@
 #include "chem/formats/internal/mol_lists.h"
 #include "chem/formats/internal/pdb_columns.h"
 #include "chem/formats/internal/print.h"
+#include "chem/formats/range_error.h"
 #include "chem/io/format.h"
 #include "chem/io/format_handlers.h"
 #include "chem/io/macromodel_header.h"
@@ -45,6 +46,7 @@ namespace {
 constexpr std::size_t kHeaderWidth = 80;
 constexpr std::size_t kAtomLineWidth = 132;
 constexpr unsigned kBondFields = 6;
+constexpr int kLastType = 102;  // the highest type with an element
 
 // What an atom type says of its atom; 0 for "not set" (no type sets 0 hydrogens or a
 // zero charge).
@@ -111,6 +113,24 @@ TypeInfo TypeInfoOf(int type) {
     case 87: return {30, 0, 2};
     default: return {0, 0, 0};
   }
+}
+
+// The type of the table above for an atom that the MacroModel typing leaves without one
+// (ions and metals among them): of the types of its element, the one whose charge is
+// nearest to the atom's (the lower type number on a tie); 0 when the element has none.
+int TableTypeOf(unsigned element, int charge) {
+  int best = 0;
+  int bestDistance = 0;
+  for (int type = 1; type <= kLastType; ++type) {
+    const TypeInfo info = TypeInfoOf(type);
+    if (info.element != element) continue;
+    const int distance = info.charge > charge ? info.charge - charge : charge - info.charge;
+    if (best == 0 || distance < bestDistance) {
+      best = type;
+      bestDistance = distance;
+    }
+  }
+  return best;
 }
 
 // The residue code letter of column 95: the one-letter code of the twenty standard
@@ -247,6 +267,43 @@ void WriteCoordinate(QZPlatform::qzostream& os, float value) {
     os.write(text, static_cast<std::size_t>(length));
 }
 
+// The count field holds five digits: a molecule with more atoms is refused with a warning.
+bool FitsCountField(const QZMolBase& mol) {
+  const unsigned atoms = mol.NumAtoms();
+  if (atoms <= QZMacroModelMaxAtoms) return true;
+  const int value = atoms > static_cast<unsigned>(INT_MAX) ? INT_MAX : static_cast<int>(atoms);
+  QZGlobalErrorHandler.Warning("Unable to write MacroModel file because of %s ",
+                               QZFormatRangeError(value, static_cast<int>(QZMacroModelMaxAtoms)).c_str());
+  return false;
+}
+
+// Atoms that the MacroModel typing left at type 0 get the table's type of their element
+// (an ion type: the charge read back is the type's, with a warning when that is not the
+// atom's); an element the table lacks stays at 0, which reads back as element 0, with a
+// warning. Atoms are numbered as the writer numbers them.
+void TypeAtomsFromTable(QZMolBase& mol) {
+  unsigned number = 0;
+  for (QZAtomBase* atom : AtomsOf(mol)) {
+    ++number;
+    const unsigned element = atom->GetAtomicNum();
+    if (atom->GetIntType() != 0 || element == 0) continue;
+    const int charge = atom->GetFormalCharge();
+    const int type = TableTypeOf(element, charge);
+    if (type == 0) {
+      QZGlobalErrorHandler.Warning(
+          "MacroModel atom %u: no atom type for %s, written as type 0 (read back as element 0)", number,
+          QZGetAtomicSymbol(element));
+      continue;
+    }
+    atom->SetIntType(type);
+    const int typeCharge = TypeInfoOf(type).charge;
+    if (typeCharge != charge)
+      QZGlobalErrorHandler.Warning(
+          "MacroModel atom %u: %s of charge %d written as atom type %d, read back with charge %d", number,
+          QZGetAtomicSymbol(element), charge, type, typeCharge);
+  }
+}
+
 [[maybe_unused]] const bool kRegistered = [] {
   QZSetFormatHandlers(QZFormat::MMOD, {&QZReadMacroModelRecord, &QZWriteMacroModelRecord});
   return true;
@@ -315,7 +372,8 @@ bool QZReadMacroModelBody(QZPlatform::qzistream& in, QZMolBase& mol, std::vector
   return true;
 }
 
-void QZWriteMacroModel(QZPlatform::qzostream& os, const QZMolBase& mol) {
+bool QZWriteMacroModel(QZPlatform::qzostream& os, const QZMolBase& mol) {
+  if (!FitsCountField(mol)) return false;
   const char* title = mol.GetTitle();
   Print(os, " %5d  %.70s\n", static_cast<int>(mol.NumAtoms()), title != nullptr ? title : "");
   const std::vector<QZAtomBase*> atoms = AtomsOf(mol);
@@ -359,6 +417,7 @@ void QZWriteMacroModel(QZPlatform::qzostream& os, const QZMolBase& mol) {
           atomName.c_str());
     os << '\n';
   }
+  return true;
 }
 
 bool QZReadMacroModelRecord(qzmolistream& in, QZMolBase& mol, std::uint32_t flavor) {
@@ -367,13 +426,14 @@ bool QZReadMacroModelRecord(qzmolistream& in, QZMolBase& mol, std::uint32_t flav
   return true;
 }
 
-// Residues come from perception when the molecule has none; the atom types are assigned
-// when the flavor asks for them.
+// A molecule the count field cannot hold is refused before any preparation. Residues come
+// from perception when the molecule has none; the atom types are assigned when the flavor
+// asks for them, from the type table for the atoms the typing leaves without one.
 bool QZWriteMacroModelRecord(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor) {
+  if (!FitsCountField(mol)) return false;
   if (!QZHasResidues(mol)) QZPerceiveResidues(mol, 0);
-  if ((flavor & QZOFlavor::MacroModel::AtomTypes) != 0) QZAssignMacroModelTypes(mol);
-  QZWriteMacroModel(out.GetStream(), mol);
-  return true;
+  if ((flavor & QZOFlavor::MacroModel::AtomTypes) != 0 && !QZAssignMacroModelTypes(mol)) TypeAtomsFromTable(mol);
+  return QZWriteMacroModel(out.GetStream(), mol);
 }
 
 }  // namespace QZChem

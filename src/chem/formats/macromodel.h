@@ -11,8 +11,11 @@
 //
 // Input bit 0x80 assigns formal charges from valence after a read. Output bit 0x1 stores
 // the MacroModel atom types as integer types before writing (the default 0x4001);
-// without it the integer types are written as they are. Molecules without residues get
-// them from residue perception before writing.
+// without it the integer types are written as they are. With it, an atom the typing
+// leaves at type 0 (ions, metals) gets the reading table's type of its element, the one
+// of the nearest charge (Na+ 66, Ca2+ 70, Mg 72, Zn 87; a warning when the charge read
+// back differs), or stays at 0 with a warning when the table has no type for its element
+// (Se). Molecules without residues get them from residue perception before writing.
 
 #include <cstddef>
 #include <cstdint>
@@ -50,8 +53,11 @@ bool QZReadMacroModelBody(QZPlatform::qzistream& in, QZMolBase& mol, std::vector
 
 // Writes one record: the atom's integer type, its first six bonds, coordinates (a value
 // too wide for its field as 9999.999999 or -999.999999) and residue data; atoms without
-// a residue are written as residue 1 "MOL", chain A, named after their element.
-void QZWriteMacroModel(QZPlatform::qzostream& out, const QZMolBase& mol);
+// a residue are written as residue 1 "MOL", chain A, named after their element. A molecule
+// of more than QZMacroModelMaxAtoms (99999) atoms, which the count field cannot hold, is
+// not written: a warning ("Unable to write MacroModel file because of (int)100001 is
+// greater than the maximum (int)99999 ") and false.
+bool QZWriteMacroModel(QZPlatform::qzostream& out, const QZMolBase& mol);
 
 // The dispatch handlers of code 15 (registered when the library loads).
 bool QZReadMacroModelRecord(qzmolistream& in, QZMolBase& mol, std::uint32_t flavor);

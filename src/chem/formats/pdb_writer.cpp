@@ -128,17 +128,21 @@ void AppendCoordinate(std::string& line, double value) {
   }
 }
 
+// A one-character field: a NUL (an alternate location, insertion code or chain set so by
+// other code) is written as a blank, not as a NUL byte in the text.
+char FieldChar(char c) { return c == '\0' ? ' ' : c; }
+
 // Columns 7-27 of an ATOM, HETATM or ANISOU line.
 void AppendAtomFields(std::string& line, int serial, const char* name, const QZResidue& r, char chain, int number) {
   AppendInt(line, serial, 5);
   line += ' ';
   AppendLeft(line, name, 4);
-  line += r.GetAltLoc();
+  line += FieldChar(r.GetAltLoc());
   AppendLeft(line, r.GetName().c_str(), 3);
   line += ' ';
   line += chain;
   AppendInt(line, number, 4);
-  line += r.GetInsertCode();
+  line += FieldChar(r.GetInsertCode());
 }
 
 // Element columns 77-78 and charge columns 79-80, after column 67 (ATOM) or 70 (ANISOU).
@@ -172,10 +176,10 @@ class AtomWriter {
     }
     return ((number % 10000) + 10000) % 10000;
   }
-  char ChainChar(const QZResidue& r) const { return r.GetChainID().empty() ? ' ' : r.GetChainID()[0]; }
+  char ChainChar(const QZResidue& r) const { return r.GetChainID().empty() ? ' ' : FieldChar(r.GetChainID()[0]); }
   void WriteTer(const QZResidue& r) {
     Append(line_, "TER   %5d      %-3s %c%4d%c", lastSerial_ + 1, r.GetName().c_str(), ChainChar(r),
-           FitResidueNumber(r.GetResidueNumber()), r.GetInsertCode());
+           FitResidueNumber(r.GetResidueNumber()), FieldChar(r.GetInsertCode()));
     WriteLine(out_, line_);
     ++terCount_;
   }

@@ -8,6 +8,10 @@
 
 namespace QZChem {
 
+// The largest atom count the five columns of the count field hold: the writer refuses a
+// molecule with more (QZWriteMolecule answers code 12, as for PDB).
+inline constexpr unsigned QZMacroModelMaxAtoms = 99999;
+
 // The integer of a fixed-width field, the first `width` characters of text (fewer when
 // it is shorter): its decimal digits read left to right, every other character skipped,
 // negative when a '-' stands anywhere in it ("  1-2" is -12). Saturates at the int range.

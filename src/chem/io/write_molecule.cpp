@@ -8,6 +8,7 @@
 #include "chem/io/format.h"
 #include "chem/io/format_handlers.h"
 #include "chem/io/internal/binary_formats.h"
+#include "chem/io/macromodel_header.h"
 #include "chem/io/mol_ostream.h"
 #include "chem/model/comment_data.h"
 #include "chem/model/mc_mol.h"
@@ -72,10 +73,13 @@ MultiWrite MultiWriteOf(unsigned format) {
 // already written something.
 bool CanWrite(qzmolostream& out) { return out.IsValid() || (out.GetGzip() && out.GetStream().tell() > 0); }
 
-unsigned CheckPDBAtomLimit(unsigned format, const QZMolBase& mol) {
-  if (format != QZFormat::PDB) return QZWriteCode::Written;
+// The atom limits of the formats with a fixed-width atom count: a PDB molecule of 100000
+// atoms or more is written nonetheless, with a warning here; a MacroModel molecule that its
+// count field cannot hold was refused by the writer, which warned.
+unsigned CheckAtomLimit(unsigned format, const QZMolBase& mol) {
   const unsigned atoms = mol.NumAtoms();
-  if (atoms < kMaxPDBAtoms) return QZWriteCode::Written;
+  if (format == QZFormat::MMOD && atoms > QZMacroModelMaxAtoms) return QZWriteCode::TooManyPDBAtoms;
+  if (format != QZFormat::PDB || atoms < kMaxPDBAtoms) return QZWriteCode::Written;
   QZGlobalErrorHandler.Warning("Molecule \"%s\" has too many atoms (%d) for PDB format.", mol.GetTitle(),
                                static_cast<int>(atoms));
   return QZWriteCode::TooManyPDBAtoms;
@@ -274,7 +278,7 @@ void qzmolostream::WriteByFormat(QZMolBase& mol) {
   // The record ends with its data block and "$$$$" in any case, so that the next one
   // starts where a reader looks for it.
   if (format == QZFormat::SDF) QZWriteSDDataBlock(GetStream(), mol);
-  CheckPDBAtomLimit(format, mol);
+  CheckAtomLimit(format, mol);
 }
 
 unsigned QZWriteMolecule(qzmolostream& out, QZMCMolBase& mol) {
@@ -301,7 +305,7 @@ unsigned QZWriteMolecule(qzmolostream& out, QZMCMolBase& mol) {
       }
       state.Apply(*active);
       out.WriteByFormat(mol);
-      return CheckPDBAtomLimit(format, mol);
+      return CheckAtomLimit(format, mol);
     }
     case MultiWrite::EachConformerWithSD: {
       MolWriteState state(mol);
@@ -312,7 +316,7 @@ unsigned QZWriteMolecule(qzmolostream& out, QZMCMolBase& mol) {
         out.WriteByFormat(mol);
         own.Restore();
       }
-      return CheckPDBAtomLimit(format, mol);
+      return CheckAtomLimit(format, mol);
     }
     case MultiWrite::Binary:
       return QZWriteBinaryMCMol(out, mol);
@@ -330,7 +334,7 @@ unsigned QZWriteMolecule(qzmolostream& out, QZMCMolBase& mol) {
         state.Apply(*conf);
         out.WriteByFormat(mol);
       }
-      return CheckPDBAtomLimit(format, mol);
+      return CheckAtomLimit(format, mol);
     }
     case MultiWrite::NotWritable:
       break;

@@ -27,7 +27,8 @@ namespace QZWriteCode {
 enum : unsigned {
   Written = 0,
   NoActiveConformer = 1,    // "Unable to write an QZMCMolBase without an active conformer specified."
-  TooManyPDBAtoms = 12,     // written nonetheless
+  TooManyPDBAtoms = 12,     // PDB: 100000 atoms or more, written nonetheless; MacroModel: more
+                            // than 99999 atoms, not written (the writer warns)
   StreamNotValid = 13,      // no message; also a whole-molecule writer that failed
   NotWritable = 14,         // "Format <name> was not writable"
   NoConformers = 15,        // "QZWriteMolecule() : unable to write QZMCMolBase without any conformers!"

@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "chem/formats/format_test_util.h"
 #include "chem/io/format.h"
+#include "chem/io/mol_ostream.h"
 #include "chem/io/mol_string.h"
+#include "chem/io/write_molecule.h"
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
 #include "chem/model/mol.h"
@@ -445,6 +449,122 @@ TEST(MacroModelDispatch, FlavorsAndRoundTrip) {
     ASSERT_TRUE(QZReadMoleculeFromString(*ammonium, QZFormat::MMOD, flavor, false, text));
     EXPECT_EQ(Atoms(*ammonium)[0]->GetFormalCharge(), flavor == 0x4080u ? 1 : 0) << flavor;
   }
+}
+
+// The count field holds five digits: 99,999 atoms are written whole, under a count the
+// reader takes in full; a molecule of more is refused with the format range error (nothing written), and
+// QZWriteMolecule answers 12 as it does for PDB. A chain of 100,001 atoms was once written
+// with the count cut to "10000" and read back as 10,000 atoms plus bogus records.
+TEST(MacroModelWrite, AtomCountBeyondTheCountField) {
+  QZMol mol;
+  mol->SetTitle("chain");
+  QZAtomBase* previous = nullptr;
+  const auto grow = [&](unsigned atoms) {
+    while (mol->NumAtoms() < atoms) {
+      QZAtomBase* atom = mol->NewAtom(6u);
+      if (previous != nullptr) mol->NewBond(previous, atom, 1);
+      previous = atom;
+    }
+  };
+  grow(99999);
+  QZPlatform::qzosstream fits;
+  ASSERT_TRUE(QZWriteMacroModel(fits, *mol));
+  const std::string text = fits.str();
+  const std::string header = text.substr(0, text.find('\n'));
+  EXPECT_EQ(header, " 99999  chain");
+  EXPECT_EQ(QZMacroModelAtomCount(header), 99999u);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 100000);
+
+  grow(100001);
+  const std::string refused =
+      "Unable to write MacroModel file because of (int)100001 is greater than the maximum (int)99999 ";
+  {
+    QZSystem::QZErrorCapture capture;
+    QZPlatform::qzosstream out;
+    EXPECT_FALSE(QZWriteMacroModel(out, *mol));
+    EXPECT_EQ(out.str(), "");
+    ASSERT_EQ(capture.Messages().size(), 1u);
+    EXPECT_EQ(capture.Messages()[0].text, refused);
+    EXPECT_EQ(capture.Messages()[0].level, static_cast<std::uint32_t>(QZSystem::QZErrorLevel::Warning));
+  }
+  {
+    QZSystem::QZErrorCapture capture;
+    qzmolostream out;
+    ASSERT_TRUE(out.SetFormat(QZFormat::MMOD));
+    ASSERT_TRUE(out.openstring());
+    EXPECT_EQ(QZWriteMolecule(out, *mol), QZWriteCode::TooManyPDBAtoms);
+    EXPECT_EQ(out.GetString(), "");
+    ASSERT_EQ(capture.Messages().size(), 1u);
+    EXPECT_EQ(capture.Messages()[0].text, refused);
+    EXPECT_FALSE(QZHasResidues(*mol)) << "refused before any preparation";
+  }
+  std::string written = "unchanged";
+  EXPECT_FALSE(QZWriteMoleculeToString(written, QZFormat::MMOD, 0x4001, false, *mol));
+  EXPECT_EQ(written, "");
+}
+
+// The MacroModel typing gives ions and metals no type (0, which reads back as element 0):
+// with output bit 0x1 the writer takes the type table's type of the element, the one of
+// the nearest charge, and warns when the charge read back is not the atom's; an element
+// the table lacks (Se) stays 0 with a warning. Without bit 0x1 the types stay as they are.
+TEST(MacroModelDispatch, IonsAndMetalsGetTheTableTypes) {
+  const struct {
+    const char* smiles;
+    int type;
+    unsigned element;  // read back
+    int charge;        // read back
+    const char* warning;
+  } cases[] = {
+      {"[Na+]", 66, 11, 1, ""},
+      {"[Ca+2]", 70, 20, 2, ""},
+      {"[Mg+2]", 72, 12, 2, ""},
+      {"[Zn+2]", 87, 30, 2, ""},
+      {"[K+]", 67, 19, 1, ""},
+      {"[Fe+3]", 80, 26, 3, ""},
+      {"[Cu+]", 85, 29, 1, ""},
+      {"[Mg]", 72, 12, 2, "MacroModel atom 1: Mg of charge 0 written as atom type 72, read back with charge 2"},
+      {"[Zn]", 87, 30, 2, "MacroModel atom 1: Zn of charge 0 written as atom type 87, read back with charge 2"},
+      {"[Fe]", 79, 26, 2, "MacroModel atom 1: Fe of charge 0 written as atom type 79, read back with charge 2"},
+      {"[Cl+]", 57, 17, 0, "MacroModel atom 1: Cl of charge 1 written as atom type 57, read back with charge 0"},
+      {"[Se]", 0, 0, 0, "MacroModel atom 1: no atom type for Se, written as type 0 (read back as element 0)"},
+  };
+  for (const auto& c : cases) {
+    QZMol mol;
+    ASSERT_TRUE(QZReadMoleculeFromString(*mol, QZFormat::SMI, 0x4000, false, c.smiles)) << c.smiles;
+    std::string text;
+    QZSystem::QZErrorCapture capture;
+    ASSERT_TRUE(QZWriteMoleculeToString(text, QZFormat::MMOD, 0x4001, false, *mol)) << c.smiles;
+    EXPECT_EQ(capture.Text(), c.warning) << c.smiles;
+    const std::vector<std::string> lines = Lines(text);
+    ASSERT_EQ(lines.size(), 2u) << c.smiles;
+    EXPECT_EQ(QZParseFixedInt(std::string_view(lines[1]).substr(1, 3), 3), c.type) << c.smiles;
+    const Read back = ReadText(text);
+    ASSERT_TRUE(back.ok) << c.smiles;
+    const QZAtomBase* atom = Atoms(*back.mol)[0];
+    EXPECT_EQ(atom->GetAtomicNum(), c.element) << c.smiles;
+    EXPECT_EQ(atom->GetFormalCharge(), c.charge) << c.smiles;
+
+    // Without bit 0x1 the atom's own integer type (here none, 0) is written, silently.
+    QZSystem::QZErrorCapture quiet;
+    ASSERT_TRUE(QZWriteMoleculeToString(text, QZFormat::MMOD, 0x4000, false, *mol));
+    EXPECT_EQ(Lines(text).at(1).substr(0, 4), "   0") << c.smiles;
+    EXPECT_EQ(quiet.Text(), "") << c.smiles;
+  }
+
+  // The salt of the report: each element but Se comes back; atoms are numbered in the
+  // order written.
+  QZMol salt;
+  ASSERT_TRUE(QZReadMoleculeFromString(*salt, QZFormat::SMI, 0x4000, false, "CC(=O)[O-].[Na+].[Ca+2].[Mg].[Zn].[Se]"));
+  std::string text;
+  QZSystem::QZErrorCapture capture;
+  ASSERT_TRUE(QZWriteMoleculeToString(text, QZFormat::MMOD, 0x4001, false, *salt));
+  EXPECT_EQ(capture.Messages().size(), 3u) << capture.Text();
+  const Read back = ReadText(text);
+  ASSERT_TRUE(back.ok);
+  std::vector<unsigned> elements;
+  for (const QZAtomBase* atom : Atoms(*back.mol)) elements.push_back(atom->GetAtomicNum());
+  std::sort(elements.begin(), elements.end());
+  EXPECT_EQ(elements, (std::vector<unsigned>{0, 6, 6, 8, 8, 11, 12, 20, 30}));
 }
 
 }  // namespace

@@ -260,6 +260,37 @@ TEST(PDBWriterTests, AnisouAndResidueNumbersOutOfRange) {
   EXPECT_EQ(lines[0].size(), 78u);
 }
 
+// A NUL alternate location, insertion code or chain (set through the residue API by other
+// code) is written as a blank, never as a NUL byte: ATOM, ANISOU and TER lines read as
+// those of the blank fields.
+TEST(PDBWriterTests, NulResidueCharactersAreWrittenBlank) {
+  auto blank = ResidueMol({{"ALA", "A"}});
+  auto nul = ResidueMol({{"ALA", std::string(1, '\0')}});
+  QZResidue r = QZAtomGetResidue(*AtomsOf(*blank)[0]);
+  r.SetChainID(" ");
+  QZAtomSetResidue(*AtomsOf(*blank)[0], r);
+  r = QZAtomGetResidue(*AtomsOf(*nul)[0]);
+  r.SetAltLoc('\0');
+  r.SetInsertCode('\0');
+  QZAtomSetResidue(*AtomsOf(*nul)[0], r);
+  QZSetANISOU(*AtomsOf(*blank)[0], 1, 2, 3, 4, 5, 6);
+  QZSetANISOU(*AtomsOf(*nul)[0], 1, 2, 3, 4, 5, 6);
+  const std::string written = Write(*nul, kWrite3D);
+  EXPECT_EQ(written.find('\0'), std::string::npos);
+  EXPECT_EQ(written, Write(*blank, kWrite3D));
+  const auto lines = SplitLines(written);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0].substr(0, 27), "ATOM      1  C1  ALA     1 ");
+  EXPECT_EQ(lines[1].substr(0, 27), "ANISOU    1  C1  ALA     1 ");
+  EXPECT_EQ(lines[2], "TER       2      ALA     1 ");
+  auto back = ReadOne(written, kRead);
+  ASSERT_EQ(back->NumAtoms(), 1u);
+  const QZResidue& read = QZAtomGetResidue(*AtomsOf(*back)[0]);
+  EXPECT_EQ(read.GetAltLoc(), ' ');
+  EXPECT_EQ(read.GetInsertCode(), ' ');
+  EXPECT_EQ(read.GetChainID(), " ");
+}
+
 TEST(PDBWriterTests, ReadWriteRead) {
   const std::string text =
       "HEADER    TEST\nCOMPND    MOL_ID: 1;\nCOMPND   2 MOLECULE: THING;\n" +
