@@ -587,15 +587,29 @@ class CDXDocumentReader {
 
 // ---------------------------------------------------------------- writing
 
+// Builds a whole document in memory and hands it to the stream only once it is complete,
+// so that a molecule refused half-way (a coordinate out of range, an empty atom-number
+// text) leaves the output as it was.
 class CDXWriter {
  public:
   explicit CDXWriter(qzostream& out) : out_(out) {}
 
+  // The position is the one the failing item would have had in the stream.
   bool Fail() {
+    QZGlobalErrorHandler.Warning("Error: %s failed at position: %d", "WriteData",
+                                 static_cast<int>(out_.tell() + static_cast<std::int64_t>(document_.size())));
+    return false;
+  }
+  bool Bytes(const void* data, std::size_t n) {
+    document_.append(static_cast<const char*>(data), n);
+    return true;
+  }
+  // The finished document to the stream.
+  bool Flush() {
+    if (out_.write(document_) == document_.size()) return true;
     QZGlobalErrorHandler.Warning("Error: %s failed at position: %d", "WriteData", static_cast<int>(out_.tell()));
     return false;
   }
-  bool Bytes(const void* data, std::size_t n) { return out_.write(data, n) == n || Fail(); }
   bool U16(std::uint16_t value) {
     const unsigned char b[2] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8)};
     return Bytes(b, 2);
@@ -626,6 +640,7 @@ class CDXWriter {
 
  private:
   qzostream& out_;
+  std::string document_;
 };
 
 // A coordinate scaled to the format's units, when it fits 32 bits.
@@ -758,8 +773,8 @@ bool QZWriteCDXFile(qzostream& out, const QZMolBase& mol) {
     return false;
   }
   unsigned char header[kHeaderSize] = {'V', 'j', 'C', 'D', '0', '1', '0', '0', 4, 3, 2, 1};
-  if (out.write(header, kHeaderSize) != kHeaderSize) return false;
   CDXWriter w(out);
+  w.Bytes(header, kHeaderSize);
   static constexpr char kProgram[] = "QZChem";
   if (!w.U16(Prop::CreationProgram) || !w.Length(8) || !w.U16(0) || !w.Bytes(kProgram, 6)) return false;
   const char* title = mol.GetTitle();
@@ -776,7 +791,7 @@ bool QZWriteCDXFile(qzostream& out, const QZMolBase& mol) {
     if (!WriteNode(w, mol, *atom, twoD ? &mirrored : nullptr, ids, nodeIds)) return false;
   for (const QZBondBase* bond : BondsOf(mol))
     if (!WriteBond(w, *bond, ids, nodeIds)) return false;
-  return w.End() && w.End() && w.End();
+  return w.End() && w.End() && w.End() && w.Flush();
 }
 
 std::unique_ptr<std::string> QZCDXReadRecord(qzistream& in) {

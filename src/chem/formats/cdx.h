@@ -32,7 +32,9 @@ inline constexpr std::uint32_t ClearMisleadingStereo = 0x2;
 bool QZReadCDXDocument(QZPlatform::qzistream& in, QZMolBase& mol, std::uint32_t flavor);
 
 // Writes the molecule as a document. False, with a message, for a molecule without atoms,
-// a coordinate that does not fit the format, or a failed write.
+// a coordinate that does not fit the format (not finite, or beyond 32 bits once scaled),
+// or a failed write. The document is built whole before any byte of it goes out: a
+// refused molecule writes nothing.
 bool QZWriteCDXFile(QZPlatform::qzostream& out, const QZMolBase& mol);
 
 // The bytes of the next whole document (header to final end tag; a document cut off

@@ -224,17 +224,27 @@ struct StructOutput : inchi_OutputStruct {
 
 bool HasText(const char* text) { return text != nullptr && *text != '\0'; }
 
-std::string MakeText(QZMolBase& mol, std::uint32_t flavor, const char* caller, bool key) {
+// The InChI (or InChIKey) of the molecule after the perception the flavor asks for,
+// without the title; empty on failure, which has been warned about.
+std::string MakeBareText(QZMolBase& mol, std::uint32_t flavor, const char* caller, bool key) {
   QZApplyAromaticityFlavor(mol, kWriteAromaticityFlavor, AromaticityModel::Korvane, true, 0, false);
   QZInChIOptions options = QZInChIOptionsFromFlavor(flavor);
   options.MakeKey = key;
   if (options.PerceiveChirality) QZPerceiveChirality(mol);
   if (options.Stereo && mol.GetDimension() == 3) QZ3DToStereoForWriting(mol, false, caller);
-  std::string text = QZCreateInChI(mol, options);
+  return QZCreateInChI(mol, options);
+}
+
+void AppendTitle(std::string& text, const QZMolBase& mol, std::uint32_t flavor) {
   if ((flavor & kTitleBit) != 0 && HasText(mol.GetTitle())) {
     text += ' ';
     text += mol.GetTitle();
   }
+}
+
+std::string MakeText(QZMolBase& mol, std::uint32_t flavor, const char* caller, bool key) {
+  std::string text = MakeBareText(mol, flavor, caller, key);
+  AppendTitle(text, mol, flavor);
   return text;
 }
 
@@ -382,7 +392,14 @@ bool ReadInChILine(qzmolistream& in, QZMolBase& mol, std::uint32_t) {
   }
 }
 
-bool WriteLine(qzmolostream& out, const std::string& text) {
+// One line of the InChI or InChIKey and the title. A molecule that has none (more than
+// 1023 atoms, wild-card atoms, ...: QZCreateInChI has warned why) writes nothing, not
+// even the title, and answers false: a line without an InChI is no record any reader
+// reads.
+bool WriteLine(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor, bool key) {
+  std::string text = MakeBareText(mol, flavor, "QZWriteMolecule", key);
+  if (text.empty()) return false;
+  AppendTitle(text, mol, flavor);
   QZPlatform::qzostream& os = out.GetStream();
   os.write(text);
   os << '\n';
@@ -390,11 +407,11 @@ bool WriteLine(qzmolostream& out, const std::string& text) {
 }
 
 bool WriteInChILine(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor) {
-  return WriteLine(out, QZMakeInChIText(mol, flavor, "QZWriteMolecule"));
+  return WriteLine(out, mol, flavor, false);
 }
 
 bool WriteInChIKeyLine(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor) {
-  return WriteLine(out, QZMakeInChIKeyText(mol, flavor, "QZWriteMolecule"));
+  return WriteLine(out, mol, flavor, true);
 }
 
 const bool kRegistered = [] {

@@ -50,7 +50,9 @@ std::string QZCreateInChI(const QZMolBase& mol, const QZInChIOptions& options);
 
 // The write operations of codes 20 and 21: aromaticity and the perception the flavor
 // asks for on the molecule, then the text, followed by a blank and the title with flavor
-// bit 0x80 and a title (also after an empty text).
+// bit 0x80 and a title (also after an empty text). The format writers of the two codes
+// write the text and an end of line; where QZCreateInChI failed (it has warned why, e.g.
+// more than 1023 atoms or a wild-card atom) they write nothing at all and answer false.
 std::string QZMakeInChIText(QZMolBase& mol, std::uint32_t flavor, const char* caller);
 std::string QZMakeInChIKeyText(QZMolBase& mol, std::uint32_t flavor, const char* caller);
 

@@ -131,6 +131,28 @@ std::string_view NextWord(std::string_view text, std::size_t& pos) {
   return text.substr(begin, pos - begin);
 }
 
+// The next field from pos: a blank-separated word, or a value in double quotes, which may
+// hold blanks and writes a double quote inside as two; the quotes are not part of the
+// value. An opening quote without its closing one is an ordinary word.
+std::string NextField(std::string_view text, std::size_t& pos) {
+  while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+  if (pos < text.size() && text[pos] == '"') {
+    std::string value;
+    for (std::size_t p = pos + 1; p < text.size(); ++p) {
+      if (text[p] != '"') {
+        value += text[p];
+      } else if (p + 1 < text.size() && text[p + 1] == '"') {
+        value += '"';
+        ++p;
+      } else {
+        pos = p + 1;
+        return value;
+      }
+    }
+  }
+  return std::string(NextWord(text, pos));
+}
+
 // One logical line: physical lines joined while they end in '-'. Each must begin with
 // the prefix; the first keeps it when asked. A line that does not begin with the prefix
 // fails (and is handed out when it was the first).
@@ -402,7 +424,7 @@ bool V3000Body::ReadAtom(const std::string& line, unsigned position) {
     problem = "Problem parsing atom index field: %s";
     problemText = std::string(text.substr(pos));
   }
-  const std::string type(NextWord(text, pos));
+  const std::string type = NextField(text, pos);
   float xyz[3] = {0.0f, 0.0f, 0.0f};
   long aamap = 0;
   const std::size_t coordsAt = pos;
@@ -460,7 +482,9 @@ bool V3000Body::ReadAtom(const std::string& line, unsigned position) {
   AtomRow& row = record_.atoms.back();
   grouped_.push_back(false);
 
-  unsigned element = QZGetAtomicNumFromSymbol(type.c_str());
+  // A quoted type with a blank inside ("C X") is no element, however it begins.
+  const std::string trimmed = QZSystem::QZTrimSpaces(type);
+  unsigned element = trimmed.find_first_of(" \t") == std::string::npos ? QZGetAtomicNumFromSymbol(trimmed.c_str()) : 0;
   if (element == 1 && type == "D") atom->SetIsotope(2);
   if (element == 1 && type == "T") atom->SetIsotope(3);
   if (element == 0 && type != "R#" && type != "*" && type != "X") {

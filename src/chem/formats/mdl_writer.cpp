@@ -124,6 +124,22 @@ std::string Symbol(const QZAtomBase& atom) {
   return name != nullptr && name[0] != '\0' ? name : "*";
 }
 
+// The V3000 type field of the atom: the symbol as in V2000 (at most three characters);
+// one with a blank or tab inside, or that begins with a double quote (a V2000 symbol
+// such as "C X" read from columns 32-34), in double quotes with any double quote inside
+// doubled, since V3000 fields are separated by blanks.
+std::string V3000Symbol(const QZAtomBase& atom) {
+  const std::string symbol = Symbol(atom).substr(0, 3);
+  if (symbol.find_first_of(" \t") == std::string::npos && symbol[0] != '"') return symbol;
+  std::string quoted = "\"";
+  for (const char c : symbol) {
+    quoted += c;
+    if (c == '"') quoted += '"';
+  }
+  quoted += '"';
+  return quoted;
+}
+
 // How the atom's hydrogens differ from what the valence model infers.
 struct HydrogenFit {
   unsigned expected = 0;  // the model's implicit hydrogens
@@ -385,7 +401,7 @@ class Writer {
       line.assign("M  V30 ");
       AppendInt(line, static_cast<long>(i + 1), 0);
       line += ' ';
-      line += Symbol(atom).substr(0, 3);
+      line += V3000Symbol(atom);
       for (float v : xyz) {
         line += ' ';
         AppendFixed(line, v, 6, 0);

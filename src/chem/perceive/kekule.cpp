@@ -336,9 +336,9 @@ class KekuleSearch {
 unsigned AllowedValence(unsigned element, int charge, unsigned v) {
   switch (charge) {
     case -1:
-      // B- takes its double bond like the carbon it is isoelectronic with.
+      // The boron group's anions (B- Al- Ga- In- Tl-) take their double bond like the
+      // carbon they are isoelectronic with: the default valence table's 4.
       switch (element) {
-        case 13: case 31: case 49: case 81: return 0;  // Al Ga In Tl
         case 16: case 34: case 52: case 84: return 3;  // S Se Te Po
         default: break;
       }

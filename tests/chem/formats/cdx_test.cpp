@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,44 @@ TEST(CDXWriter, HeaderScaleAndRefusals) {
   Write(empty, &ok, &messages);
   EXPECT_FALSE(ok);
   EXPECT_EQ(messages, "QZWriteCDXFile: molecule not written because noatoms were found");
+}
+
+// A coordinate that is not finite is refused, in 2D and in 3D, and the refusal leaves the
+// output as it was: no header, no cut document after the documents already written.
+TEST(CDXWriter, RefusedMoleculeWritesNothing) {
+  auto good = Testing::BuildMol({6, 8}, {{0, 1}});
+  good->SetDimension(2);
+  const double a[3] = {1.54, 0.0, 0.0}, b[3] = {0.0, 0.0, 0.0};
+  good->SetCoords(Atoms(*good)[0], a);
+  good->SetCoords(Atoms(*good)[1], b);
+  bool ok = false;
+  const std::string first = Write(*good, &ok);
+  ASSERT_TRUE(ok);
+
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const unsigned dimension : {2u, 3u}) {
+    for (const double bad : {inf, -inf, nan}) {
+      for (const int which : {0, 1}) {  // the first atom, or the last after a whole node
+        auto mol = Testing::BuildMol({6, 8}, {{0, 1}});
+        mol->SetDimension(dimension);
+        const double c[3] = {1.0, 0.0, 0.0}, d[3] = {0.0, bad, 0.0};
+        mol->SetCoords(Atoms(*mol)[which], d);
+        mol->SetCoords(Atoms(*mol)[1 - which], c);
+        std::string messages;
+        EXPECT_EQ(Write(*mol, &ok, &messages), "") << dimension << " " << bad << " " << which;
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(messages, "QZWriteCDXFile: molecule not written because a coordinate is out of range");
+
+        QZPlatform::qzosstream out;
+        QZErrorCapture capture;
+        ASSERT_TRUE(QZWriteCDXFile(out, *good));
+        EXPECT_FALSE(QZWriteCDXFile(out, *mol));
+        ASSERT_TRUE(QZWriteCDXFile(out, *good));
+        EXPECT_EQ(out.str(), first + first);
+      }
+    }
+  }
 }
 
 TEST(CDXReader, ReadsThenWritesA2DMoleculeBack) {

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "chem/io/format.h"
+#include "chem/io/format_handlers.h"
 #include "chem/io/mol_istream.h"
+#include "chem/io/mol_ostream.h"
 #include "chem/io/mol_string.h"
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
@@ -318,6 +320,52 @@ TEST(InChIDispatchTest, WritesAndReadsThroughTheFormatCodes) {
   EXPECT_EQ(first->NumAtoms(), 1u);
   std::unique_ptr<QZMolBase> second(QZNewMol(1));
   EXPECT_FALSE(in.ReadGraphMol(*second));
+}
+
+// A molecule that has no InChI (more than 1023 atoms, or a wild-card atom) is refused by
+// the writers of both codes: the reason is warned, nothing is written (no blank line, no
+// title alone) and the writer answers false; the next molecule is written as usual.
+TEST(InChIDispatchTest, MoleculesWithoutAnInChIWriteNothing) {
+  const std::string tooLarge =
+      "QZCreateInChI: InChI only supports molecules with between 1 and 1023 atoms! (note: large molecule support "
+      "is experimental)";
+  const std::string wildcard =
+      "Unable to create InChI from molecule 'star' with wild card atoms: QZAtomBase::GetAtomicNum() == 0.";
+  std::unique_ptr<QZMCMolBase> large(QZNewMCMol(1));
+  for (int i = 0; i < 1024; ++i) large->NewAtom(6);
+  large->SetTitle("large");
+  std::unique_ptr<QZMCMolBase> star(QZNewMCMol(1));
+  ASSERT_TRUE(QZReadMoleculeFromString(*star, QZFormat::SMI, 0, false, "*CC star\n"));
+  std::unique_ptr<QZMCMolBase> ethanol(QZNewMCMol(1));
+  ASSERT_TRUE(QZReadMoleculeFromString(*ethanol, QZFormat::SMI, 0, false, "CCO ethanol\n"));
+  const struct {
+    QZMCMolBase* mol;
+    const std::string& message;
+  } refused[] = {{large.get(), tooLarge}, {star.get(), wildcard}};
+  const struct {
+    unsigned format;
+    const char* ethanol;
+  } formats[] = {{QZFormat::INCHI, "InChI=1S/C2H6O/c1-2-3/h3H,2H2,1H3 ethanol\n"},
+                 {QZFormat::INCHIKEY, "LFQSCWFLJHTTHZ-UHFFFAOYSA-N ethanol\n"}};
+  for (const auto& f : formats) {
+    const QZMolWriterFn write = QZGetFormatHandlers(f.format).write;
+    ASSERT_NE(write, nullptr);
+    for (const auto& r : refused) {
+      qzmolostream out;
+      ASSERT_TRUE(out.SetFormat(f.format) && out.SetFlavor(f.format, 0x82) && out.openstring());
+      QZErrorCapture capture;
+      EXPECT_FALSE(write(out, *r.mol, 0x82)) << r.message;
+      ASSERT_FALSE(capture.Messages().empty()) << r.message;
+      EXPECT_EQ(capture.Messages()[0].text, r.message);
+      EXPECT_EQ(capture.Messages()[0].level, QZSystem::QZErrorLevel::Warning);
+      EXPECT_TRUE(write(out, *ethanol, 0x82));
+      EXPECT_EQ(out.GetString(), f.ethanol) << r.message;
+
+      std::string text = "unchanged";
+      QZWriteMoleculeToString(text, f.format, 0x82, false, *r.mol);
+      EXPECT_EQ(text, "") << r.message;
+    }
+  }
 }
 
 }  // namespace

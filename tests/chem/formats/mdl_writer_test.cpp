@@ -234,6 +234,52 @@ TEST(MDLWriterTest, MarksAndNamesRoundTrip) {
   EXPECT_EQ(QZGetMDLBondStereoMark(*AtomAt(*read.mol, 1)->GetBond(AtomAt(*read.mol, 2))), QZMDLBondMark::DoubleEither);
 }
 
+// A V2000 symbol with a blank inside ("C X", columns 32-34) is a name, not carbon; V3000
+// separates its fields by blanks, so the writer puts such a symbol in double quotes (a
+// double quote inside doubled), and the V3000 reader reads it back as the same name.
+TEST(MDLWriterTest, V3000QuotesSymbolsWithBlanks) {
+  const std::string v2000 = Testing::V2000Record(
+      2, 1, {Testing::AtomLine("C X", 1.5f), Testing::AtomLine("O"), Testing::BondLine(1, 2, 1)});
+  const auto first = ReadFirstMDL(v2000);
+  ASSERT_TRUE(first.mol) << first.messages;
+  ASSERT_EQ(AtomAt(*first.mol, 0)->GetAtomicNum(), 0u);
+  ASSERT_STREQ(AtomAt(*first.mol, 0)->GetName(), "C X");
+  AtomAt(*first.mol, 0)->SetFormalCharge(1);
+
+  const std::string text = WriteMDLText(*first.mol, kPlain | Flavor::ForceV3000);
+  EXPECT_TRUE(HasLine(text, "M  V30 1 \"C X\" 1.500000 0.000000 0.000000 0 CHG=1")) << text;
+  const auto read = ReadFirstMDL(text);
+  ASSERT_TRUE(read.mol) << read.messages;
+  EXPECT_EQ(read.messages, "");
+  ASSERT_EQ(read.mol->NumAtoms(), 2u);
+  EXPECT_EQ(AtomAt(*read.mol, 0)->GetAtomicNum(), 0u);
+  EXPECT_STREQ(AtomAt(*read.mol, 0)->GetName(), "C X");
+  EXPECT_EQ(AtomAt(*read.mol, 0)->GetFormalCharge(), 1);
+  float xyz[3] = {0.0f, 0.0f, 0.0f};
+  read.mol->GetCoords(AtomAt(*read.mol, 0), xyz);
+  EXPECT_FLOAT_EQ(xyz[0], 1.5f);
+  EXPECT_EQ(AtomAt(*read.mol, 1)->GetAtomicNum(), 8u);
+  EXPECT_EQ(read.mol->NumBonds(), 1u);
+
+  // Names that begin with a double quote or hold one beside a blank; plain names and
+  // element symbols stay unquoted.
+  auto mol = BuildMol({0, 0, 0, 6}, {});
+  AtomAt(*mol, 0)->SetName("\"Q");
+  AtomAt(*mol, 1)->SetName("A\" B");
+  AtomAt(*mol, 2)->SetName("Q");
+  const std::string quotes = WriteMDLText(*mol, kPlain | Flavor::ForceV3000);
+  EXPECT_TRUE(HasLine(quotes, "M  V30 1 \"\"\"Q\" 0.000000 0.000000 0.000000 0")) << quotes;
+  EXPECT_TRUE(HasLine(quotes, "M  V30 2 \"A\"\" \" 0.000000 0.000000 0.000000 0")) << quotes;
+  EXPECT_TRUE(HasLine(quotes, "M  V30 3 Q 0.000000 0.000000 0.000000 0")) << quotes;
+  const auto back = ReadFirstMDL(quotes);
+  ASSERT_TRUE(back.mol) << back.messages;
+  ASSERT_EQ(back.mol->NumAtoms(), 4u);
+  EXPECT_STREQ(AtomAt(*back.mol, 0)->GetName(), "\"Q");
+  EXPECT_STREQ(AtomAt(*back.mol, 1)->GetName(), "A\"");  // V2000's three characters, trimmed
+  EXPECT_STREQ(AtomAt(*back.mol, 2)->GetName(), "Q");
+  EXPECT_EQ(AtomAt(*back.mol, 3)->GetAtomicNum(), 6u);
+}
+
 TEST(MDLWriterTest, LongTitleAndCommentAreCut) {
   auto mol = BuildMol({6}, {});
   mol->SetTitle(std::string(90, 't'));

@@ -75,6 +75,13 @@ TEST(KekulizeTests, RingsWithHeteroAtoms) {
       {"C[b-]1ccccc1", true},        // boratabenzene: B- takes a double bond like carbon
       {"c1cc[n+](-[b-]2ccc3ccccc3c2)cc1", true},
       {"Cb1ccccc1", false},          // neutral boron with three bonds takes none
+      // The rest of the boron group's anions are isoelectronic with carbon as B- is.
+      {"C[al-]1ccccc1", true},
+      {"C[ga-]1ccccc1", true},
+      {"C[in-]1ccccc1", true},
+      {"C[tl-]1ccccc1", true},
+      {"c1cc[n+](-[ga-]2ccc3ccccc3c2)cc1", true},
+      {"C[al]1ccccc1", false},       // neutral, like boron, takes none
   };
   for (const Case& c : cases) {
     auto mol = Mol(c.smiles);

@@ -2,7 +2,7 @@
 // Test molecules from a compact SMILES-like text, for the perception tests only.
 //
 //   atoms     B C N O P S F Cl Br I, aromatic b c n o p s, '*' (atomic number 0),
-//             bracket atoms [2H] [NH4+] [O-] [se] [Fe+2] (isotope, symbol, H count, charge)
+//             bracket atoms [2H] [NH4+] [O-] [se] [ga-] [Fe+2] (isotope, symbol, H count, charge)
 //   bonds     - = # $ and ':' (aromatic); between two aromatic atoms the default is aromatic
 //   structure branches ( ), ring closures 1-9 and %nn, '.' between components
 //
@@ -50,7 +50,7 @@ struct Pending {
 
 inline bool AllowedAromatic(std::string_view s) {
   return s == "b" || s == "c" || s == "n" || s == "o" || s == "p" || s == "s" || s == "se" || s == "te" ||
-         s == "as";
+         s == "as" || s == "al" || s == "ga" || s == "in" || s == "tl";
 }
 
 class Parser {

@@ -525,15 +525,21 @@ TEST(ParseSmilesTest, SingleBondsBetweenAromaticAtoms) {
   }
 }
 
-// B- is isoelectronic with carbon: aromatic, it takes a ring double bond and reads like
-// its Kekule form.
-TEST(ParseSmilesTest, NegativeAromaticBoron) {
+// B- is isoelectronic with carbon, and so are Al-, Ga-, In- and Tl-: aromatic, each takes
+// a ring double bond and reads like its Kekule form.
+TEST(ParseSmilesTest, NegativeAromaticBoronGroup) {
   const struct {
     const char* aromatic;
     const char* kekule;
+    unsigned element;
   } cases[] = {
-      {"C[b-]1ccccc1", "C[B-]1=CC=CC=C1"},
-      {"c1cc[n+](-[b-]2ccc3ccccc3c2)cc1.[Na+]", "C1=CC=[N+](C=C1)[B-]1=CC2=CC=CC=C2C=C1.[Na+]"},
+      {"C[b-]1ccccc1", "C[B-]1=CC=CC=C1", 5},
+      {"c1cc[n+](-[b-]2ccc3ccccc3c2)cc1.[Na+]", "C1=CC=[N+](C=C1)[B-]1=CC2=CC=CC=C2C=C1.[Na+]", 5},
+      {"C[al-]1ccccc1", "C[Al-]1=CC=CC=C1", 13},
+      {"C[ga-]1ccccc1", "C[Ga-]1=CC=CC=C1", 31},
+      {"C[in-]1ccccc1", "C[In-]1=CC=CC=C1", 49},
+      {"C[tl-]1ccccc1", "C[Tl-]1=CC=CC=C1", 81},
+      {"c1cc[n+](-[ga-]2ccc3ccccc3c2)cc1", "C1=CC=[N+](C=C1)[Ga-]1=CC2=CC=CC=C2C=C1", 31},
   };
   for (const auto& c : cases) {
     const Parsed aromatic = Parse(c.aromatic);
@@ -545,11 +551,11 @@ TEST(ParseSmilesTest, NegativeAromaticBoron) {
     QZGetMolecularFormula(aromaticFormula, *aromatic.mol, false);
     QZGetMolecularFormula(kekuleFormula, *kekule.mol, false);
     EXPECT_EQ(aromaticFormula, kekuleFormula) << c.aromatic;
-    const QZAtomBase* boron = nullptr;
+    const QZAtomBase* anion = nullptr;
     for (const QZAtomBase* atom : aromatic.Atoms())
-      if (atom->GetAtomicNum() == 5) boron = atom;
-    ASSERT_NE(boron, nullptr);
-    EXPECT_EQ(boron->GetValence(), 4u) << c.aromatic;
+      if (atom->GetAtomicNum() == c.element) anion = atom;
+    ASSERT_NE(anion, nullptr) << c.aromatic;
+    EXPECT_EQ(anion->GetValence(), 4u) << c.aromatic;
   }
 }
 
