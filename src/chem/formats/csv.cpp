@@ -37,8 +37,6 @@ constexpr char kLineQuote = '\'';
 
 using Fields = std::vector<std::string>;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 // A title field of the bar-delimited extension: its first word begins and ends with '|'
 // (behind the opening quote of a field that begins with one).
 bool IsBarDelimitedTitle(const std::string& field) {
@@ -60,8 +58,11 @@ bool ReadFields(qzistream& is, Fields& fields) {
   if (!is.getline(line)) return false;
   if (!QZSystem::QZSplitQuoted(fields, line, ',', kFieldQuote) || fields.empty()) return false;
   if (fields.size() >= 2 && IsBarDelimitedTitle(fields[1])) return true;
+  // The SMILES column is no multi-line value: a '|' there opens the block of stereo
+  // groups that the writer puts after the SMILES.
   Fields pieces;
-  for (std::string& field : fields) {
+  for (std::size_t i = 1; i < fields.size(); ++i) {
+    std::string& field = fields[i];
     if (QZSystem::QZSplitQuoted(pieces, field, '|', kLineQuote))
       field = QZSystem::QZJoinStrings(pieces, "\n", false);
     else
@@ -113,14 +114,6 @@ bool EstablishColumnNames(qzmolistream& in, std::uint32_t flavor) {
   return true;
 }
 
-// The SMILES field holds more than SMILES: text after its first run of blanks.
-bool HasTrailingText(const std::string& field) {
-  std::size_t i = 0;
-  while (i < field.size() && !IsBlank(field[i])) ++i;
-  while (i < field.size() && IsBlank(field[i])) ++i;
-  return i < field.size();
-}
-
 // A field as written: the lines of a multi-line value joined by '|'.
 std::string FieldText(const std::string& value) {
   if (value.find('\n') == std::string::npos) return value;
@@ -157,7 +150,9 @@ bool WriteCSVRecord(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor) {
 
 bool QZCSVParseSmiles(QZMolBase& mol, const std::string& text) {
   mol.Clear();
-  const bool parsed = QZParseSmiles(mol, text, false, false);
+  QZSmilesParseOptions options;
+  options.extendedTitle = true;  // the stereo groups the writer appends
+  const bool parsed = QZParseSmiles(mol, text, &options);
   if (parsed) QZClearSmallRingBondStereo(mol);
   QZAssignRingFlags(mol);
   QZAssignAromaticFlags(mol, AromaticityModel::Korvane, true, 0, false);
@@ -183,13 +178,16 @@ bool QZReadCSV(qzmolistream& in, QZMolBase& mol, std::uint32_t flavor) {
   if (!ReadFields(is, fields)) return false;
   if (atStart && (flavor & kHeader) != 0 && !ParsesAsSmiles(fields[0]) && !ReadFields(is, fields)) return false;
 
-  bool result = true;
-  if (HasTrailingText(fields[0])) {
-    QZGlobalErrorHandler.Warning("SMILES field in CSV file format contains a title that will be lost:");
-    QZGlobalErrorHandler.Warning("'%s'", fields[0].c_str());
-    result = false;
-  }
   if (!QZCSVParseSmiles(mol, fields[0])) return false;
+  // The parse leaves as title whatever follows the SMILES and its block of stereo
+  // groups: text that has no place in this column. The molecule stays as read, but the
+  // record is refused.
+  const char* rest = mol.GetTitle();
+  const bool result = rest == nullptr || *rest == '\0';
+  if (!result) {
+    QZGlobalErrorHandler.Warning("SMILES field in CSV file format holds text after the SMILES; the record is refused:");
+    QZGlobalErrorHandler.Warning("'%s'", fields[0].c_str());
+  }
   if (fields.size() >= 2 && !mol.SetTitle(fields[1])) return false;
   for (std::size_t i = 2; i < names.size() && i < fields.size(); ++i)
     if (!QZAddSDData(mol, names[i], fields[i])) return false;

@@ -110,17 +110,23 @@ TEST(CSVRead, UnreadableRecords) {
     EXPECT_EQ(in.GetErrorCount(), 1u);
     EXPECT_NE(capture.Text().find("in Comma Separated Values format."), std::string::npos) << capture.Text();
   }
-  // A SMILES field with more text reads the molecule but answers false, with two warnings.
-  {
+  // A SMILES field with more text, after the SMILES or after its block of stereo groups
+  // (a tab-separated line is one such field), reads the molecule but answers false, with
+  // two warnings that say the record is refused; the stream skips the record.
+  for (const char* line : {"CCO ethanol,e", "C[C@H](F)Cl |&1:1| x,e", "CCO\tethanol\t46"}) {
     QZErrorCapture capture;
     qzmolistream in;
-    ASSERT_TRUE(in.SetFormat(QZFormat::CSV) && in.openstring("CCO ethanol,e\n"));
+    ASSERT_TRUE(in.SetFormat(QZFormat::CSV) && in.openstring(std::string(line) + "\nCC,f\n"));
     QZMol mol;
-    EXPECT_FALSE(in.ReadByFormat(*mol));
-    EXPECT_EQ(mol->NumAtoms(), 3u);
+    EXPECT_FALSE(in.ReadByFormat(*mol)) << line;
+    EXPECT_GE(mol->NumAtoms(), 3u);
     ASSERT_GE(capture.Messages().size(), 2u);
-    EXPECT_EQ(capture.Messages()[0].text, "SMILES field in CSV file format contains a title that will be lost:");
-    EXPECT_EQ(capture.Messages()[1].text, "'CCO ethanol'");
+    EXPECT_EQ(capture.Messages()[0].text,
+              "SMILES field in CSV file format holds text after the SMILES; the record is refused:");
+    EXPECT_EQ(capture.Messages()[1].text, "'" + std::string(line).substr(0, std::string(line).find(',')) + "'");
+    ASSERT_TRUE(in.rewind());
+    EXPECT_EQ(ReadAll(in), (std::vector<Record>{{"CC", "f", {}}})) << line;
+    EXPECT_EQ(in.GetErrorCount(), 1u);
   }
   // An empty first line gives no names to read by; the following lines read as records.
   {
@@ -228,6 +234,51 @@ TEST(CSVWrite, ReadsBackThroughTheHeader) {
   EXPECT_EQ(back[0], (Record{Describe(*mols[0]).smiles, "alanine", {"ID=1", "Note=x, y\nz"}}));
   EXPECT_NE(back[0].smiles.find('@'), std::string::npos);
   EXPECT_EQ(back[1], (Record{"c1ccncc1", "pyridine", {"ID=2", "Note="}}));
+}
+
+// The SMILES column carries what the writer puts there: enhanced stereo groups follow
+// the SMILES as a block between bars, which is neither a multi-line value nor a title.
+TEST(CSVWrite, StereoGroupsAndAttachmentsReadBack) {
+  const struct {
+    const char* smiles;
+    const char* block;  // expected in the written SMILES field, "" for none
+  } cases[] = {
+      {"C[C@H](O)CC |&1:1|", " |&1:2|"},
+      {"C[C@H](O)[C@@H](C)Cl |o1:1,3|", " |o1:1,2|"},
+      {"C[C@H](O)[C@@H](C)Cl |a:1,&1:3|", " |a:1,&1:2|"},
+      {"C[C@H](F)Cl |&1:1| with a title", " |&1:1|"},
+      {"*CC", ""},
+      {"[*:1]CC[*:2]", ""},
+      {"[R1]C[C@H](O)[R2] |&1:2|", " |&1:2|"},
+  };
+  std::vector<QZMol> mols;
+  std::vector<std::string> expected;
+  for (const auto& c : cases) {
+    QZMol mol;
+    ASSERT_TRUE(QZReadMoleculeFromString(*mol, QZFormat::CXSMILES, 0x4000, false, c.smiles)) << c.smiles;
+    QZAddSDData(*mol, "ID", std::to_string(mols.size()));
+    expected.push_back(QZCSVMolToSmiles(*mol, "test"));
+    EXPECT_NE(expected.back().find(c.block), std::string::npos) << expected.back();
+    mols.push_back(std::move(mol));
+  }
+  const std::string text = WriteAll(mols, 0x4001);
+  for (const std::uint32_t flavor : {0x4000u, 0x4001u}) {
+    QZErrorCapture capture;
+    qzmolistream in;
+    ASSERT_TRUE(in.SetFormat(QZFormat::CSV) && in.SetFlavor(QZFormat::CSV, flavor) && in.openstring(text));
+    QZMol mol;
+    for (std::size_t i = 0; i < mols.size(); ++i) {
+      ASSERT_TRUE(in.ReadGraphMol(*mol)) << cases[i].smiles << "\n" << text;
+      EXPECT_EQ(QZCSVMolToSmiles(*mol, "test"), expected[i]) << text;
+      EXPECT_EQ(mol->NumGroups(), mols[i]->NumGroups()) << cases[i].smiles;
+      EXPECT_STREQ(mol->GetTitle(), mols[i]->GetTitle());
+      EXPECT_EQ(Describe(*mol).data, std::vector<std::string>{(flavor == 0x4001 ? "ID=" : "QZ_CSV_COLUMN_1=") +
+                                                              std::to_string(i)});
+    }
+    EXPECT_FALSE(in.ReadGraphMol(*mol));
+    // Without the header bit the header line is a record whose SMILES does not parse.
+    EXPECT_EQ(in.GetErrorCount(), flavor == 0x4000 ? 1u : 0u) << capture.Text();
+  }
 }
 
 }  // namespace
