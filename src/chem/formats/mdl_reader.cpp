@@ -491,8 +491,17 @@ bool ReadV2000(LineSource& lines, std::string& counts, Record& record) {
     if (!lines.ReadFixed(line) || !ReadAtomLine(line, record)) return false;
   for (int i = 0; i < bonds; ++i)
     if (!lines.ReadFixed(line) || !ReadBondLine(line, record)) return false;
-  for (int i = 0; i < lists; ++i)
+  // Atom-list lines start with their atom number; a property line or "$$$$" ends the
+  // block whatever the count says, so that a bad count cannot eat the records after it.
+  for (int i = 0; i < lists; ++i) {
+    const int next = lines.Peek();
+    if (next == 'M' || next == '$') {
+      QZGlobalErrorHandler.Warning("Atom list count %d of %s exceeds its %d atom list lines", lists,
+                                   Title(record.mol), i);
+      break;
+    }
     if (!lines.Read(line)) return false;
+  }
   ReadProperties(lines, record);
   FinishConnectionTable(record, false);
   return true;
@@ -542,32 +551,43 @@ void SkipQueryTail(LineSource& lines) {
   }
 }
 
-// What follows "M  END": data items, "$$$$", the tail of a query file.
+// What follows "M  END": data items, "$$$$", the tail of a query file. In an SD file
+// the record goes on to its "$$$$": other text on the way is dropped with a warning.
 void ReadRecordEnd(LineSource& lines, QZMolBase& mol, bool sdMode) {
   if (!sdMode) {
     const int next = lines.Peek();
     if (next != '$' && next != '>') return;
   }
   std::string line;
+  unsigned stray = 0;
+  std::string firstStray;
   for (;;) {
     const int next = lines.Peek();
-    if (next < 0) return;
+    if (next < 0) break;
     if (next == '$' || next == '>') {
       lines.Read(line);
       if (next == '>') {
-        if (!ReadDataItem(lines, line, mol, sdMode)) return;
+        if (!ReadDataItem(lines, line, mol, sdMode)) break;
         continue;
       }
       if (StartsWith(line, "$END CTAB")) SkipQueryTail(lines);
-      return;
+      break;
     }
     if (next == '\n' || next == '\r' || next == ' ' || next == '\t') {
-      // A blank line is passed over; a line that only starts with blanks ends the record.
+      // A blank line is passed over; outside SD files a line that only starts with blanks
+      // ends the record.
       lines.Read(line);
       if (IsBlank(line)) continue;
+      if (!sdMode) break;
+    } else {
+      if (!sdMode) break;
+      lines.Read(line);
     }
-    return;
+    if (stray++ == 0) firstStray = line;
   }
+  if (stray != 0)
+    QZGlobalErrorHandler.Warning("Ignored %u line(s) of stray text in SD record %s: %s", stray, Title(mol),
+                                 firstStray.c_str());
 }
 
 void SkipToSDRecordEnd(LineSource& lines) {

@@ -198,6 +198,64 @@ TEST(MDLReaderTest, BadBondFailsTheRecordAndTheNextOneReads) {
   testing::internal::GetCapturedStderr();
 }
 
+// Counts the occurrences of a message part in the captured messages.
+unsigned Occurrences(const std::string& text, const std::string& part) {
+  unsigned n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(MDLReaderTest, AtomListCountStopsAtThePropertyBlock) {
+  // Columns 7-9 of the counts line claim 999 atom lists; the record holds one.
+  std::string bogus = V2000Record(2, 1, {AtomLine("C"), AtomLine("O", 1), BondLine(1, 2, 1), "  1 F    2   8   9"},
+                                  0, "M  CHG  1   2  -1\nM  END\n> <id>\n1\n\n$$$$\n");
+  bogus.replace(bogus.find("  2  1  0"), 9, "  2  1999");
+  std::string listed = V2000Record(1, 0, {AtomLine("C"), "  1 F    2   8   9"});
+  listed.replace(listed.find("  1  0  0"), 9, "  1  0  1");
+  const std::string good = V2000Record(1, 0, {AtomLine("N")}) + V2000Record(1, 0, {AtomLine("S")});
+  testing::internal::CaptureStderr();
+  QZSystem::QZErrorCapture capture;
+  const auto read = ReadAllMDL(bogus + listed + good);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(read.failed, 0u);
+  ASSERT_EQ(read.mols.size(), 4u);
+  EXPECT_EQ(AtomAt(*read.mols[0], 1)->GetFormalCharge(), -1);  // the property block is still read
+  EXPECT_EQ(SDValue(*read.mols[0], "id"), "1");
+  EXPECT_EQ(AtomAt(*read.mols[2], 0)->GetAtomicNum(), 7u);
+  EXPECT_EQ(AtomAt(*read.mols[3], 0)->GetAtomicNum(), 16u);
+  EXPECT_EQ(Occurrences(capture.Text(), "Atom list count"), 1u);  // a count that fits warns nothing
+  EXPECT_NE(capture.Text().find("Atom list count 999 of test exceeds its 1 atom list lines"), std::string::npos);
+}
+
+TEST(MDLReaderTest, StrayTextBeforeTheSDRecordEndIsDroppedWithAWarning) {
+  struct Case {
+    const char* tail;
+    const char* warning;
+    const char* item;
+  };
+  const Case cases[] = {
+      {"M  END\nstray one\nstray two\n\nstray three\n> <id>\n7\n\n$$$$\n",
+       "Ignored 3 line(s) of stray text in SD record test: stray one", "7"},
+      {"M  END\n  indented stray\n$$$$\n", "Ignored 1 line(s) of stray text in SD record test:   indented stray",
+       "<none>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    const std::string next = "next\n  -QZChem-          2D\n\n  1  0  0  0  0  0  0  0  0  0999 V2000\n" + AtomLine("N") +
+                             "\nM  END\n$$$$\n";
+    testing::internal::CaptureStderr();
+    QZSystem::QZErrorCapture capture;
+    const auto read = ReadAllMDL(V2000Record(1, 0, {AtomLine("C")}, 0, c.tail) + next);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read.failed, 0u);
+    ASSERT_EQ(read.mols.size(), 2u);
+    EXPECT_EQ(SDValue(*read.mols[0], "id"), c.item);
+    EXPECT_STREQ(read.mols[1]->GetTitle(), "next");
+    EXPECT_EQ(AtomAt(*read.mols[1], 0)->GetAtomicNum(), 7u);
+    EXPECT_NE(capture.Text().find(c.warning), std::string::npos) << capture.Text();
+  }
+}
+
 TEST(MDLReaderTest, RecordOfATitleLineOnlyIsSkipped) {
   const auto read = ReadAllMDL("lonely\n$$$$\n" + V2000Record(1, 0, {AtomLine("S")}));
   ASSERT_EQ(read.mols.size(), 1u);
