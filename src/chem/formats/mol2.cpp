@@ -4,6 +4,7 @@
 #include <bit>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -371,14 +372,23 @@ struct OpenCharge {
   int charge;
 };
 
+// A terminal oxygen on a single bond (an N-oxide's oxygen on a nitrogen).
+bool HasTerminalSingleOxygen(const QZAtomBase& atom) {
+  for (const QZBondBase* bond : BondsOf(atom)) {
+    const QZAtomBase* nbr = bond->GetNbr(&atom);
+    if (bond->GetIntType() == 1 && nbr->GetAtomicNum() == 8 && nbr->GetDegree() == 1) return true;
+  }
+  return false;
+}
+
 // Charges from the types. Returns the nitrogens whose charge is left to the Kekulé step
 // (see KekulizeWithOpenCharges): "N.ar" of three bonds (+1) and, with explicit
-// hydrogens, "N.pl3" of two aromatic-typed bonds (-1).
+// hydrogens, "N.pl3" of two aromatic-typed bonds (-1). With explicit hydrogens an "N.ar"
+// of three bonds that carries a terminal oxygen is an N-oxide's N+ outright: a system of
+// several of them (quinoxaline di-N-oxide) also has a Kekulé structure with them neutral.
 std::vector<OpenCharge> AssignFormalChargesFromTypes(QZMolBase& mol, bool explicitHydrogens,
                                                      const TypeIndexes& types) {
-  static const unsigned kC1 = QZParseTriposAtomType("C.1"), kC2 = QZParseTriposAtomType("C.2"),
-                        kC3 = QZParseTriposAtomType("C.3"), kCar = QZParseTriposAtomType("C.ar"),
-                        kCcat = QZParseTriposAtomType("C.cat"), kNar = QZParseTriposAtomType("N.ar"),
+  static const unsigned kCcat = QZParseTriposAtomType("C.cat"), kNar = QZParseTriposAtomType("N.ar"),
                         kNpl3 = QZParseTriposAtomType("N.pl3");
   std::vector<OpenCharge> open;
   for (QZAtomBase* atom : AtomsOf(mol)) {
@@ -386,13 +396,11 @@ std::vector<OpenCharge> AssignFormalChargesFromTypes(QZMolBase& mol, bool explic
     unsigned bonds = 0;
     bool allAromatic = true;
     const int sum = SumIntTypes(*atom, bonds, allAromatic);
-    if (index == kC1 || index == kC2 || index == kC3 || index == kCar) {
-      if (explicitHydrogens && bonds == 3 && sum == 3) atom->SetFormalCharge(-1);
-    } else if (index == kCcat) {
+    if (index == kCcat) {
       if (!(bonds == 3 && sum == 4)) atom->SetFormalCharge(1);
     } else if (index == kNar) {
       const unsigned degree = atom->GetDegree();
-      if (degree == 3 && HasAromaticTypedBond(*atom))
+      if (degree == 3 && HasAromaticTypedBond(*atom) && !(explicitHydrogens && HasTerminalSingleOxygen(*atom)))
         open.push_back({atom, 1});
       else if (degree >= 3)
         atom->SetFormalCharge(1);
@@ -428,14 +436,7 @@ std::vector<unsigned> AromaticSystems(const QZMolBase& mol) {
 }
 
 // An N-oxide: a cationic nitrogen with a terminal oxygen on a single bond.
-bool IsNOxide(const OpenCharge& open) {
-  if (open.charge <= 0) return false;
-  for (const QZBondBase* bond : BondsOf(*open.atom)) {
-    const QZAtomBase* nbr = bond->GetNbr(open.atom);
-    if (bond->GetIntType() == 1 && nbr->GetAtomicNum() == 8 && nbr->GetDegree() == 1) return true;
-  }
-  return false;
-}
+bool IsNOxide(const OpenCharge& open) { return open.charge > 0 && HasTerminalSingleOxygen(*open.atom); }
 
 // The charges of one aromatic system's open nitrogens: the fewest that give the system a
 // Kekulé structure, N-oxides first, then the first in atom order. False, with every one
@@ -536,6 +537,48 @@ void MoveCationicCharges(QZMolBase& mol) {
   }
 }
 
+// The places around a carbon its type gives: 2 for "C.1", 3 for "C.2", 4 for "C.3" and
+// "C.ar"; 0 for other types.
+unsigned CarbonPlaces(unsigned index) {
+  static const unsigned kC1 = QZParseTriposAtomType("C.1"), kC2 = QZParseTriposAtomType("C.2"),
+                        kC3 = QZParseTriposAtomType("C.3"), kCar = QZParseTriposAtomType("C.ar");
+  if (index == kC1) return 2;
+  if (index == kC2) return 3;
+  if (index == kC3 || index == kCar) return 4;
+  return 0;
+}
+
+// Carbons one bond short (valence 3) in a record with all its hydrogens. Cationic
+// carbons are typed "C.cat", so no other carbon is read as a cation. A carbon whose type
+// leaves a place free beside its bonds (C.3 on three bonds, C.2 on two, C.1 on one, any
+// C.ar) holds a lone pair there: an anion. One whose type has no place left (C.2 on
+// three bonds, C.1 on two) is a radical: it is returned, to stay neutral.
+std::vector<QZAtomBase*> AssignCarbonCharges(QZMolBase& mol, const TypeIndexes& types) {
+  std::vector<QZAtomBase*> radicals;
+  for (QZAtomBase* atom : AtomsOf(mol)) {
+    if (atom->GetAtomicNum() != 6 || atom->GetFormalCharge() != 0 || atom->GetValence() != 3) continue;
+    const unsigned places = CarbonPlaces(TypeIndexOf(types, *atom));
+    if (places == 0) continue;
+    if (atom->GetDegree() < places)
+      atom->SetFormalCharge(-1);
+    else
+      radicals.push_back(atom);
+  }
+  return radicals;
+}
+
+// The charge column of an atom without bonds, where it holds a whole number other than
+// 0: the charge of a lone ion, as the writer gives it (ChargeColumn).
+void AssignLoneAtomCharges(QZMolBase& mol) {
+  for (QZAtomBase* atom : AtomsOf(mol)) {
+    if (atom->GetValence() != 0 || atom->GetFormalCharge() != 0) continue;
+    const double q = atom->GetPartialCharge();
+    if (!std::isfinite(q) || std::fabs(q) < 0.5 || std::fabs(q) > 16.0) continue;
+    const double whole = std::round(q);
+    if (std::fabs(q - whole) < 1e-3) atom->SetFormalCharge(static_cast<int>(whole));
+  }
+}
+
 // What the types leave implicit: bond orders, charges and hydrogen counts.
 void FinishRecord(QZMolBase& mol, bool explicitHydrogens, const TypeIndexes& types) {
   const std::vector<QZAtomBase*> atoms = AtomsOf(mol);
@@ -551,16 +594,36 @@ void FinishRecord(QZMolBase& mol, bool explicitHydrogens, const TypeIndexes& typ
   }
   const std::vector<OpenCharge> open = AssignFormalChargesFromTypes(mol, explicitHydrogens, types);
   KekulizeWithOpenCharges(mol, open);
+  std::vector<QZAtomBase*> radicals;
   if (explicitHydrogens) {
     MoveCationicCharges(mol);
+    radicals = AssignCarbonCharges(mol, types);
   } else {
     for (QZAtomBase* atom : atoms) {
       const unsigned count = QZTriposImplicitHCount(*atom);
       if (count > 0) atom->SetImplicitHCount(count);
     }
   }
+  AssignLoneAtomCharges(mol);
   QZAssignFormalChargesFromValence(mol);
+  for (QZAtomBase* radical : radicals) radical->SetFormalCharge(0);
   mol.SetDimension(3);
+}
+
+// The charge column of an atom: its partial charge, or for an ion without bonds and
+// hydrogens that has none its formal charge, which the types cannot carry.
+double ChargeColumn(const QZAtomBase& atom) {
+  const double q = atom.GetPartialCharge();
+  if ((q == 0.0 || std::isnan(q)) && atom.GetFormalCharge() != 0 && atom.GetValence() == 0)
+    return atom.GetFormalCharge();
+  return q;
+}
+
+bool HasChargeColumn(const QZMolBase& mol) {
+  if (QZHasPartialCharges(mol)) return true;
+  for (const QZAtomBase* atom : AtomsOf(mol))
+    if (ChargeColumn(*atom) != 0.0) return true;
+  return false;
 }
 
 // Substructures of the atoms in molecule order.
@@ -661,7 +724,7 @@ class RecordWriter {
     Print(os_, "%5d %5d %5d     0     0\n", static_cast<int>(atoms_.size() + hydrogens),
           static_cast<int>(bonds_.size() + hydrogens), static_cast<int>(substructures));
     os_ << (substructures > 1 ? "PROTEIN\n" : "SMALL\n");
-    os_ << (QZHasPartialCharges(mol_) ? "USER_CHARGES\n" : "NO_CHARGES\n");
+    os_ << (HasChargeColumn(mol_) ? "USER_CHARGES\n" : "NO_CHARGES\n");
     os_ << '\n';
     const char* comment = QZGetCommentData(mol_);
     if (*comment != '\0') os_ << comment << '\n';
@@ -696,7 +759,7 @@ class RecordWriter {
       Print(os_, "  %5d %-8s %9.4f %9.4f %9.4f %-5s", serial, atom->GetName(), xyz[0], xyz[1], xyz[2],
             type != nullptr ? type : "");
       WriteSubstructurePart(*atom);
-      Print(os_, chargeFormat, atom->GetPartialCharge());
+      Print(os_, chargeFormat, ChargeColumn(*atom));
     }
     if (!withHydrogens) return;
     for (const QZAtomBase* atom : atoms_) {

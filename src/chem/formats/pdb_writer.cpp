@@ -85,6 +85,19 @@ ElementText ElementTextOf(const QZAtomBase& atom) {
   return text;
 }
 
+// The name in columns 13-16 as the convention places it: a name of fewer than four
+// characters starts in column 14 when the element symbol has one letter (" CA " is a
+// carbon) and in column 13 when it has two ("CA  " is calcium); a name of four
+// characters, and one that starts with a blank (read from a PDB file with its place),
+// stays as it is. The reader takes the element from those columns.
+std::string AlignedName(std::string_view name, const QZAtomBase& atom) {
+  if (name.size() > 4) name = name.substr(0, 4);
+  const unsigned z = atom.GetAtomicNum();
+  const char* symbol = z != 0 ? QZGetAtomicSymbol(z) : "";
+  if (name.size() == 4 || name.front() == ' ' || symbol[0] == '\0' || symbol[1] != '\0') return std::string(name);
+  return ' ' + std::string(name);
+}
+
 // Fixed columns without printf, which dominates writing otherwise; each gives the text
 // its printf conversion gives.
 
@@ -205,7 +218,7 @@ void AtomWriter::WriteResidueAtom(const QZAtomBase& atom, const QZResidue& r, co
   float xyz[3] = {0.0f, 0.0f, 0.0f};
   mol_.GetCoords(&atom, xyz);
   const char* ownName = atom.GetName();
-  const std::string name = ownName != nullptr && ownName[0] != '\0' ? std::string(ownName).substr(0, 4) : element.name;
+  const std::string name = ownName != nullptr && ownName[0] != '\0' ? AlignedName(ownName, atom) : element.name;
   const int serial = r.GetSerialNumber();
   const int number = FitResidueNumber(r.GetResidueNumber());
   const char chain = ChainChar(r);

@@ -37,7 +37,9 @@ unsigned CarbonType(const QZAtomBase& atom) {
   if (atom.GetFormalCharge() > 0) return Type::Ccat;
   if (atom.IsAromatic()) return Type::Car;
   if (QZTriposIsCationicCarbon(atom)) return Type::Ccat;
-  const unsigned degree = atom.GetDegree();
+  // A carbanion's lone pair takes a place of its own ([CH2-]C is C.3, [c-] of a
+  // thiophenide C.2): the MOL2 reader tells it from a radical ([CH]) by that place.
+  const unsigned degree = atom.GetDegree() + (atom.GetFormalCharge() < 0 ? 1 : 0);
   if (degree == 1 || degree == 2) return Type::C1;
   return degree == 3 ? Type::C2 : Type::C3;
 }

@@ -391,5 +391,109 @@ TEST(MOL2RoundTrip, ReadsBackWhatItWrites) {
   }
 }
 
+// Charges through a write and a read. The atom lines have no field for a formal charge:
+// cationic carbons are typed C.cat, a carbanion's lone pair takes a place in its type
+// (C.3 on three bonds, C.2 on two) where a radical's does not, and an ion without bonds
+// carries its charge in the charge column. A lone atom that is neutral cannot be told
+// from its usual ion: it reads back as that ion.
+TEST(MOL2RoundTrip, Charges) {
+  const struct {
+    const char* smiles;
+    const char* back;  // null: as written
+  } cases[] = {
+      // anions and radicals on carbon
+      {"[c-]1cccs1", nullptr},
+      {"C[CH]C", nullptr},
+      {"C[CH-]C", nullptr},
+      {"[CH3]", nullptr},
+      {"[CH3-]", nullptr},
+      {"C=[C]C", nullptr},
+      {"C=[C-]C", nullptr},
+      {"[CH-]=O", nullptr},
+      {"C[N+]#[C-]", nullptr},
+      {"C#[C-]", nullptr},
+      {"C[C-](C)C", nullptr},
+      {"[cH-]1cccc1", nullptr},
+      {"[c-]1ccccn1", nullptr},
+      {"OC(=O)C[CH]C(=O)O", nullptr},
+      // cations on carbon stay
+      {"C[CH+]C", nullptr},
+      {"C[C+](C)C", nullptr},
+      {"NC(N)=[NH2+]", nullptr},
+      // N-oxides, also several in one aromatic system
+      {"[O-][n+]1ccccc1", nullptr},
+      {"[O-][n+]1ccc2ccccc2c1", nullptr},
+      {"[O-][n+]1c2ccccc2[n+]([O-])cc1", nullptr},
+      {"[O-][n+]1cc[n+]([O-])cc1", nullptr},
+      // charges the types carry, unchanged
+      {"CC(=O)[O-]", nullptr},
+      {"C[N+](=O)[O-]", nullptr},
+      {"C[NH3+]", nullptr},
+      {"C[N+](C)(C)C", nullptr},
+      {"[NH4+]", nullptr},
+      {"c1cc[nH+]cc1", nullptr},
+      {"C[n+]1ccccc1", nullptr},
+      {"[n-]1cccc1", nullptr},
+      {"[O-]c1ccccc1", nullptr},
+      {"C[O+](C)C", nullptr},
+      {"[N-]=[N+]=[N-]", nullptr},
+      {"CS(=O)(=O)[O-]", nullptr},
+      // ions without bonds: the charge column carries the charge
+      {"[H-]", nullptr},
+      {"[H+]", nullptr},
+      {"[Na+].[Cl-]", nullptr},
+      {"[Fe+3]", nullptr},
+      {"[Fe+2]", nullptr},
+      {"[Cu+2]", nullptr},
+      {"CC(=O)[O-].[Cd+2]", nullptr},
+      {"[Ca+2].[O-]C(=O)C", nullptr},
+      // a neutral lone atom is read as its usual ion
+      {"CC(=O)O.[Cd]", "CC(=O)O.[Cd+2]"},
+      {"[Na]", "[Na+]"},
+      {"[Fe]", "[Fe+2]"},
+      {"[H]", "[H+]"},
+  };
+  for (const auto& c : cases) {
+    QZMol mol;
+    ASSERT_TRUE(QZReadSmiles(*mol, c.smiles)) << c.smiles;
+    const std::string text = Write(*mol);
+    QZMol back;
+    ASSERT_TRUE(ReadText(*back, text)) << text;
+    QZMol expected;
+    ASSERT_TRUE(QZReadSmiles(*expected, c.back != nullptr ? c.back : c.smiles));
+    EXPECT_EQ(Smiles(*back), Smiles(*expected)) << c.smiles << "\n" << text;
+  }
+}
+
+// The writer's side of it: the types and the charge column.
+TEST(MOL2Write, ChargesTheTypesCannotCarry) {
+  const struct {
+    const char* smiles;
+    std::vector<std::string> types;
+  } cases[] = {
+      {"C[CH-]C", {"C.3", "C.3", "C.3"}},
+      {"C[CH]C", {"C.3", "C.2", "C.3"}},
+      {"C=[C-]C", {"C.2", "C.2", "C.3"}},
+      {"C=[C]C", {"C.2", "C.1", "C.3"}},
+  };
+  for (const auto& c : cases) {
+    QZMol mol;
+    ASSERT_TRUE(QZReadSmiles(*mol, c.smiles));
+    Write(*mol);  // types the copy it writes
+    QZMol copy(*mol, 1);
+    QZTriposAssignAtomTypes(*copy);
+    std::vector<std::string> types;
+    for (const QZAtomBase* atom : Atoms(*copy)) types.emplace_back(atom->GetType());
+    EXPECT_EQ(types, c.types) << c.smiles;
+  }
+  QZMol ions;
+  ASSERT_TRUE(QZReadSmiles(*ions, "[H-].[Fe+3].CC(=O)[O-]"));
+  const std::vector<std::string> lines = Lines(Write(*ions));
+  EXPECT_EQ(lines[4], "USER_CHARGES");
+  EXPECT_EQ(lines[7], "      1 H1          0.0000    0.0000    0.0000 H         1 <0>        -1.0000");
+  EXPECT_EQ(lines[8], "      2 Fe1         0.0000    0.0000    0.0000 Fe        1 <0>         3.0000");
+  EXPECT_EQ(lines[11], "      5 O1          0.0000    0.0000    0.0000 O.co2     1 <0>         0.0000");
+}
+
 }  // namespace
 }  // namespace QZChem

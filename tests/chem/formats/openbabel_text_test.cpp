@@ -131,13 +131,12 @@ TEST(OpenBabelMOL2, RecordsReadAsOpenBabelReadsTheSources) {
 // MOL2 files of other programs (tests/data/make_mol2_real_fixture.py) read with Open Babel's
 // elements and bond-order sums. Charges differ in the records below, all by one rule:
 // after reading, charges come from valence, so a nitrogen of four bonds is N+, an oxygen
-// of one bond without hydrogen O-, a sulfur of four single bonds S2+, a carbon of three
-// bonds with explicit hydrogens C-; Open Babel leaves those atoms neutral.
+// of one bond without hydrogen O-, a sulfur of four single bonds S2+; Open Babel leaves
+// those atoms neutral. A C.2 carbon of three single bonds (LIM) reads neutral in both.
 TEST(OpenBabelMOL2, RealFilesReadAsOpenBabelReadsThem) {
   const auto expected = Rows(QZ_TEST_DATA_DIR "/mol2_real.txt");
   ASSERT_EQ(expected.size(), 22u);
   const std::map<std::string, std::string> chargedByValence = {
-      {"LIM::190_1001_pdb1xl5_1", "22:-1"},
       {"AMHTAR01", "5:-1"},
       {"AMPTRB10", "0:1"},
       {"ARGIND11", "22:1 25:-1"},

@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "chem/formats/mol2.h"
+#include "chem/io/format.h"
+#include "chem/io/mol_istream.h"
 #include "chem/io/mol_ostream.h"
+#include "chem/io/mol_string.h"
+#include "chem/model/mol_handle.h"
 #include "chem/model/anisou.h"
 #include "chem/model/bond.h"
 #include "chem/model/cif_block.h"
@@ -310,6 +316,102 @@ TEST(PDBWriterTests, ReadWriteRead) {
   EXPECT_TRUE(QZGetANISOU(u, *a[1]));
   EXPECT_EQ(u.u13, -2);
   EXPECT_EQ(Write(*second, kWrite3D | 0x2), written);
+}
+
+// Atom names go where the convention places them, so that the reader's name rule (the
+// element columns left out here) gives each element back: a name of fewer than four
+// characters starts in column 14 for a one-letter element and in column 13 for a
+// two-letter one; four-character names and names that carry their place stay as they are.
+TEST(PDBWriterTests, AtomNamesInTheirColumns) {
+  const struct {
+    unsigned element;
+    const char* name;
+    const char* residue;
+    const char* columns;  // 13-16 as written
+  } cases[] = {
+      {6, "CA", "ALA", " CA "},   {20, "CA", "CA", "CA  "},   {6, "CB", "ALA", " CB "},
+      {6, "CD", "LYS", " CD "},   {48, "CD", "CD", "CD  "},   {7, "NE", "ARG", " NE "},
+      {10, "NE", "NE", "NE  "},   {8, "OG", "SER", " OG "},   {1, "HG", "SER", " HG "},
+      {80, "HG", "HG", "HG  "},   {1, "HG", "LIG", " HG "},   {8, "OXT", "ALA", " OXT"},
+      {1, "1HB", "ALA", " 1HB"},  {1, "HG21", "THR", "HG21"}, {6, "C10", "LIG", " C10"},
+      {6, "C101", "LIG", "C101"}, {17, "CL1", "LIG", "CL1 "}, {17, "Cl1", "LIG", "Cl1 "},
+      {26, "FE", "HEM", "FE  "},  {30, "ZN", "ZN", "ZN  "},   {7, "N", "ALA", " N  "},
+      {1, "H", "ALA", " H  "},    {6, " CA ", "ALA", " CA "}, {20, "CA  ", "CA", "CA  "},
+      {6, " C", "LIG", " C  "},
+  };
+  for (const auto& c : cases) {
+    QZGraphMolecule mol;
+    QZAtomBase* atom = mol.NewAtom(c.element);
+    atom->SetName(c.name);
+    QZResidue r;
+    r.SetName(c.residue);
+    r.SetChainID("A");
+    r.SetResidueNumber(1);
+    r.SetSerialNumber(1);
+    QZAtomSetResidue(*atom, r);
+    const std::string text = Write(mol, kWrite3D & ~0xC0u);
+    const std::vector<std::string> lines = SplitLines(text);
+    ASSERT_FALSE(lines.empty()) << c.name;
+    EXPECT_EQ(lines[0].substr(12, 4), c.columns) << c.element << " " << c.name;
+    auto back = ReadOne(text, kRead);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->NumAtoms(), 1u);
+    EXPECT_EQ(AtomsOf(*back)[0]->GetAtomicNum(), c.element) << c.name << " in " << c.residue << "\n" << text;
+  }
+}
+
+// A peptide read from MOL2 substructures, with the names those files give ("CA", "OG"),
+// keeps its elements through PDB.
+TEST(PDBWriterTests, PeptideFromMOL2KeepsItsElements) {
+  const char* atoms[][3] = {
+      {"N", "N.4", "ALA1"},  {"CA", "C.3", "ALA1"}, {"C", "C.2", "ALA1"},   {"O", "O.2", "ALA1"},
+      {"CB", "C.3", "ALA1"}, {"N", "N.am", "SER2"}, {"CA", "C.3", "SER2"},  {"C", "C.2", "SER2"},
+      {"O", "O.co2", "SER2"}, {"CB", "C.3", "SER2"}, {"OG", "O.3", "SER2"}, {"OXT", "O.co2", "SER2"},
+      {"HG", "H", "SER2"},
+  };
+  const char* bonds[] = {"1 2 1", "2 3 1", "3 4 2", "2 5 1", "3 6 am", "6 7 1", "7 8 1",
+                         "8 9 ar", "7 10 1", "10 11 1", "8 12 ar", "11 13 1"};
+  std::string text = "@<TRIPOS>MOLECULE\npeptide\n13 12 2\nPROTEIN\nNO_CHARGES\n\n@<TRIPOS>ATOM\n";
+  int serial = 0;
+  for (const auto& a : atoms) {
+    ++serial;
+    text += std::to_string(serial) + " " + a[0] + " " + std::to_string(serial) + ".0 0.0 0.0 " + a[1] + " " +
+            (a[2][3] == '1' ? "1 " : "2 ") + a[2] + " 0.0\n";
+  }
+  text += "@<TRIPOS>BOND\n";
+  serial = 0;
+  for (const char* b : bonds) text += std::to_string(++serial) + " " + b + "\n";
+  // Through the dispatch, as a user converts: MOL2 with substructures in, PDB out.
+  qzmolistream in;
+  in.SetFormat(QZFormat::MOL2);
+  in.SetFlavor(QZFormat::MOL2, QZIFlavor::MOL2::Substructures);
+  in.openstring(text);
+  QZMol mol;
+  ASSERT_TRUE(in.ReadGraphMol(*mol));
+  // Residue, trimmed name and element of every atom, sorted (PDB order differs).
+  auto describe = [](const QZMolBase& m) {
+    std::vector<std::string> out;
+    for (const QZAtomBase* atom : AtomsOf(m)) {
+      std::string name = atom->GetName();
+      std::erase(name, ' ');
+      out.push_back(QZAtomGetResidue(*atom).GetName().substr(0, 3) + " " + name + " " +
+                    std::to_string(atom->GetAtomicNum()));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::vector<std::string> elements = describe(*mol);
+  ASSERT_EQ(elements.size(), 13u);
+  EXPECT_EQ(elements[1], "ALA CA 6");
+  EXPECT_EQ(elements[11], "SER OG 8");
+  for (const std::uint32_t elementColumns : {0x40u, 0u}) {
+    std::string pdb;
+    ASSERT_TRUE(QZWriteMoleculeToString(pdb, QZFormat::PDB, 0x2604 | elementColumns, false, *mol));
+    QZMol back;
+    ASSERT_TRUE(QZReadMoleculeFromString(*back, QZFormat::PDB, kRead, false, pdb)) << pdb;
+    EXPECT_EQ(describe(*back), elements) << pdb;
+    EXPECT_NE(pdb.find(" OG  SER "), std::string::npos) << pdb;
+  }
 }
 
 }  // namespace
