@@ -3,12 +3,13 @@
 // the CDX tokenizer uses.
 
 #include <cstdint>
+#include <memory>
 
 #include "chem/formats/cdx.h"
 #include "chem/formats/mdl_writer.h"
 #include "chem/io/flavor.h"
 #include "chem/io/format.h"
-#include "chem/io/format_handlers.h"
+#include "chem/io/format_descriptor.h"
 #include "chem/io/mol_istream.h"
 #include "chem/io/mol_ostream.h"
 #include "chem/io/tokenizer.h"
@@ -35,8 +36,21 @@ bool WriteCDXRecord(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor) {
   return QZWriteCDXFile(out.GetStream(), mol);
 }
 
+std::unique_ptr<QZTokenizerBase> CDXTokenizer(std::uint32_t) { return std::make_unique<QZCDXTokenizer>(); }
+
+constexpr QZFormatDescriptor kCDX{
+    .code = QZFormat::CDX,
+    .record = {"ChemDraw CDX", {"cdx"}, true, true, 0x4001, 0x4001, QZFormatBitsRule::Only(0x1),
+               QZFormatBitsRule::Subset(0x1), true},
+    .read = &ReadCDXRecord,
+    .write = &WriteCDXRecord,
+    .tokenizer = &CDXTokenizer,
+    .multiRead = QZMultiRead::Single,
+    .multiWrite = QZMultiWrite::EachConformer,
+};
+
 [[maybe_unused]] const bool kRegistered = [] {
-  QZSetFormatHandlers(QZFormat::CDX, {&ReadCDXRecord, &WriteCDXRecord});
+  QZRegisterFormat(kCDX);
   QZSetCDXRecordFunctions({&QZCDXReadRecord, &QZCDXGetTitle});
   return true;
 }();

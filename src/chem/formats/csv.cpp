@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "chem/io/format.h"
-#include "chem/io/format_handlers.h"
+#include "chem/io/format_descriptor.h"
 #include "chem/io/mol_istream.h"
 #include "chem/io/mol_ostream.h"
+#include "chem/io/tokenizer.h"
 #include "chem/io/write_molecule.h"
 #include "chem/model/mol.h"
 #include "chem/model/mol_factory.h"
@@ -140,11 +141,20 @@ bool WriteCSVRecord(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor) {
   return true;
 }
 
-// The entry is in place once the library is loaded.
-[[maybe_unused]] const bool kRegistered = [] {
-  QZSetFormatHandlers(QZFormat::CSV, {&ReadCSVRecord, &WriteCSVRecord});
-  return true;
-}();
+std::unique_ptr<QZTokenizerBase> CSVTokenizer(std::uint32_t) { return std::make_unique<QZCSVTokenizer>(); }
+
+constexpr QZFormatDescriptor kCSV{
+    .code = QZFormat::CSV,
+    .record = {"Comma Separated Values", {"csv"}, true, true, 0x4001, 0x4001, QZFormatBitsRule::Subset(0x1),
+               QZFormatBitsRule::Only(0x1), true},
+    .read = &ReadCSVRecord,
+    .write = &WriteCSVRecord,
+    .tokenizer = &CSVTokenizer,
+    .multiRead = QZMultiRead::GatherWhenAsked,
+    .multiWrite = QZMultiWrite::EachConformerWithSD,
+};
+
+[[maybe_unused]] const bool kRegistered = QZRegisterFormat(kCSV);
 
 }  // namespace
 

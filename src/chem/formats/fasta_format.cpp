@@ -5,7 +5,7 @@
 
 #include "chem/formats/fasta.h"
 #include "chem/io/format.h"
-#include "chem/io/format_handlers.h"
+#include "chem/io/format_descriptor.h"
 #include "chem/io/mol_istream.h"
 #include "chem/io/mol_ostream.h"
 #include "chem/model/mol.h"
@@ -29,10 +29,17 @@ bool WriteFASTARecord(qzmolostream& out, QZMolBase& mol, std::uint32_t) {
   return true;
 }
 
-[[maybe_unused]] const bool kRegistered = [] {
-  QZSetFormatHandlers(QZFormat::FASTA, {&ReadFASTARecord, &WriteFASTARecord});
-  return true;
-}();
+constexpr QZFormatDescriptor kFASTA{
+    .code = QZFormat::FASTA,
+    .record = {"FASTA", {"fasta", "seq"}, true, true, 0x4000, 0x4000, QZFormatBitsRule::Subset(0x3),
+               QZFormatBitsRule::Subset(0), true},
+    .read = &ReadFASTARecord,
+    .write = &WriteFASTARecord,
+    .multiRead = QZMultiRead::Single,
+    .multiWrite = QZMultiWrite::ActiveConformer,
+};
+
+[[maybe_unused]] const bool kRegistered = QZRegisterFormat(kFASTA);
 
 }  // namespace
 

@@ -12,9 +12,10 @@
 
 #include "chem/io/flavor.h"
 #include "chem/io/format.h"
-#include "chem/io/format_handlers.h"
+#include "chem/io/format_descriptor.h"
 #include "chem/io/mol_istream.h"
 #include "chem/io/mol_ostream.h"
+#include "chem/io/tokenizer.h"
 #include "chem/io/write_molecule.h"
 #include "chem/model/atom_nbrs.h"
 #include "chem/model/bond.h"
@@ -414,11 +415,28 @@ bool WriteInChIKeyLine(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor) 
   return WriteLine(out, mol, flavor, true);
 }
 
-const bool kRegistered = [] {
-  QZSetFormatHandlers(QZFormat::INCHI, {&ReadInChILine, &WriteInChILine});
-  QZSetFormatHandlers(QZFormat::INCHIKEY, {nullptr, &WriteInChIKeyLine});
-  return true;
-}();
+std::unique_ptr<QZTokenizerBase> InChITokenizer(std::uint32_t) { return std::make_unique<QZINCHITokenizer>(); }
+
+constexpr QZFormatDescriptor kInChI{
+    .code = QZFormat::INCHI,
+    .record = {"IUPAC InChI", {"inchi"}, true, true, 0x4000, 0x4082, QZFormatBitsRule::Subset(0),
+               QZFormatBitsRule::Subset(0xFF), false},
+    .read = &ReadInChILine,
+    .write = &WriteInChILine,
+    .tokenizer = &InChITokenizer,
+    .multiRead = QZMultiRead::Single,
+    .multiWrite = QZMultiWrite::ActiveConformer,
+};
+
+constexpr QZFormatDescriptor kInChIKey{
+    .code = QZFormat::INCHIKEY,
+    .record = {"IUPAC InChI Key", {"inchikey"}, false, true, 0x4000, 0x4082, QZFormatBitsRule::Never(),
+               QZFormatBitsRule::Subset(0xFF), false},
+    .write = &WriteInChIKeyLine,
+    .multiWrite = QZMultiWrite::ActiveConformer,
+};
+
+const bool kRegistered = QZRegisterFormat(kInChI) && QZRegisterFormat(kInChIKey);
 
 }  // namespace
 

@@ -14,10 +14,12 @@
 #include "chem/formats/internal/print.h"
 #include "chem/formats/range_error.h"
 #include "chem/io/format.h"
-#include "chem/io/format_handlers.h"
+#include "chem/io/format_descriptor.h"
 #include "chem/io/macromodel_header.h"
 #include "chem/io/mol_istream.h"
 #include "chem/io/mol_ostream.h"
+#include "chem/io/tokenizer.h"
+#include "chem/io/write_molecule.h"
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
 #include "chem/model/elements.h"
@@ -304,10 +306,26 @@ void TypeAtomsFromTable(QZMolBase& mol) {
   }
 }
 
-[[maybe_unused]] const bool kRegistered = [] {
-  QZSetFormatHandlers(QZFormat::MMOD, {&QZReadMacroModelRecord, &QZWriteMacroModelRecord});
-  return true;
-}();
+std::unique_ptr<QZTokenizerBase> MacroModelTokenizer(std::uint32_t) { return std::make_unique<QZMMODTokenizer>(); }
+
+// A molecule the count field cannot hold was refused by the writer, which warned.
+unsigned MacroModelAtomLimit(const QZMolBase& mol) {
+  return mol.NumAtoms() > QZMacroModelMaxAtoms ? QZWriteCode::TooManyPDBAtoms : QZWriteCode::Written;
+}
+
+constexpr QZFormatDescriptor kMacroModel{
+    .code = QZFormat::MMOD,
+    .record = {"Macromodel", {"dat", "mmd", "mmod"}, true, true, 0x4000, 0x4001, QZFormatBitsRule::Subset(0x80),
+               QZFormatBitsRule::Subset(0x1), true},
+    .read = &QZReadMacroModelRecord,
+    .write = &QZWriteMacroModelRecord,
+    .tokenizer = &MacroModelTokenizer,
+    .multiRead = QZMultiRead::GatherWhenAsked,
+    .multiWrite = QZMultiWrite::EachConformer,
+    .atomLimit = &MacroModelAtomLimit,
+};
+
+[[maybe_unused]] const bool kRegistered = QZRegisterFormat(kMacroModel);
 
 }  // namespace
 

@@ -2,13 +2,18 @@
 // written, RD files only read.
 
 #include <cstdint>
+#include <memory>
+#include <memory>
 
 #include "chem/formats/mdl_reader.h"
 #include "chem/formats/mdl_writer.h"
 #include "chem/io/format.h"
-#include "chem/io/format_handlers.h"
+#include "chem/io/format_descriptor.h"
 #include "chem/io/mol_istream.h"
 #include "chem/io/mol_ostream.h"
+#include "chem/io/tokenizer.h"
+#include "chem/io/write_molecule.h"
+#include "chem/io/tokenizer.h"
 
 namespace QZChem {
 
@@ -23,12 +28,47 @@ bool WriteRecord(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor) {
   return true;
 }
 
-const bool registered = [] {
-  QZSetFormatHandlers(QZFormat::MDL, {&ReadRecord, &WriteRecord});
-  QZSetFormatHandlers(QZFormat::SDF, {&ReadRecord, &WriteRecord});
-  QZSetFormatHandlers(QZFormat::RDF, {&ReadRecord, nullptr});
-  return true;
+std::unique_ptr<QZTokenizerBase> SDTokenizer(std::uint32_t) { return std::make_unique<QZSDFTokenizer>(); }
+
+// Molfiles, SD and RD files share reader, flavors and the reading of conformers.
+constexpr QZFormatDescriptor MDLFormat(unsigned code, QZFormatRecord record) {
+  return {
+      .code = code,
+      .record = record,
+      .read = &ReadRecord,
+      .multiRead = QZMultiRead::GatherWhenAsked,
+      .keepEmptyRecords = QZIFlavor::MDL::KeepEmpty,
+  };
+}
+
+constexpr QZFormatBitsRule kInput = QZFormatBitsRule::Subset(0xF);
+// A molfile version must be named.
+constexpr QZFormatBitsRule kOutput = QZFormatBitsRule::OneOf(0x70);
+
+constexpr QZFormatDescriptor kMolfile = [] {
+  QZFormatDescriptor format =
+      MDLFormat(QZFormat::MDL, {"MDL Mol", {"mdl", "mol", "rxn"}, true, true, 0x4000, 0x4117, kInput, kOutput, false});
+  format.write = &WriteRecord;
+  format.multiWrite = QZMultiWrite::EachConformerWithSD;
+  return format;
 }();
+
+// Each record ends with its data block and "$$$$".
+constexpr QZFormatDescriptor kSD = [] {
+  QZFormatDescriptor format =
+      MDLFormat(QZFormat::SDF, {"MDL SDF", {"sd", "sdf"}, true, true, 0x4000, 0x4117, kInput, kOutput, false});
+  format.write = &WriteRecord;
+  format.tokenizer = &SDTokenizer;
+  format.multiWrite = QZMultiWrite::EachConformerWithSD;
+  format.afterRecord = &QZWriteSDDataBlock;
+  return format;
+}();
+
+constexpr QZFormatDescriptor kRD =
+    MDLFormat(QZFormat::RDF,
+              {"MDL RDF", {"rd", "rdf"}, true, false, 0x4000, 0, kInput, QZFormatBitsRule::Never(), false});
+
+const bool registered = QZRegisterFormat(kMolfile) && QZRegisterFormat(kSD) && QZRegisterFormat(kRD);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "chem/formats/mol2.h"
 
+#include <memory>
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -17,9 +18,10 @@
 #include "chem/formats/tripos.h"
 #include "chem/io/flavor.h"
 #include "chem/io/format.h"
-#include "chem/io/format_handlers.h"
+#include "chem/io/format_descriptor.h"
 #include "chem/io/mol_istream.h"
 #include "chem/io/mol_ostream.h"
+#include "chem/io/tokenizer.h"
 #include "chem/model/comment_data.h"
 #include "chem/model/elements.h"
 #include "chem/model/pdb_names.h"
@@ -820,12 +822,29 @@ class RecordWriter {
   std::vector<int> serial_;
 };
 
-// Registers codes 4 and 7 with the dispatch when the library loads.
-[[maybe_unused]] const bool kRegistered = [] {
-  for (unsigned format : {QZFormat::MOL2, QZFormat::MOL2H})
-    QZSetFormatHandlers(format, {&QZReadMOL2Record, &QZWriteMOL2Record});
-  return true;
-}();
+std::unique_ptr<QZTokenizerBase> MOL2Tokenizer(std::uint32_t) { return std::make_unique<QZMOL2Tokenizer>(); }
+
+// Codes 4 and 7 differ in their record only.
+constexpr QZFormatDescriptor MOL2Format(unsigned code, QZFormatRecord record) {
+  return {
+      .code = code,
+      .record = record,
+      .read = &QZReadMOL2Record,
+      .write = &QZWriteMOL2Record,
+      .tokenizer = &MOL2Tokenizer,
+      .multiRead = QZMultiRead::GatherWhenAsked,
+      .multiWrite = QZMultiWrite::EachConformer,
+  };
+}
+
+constexpr QZFormatDescriptor kMOL2 = MOL2Format(
+    QZFormat::MOL2, {"Tripos MOL2", {"mol2", "syb"}, true, true, 0x4000, 0x400F, QZFormatBitsRule::Subset(0x3),
+                     QZFormatBitsRule::Subset(0xFF), false});
+constexpr QZFormatDescriptor kMOL2H = MOL2Format(
+    QZFormat::MOL2H, {"MOL2 with H", {"mol2h"}, true, true, 0x4001, 0x401F, QZFormatBitsRule::Subset(0x1),
+                      QZFormatBitsRule::Subset(0x3F), false});
+
+[[maybe_unused]] const bool kRegistered = QZRegisterFormat(kMOL2) && QZRegisterFormat(kMOL2H);
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 #include "chem/formats/internal/mol_lists.h"
 #include "chem/formats/internal/print.h"
 #include "chem/io/format.h"
-#include "chem/io/format_handlers.h"
+#include "chem/io/format_descriptor.h"
 #include "chem/io/mol_ostream.h"
 #include "chem/model/comment_data.h"
 #include "chem/model/elements.h"
@@ -32,10 +32,15 @@ void Store(float slot[3], const float p[3]) {
   for (int k = 0; k < 3; ++k) slot[k] = p[k];
 }
 
-[[maybe_unused]] const bool kRegistered = [] {
-  QZSetFormatHandlers(QZFormat::MOPAC, {nullptr, &QZWriteMOPACRecord});
-  return true;
-}();
+constexpr QZFormatDescriptor kMOPAC{
+    .code = QZFormat::MOPAC,
+    .record = {"MOPAC", {"mopac", "pac"}, false, true, 0x4000, 0x4002, QZFormatBitsRule::Subset(0),
+               QZFormatBitsRule::Subset(0x3), true},
+    .write = &QZWriteMOPACRecord,
+    .multiWrite = QZMultiWrite::EachConformer,
+};
+
+[[maybe_unused]] const bool kRegistered = QZRegisterFormat(kMOPAC);
 
 }  // namespace
 

@@ -32,6 +32,13 @@ enum : unsigned {
   PerceiveResidues = 0x400,    // residues perceived when there are none
   ClearResidues = 0x800,       // residue data removed
   OrderByResidue = 0x2000,     // atoms put in PDB order
+  // The format bits of the default output flavor (0x2744): residues perceived or put in
+  // order, and for 3D the writer's bits among them; fewer dimensions add
+  // DefaultFlatWriterBits.
+  DefaultBits = OrderByResidue | PerceiveResidues | RenameLongNames | ConectHetero | ElementColumns | ConectBothEnds,
+  // The writer's bits of an output flavor naming none: for 3D (0x144), else (0x3).
+  Default3DWriterBits = ConectHetero | ElementColumns | ConectBothEnds,
+  DefaultFlatWriterBits = ConectAll | ConectOrders,
 };
 }  // namespace QZOFlavor::PDB
 

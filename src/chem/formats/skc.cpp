@@ -7,7 +7,7 @@
 
 #include "chem/formats/internal/mol_lists.h"
 #include "chem/io/format.h"
-#include "chem/io/format_handlers.h"
+#include "chem/io/format_descriptor.h"
 #include "chem/io/mol_istream.h"
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
@@ -404,10 +404,15 @@ bool ReadSKCRecord(qzmolistream& in, QZMolBase& mol, std::uint32_t) {
   return read;
 }
 
-[[maybe_unused]] const bool kRegistered = [] {
-  QZSetFormatHandlers(QZFormat::SKC, {&ReadSKCRecord, nullptr});
-  return true;
-}();
+constexpr QZFormatDescriptor kSKC{
+    .code = QZFormat::SKC,
+    .record = {"MDL ISIS Sketch File", {"skc"}, true, false, 0x4000, 0, QZFormatBitsRule::Subset(0),
+               QZFormatBitsRule::Never(), false},
+    .read = &ReadSKCRecord,
+    .multiRead = QZMultiRead::Single,
+};
+
+[[maybe_unused]] const bool kRegistered = QZRegisterFormat(kSKC);
 
 }  // namespace
 

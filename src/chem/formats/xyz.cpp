@@ -1,6 +1,9 @@
 #include "chem/formats/xyz.h"
 
 #include <cctype>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,15 +11,19 @@
 #include "chem/formats/internal/print.h"
 #include "chem/io/flavor.h"
 #include "chem/io/format.h"
-#include "chem/io/format_handlers.h"
+#include "chem/io/format_descriptor.h"
 #include "chem/io/mol_istream.h"
 #include "chem/io/mol_ostream.h"
+#include "chem/io/tokenizer.h"
+#include "chem/io/write_molecule.h"
 #include "chem/model/elements.h"
+#include "chem/model/mc_mol.h"
 #include "chem/perceive/bond_orders_3d.h"
 #include "chem/perceive/connectivity.h"
 #include "chem/perceive/formal_charges.h"
 #include "chem/perceive/implicit_hydrogens.h"
 #include "chem/perceive/rings.h"
+#include "system/error_handler.h"
 #include "system/string_convert.h"
 #include "system/string_edit.h"
 #include "system/string_split.h"
@@ -41,10 +48,6 @@ unsigned ElementOfField(const std::string& field) {
   return QZStringToUInt(field, number, 10) ? number : 0;
 }
 
-[[maybe_unused]] const bool kRegistered = [] {
-  QZSetFormatHandlers(QZFormat::XYZ, {&QZReadXYZRecord, &QZWriteXYZRecord});
-  return true;
-}();
 
 }  // namespace
 
@@ -120,5 +123,63 @@ bool QZWriteXYZRecord(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor) {
              (flavor & QZOFlavor::XYZ::DoublePrecision) != 0);
   return true;
 }
+
+namespace {
+
+using Rule = QZFormatBitsRule;
+
+constexpr std::uint32_t kBothPrecisions = QZOFlavor::XYZ::SinglePrecision | QZOFlavor::XYZ::DoublePrecision;
+
+bool RefusesOFlavor(std::uint32_t bits) {
+  if ((bits & kBothPrecisions) != kBothPrecisions) return false;
+  QZSystem::QZGlobalErrorHandler.Warning(
+      "QZOFlavor::XYZ::SinglePrecision and QZOFlavor::XYZ::DoublePrecision are mutually exclusive options");
+  return true;
+}
+
+// Coordinates stored in double precision are written in double precision unless the
+// flavor asks for single precision.
+std::uint32_t WriteFlavor(std::uint32_t flavor, const QZMCMolBase& mol) {
+  const QZConfBase* active = mol.GetActive();
+  if (active == nullptr || (flavor & QZOFlavor::XYZ::SinglePrecision) != 0) return flavor;
+  const void* xyz = nullptr;
+  const unsigned precision = active->GetCoordStorage(xyz);
+  return precision == 2 || precision == 3 ? flavor | QZOFlavor::XYZ::DoublePrecision : flavor;
+}
+
+// Every conformer as it is, without the per-conformer title and data of the other
+// formats, in the precision the molecule stores.
+std::optional<unsigned> WriteConstMolecule(qzmolostream& out, const QZMCMolBase& mol) {
+  const QZMolWriterFn write = QZGetFormatHandlers(QZFormat::XYZ).write;
+  const std::unique_ptr<QZMCMolBase> copy(mol.CreateCopy());
+  const std::uint32_t flavor = WriteFlavor(out.GetFormatFlavor(QZFormat::XYZ), *copy);
+  std::unique_ptr<QZConfIter> confs(copy->GetConfs());
+  std::vector<QZConfBase*> conformers;
+  for (; confs->IsValid(); confs->Next()) conformers.push_back(confs->Target());
+  for (QZConfBase* conf : conformers) {
+    write(out, *conf, flavor);
+    out.GetStream().flush();
+  }
+  return QZWriteCode::Written;
+}
+
+std::unique_ptr<QZTokenizerBase> XYZTokenizer(std::uint32_t) { return std::make_unique<QZXYZTokenizer>(); }
+
+constexpr QZFormatDescriptor kXYZ{
+    .code = QZFormat::XYZ,
+    .record = {"XYZ", {"xyz"}, true, true, 0x401F, 0x4003, Rule::Subset(0x1F), Rule::Subset(0xF), true},
+    .read = &QZReadXYZRecord,
+    .write = &QZWriteXYZRecord,
+    .tokenizer = &XYZTokenizer,
+    .multiRead = QZMultiRead::GatherWhenAsked,
+    .multiWrite = QZMultiWrite::EachConformer,
+    .writeConst = &WriteConstMolecule,
+    .writeFlavor = &WriteFlavor,
+    .refusesOFlavor = &RefusesOFlavor,
+};
+
+[[maybe_unused]] const bool kRegistered = QZRegisterFormat(kXYZ);
+
+}  // namespace
 
 }  // namespace QZChem

@@ -6,7 +6,9 @@
 // 0x10 connectivity from coordinates, 0x8 ring flags, 0x4 bond orders from geometry,
 // 0x2 implicit hydrogen counts, 0x1 formal charges from valence (the default 0x401F runs
 // all five). Output bits: 0x1 a charge column when some partial charge is not 0, 0x2
-// element symbols instead of atomic numbers, 0x8 eighteen decimals (QZOFlavor::XYZ).
+// element symbols instead of atomic numbers, 0x4 and 0x8 (QZOFlavor::XYZ). A
+// multi-conformer molecule whose coordinates are stored in double precision is written
+// with 0x8 unless the flavor holds 0x4; asking for both is refused with a warning.
 
 #include <cstdint>
 
@@ -23,6 +25,13 @@ inline constexpr std::uint32_t BondOrders = 0x4;
 inline constexpr std::uint32_t RingFlags = 0x8;
 inline constexpr std::uint32_t Connectivity = 0x10;
 }  // namespace QZIFlavor::XYZ
+
+namespace QZOFlavor::XYZ {
+enum : std::uint32_t {
+  SinglePrecision = 0x4,  // a molecule stored in double precision is written in single
+  DoublePrecision = 0x8,  // eighteen decimals
+};
+}  // namespace QZOFlavor::XYZ
 
 // Reads one record (no perception). False for a missing or malformed count, title or
 // atom line; atoms made before the failure stay in the molecule.

@@ -1,10 +1,9 @@
 #include "chem/io/flavor.h"
 
 #include "chem/io/format.h"
-#include "chem/io/internal/format_table.h"
+#include "chem/io/format_descriptor.h"
 #include "chem/perceive/aromaticity.h"
 #include "chem/perceive/rings.h"
-#include "system/error_handler.h"
 
 namespace QZChem {
 
@@ -36,20 +35,15 @@ bool QZIsValidIFlavor(unsigned format, std::uint32_t flavor) {
 }
 
 bool QZIsValidOFlavor(unsigned format, std::uint32_t flavor) {
-  const QZFormatRecord* record = QZFindFormatRecord(format);
-  if (record == nullptr) return false;
+  const QZFormatDescriptor* descriptor = QZFindFormat(format);
+  if (descriptor == nullptr) return false;
+  const QZFormatRecord* record = &descriptor->record;
   const bool genericValid = record->plainOutputGeneric
                                 ? (flavor & (UnusedBits | QZGenericFlavor::AromaticityMask)) == 0
                                 : IsValidGeneric(flavor);
   const std::uint32_t bits = flavor & QZGenericFlavor::FormatMask;
   if (!genericValid || !record->output.Accepts(bits)) return false;
-  constexpr std::uint32_t BothPrecisions = QZOFlavor::XYZ::SinglePrecision | QZOFlavor::XYZ::DoublePrecision;
-  if (format == QZFormat::XYZ && (bits & BothPrecisions) == BothPrecisions) {
-    QZSystem::QZGlobalErrorHandler.Warning(
-        "QZOFlavor::XYZ::SinglePrecision and QZOFlavor::XYZ::DoublePrecision are mutually exclusive options");
-    return false;
-  }
-  return true;
+  return descriptor->refusesOFlavor == nullptr || !descriptor->refusesOFlavor(bits);
 }
 
 void QZApplyAromaticityFlavor(QZMolBase& mol, std::uint32_t flavor, unsigned defaultModel, bool overwrite,

@@ -26,22 +26,16 @@ enum : std::uint32_t {
 };
 }  // namespace QZGenericFlavor
 
-namespace QZOFlavor::XYZ {
-enum : std::uint32_t {
-  SinglePrecision = 0x4,
-  DoublePrecision = 0x8,
-};
-}  // namespace QZOFlavor::XYZ
-
 // The default input flavor of a format: its own for PDB, MOL2 with H, XYZ, CDX, CSV, CIF
 // and mmCIF, 0x4000 for every other code (unreadable ones included).
 std::uint32_t QZGetDefaultIFlavor(unsigned format);
 // The default output flavor of a writable format; 0 for any other code.
 std::uint32_t QZGetDefaultOFlavor(unsigned format);
 
-// Whether a molecule input (output) stream accepts the flavor for the format. They print
-// nothing, except that an XYZ output flavor whose only fault is asking for single and
-// double precision at once is warned about.
+// Whether a molecule input (output) stream accepts the flavor for the format: the
+// format's table record decides, and for output the format itself may refuse more. They
+// print nothing but what a format says when it refuses an output flavor (XYZ warns about
+// asking for single and double precision at once).
 bool QZIsValidIFlavor(unsigned format, std::uint32_t flavor);
 bool QZIsValidOFlavor(unsigned format, std::uint32_t flavor);
 

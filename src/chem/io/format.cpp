@@ -3,54 +3,12 @@
 #include <cstring>
 #include <string>
 
-#include "chem/io/internal/format_table.h"
+#include "chem/io/format_descriptor.h"
 #include "system/error_handler.h"
 
 namespace QZChem {
 
 namespace {
-
-using Rule = QZFormatBitsRule;
-
-constexpr Rule Never{Rule::None, 0};
-constexpr Rule AnyBits{Rule::Any, 0};
-constexpr Rule Zero{Rule::SubsetOf, 0};
-constexpr Rule Subset(std::uint32_t mask) { return {Rule::SubsetOf, mask}; }
-constexpr Rule Exactly(std::uint32_t value) { return {Rule::Exactly, value}; }
-
-// clang-format off
-constexpr QZFormatRecord Formats[QZFormat::MAXFORMAT] = {
-  // name                                       extensions                   R      W      in      out     input            output                          plain
-  {"UNDEFINED",                                 {},                          false, false, 0x4000, 0,      Never,           Never,                          false},
-  {"Canonical stereo SMILES",                   {"smi"},                     true,  true,  0x4000, 0x407D, Subset(0x3),     Subset(0x1FFF),                 false},
-  {"MDL Mol",                                   {"mdl", "mol", "rxn"},       true,  true,  0x4000, 0x4117, Subset(0xF),     {Rule::AnyWithOneOf, 0x70},     false},
-  {"PDB",                                       {"ent", "pdb"},              true,  true,  0x7F16, 0x6744, AnyBits,         AnyBits,                        true},
-  {"Tripos MOL2",                               {"mol2", "syb"},             true,  true,  0x4000, 0x400F, Subset(0x3),     Subset(0xFF),                   false},
-  {"Non-Canonical non-stereo SMILES",           {"usm"},                     true,  true,  0x4000, 0x4024, Zero,            Subset(0x1FFF),                 false},
-  {"Canonical stereo SMILES",                   {"ism", "isosmi"},           true,  true,  0x4000, 0x407D, Zero,            Subset(0x1FFF),                 false},
-  {"MOL2 with H",                               {"mol2h"},                   true,  true,  0x4001, 0x401F, Subset(0x1),     Subset(0x3F),                   false},
-  {"MDL SDF",                                   {"sd", "sdf"},               true,  true,  0x4000, 0x4117, Subset(0xF),     {Rule::AnyWithOneOf, 0x70},     false},
-  {"Canonical non-stereo SMILES",               {"can"},                     true,  true,  0x4000, 0x4064, Zero,            Subset(0x1FFF),                 false},
-  {"Molecular Formula",                         {"mf"},                      false, true,  0x4000, 0x4001, Never,           Subset(0x1),                    true},
-  {"XYZ",                                       {"xyz"},                     true,  true,  0x401F, 0x4003, Subset(0x1F),    Subset(0xF),                    true},
-  {"FASTA",                                     {"fasta", "seq"},            true,  true,  0x4000, 0x4000, Subset(0x3),     Zero,                           true},
-  {"MOPAC",                                     {"mopac", "pac"},            false, true,  0x4000, 0x4002, Zero,            Subset(0x3),                    true},
-  {"QZBinary v2",                               {"qzb"},                     true,  true,  0x4000, 0x4000, Zero,            Zero,                           true},
-  {"Macromodel",                                {"dat", "mmd", "mmod"},      true,  true,  0x4000, 0x4001, Subset(0x80),    Subset(0x1),                    true},
-  {"Tripos SLN",                                {"sln"},                     false, true,  0x4000, 0x4000, Zero,            Zero,                           false},
-  {"MDL RDF",                                   {"rd", "rdf"},               true,  false, 0x4000, 0,      Subset(0xF),     Never,                          false},
-  {"ChemDraw CDX",                              {"cdx"},                     true,  true,  0x4001, 0x4001, Exactly(0x1),    Subset(0x1),                    true},
-  {"MDL ISIS Sketch File",                      {"skc"},                     true,  false, 0x4000, 0,      Zero,            Never,                          false},
-  {"IUPAC InChI",                               {"inchi"},                   true,  true,  0x4000, 0x4082, Zero,            Subset(0xFF),                   false},
-  {"IUPAC InChI Key",                           {"inchikey"},                false, true,  0x4000, 0x4082, Never,           Subset(0xFF),                   false},
-  {"Comma Separated Values",                    {"csv"},                     true,  true,  0x4001, 0x4001, Subset(0x1),     Exactly(0x1),                   true},
-  {"JavaScript Object Notation",                {"json"},                    true,  true,  0x4000, 0x4397, AnyBits,         AnyBits,                        false},
-  {"Crystallographic Information File (CIF)",   {"cif"},                     true,  true,  0x41FF, 0x4000, Exactly(0x1FF),  Zero,                           false},
-  {"Zstd Compressed QZBinary",                  {"qzz"},                     true,  true,  0x4000, 0x4000, Zero,            Zero,                           true},
-  {"Macromolecular CIF",                        {},                          true,  true,  0x403F, 0x4000, Subset(0x7F),    Subset(0x1),                    false},
-  {"Chemaxon Extended SMILES",                  {"cxsmiles"},                true,  true,  0x4000, 0x507D, Subset(0x3),     Subset(0x1FFF),                 false},
-};
-// clang-format on
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -69,10 +27,6 @@ bool IsDigits(const char* text) {
 }
 
 }  // namespace
-
-const QZFormatRecord* QZFindFormatRecord(unsigned format) {
-  return format < QZFormat::MAXFORMAT ? &Formats[format] : nullptr;
-}
 
 const char* QZGetFormatString(unsigned format) {
   if (const QZFormatRecord* record = QZFindFormatRecord(format)) return record->name;
@@ -107,10 +61,17 @@ unsigned QZGetFileFormat(const char* extension) {
   if (extension == nullptr) return QZFormat::UNDEFINED;
   std::string lower(extension, std::strcspn(extension, "."));
   for (char& c : lower) c = AsciiLower(c);
-  if (lower.size() > 3 && lower.compare(0, 3, "pdb") == 0 && IsDigits(lower.c_str() + 3)) return QZFormat::PDB;
+  for (unsigned format = 0; format < QZFormat::MAXFORMAT; ++format) {
+    const QZFormatRecord* record = QZFindFormatRecord(format);
+    if (record == nullptr || record->numberedExtension == nullptr) continue;
+    const std::size_t n = std::strlen(record->numberedExtension);
+    if (lower.size() > n && lower.compare(0, n, record->numberedExtension) == 0 && IsDigits(lower.c_str() + n))
+      return format;
+  }
   for (unsigned format = 0; format < QZFormat::MAXFORMAT; ++format)
-    for (const char* known : Formats[format].extensions)
-      if (known != nullptr && lower == known) return format;
+    if (const QZFormatRecord* record = QZFindFormatRecord(format))
+      for (const char* known : record->extensions)
+        if (known != nullptr && lower == known) return format;
   return QZFormat::UNDEFINED;
 }
 

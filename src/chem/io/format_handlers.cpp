@@ -4,46 +4,58 @@
 #include <atomic>
 
 #include "chem/io/format.h"
-#include "chem/io/internal/binary_formats.h"
-#include "chem/io/internal/json_format.h"
-#include "chem/io/internal/line_formats.h"
+#include "chem/io/format_descriptor.h"
 
 namespace QZChem {
 
 namespace {
 
+using Rule = QZFormatBitsRule;
+
+// Code 0 is no format: nothing reads, writes or accepts a flavor.
+constexpr QZFormatDescriptor kUndefined{
+    .code = QZFormat::UNDEFINED,
+    .record = {"UNDEFINED", {}, false, false, 0x4000, 0, Rule::Never(), Rule::Never(), false},
+};
+
 struct Entry {
+  std::atomic<const QZFormatDescriptor*> descriptor{nullptr};
   std::atomic<QZMolReaderFn> read{nullptr};
   std::atomic<QZMolWriterFn> write{nullptr};
 };
 
-// The built-in formats are in place before any entry is looked up or replaced.
-struct HandlerTable {
+struct Registry {
   std::array<Entry, QZFormat::MAXFORMAT> entries;
-
-  HandlerTable() {
-    for (unsigned smiles : {QZFormat::SMI, QZFormat::USM, QZFormat::ISM, QZFormat::CAN}) {
-      entries[smiles].read = &QZReadSmilesLine;
-      entries[smiles].write = &QZWriteSmilesLine;
-    }
-    entries[QZFormat::CXSMILES].read = &QZReadCXSmilesLine;
-    entries[QZFormat::CXSMILES].write = &QZWriteSmilesLine;
-    entries[QZFormat::MF].write = &QZWriteFormulaLine;
-    for (unsigned binary : {QZFormat::QZB, QZFormat::QZZ}) {
-      entries[binary].read = &QZReadBinaryGraphMol;
-      entries[binary].write = &QZWriteBinaryGraphMol;
-    }
-    entries[QZFormat::JSON].read = &QZReadJSONGraphRecord;
-    entries[QZFormat::JSON].write = &QZWriteJSONRecord;
-  }
+  Registry() { entries[QZFormat::UNDEFINED].descriptor = &kUndefined; }
 };
 
+// Made on first use, so that a format registering itself at load finds it whatever the
+// order in which the library's files are initialised.
 std::array<Entry, QZFormat::MAXFORMAT>& Table() {
-  static HandlerTable table;
-  return table.entries;
+  static Registry registry;
+  return registry.entries;
 }
 
 }  // namespace
+
+bool QZRegisterFormat(const QZFormatDescriptor& descriptor) {
+  if (descriptor.code >= QZFormat::MAXFORMAT) return false;
+  Entry& entry = Table()[descriptor.code];
+  entry.read.store(descriptor.read, std::memory_order_release);
+  entry.write.store(descriptor.write, std::memory_order_release);
+  entry.descriptor.store(&descriptor, std::memory_order_release);
+  return true;
+}
+
+const QZFormatDescriptor* QZFindFormat(unsigned format) {
+  if (format >= QZFormat::MAXFORMAT) return nullptr;
+  return Table()[format].descriptor.load(std::memory_order_acquire);
+}
+
+const QZFormatRecord* QZFindFormatRecord(unsigned format) {
+  const QZFormatDescriptor* descriptor = QZFindFormat(format);
+  return descriptor != nullptr ? &descriptor->record : nullptr;
+}
 
 QZFormatHandlers QZGetFormatHandlers(unsigned format) {
   if (format >= QZFormat::MAXFORMAT) return {};

@@ -1,8 +1,9 @@
 #pragma once
 // The table of format handlers: per format code the function that reads one record and
 // the function that writes one. The reading and writing dispatch (read_molecule.h,
-// write_molecule.h) calls them; a format registers its pair when it is built in. The
-// SMILES formats, extended SMILES and the molecular formula are built in here.
+// write_molecule.h) calls them. Registering a format (format_descriptor.h) puts its
+// descriptor's pair here; QZSetFormatHandlers replaces a pair without touching the rest
+// of the descriptor.
 //
 // A reader gets the stream, an empty molecule and the stream's flavor for the format;
 // it reads one record and runs the steps its flavor asks for after a read, reports
@@ -13,7 +14,8 @@
 // write active, its title and data in place) and the flavor; it prepares what its
 // flavor asks for, writes one record and answers whether it did. Writers end lines with
 // '\n' and leave flushing to the dispatch, which flushes once per record. For the
-// binary and JSON formats (codes 14, 23, 25) the writer gets the whole molecule once.
+// formats that write a whole molecule (QZMultiWrite::Whole) the writer may get the whole
+// molecule once.
 //
 // Entries are read without a lock: register at start-up, before molecules are read or
 // written on other threads.

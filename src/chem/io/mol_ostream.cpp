@@ -3,6 +3,7 @@
 #include <new>
 
 #include "chem/io/flavor.h"
+#include "chem/io/format_descriptor.h"
 #include "platform/io_error.h"
 #include "system/error_handler.h"
 
@@ -134,7 +135,9 @@ bool qzmolostream::SetFormat(unsigned format) {
   }
   if (format == format_) return true;
   // The binary formats differ in how multi-conformer records are compressed.
-  if (format == QZFormat::QZB || format == QZFormat::QZZ) SetBinaryCompression(format == QZFormat::QZZ);
+  if (const QZFormatDescriptor* descriptor = QZFindFormat(format);
+      descriptor != nullptr && descriptor->outputCompression != QZRecordCompression::Unchanged)
+    SetBinaryCompression(descriptor->outputCompression == QZRecordCompression::Zstd);
   format_ = format;
   return true;
 }

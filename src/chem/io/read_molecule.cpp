@@ -1,15 +1,14 @@
 #include "chem/io/read_molecule.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "chem/binary/record_framing.h"
-
 #include "chem/io/flavor.h"
 #include "chem/io/format.h"
+#include "chem/io/format_descriptor.h"
 #include "chem/io/format_handlers.h"
-#include "chem/io/internal/binary_formats.h"
 #include "chem/io/mol_istream.h"
 #include "chem/model/mc_mol.h"
 #include "chem/model/mol_factory.h"
@@ -23,51 +22,11 @@ using QZSystem::QZGlobalErrorHandler;
 
 namespace {
 
-// MDL input flavor bit: a record without atoms is a molecule too.
-constexpr std::uint32_t kMDLKeepEmptyRecords = 0x4;
-
-bool EmptyRecordsCount(unsigned format, std::uint32_t flavor) {
-  return (format == QZFormat::MDL || format == QZFormat::SDF || format == QZFormat::RDF) &&
-         (flavor & kMDLKeepEmptyRecords) != 0;
-}
-
-// How QZReadMolecule reads a format.
-enum class MultiRead { Invalid, Single, GatherWhenAsked, Gather, JSON, Binary };
-
-MultiRead MultiReadOf(unsigned format) {
-  switch (format) {
-    case QZFormat::SMI:
-    case QZFormat::USM:
-    case QZFormat::ISM:
-    case QZFormat::CAN:
-    case QZFormat::FASTA:
-    case QZFormat::CDX:
-    case QZFormat::SKC:
-    case QZFormat::INCHI:
-    case QZFormat::CXSMILES:
-      return MultiRead::Single;
-    // A JSON document carries its conformers itself.
-    case QZFormat::JSON:
-      return MultiRead::JSON;
-    case QZFormat::QZB:
-    case QZFormat::QZZ:
-      return MultiRead::Binary;
-    case QZFormat::MDL:
-    case QZFormat::PDB:
-    case QZFormat::MOL2:
-    case QZFormat::MOL2H:
-    case QZFormat::SDF:
-    case QZFormat::XYZ:
-    case QZFormat::MMOD:
-    case QZFormat::RDF:
-    case QZFormat::CSV:
-      return MultiRead::GatherWhenAsked;
-    case QZFormat::CIF:
-    case QZFormat::MMCIF:
-      return MultiRead::Gather;
-    default:
-      return MultiRead::Invalid;
-  }
+// The registered descriptor of the code, or one that reads nothing.
+const QZFormatDescriptor& DescriptorOf(unsigned format) {
+  static const QZFormatDescriptor none{};
+  const QZFormatDescriptor* descriptor = QZFindFormat(format);
+  return descriptor != nullptr ? *descriptor : none;
 }
 
 // Reads records while the conformer test finds them to be conformers of mol; the first
@@ -143,7 +102,8 @@ bool qzmolistream::ReadByFormat(QZMolBase& mol) {
 
 bool qzmolistream::ReadGraphMol(QZMolBase& mol) {
   const std::uint32_t flavor = format_ < QZFormat::MAXFORMAT ? flavors_[format_] : 0;
-  const bool emptyCounts = EmptyRecordsCount(format_, flavor);
+  const QZFormatDescriptor& descriptor = DescriptorOf(format_);
+  const bool emptyCounts = (flavor & descriptor.keepEmptyRecords) != 0;
   if (std::unique_ptr<QZMolBase> pending = PopPendingMol()) {
     mol.Assign(*pending);
     return true;
@@ -178,7 +138,7 @@ bool qzmolistream::ReadGraphMol(QZMolBase& mol) {
     }
   }
 
-  if (format_ != QZFormat::QZB)
+  if (descriptor.appliesAromaticityFlavor)
     QZApplyAromaticityFlavor(mol, flavor, AromaticityModel::Korvane, true, 0, false);
   return emptyCounts || mol.HasAtoms();
 }
@@ -205,30 +165,23 @@ bool qzmolistream::ReadSingleConfMol(QZMCMolBase& mol) {
 bool QZReadMolecule(qzmolistream& in, QZMCMolBase& mol) {
   mol.Clear();
   const unsigned format = in.GetFormat();
-  switch (MultiReadOf(format)) {
-    case MultiRead::Invalid:
-      QZGlobalErrorHandler.Warning("Invalid format for QZReadMolecule with an QZMCMolBase (%u): %s", format,
-                                   QZGetFormatString(format));
-      return false;
-    case MultiRead::Single:
+  const QZFormatDescriptor& descriptor = DescriptorOf(format);
+  switch (descriptor.multiRead) {
+    case QZMultiRead::None:
+      break;
+    case QZMultiRead::Single:
       return in.ReadSingleConfMol(mol);
-    case MultiRead::GatherWhenAsked:
+    case QZMultiRead::GatherWhenAsked:
       return ReadOrGatherConformers(in, mol);
-    case MultiRead::Gather:
+    case QZMultiRead::Gather:
       return GatherConformers(in, mol);
-    case MultiRead::JSON:
-      return in.ReadJSONMCMol(mol);
-    case MultiRead::Binary:
-      // Molecules left from a multi-conformer record read as single ones come first, as
-      // does a graph-molecule record: one per call unless the conformer test gathers
-      // them. Any other record is one whole multi-conformer molecule.
-      if (in.NumPendingMols() == 0) {
-        std::string tag;
-        if (!QZBPeekTag(in.GetStream(), tag)) return false;
-        if (tag != "QZMolBase") return QZReadBinaryMCRecords(in, mol);
-      }
+    case QZMultiRead::Whole:
+      if (descriptor.readWhole == nullptr) break;
+      if (const std::optional<bool> read = descriptor.readWhole(in, mol)) return *read;
       return ReadOrGatherConformers(in, mol);
   }
+  QZGlobalErrorHandler.Warning("Invalid format for QZReadMolecule with an QZMCMolBase (%u): %s", format,
+                               QZGetFormatString(format));
   return false;
 }
 

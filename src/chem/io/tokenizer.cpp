@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "chem/io/format.h"
+#include "chem/io/format_descriptor.h"
 #include "chem/io/internal/line_bytes.h"
 #include "system/error_handler.h"
 #include "system/string_split.h"
@@ -180,41 +180,9 @@ std::string QZJSONTokenizer::GetTitle(const std::string& record) const {
 // ---------------------------------------------------------------- factory
 
 std::unique_ptr<QZTokenizerBase> QZCreateTokenizer(unsigned format, std::uint32_t flags) {
-  switch (format) {
-    case QZFormat::SMI:
-    case QZFormat::USM:
-    case QZFormat::ISM:
-    case QZFormat::CAN:
-    case QZFormat::CXSMILES:
-      return std::make_unique<QZSMILESTokenizer>();
-    case QZFormat::INCHI:
-      return std::make_unique<QZINCHITokenizer>();
-    case QZFormat::CSV:
-      return std::make_unique<QZCSVTokenizer>();
-    case QZFormat::JSON:
-      return std::make_unique<QZJSONTokenizer>();
-    case QZFormat::SDF:
-      return std::make_unique<QZSDFTokenizer>();
-    case QZFormat::PDB:
-      return std::make_unique<QZPDBTokenizer>(flags);
-    case QZFormat::XYZ:
-      return std::make_unique<QZXYZTokenizer>();
-    case QZFormat::MMOD:
-      return std::make_unique<QZMMODTokenizer>();
-    case QZFormat::MOL2:
-    case QZFormat::MOL2H:
-      return std::make_unique<QZMOL2Tokenizer>();
-    case QZFormat::CIF:
-    case QZFormat::MMCIF:
-      return std::make_unique<QZCIFTokenizer>();
-    case QZFormat::CDX:
-      return std::make_unique<QZCDXTokenizer>();
-    case QZFormat::QZB:
-    case QZFormat::QZZ:
-      return std::make_unique<QZQZBTokenizer>();
-    default:
-      return nullptr;
-  }
+  const QZFormatDescriptor* descriptor = QZFindFormat(format);
+  if (descriptor == nullptr || descriptor->tokenizer == nullptr) return nullptr;
+  return descriptor->tokenizer(flags);
 }
 
 }  // namespace QZChem

@@ -193,8 +193,9 @@ struct QZCDXRecordFunctions {
 // Registered once at start-up, before any tokenizer runs on another thread.
 void QZSetCDXRecordFunctions(QZCDXRecordFunctions functions);
 
-// A new tokenizer for the format code, or null for a code without one (codes that
-// cannot be read, and 2, 12, 17, 19). The flags matter to PDB only.
+// A new tokenizer for the format code, as its descriptor makes it (format_descriptor.h),
+// or null for a code without one (codes that cannot be read, and 2, 12, 17, 19). The
+// flags matter to PDB only.
 std::unique_ptr<QZTokenizerBase> QZCreateTokenizer(unsigned format, std::uint32_t flags);
 
 }  // namespace QZChem

@@ -1,14 +1,14 @@
 #include "chem/io/write_molecule.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "chem/io/flavor.h"
 #include "chem/io/format.h"
+#include "chem/io/format_descriptor.h"
 #include "chem/io/format_handlers.h"
-#include "chem/io/internal/binary_formats.h"
-#include "chem/io/macromodel_header.h"
 #include "chem/io/mol_ostream.h"
 #include "chem/model/comment_data.h"
 #include "chem/model/mc_mol.h"
@@ -27,62 +27,20 @@ using QZSystem::QZGlobalErrorHandler;
 
 namespace {
 
-constexpr unsigned kMaxPDBAtoms = 100000;
-
-// How QZWriteMolecule writes a format.
-enum class MultiWrite { NotWritable, ActiveConformer, EachConformerWithSD, WholeMolecule, Binary, EachConformer };
-
-MultiWrite MultiWriteOf(unsigned format) {
-  switch (format) {
-    case QZFormat::SMI:
-    case QZFormat::USM:
-    case QZFormat::ISM:
-    case QZFormat::CAN:
-    case QZFormat::MF:
-    case QZFormat::FASTA:
-    case QZFormat::INCHI:
-    case QZFormat::INCHIKEY:
-    case QZFormat::CXSMILES:
-      return MultiWrite::ActiveConformer;
-    case QZFormat::MDL:
-    case QZFormat::SDF:
-    case QZFormat::CSV:
-      return MultiWrite::EachConformerWithSD;
-    case QZFormat::QZB:
-    case QZFormat::QZZ:
-      return MultiWrite::Binary;
-    case QZFormat::JSON:
-      return MultiWrite::WholeMolecule;
-    case QZFormat::PDB:
-    case QZFormat::MOL2:
-    case QZFormat::MOL2H:
-    case QZFormat::XYZ:
-    case QZFormat::MOPAC:
-    case QZFormat::MMOD:
-    case QZFormat::SLN:
-    case QZFormat::CDX:
-    case QZFormat::CIF:
-    case QZFormat::MMCIF:
-      return MultiWrite::EachConformer;
-    default:
-      return MultiWrite::NotWritable;
-  }
+// The registered descriptor of the code, or one that writes nothing.
+const QZFormatDescriptor& DescriptorOf(unsigned format) {
+  static const QZFormatDescriptor none{};
+  const QZFormatDescriptor* descriptor = QZFindFormat(format);
+  return descriptor != nullptr ? *descriptor : none;
 }
 
 // Writing goes on while the byte stream is valid, and through a gzip layer that has
 // already written something.
 bool CanWrite(qzmolostream& out) { return out.IsValid() || (out.GetGzip() && out.GetStream().tell() > 0); }
 
-// The atom limits of the formats with a fixed-width atom count: a PDB molecule of 100000
-// atoms or more is written nonetheless, with a warning here; a MacroModel molecule that its
-// count field cannot hold was refused by the writer, which warned.
-unsigned CheckAtomLimit(unsigned format, const QZMolBase& mol) {
-  const unsigned atoms = mol.NumAtoms();
-  if (format == QZFormat::MMOD && atoms > QZMacroModelMaxAtoms) return QZWriteCode::TooManyPDBAtoms;
-  if (format != QZFormat::PDB || atoms < kMaxPDBAtoms) return QZWriteCode::Written;
-  QZGlobalErrorHandler.Warning("Molecule \"%s\" has too many atoms (%d) for PDB format.", mol.GetTitle(),
-                               static_cast<int>(atoms));
-  return QZWriteCode::TooManyPDBAtoms;
+// What the format says of the molecule's size: a QZWriteCode.
+unsigned CheckAtomLimit(const QZFormatDescriptor& descriptor, const QZMolBase& mol) {
+  return descriptor.atomLimit != nullptr ? descriptor.atomLimit(mol) : QZWriteCode::Written;
 }
 
 // The chiral flag of an object as -1 (absent), 0 or 1.
@@ -191,16 +149,6 @@ class WriteFlavorGuard {
   bool armed_ = false;
 };
 
-// XYZ writes coordinates stored in double precision in double precision unless its
-// flavor asks for single precision.
-void AdjustXYZPrecision(WriteFlavorGuard& guard, const QZMCMolBase& mol) {
-  const QZConfBase* active = mol.GetActive();
-  if (active == nullptr || (guard.Saved() & QZOFlavor::XYZ::SinglePrecision) != 0) return;
-  const void* xyz = nullptr;
-  const unsigned precision = active->GetCoordStorage(xyz);
-  if (precision == 2 || precision == 3) guard.Set(guard.Saved() | QZOFlavor::XYZ::DoublePrecision);
-}
-
 // The live conformers, in order (writers may not add or remove any).
 std::vector<QZConfBase*> Conformers(const QZMCMolBase& mol) {
   std::vector<QZConfBase*> confs;
@@ -275,10 +223,11 @@ void qzmolostream::WriteByFormat(QZMolBase& mol) {
     ~FlushAtEnd() { os.flush(); }
   } flushAtEnd{GetStream()};
   write(*this, mol, flavor);  // a writer that fails reports it itself
-  // The record ends with its data block and "$$$$" in any case, so that the next one
-  // starts where a reader looks for it.
-  if (format == QZFormat::SDF) QZWriteSDDataBlock(GetStream(), mol);
-  CheckAtomLimit(format, mol);
+  // What ends a record is written in any case (the SD data block and "$$$$"), so that
+  // the next one starts where a reader looks for it.
+  const QZFormatDescriptor& descriptor = DescriptorOf(format);
+  if (descriptor.afterRecord != nullptr) descriptor.afterRecord(GetStream(), mol);
+  CheckAtomLimit(descriptor, mol);
 }
 
 unsigned QZWriteMolecule(qzmolostream& out, QZMCMolBase& mol) {
@@ -288,15 +237,15 @@ unsigned QZWriteMolecule(qzmolostream& out, QZMCMolBase& mol) {
     return QZWriteCode::NoConformers;
   }
   const unsigned format = out.GetFormat();
-  const MultiWrite kind = MultiWriteOf(format);
+  const QZFormatDescriptor& descriptor = DescriptorOf(format);
   const QZMolWriterFn write = QZGetFormatHandlers(format).write;
-  if (kind == MultiWrite::NotWritable || write == nullptr) {
+  if (descriptor.multiWrite == QZMultiWrite::None || write == nullptr) {
     WarnNotWritable(format);
     return QZWriteCode::NotWritable;
   }
 
-  switch (kind) {
-    case MultiWrite::ActiveConformer: {
+  switch (descriptor.multiWrite) {
+    case QZMultiWrite::ActiveConformer: {
       MolWriteState state(mol);
       QZConfBase* active = state.SavedActive();
       if (active == nullptr) {
@@ -305,9 +254,9 @@ unsigned QZWriteMolecule(qzmolostream& out, QZMCMolBase& mol) {
       }
       state.Apply(*active);
       out.WriteByFormat(mol);
-      return CheckAtomLimit(format, mol);
+      return CheckAtomLimit(descriptor, mol);
     }
-    case MultiWrite::EachConformerWithSD: {
+    case QZMultiWrite::EachConformerWithSD: {
       MolWriteState state(mol);
       OwnSDData own(mol);
       for (QZConfBase* conf : Conformers(mol)) {
@@ -316,29 +265,28 @@ unsigned QZWriteMolecule(qzmolostream& out, QZMCMolBase& mol) {
         out.WriteByFormat(mol);
         own.Restore();
       }
-      return CheckAtomLimit(format, mol);
+      return CheckAtomLimit(descriptor, mol);
     }
-    case MultiWrite::Binary:
-      return QZWriteBinaryMCMol(out, mol);
-    case MultiWrite::WholeMolecule: {
-      // The writer of the JSON format takes every conformer at once.
-      const bool written = write(out, mol, out.GetFormatFlavor(format));
-      out.GetStream().flush();
-      return written ? QZWriteCode::Written : QZWriteCode::StreamNotValid;
-    }
-    case MultiWrite::EachConformer: {
+    case QZMultiWrite::Whole:
+      if (descriptor.writeWhole == nullptr) break;
+      return descriptor.writeWhole(out, mol);
+    case QZMultiWrite::EachConformer: {
       WriteFlavorGuard flavor(out, format);
-      if (format == QZFormat::XYZ) AdjustXYZPrecision(flavor, mol);
+      if (descriptor.writeFlavor != nullptr) {
+        const std::uint32_t prepared = descriptor.writeFlavor(flavor.Saved(), mol);
+        if (prepared != flavor.Saved()) flavor.Set(prepared);
+      }
       MolWriteState state(mol);
       for (QZConfBase* conf : Conformers(mol)) {
         state.Apply(*conf);
         out.WriteByFormat(mol);
       }
-      return CheckAtomLimit(format, mol);
+      return CheckAtomLimit(descriptor, mol);
     }
-    case MultiWrite::NotWritable:
+    case QZMultiWrite::None:
       break;
   }
+  WarnNotWritable(format);
   return QZWriteCode::NotWritable;
 }
 
@@ -347,36 +295,11 @@ unsigned QZWriteConstMolecule(qzmolostream& out, const QZMCMolBase& mol) {
     QZGlobalErrorHandler.Warning("QZWriteConstMolecule() : unable to write QZMCMolBase without any conformers!");
     return QZWriteCode::NoConformers;
   }
-  if (out.GetFormat() == QZFormat::XYZ) {
-    // Every conformer as it is, without the per-conformer title and data of the other
-    // formats, in the precision the molecule stores.
-    const QZMolWriterFn write = QZGetFormatHandlers(QZFormat::XYZ).write;
-    if (write == nullptr) {
-      WarnNotWritable(QZFormat::XYZ);
-      return QZWriteCode::NotWritable;
-    }
+  const unsigned format = out.GetFormat();
+  const QZFormatDescriptor& descriptor = DescriptorOf(format);
+  if (descriptor.writeConst != nullptr && QZGetFormatHandlers(format).write != nullptr) {
     if (!CanWrite(out)) return QZWriteCode::StreamNotValid;
-    const std::unique_ptr<QZMCMolBase> copy(mol.CreateCopy());
-    WriteFlavorGuard flavor(out, QZFormat::XYZ);
-    AdjustXYZPrecision(flavor, *copy);
-    const std::uint32_t bits = out.GetFormatFlavor(QZFormat::XYZ);
-    for (QZConfBase* conf : Conformers(*copy)) {
-      write(out, *conf, bits);
-      out.GetStream().flush();
-    }
-    return QZWriteCode::Written;
-  }
-  if (out.GetFormat() == QZFormat::QZB && QZGetFormatHandlers(QZFormat::QZB).write != nullptr) {
-    // Written as it is, unless its rotor-offset reference coordinates need converting.
-    if (!CanWrite(out)) return QZWriteCode::StreamNotValid;
-    switch (QZWriteBinaryConstMCMol(out, mol)) {
-      case QZBinaryConstWrite::Written:
-        return QZWriteCode::Written;
-      case QZBinaryConstWrite::Failed:
-        return QZWriteCode::StreamNotValid;
-      case QZBinaryConstWrite::NeedsCopy:
-        break;
-    }
+    if (const std::optional<unsigned> code = descriptor.writeConst(out, mol)) return *code;
   }
   QZMol copy(mol, 1);
   return QZWriteMolecule(out, *copy);

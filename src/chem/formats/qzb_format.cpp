@@ -1,5 +1,8 @@
-#include "chem/io/internal/binary_formats.h"
+// The binary record formats: QZB (code 14) and QZZ (25), whose multi-conformer records
+// are zstd-compressed. A multi-conformer molecule is one record; read as single
+// molecules, such a record gives one molecule per conformer.
 
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <optional>
@@ -9,10 +12,13 @@
 #include "chem/binary/io_handler.h"
 #include "chem/binary/mc_mol_records.h"
 #include "chem/binary/mol_records.h"
+#include "chem/binary/record_framing.h"
 #include "chem/binary/rotor_offset.h"
 #include "chem/io/format.h"
+#include "chem/io/format_descriptor.h"
 #include "chem/io/mol_istream.h"
 #include "chem/io/mol_ostream.h"
+#include "chem/io/tokenizer.h"
 #include "chem/io/write_molecule.h"
 #include "chem/model/conformer.h"
 #include "chem/model/mc_mol.h"
@@ -25,6 +31,7 @@ namespace QZChem {
 namespace {
 
 using QZSystem::QZGlobalErrorHandler;
+using Rule = QZFormatBitsRule;
 
 void ReportFailure(unsigned code) {
   QZGlobalErrorHandler.Warning("Error reading from QZBinary v2, return value was \"%s\"", QZBReturnToString(code));
@@ -95,9 +102,12 @@ bool WriteMCRecord(qzmolostream& out, const QZMCMolBase& mol) {
   return written && flushed;
 }
 
-}  // namespace
-
-bool QZReadBinaryGraphMol(qzmolistream& in, QZMolBase& mol, std::uint32_t) {
+// The reader: one graph-molecule record into mol; a multi-conformer record gives its
+// first conformer as mol and queues one molecule per further conformer, each with its
+// conformer's data and title and the record's start as offset. A record that fails gives
+// "Error reading from QZBinary v2, return value was "%s"" and false (mol then holds what
+// the record's first conformer got, if anything).
+bool ReadBinaryGraphMol(qzmolistream& in, QZMolBase& mol, std::uint32_t) {
   QZPlatform::qzistream& stream = in.GetStream();
   std::string tag;
   if (!QZBPeekTag(stream, tag)) return false;
@@ -109,7 +119,9 @@ bool QZReadBinaryGraphMol(qzmolistream& in, QZMolBase& mol, std::uint32_t) {
   return false;
 }
 
-bool QZReadBinaryMCRecords(qzmolistream& in, QZMCMolBase& mol) {
+// Whole multi-conformer records into mol, skipping records that fail (each warned about
+// and counted on the stream) or hold no atoms: false at the end of the input.
+bool ReadBinaryMCRecords(qzmolistream& in, QZMCMolBase& mol) {
   QZBinaryIOHandler& handler = in.GetBinaryIOHandler();
   for (;;) {
     mol.Clear();
@@ -128,14 +140,18 @@ bool QZReadBinaryMCRecords(qzmolistream& in, QZMCMolBase& mol) {
   }
 }
 
-bool QZWriteBinaryGraphMol(qzmolostream& out, QZMolBase& mol, std::uint32_t) {
+// The writer: a graph-molecule record, or a multi-conformer record for a multi-conformer
+// molecule.
+bool WriteBinaryGraphMol(qzmolostream& out, QZMolBase& mol, std::uint32_t) {
   QZBinaryIOHandler& handler = out.GetBinaryIOHandler();
   if (mol.IsOfType(QZSystem::QZTypeId<QZMCMolBase>))
     return QZBinaryWriteObject<QZMCMolBase>(out.GetStream(), static_cast<const QZMCMolBase&>(mol), handler);
   return QZWriteBinaryObjectByType(out.GetStream(), mol, handler);
 }
 
-unsigned QZWriteBinaryMCMol(qzmolostream& out, QZMCMolBase& mol) {
+// One multi-conformer record, its rotor-offset reference coordinates in the conformers'
+// precision for the write: 0, or 13 when the writer or the stream failed.
+unsigned WriteBinaryMCMol(qzmolostream& out, QZMCMolBase& mol) {
   // Reference coordinates of rotor offsets are written in the conformers' precision;
   // the molecule gets its own item back afterwards, whatever happens.
   std::optional<QZRotorCartRestoreGuard> restore;
@@ -150,14 +166,63 @@ unsigned QZWriteBinaryMCMol(qzmolostream& out, QZMCMolBase& mol) {
   return WriteMCRecord(out, mol) ? QZWriteCode::Written : QZWriteCode::StreamNotValid;
 }
 
-QZBinaryConstWrite QZWriteBinaryConstMCMol(qzmolostream& out, const QZMCMolBase& mol) {
+// The same for a molecule that must not change, written as it is unless its rotor-offset
+// reference coordinates are not in its conformers' precision (then a copy is written).
+std::optional<unsigned> WriteBinaryConstMCMol(qzmolostream& out, const QZMCMolBase& mol) {
   if (QZHasRotorCartData(mol)) {
     const QZRotorOffsetConverterHandle converter = QZCreateRotorOffsetConverter(mol);
-    if (!QZRotorOffsetConverterIsValid(converter)) return QZBinaryConstWrite::Failed;
-    if (static_cast<unsigned>(converter->GetPrecision()) != QZGetMCMolCoordPrecision(mol))
-      return QZBinaryConstWrite::NeedsCopy;
+    if (!QZRotorOffsetConverterIsValid(converter)) return QZWriteCode::StreamNotValid;
+    if (static_cast<unsigned>(converter->GetPrecision()) != QZGetMCMolCoordPrecision(mol)) return std::nullopt;
   }
-  return WriteMCRecord(out, mol) ? QZBinaryConstWrite::Written : QZBinaryConstWrite::Failed;
+  return WriteMCRecord(out, mol) ? QZWriteCode::Written : QZWriteCode::StreamNotValid;
 }
+
+// Molecules left from a multi-conformer record read as single ones come first, as does a
+// graph-molecule record: one per call unless the conformer test gathers them. Any other
+// record is one whole multi-conformer molecule.
+std::optional<bool> ReadBinaryMolecule(qzmolistream& in, QZMCMolBase& mol) {
+  if (in.NumPendingMols() != 0) return std::nullopt;
+  std::string tag;
+  if (!QZBPeekTag(in.GetStream(), tag)) return false;
+  if (tag != "QZMolBase") return ReadBinaryMCRecords(in, mol);
+  return std::nullopt;
+}
+
+std::unique_ptr<QZTokenizerBase> BinaryTokenizer(std::uint32_t) { return std::make_unique<QZQZBTokenizer>(); }
+
+constexpr QZFormatDescriptor kQZB{
+    .code = QZFormat::QZB,
+    .record = {"QZBinary v2", {"qzb"}, true, true, 0x4000, 0x4000, Rule::Subset(0), Rule::Subset(0), true},
+    .read = &ReadBinaryGraphMol,
+    .write = &WriteBinaryGraphMol,
+    .tokenizer = &BinaryTokenizer,
+    .multiRead = QZMultiRead::Whole,
+    .readWhole = &ReadBinaryMolecule,
+    .multiWrite = QZMultiWrite::Whole,
+    .writeWhole = &WriteBinaryMCMol,
+    .writeConst = &WriteBinaryConstMCMol,
+    .outputCompression = QZRecordCompression::Plain,
+    // A binary record keeps the aromaticity it was written with.
+    .appliesAromaticityFlavor = false,
+};
+
+// As QZB, but a molecule that must not change is always written from a copy, and the
+// aromaticity flavor applies to what is read.
+constexpr QZFormatDescriptor kQZZ{
+    .code = QZFormat::QZZ,
+    .record = {"Zstd Compressed QZBinary", {"qzz"}, true, true, 0x4000, 0x4000, Rule::Subset(0), Rule::Subset(0), true},
+    .read = &ReadBinaryGraphMol,
+    .write = &WriteBinaryGraphMol,
+    .tokenizer = &BinaryTokenizer,
+    .multiRead = QZMultiRead::Whole,
+    .readWhole = &ReadBinaryMolecule,
+    .multiWrite = QZMultiWrite::Whole,
+    .writeWhole = &WriteBinaryMCMol,
+    .outputCompression = QZRecordCompression::Zstd,
+};
+
+[[maybe_unused]] const bool kRegistered = QZRegisterFormat(kQZB) && QZRegisterFormat(kQZZ);
+
+}  // namespace
 
 }  // namespace QZChem

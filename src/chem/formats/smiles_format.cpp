@@ -1,0 +1,134 @@
+// The SMILES line formats (codes 1, 5, 6, 9), extended SMILES (27) and the molecular
+// formula (10, written only): one line per molecule, the title after a blank.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "chem/io/flavor.h"
+#include "chem/io/format.h"
+#include "chem/io/format_descriptor.h"
+#include "chem/io/mol_istream.h"
+#include "chem/io/mol_ostream.h"
+#include "chem/io/tokenizer.h"
+#include "chem/io/write_molecule.h"
+#include "chem/model/formula.h"
+#include "chem/model/mol.h"
+#include "chem/smiles/read_smiles.h"
+#include "chem/smiles/write_smiles.h"
+
+namespace QZChem {
+
+namespace {
+
+using Rule = QZFormatBitsRule;
+
+constexpr std::uint32_t kStrict = 0x1;
+constexpr std::uint32_t kKeepBondOrders = 0x2;
+// Output bits that ask for stereo: taken from 3D coordinates before writing.
+constexpr std::uint32_t kWritesStereo = 0x8 | 0x10;
+// Bits of the SMILES output flavor that the SMILES writer reads.
+constexpr std::uint32_t kSmilesWriterBits = 0x1FFF;
+
+bool ReadLine(qzmolistream& in, QZMolBase& mol, std::uint32_t flavor, bool extended) {
+  thread_local std::string line;  // keeps its storage from record to record
+  if (!in.GetStream().getline(line)) return false;
+  if (line.empty() || line[0] == '#' || line[0] == ' ' || line[0] == '\t') return false;
+  QZSmilesParseOptions options;
+  options.keepAromaticBondOrders = (flavor & kKeepBondOrders) != 0;
+  options.strict = (flavor & kStrict) != 0;
+  options.extendedTitle = extended;
+  return QZReadSmiles(mol, line, &options);
+}
+
+// The text, then a blank and the title when there is one, then a line end.
+void WriteTitledLine(qzmolostream& out, const std::string& text, const char* title) {
+  QZPlatform::qzostream& os = out.GetStream();
+  os.write(text);
+  if (title != nullptr && *title != '\0') {
+    os << ' ';
+    os << title;
+  }
+  os << '\n';
+}
+
+// One line of SMILES (the rest of the line is the title). An empty line, one that begins
+// with '#', a blank or a tab, and the end of the input give false.
+bool ReadSmilesLine(qzmolistream& in, QZMolBase& mol, std::uint32_t flavor) {
+  return ReadLine(in, mol, flavor, false);
+}
+
+// The same with the extension block of enhanced stereo groups after the SMILES.
+bool ReadCXSmilesLine(qzmolistream& in, QZMolBase& mol, std::uint32_t flavor) {
+  return ReadLine(in, mol, flavor, true);
+}
+
+// The molecule's SMILES under the flavor (its generic bits perceived first, stereo taken
+// from 3D coordinates when the flavor writes stereo) and its title after a blank, as one
+// line. A molecule whose text is empty writes nothing and gives false.
+bool WriteSmilesLine(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor) {
+  QZApplyAromaticityFlavor(mol, flavor, AromaticityModel::Korvane, true, 0, false);
+  if ((flavor & kWritesStereo) != 0 && mol.GetDimension() > 2) QZ3DToStereoForWriting(mol, false, "QZWriteMolecule");
+  thread_local std::string text;  // keeps its storage from record to record
+  QZWriteSmiles(text, mol, flavor & kSmilesWriterBits);
+  if (text.empty()) return false;
+  WriteTitledLine(out, text, mol.GetTitle());
+  return true;
+}
+
+// The molecular formula as one line, with bit 0x1 followed by a blank and the title.
+bool WriteFormulaLine(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor) {
+  std::string text;
+  QZGetMolecularFormula(text, mol, false);
+  WriteTitledLine(out, text, (flavor & 0x1) != 0 ? mol.GetTitle() : nullptr);
+  return true;
+}
+
+std::unique_ptr<QZTokenizerBase> SmilesTokenizer(std::uint32_t) { return std::make_unique<QZSMILESTokenizer>(); }
+
+// The SMILES codes differ in their record and default flavors only.
+constexpr QZFormatDescriptor SmilesFormat(unsigned code, QZFormatRecord record, QZMolReaderFn read) {
+  return {
+      .code = code,
+      .record = record,
+      .read = read,
+      .write = &WriteSmilesLine,
+      .tokenizer = &SmilesTokenizer,
+      .multiRead = QZMultiRead::Single,
+      .multiWrite = QZMultiWrite::ActiveConformer,
+  };
+}
+
+// clang-format off
+constexpr QZFormatDescriptor kSMI = SmilesFormat(QZFormat::SMI,
+    {"Canonical stereo SMILES", {"smi"}, true, true, 0x4000, 0x407D, Rule::Subset(0x3), Rule::Subset(0x1FFF), false},
+    &ReadSmilesLine);
+constexpr QZFormatDescriptor kUSM = SmilesFormat(QZFormat::USM,
+    {"Non-Canonical non-stereo SMILES", {"usm"}, true, true, 0x4000, 0x4024, Rule::Subset(0), Rule::Subset(0x1FFF), false},
+    &ReadSmilesLine);
+constexpr QZFormatDescriptor kISM = SmilesFormat(QZFormat::ISM,
+    {"Canonical stereo SMILES", {"ism", "isosmi"}, true, true, 0x4000, 0x407D, Rule::Subset(0), Rule::Subset(0x1FFF), false},
+    &ReadSmilesLine);
+constexpr QZFormatDescriptor kCAN = SmilesFormat(QZFormat::CAN,
+    {"Canonical non-stereo SMILES", {"can"}, true, true, 0x4000, 0x4064, Rule::Subset(0), Rule::Subset(0x1FFF), false},
+    &ReadSmilesLine);
+constexpr QZFormatDescriptor kCXSMILES = SmilesFormat(QZFormat::CXSMILES,
+    {"Chemaxon Extended SMILES", {"cxsmiles"}, true, true, 0x4000, 0x507D, Rule::Subset(0x3), Rule::Subset(0x1FFF), false},
+    &ReadCXSmilesLine);
+// clang-format on
+
+constexpr QZFormatDescriptor kMF{
+    .code = QZFormat::MF,
+    .record = {"Molecular Formula", {"mf"}, false, true, 0x4000, 0x4001, Rule::Never(), Rule::Subset(0x1), true},
+    .write = &WriteFormulaLine,
+    .multiWrite = QZMultiWrite::ActiveConformer,
+};
+
+[[maybe_unused]] const bool kRegistered = [] {
+  for (const QZFormatDescriptor* format : {&kSMI, &kUSM, &kISM, &kCAN, &kCXSMILES, &kMF}) QZRegisterFormat(*format);
+  return true;
+}();
+
+}  // namespace
+
+}  // namespace QZChem
