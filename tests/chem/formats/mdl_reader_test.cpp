@@ -370,6 +370,21 @@ TEST(MDLReaderTest, V3000AtomKeywords) {
 }
 
 // Atom lists are named "L" in every form they are written in, quoted with blanks too.
+// A broken record is passed over whole: the next read starts at the next record's title,
+// in molfiles as in SD files.
+TEST(MDLReaderTest, ABrokenRecordIsSkippedToItsEnd) {
+  std::string broken = V3000Record({"1 C 0 0 0 0", "2 C 1 0 0 0", "3 C 2 0 0 0"}, {"1 1 1 9"});
+  broken.replace(0, 0, "broken");
+  std::string good = V2000Record(1, 0, {AtomLine("N")});
+  good.replace(0, 0, "good");
+  for (unsigned format : {QZFormat::MDL, QZFormat::SDF}) {
+    const auto all = ReadAllMDL(broken + good, format);
+    EXPECT_EQ(all.failed, 1u) << format;
+    ASSERT_EQ(all.mols.size(), 1u) << format;
+    EXPECT_STREQ(all.mols[0]->GetTitle(), "goodtest") << format;
+  }
+}
+
 TEST(MDLReaderTest, V3000AtomListsInAnyForm) {
   const struct {
     const char* type;
