@@ -5,9 +5,11 @@
 // molecule read by QZReadMolecule is written back in its format through
 // QZWriteMoleculeToString.
 //
-// The first byte chooses: with bit 6 a binary format (bit 0: 25, else 14), else bits 0-3
-// the format (among those with a reader, in code order); bit 4 strict parsing, bit 5
-// keeping written bond orders (SMILES flavor bits 0x1 and 0x2), bit 7 gzip. Seeds of the
+// The first byte chooses the format among those with a reader, in code order: without
+// bit 6, bits 0-3 give its place; with bit 6 and bits 1-3 clear a binary format (bit 0:
+// 25, else 14); with bit 6 and bits 1-3 giving k, the place 15 + k, so that the formats
+// past the sixteenth are reached too. Bit 4 asks for strict parsing, bit 5 for keeping
+// written bond orders (SMILES flavor bits 0x1 and 0x2), bit 7 for gzip. Seeds of the
 // binary formats: scripts/make_read_dispatch_qzb_seeds.py.
 
 #include <cstddef>
@@ -42,7 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   QZFuzzQuietWarnings();
   static const std::vector<unsigned> formats = ReadableFormats();
   if (size == 0 || formats.empty()) return 0;
-  const unsigned format = (data[0] & 0x40) == 0     ? formats[(data[0] & 0xF) % formats.size()]
+  const unsigned high = (data[0] >> 1) & 0x7;
+  const unsigned format = (data[0] & 0x40) == 0 ? formats[(data[0] & 0xF) % formats.size()]
+                          : high != 0           ? formats[(15 + high) % formats.size()]
                           : (data[0] & 0x1) != 0 ? QZChem::QZFormat::QZZ
                                                  : QZChem::QZFormat::QZB;
   const bool gzip = (data[0] & 0x80) != 0;

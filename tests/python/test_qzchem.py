@@ -121,7 +121,7 @@ ACCENTED = "C1CC " + "\u00e9" * 60  # the 80th byte of its UTF-8 form is inside 
     "smiles, message",
     [
         ("C1CC(", "cannot read SMILES 'C1CC(':\nProblem parsing SMILES:\nUnclosed ring.\nC1CC(\n    ^"),
-        ("C%", "cannot read SMILES 'C%':\nProblem parsing SMILES:\nC%\n ^"),
+        ("C%", "cannot read SMILES 'C%':\nProblem parsing SMILES:\n'%' must be followed by two digits.\nC%\n ^"),
         ("c1cccc1", "cannot read SMILES 'c1cccc1':\nQZParseSmiles() : unable to Kekulize SMILES:\nc1cccc1"),
         (
             LONG,

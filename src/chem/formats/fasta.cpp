@@ -206,7 +206,8 @@ bool QZReadFASTA(QZPlatform::qzistream& in, QZMolBase& mol, bool customResidues,
   QZAtomBase* previous = nullptr;
   for (int c = in.peek(); c >= 0 && c != '>'; c = in.peek()) {
     in.skip(1);
-    if (c == '\n' || c == '\r') continue;
+    // Line ends may stand anywhere; the gaps of an alignment hold no residue.
+    if (c == '\n' || c == '\r' || c == '-' || c == '.') continue;
     if (const unsigned index = ResidueIndexOfLetter(c); index != 0) {
       residue.SetResidueNumber(residueNumber++);
       residue.SetName(QZGetResidueName(index));

@@ -590,10 +590,18 @@ void ReadRecordEnd(LineSource& lines, QZMolBase& mol, bool sdMode) {
                                  firstStray.c_str());
 }
 
-void SkipToSDRecordEnd(LineSource& lines) {
+// After a record that could not be read the input moves on to the record's end, so that
+// the next read starts at a record's first line, not inside this one: past "$$$$" in SD
+// files; in molfiles past a "$$$$" or past "M  END" and what ends a record after it.
+void SkipToRecordEnd(LineSource& lines, QZMolBase& mol, bool sdMode) {
   std::string line;
-  while (lines.Read(line))
+  while (lines.Read(line)) {
     if (StartsWith(line, "$$$$")) return;
+    if (!sdMode && StartsWith(line, "M  END")) {
+      ReadRecordEnd(lines, mol, false);
+      return;
+    }
+  }
 }
 
 }  // namespace
@@ -611,8 +619,8 @@ bool QZReadMDL(QZPlatform::qzistream& in, QZMolBase& mol, unsigned format, std::
   const bool sdMode = format == QZFormat::SDF;
   if (ok)
     ReadRecordEnd(lines, mol, sdMode);
-  else if (sdMode)
-    SkipToSDRecordEnd(lines);
+  else
+    SkipToRecordEnd(lines, mol, sdMode);
   return ok;
 }
 

@@ -131,6 +131,16 @@ std::string_view NextWord(std::string_view text, std::size_t& pos) {
   return text.substr(begin, pos - begin);
 }
 
+// Whether an atom type is an atom list: "[" and its elements, or "NOT" in any case and
+// then "[", with or without blanks between them (a quoted type may hold them).
+bool IsAtomList(std::string_view type) {
+  if (type.size() >= 2 && type[0] == '[') return true;
+  if (type.size() < 5 || QZSystem::QZStringToLower(std::string(type.substr(0, 3))) != "not") return false;
+  type.remove_prefix(3);
+  while (!type.empty() && (type[0] == ' ' || type[0] == '\t')) type.remove_prefix(1);
+  return type.size() >= 2 && type[0] == '[';
+}
+
 // The next field from pos: a blank-separated word, or a value in double quotes, which may
 // hold blanks and writes a double quote inside as two; the quotes are not part of the
 // value. An opening quote without its closing one is an ordinary word.
@@ -493,8 +503,7 @@ bool V3000Body::ReadAtom(const std::string& line, unsigned position) {
       const auto number = StrictInt(std::string_view(type).substr(1));
       if (number && *number > 0 && type.find('-') == std::string::npos) label = *number;
     }
-    const bool list = (type.size() >= 2 && type[0] == '[') ||
-                      (type.size() >= 5 && QZSystem::QZStringToLower(type.substr(0, 4)) == "not[");
+    const bool list = IsAtomList(type);
     if (label > 0)
       atom->SetMapIdx(static_cast<unsigned>(label));
     else if (list)

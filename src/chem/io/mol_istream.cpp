@@ -57,13 +57,13 @@ bool qzmolistream::open(const char* name) {
   if (IsStandardStreamName(name)) {
     ownedFile_.reset();
     file_ = &qzstdin;
-    SetFormat(FormatOfName(name));
+    if (!SetFormat(FormatOfName(name))) WarnFormatOfName(name);
   } else {
     if (FileIsStdin()) {
       ownedFile_ = std::make_unique<qzifstream>();
       file_ = ownedFile_.get();
     }
-    SetFormat(FormatOfName(name));
+    if (!SetFormat(FormatOfName(name))) WarnFormatOfName(name);
     opened = file_->open(name);
   }
   const bool gzip = QZIsGzipName(name);

@@ -75,7 +75,7 @@ bool qzmolostream::open(const char* name) {
     }
     file_->open(name);
   }
-  SetFormat(FormatOfName(name));
+  if (!SetFormat(FormatOfName(name))) WarnFormatOfName(name);
   const bool gzip = QZIsGzipName(name);
   if (!SetGzip(gzip, file_, false)) {
     WarnGzipRefused(name, gzip);

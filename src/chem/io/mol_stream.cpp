@@ -58,6 +58,15 @@ bool qzmolstreambase::SetDefaultsOf(bool (*handles)(unsigned), std::uint32_t (*d
   return all;
 }
 
+void qzmolstreambase::WarnFormatOfName(const char* name) {
+  const char* extension = QZGetFileExtension(name);
+  if (extension == nullptr)
+    QZSystem::QZGlobalErrorHandler.Warning("\"%s\" has no file extension that names a molecule format.", name);
+  else
+    QZSystem::QZGlobalErrorHandler.Warning("The extension \"%s\" of \"%s\" names no molecule format this stream can use.",
+                                           extension, name);
+}
+
 void qzmolstreambase::WarnGzipRefused(const char* name, bool gzip) {
   if (gzip)
     QZSystem::QZGlobalErrorHandler.Warning("Unable to open %s as gzipped stream.", name);

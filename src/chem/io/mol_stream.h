@@ -67,6 +67,9 @@ class qzmolstreambase {
   bool SetDefaultsOf(bool (*handles)(unsigned), std::uint32_t (*defaultFlavor)(unsigned));
   // The warning of an open whose gzip layer (gzip set) could not be set up.
   static void WarnGzipRefused(const char* name, bool gzip);
+  // The warning that follows the format's own when an open's name gives no format the
+  // stream can use: it names the file and its extension.
+  static void WarnFormatOfName(const char* name);
   // Whether multi-conformer records are written zstd-compressed: the handler is built
   // again with the compressed (zstd) or the plain chemistry setup first.
   void SetBinaryCompression(bool zstd);

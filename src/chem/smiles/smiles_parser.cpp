@@ -172,17 +172,17 @@ bool QZSmilesParser::Scan() {
       case '*': CreateAtom(0, false, 0, false); break;
       case 'H':
       case 'h':
-        if (strict) return false;
+        if (strict) return Refuse("A bare hydrogen symbol is not allowed in strict mode.");
         CreateAtom(1, false, 0, false);
         break;
       case 'D':
       case 'd':
-        if (strict) return false;
+        if (strict) return Refuse("A bare deuterium symbol is not allowed in strict mode.");
         CreateAtom(1, false, 2, false);
         break;
       case 'T':
       case 't':
-        if (strict) return false;
+        if (strict) return Refuse("A bare tritium symbol is not allowed in strict mode.");
         CreateAtom(1, false, 3, false);
         break;
 
@@ -208,31 +208,39 @@ bool QZSmilesParser::Scan() {
         if (!RingClosure(static_cast<unsigned>(c - '0'))) return false;
         break;
       case '%': {
-        if (!IsDigit(pos_[0]) || !IsDigit(pos_[1])) return false;
+        if (pos_[0] == '(') return Refuse("Ring-bond numbers are 0 to 99; the form %(n) is not supported.");
+        if (!IsDigit(pos_[0]) || !IsDigit(pos_[1])) return Refuse("'%' must be followed by two digits.");
         const unsigned number = static_cast<unsigned>((pos_[0] - '0') * 10 + (pos_[1] - '0'));
         pos_ += 2;
         if (!RingClosure(number)) return false;
         break;
       }
       case '&':
-        if (strict || current_ == nullptr || !AmpersandClosure()) return false;
+        if (strict) return Refuse("'&' ring bonds are not allowed in strict mode.");
+        if (current_ == nullptr) return Refuse("'&' ring bond without an atom before it.");
+        if (!AmpersandClosure()) return Refuse("Bad '&' ring bond.");
         break;
 
       case '(':
-        if (BondPending() || (strict && current_ == nullptr)) return false;
+        if (BondPending()) return Refuse("A bond symbol before '('.");
+        if (strict && current_ == nullptr) return Refuse("'(' without an atom before it.");
         branches_.push_back(current_);
         break;
       case ')':
-        if (BondPending() || branches_.empty() || (strict && current_ == nullptr)) return false;
+        if (BondPending()) return Refuse("A bond symbol before ')'.");
+        if (branches_.empty()) return Refuse("')' without an open branch.");
+        if (strict && current_ == nullptr) return Refuse("')' without an atom before it.");
         current_ = branches_.back();
         branches_.pop_back();
         break;
       case '.':
-        if (BondPending() || (strict && current_ == nullptr)) return false;
+        if (BondPending()) return Refuse("A bond symbol before '.'.");
+        if (strict && current_ == nullptr) return Refuse("'.' without an atom before it.");
         current_ = nullptr;
         break;
       case '>':
-        if (BondPending() || openRings_ != 0) return false;
+        if (BondPending()) return Refuse("A bond symbol before '>'.");
+        if (openRings_ != 0) return Refuse("A ring bond is open at '>'.");
         current_ = nullptr;
         if (role_ == 0) {
           role_ = 2;
@@ -240,18 +248,18 @@ bool QZSmilesParser::Scan() {
         } else if (role_ == 2) {
           role_ = 3;
         } else {
-          return false;
+          return Refuse("A reaction has at most two '>'.");
         }
         break;
       case '{':
         // A one-letter annotation in braces, read and ignored.
         if (strict || pos_[0] == '\0' || std::strchr("ACENQRSTXZct", pos_[0]) == nullptr || pos_[1] != '}')
-          return false;
+          return Refuse("Unknown annotation in braces.");
         pos_ += 2;
         break;
 
       default:
-        return false;
+        return Refuse("Character not allowed here.");
     }
   }
 }
@@ -260,7 +268,7 @@ bool QZSmilesParser::Scan() {
 // in capitals, the aromatic boron "b", and "br" or "bR" for bromine.
 bool QZSmilesParser::OrganicAtom(char first) {
   const bool strict = options_->strict;
-  if (first == 'b' && strict) return false;
+  if (first == 'b' && strict) return Refuse("Aromatic boron 'b' is not allowed in strict mode.");
   char second = *pos_;
   if (!strict && ((first == 'B' && second == 'R') || (first == 'C' && second == 'L')))
     second = static_cast<char>(second - 'A' + 'a');
@@ -313,19 +321,21 @@ void QZSmilesParser::AddBondType(QZBondBase* bond, unsigned type) {
 }
 
 bool QZSmilesParser::BondSymbol(unsigned type) {
-  if (current_ == nullptr || (options_->strict && pendingType_ != 0)) return false;
+  if (current_ == nullptr) return Refuse("Bond symbol without an atom before it.");
+  if (options_->strict && pendingType_ != 0) return Refuse("Two bond symbols in a row.");
   pendingType_ = type;
   return true;
 }
 
 bool QZSmilesParser::Direction(int direction) {
-  if (current_ == nullptr || (options_->strict && pendingType_ != 0)) return false;
+  if (current_ == nullptr) return Refuse("Bond symbol without an atom before it.");
+  if (options_->strict && pendingType_ != 0) return Refuse("Two bond symbols in a row.");
   pendingDirection_ = direction;
   return true;
 }
 
 bool QZSmilesParser::RingClosure(unsigned number) {
-  if (current_ == nullptr) return false;
+  if (current_ == nullptr) return Refuse("Ring-bond number without an atom before it.");
   QZBondBase*& slot = rings_[number];
   if (slot == nullptr) {
     QZBondBase* bond = mol_->NewBond(current_, nullptr, 0);
@@ -496,14 +506,15 @@ bool QZSmilesParser::BracketElement(unsigned& atomicNum, bool& aromatic, unsigne
 bool QZSmilesParser::BracketAtom() {
   const bool strict = options_->strict;
   std::uint32_t isotope = 0;
-  if (IsDigit(*pos_) && !ReadNumber(isotope)) return false;
+  if (IsDigit(*pos_) && !ReadNumber(isotope)) return Refuse("Isotope too large.");
 
   unsigned atomicNum = 0;
   bool aromatic = false;
   unsigned mapIdx = 0;
   const char* name = nullptr;
   unsigned nameLength = 0;
-  if (!BracketElement(atomicNum, aromatic, isotope, mapIdx, name, nameLength)) return false;
+  if (!BracketElement(atomicNum, aromatic, isotope, mapIdx, name, nameLength))
+    return Refuse("Unknown element in bracket atom.");
   CreateAtom(atomicNum, aromatic, isotope, true);
   QZAtomBase* atom = current_;
   if (name != nullptr) atom->SetName(std::string(name, nameLength));
@@ -518,55 +529,54 @@ bool QZSmilesParser::BracketAtom() {
   unsigned mark = 0;
   for (;;) {
     const char c = *pos_;
-    if (c == '\0') return false;
+    if (c == '\0') return Refuse("Bracket atom without ']'.");
     ++pos_;
     if (c == ']') break;
     switch (c) {
       case 'H':
-        if (haveH) return false;
+        if (haveH) return Refuse("Hydrogen count given twice in a bracket atom.");
         haveH = true;
         hydrogens = 1;
         if (IsDigit(*pos_)) {
-          if (strict && *pos_ == '0') return false;
-          if (!ReadNumber(hydrogens) || hydrogens > kMaxHydrogenCount) return false;
+          if (strict && *pos_ == '0') return Refuse("A leading zero is not allowed in strict mode.");
+          if (!ReadNumber(hydrogens) || hydrogens > kMaxHydrogenCount) return Refuse("Hydrogen count too large.");
         }
         break;
       case '+':
       case '-': {
-        if (haveCharge) return false;
+        if (haveCharge) return Refuse("Charge given twice in a bracket atom.");
         haveCharge = true;
         std::uint32_t size = 1;
         if (IsDigit(*pos_)) {
-          if (strict && *pos_ == '0') return false;
-          if (!ReadNumber(size)) return false;
+          if (strict && *pos_ == '0') return Refuse("A leading zero is not allowed in strict mode.");
+          if (!ReadNumber(size)) return Refuse("Charge too large.");
         } else {
           while (*pos_ == c && size <= kMaxCharge) {
             ++size;
             ++pos_;
           }
         }
-        if (size > kMaxCharge) return false;
+        if (size > kMaxCharge) return Refuse("Charge too large.");
         charge = c == '+' ? static_cast<int>(size) : -static_cast<int>(size);
         break;
       }
       case ':': {
-        if (haveClass || !IsDigit(*pos_) || (strict && *pos_ == '0')) return false;
-        haveClass = true;
         std::uint32_t number = 0;
-        if (!ReadNumber(number)) return false;
+        if (haveClass || !IsDigit(*pos_) || (strict && *pos_ == '0') || !ReadNumber(number) || *pos_ != ']')
+          return Refuse("Bad atom class: ':' takes a number and ends the bracket atom.");
+        haveClass = true;
         if (number != 0) atom->SetMapIdx(number);
-        if (*pos_ != ']') return false;
         break;
       }
       case '@': {
-        if (chiral) return false;
+        if (chiral) return Refuse("Chirality given twice in a bracket atom.");
         chiral = true;
         unsigned count = 1;
         while (*pos_ == '@' && count <= 30) {
           ++count;
           ++pos_;
         }
-        if (count > 30) return false;
+        if (count > 30) return Refuse("Bad chirality mark.");
         if (count == 2) {
           mark = 2;
           break;
@@ -593,15 +603,15 @@ bool QZSmilesParser::BracketAtom() {
         }
         std::uint32_t number = 1;
         if (IsDigit(*pos_)) {
-          if (strict && *pos_ == '0') return false;
-          if (!ReadNumber(number) || number > max) return false;
+          if (strict && *pos_ == '0') return Refuse("A leading zero is not allowed in strict mode.");
+          if (!ReadNumber(number) || number > max) return Refuse("Bad chirality mark.");
         }
         if (tetrahedral && number == 1) mark = 3;
         if (tetrahedral && number == 2) mark = 2;
         break;
       }
       default:
-        return false;
+        return Refuse("Character not allowed in a bracket atom.");
     }
   }
 

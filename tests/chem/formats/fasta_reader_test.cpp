@@ -105,6 +105,18 @@ TEST(FASTAReader, HeadersRecordsAndAmbiguousResidues) {
   EXPECT_EQ(noHeader.messages, "");
 }
 
+// Sequences cut from an alignment keep their gaps; the peptide is the one without them.
+TEST(FASTAReader, AlignmentGapsHoldNoResidue) {
+  Read plain, gapped;
+  ReadText(plain, ">Id a\nACDE\n");
+  ReadText(gapped, ">Id a\n--AC-.\n..DE--\n");
+  ASSERT_TRUE(gapped.ok) << gapped.messages;
+  EXPECT_EQ(gapped.messages, "");
+  EXPECT_EQ(gapped.mol.NumAtoms(), plain.mol.NumAtoms());
+  EXPECT_EQ(gapped.mol.NumBonds(), plain.mol.NumBonds());
+  EXPECT_EQ(QZAtomGetResidue(*Named(gapped.mol, " CA ", 4)).GetName(), "GLU");
+}
+
 TEST(FASTAReader, RefusedCharactersAndCustomResidues) {
   struct Case {
     std::string text;

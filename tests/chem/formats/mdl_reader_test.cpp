@@ -369,6 +369,38 @@ TEST(MDLReaderTest, V3000AtomKeywords) {
   EXPECT_NE(read.messages.find("Unrecognized atom property in line: M  V30 8 C 7 0 0 0 FOO=1"), std::string::npos);
 }
 
+// Atom lists are named "L" in every form they are written in, quoted with blanks too.
+// A broken record is passed over whole: the next read starts at the next record's title,
+// in molfiles as in SD files.
+TEST(MDLReaderTest, ABrokenRecordIsSkippedToItsEnd) {
+  std::string broken = V3000Record({"1 C 0 0 0 0", "2 C 1 0 0 0", "3 C 2 0 0 0"}, {"1 1 1 9"});
+  broken.replace(0, 0, "broken");
+  std::string good = V2000Record(1, 0, {AtomLine("N")});
+  good.replace(0, 0, "good");
+  for (unsigned format : {QZFormat::MDL, QZFormat::SDF}) {
+    const auto all = ReadAllMDL(broken + good, format);
+    EXPECT_EQ(all.failed, 1u) << format;
+    ASSERT_EQ(all.mols.size(), 1u) << format;
+    EXPECT_STREQ(all.mols[0]->GetTitle(), "goodtest") << format;
+  }
+}
+
+TEST(MDLReaderTest, V3000AtomListsInAnyForm) {
+  const struct {
+    const char* type;
+    const char* name;
+  } cases[] = {
+      {"[O,N]", "L"},        {"NOT[O,N]", "L"},     {"\"NOT [O,N]\"", "L"}, {"\"not  [O]\"", "L"},
+      {"\"[N, O]\"", "L"}, {"NOTE", "NOTE"},     {"\"NOT O\"", "NOT O"},
+  };
+  for (const auto& c : cases) {
+    const auto read = ReadFirstMDL(V3000Record({"1 C 0 0 0 0", std::string("2 ") + c.type + " 1 0 0 0"}, {}));
+    ASSERT_TRUE(read.mol) << c.type << read.messages;
+    EXPECT_STREQ(AtomAt(*read.mol, 1)->GetName(), c.name) << c.type;
+    EXPECT_EQ(AtomAt(*read.mol, 1)->GetAtomicNum(), 0u) << c.type;
+  }
+}
+
 TEST(MDLReaderTest, V3000ContinuationLinesAndBondConfigs) {
   const auto read = ReadFirstMDL(V3000Record({"1 C 0 0 0 0", "2 C 1 0 0 -\nM  V30 0", "3 C 2 0.5 0 0", "4 C 3 0 0 0"},
                                              {"1 1 1 2 CFG=1", "2 2 2 3 CFG=2", "3 1 3 4 CFG=2"}));

@@ -124,7 +124,7 @@ TEST(MolIStreamTest, FilesOpenInTheFormatOfTheirExtension) {
     QZErrorCapture capture;
     EXPECT_TRUE(in.open(path.c_str())) << c.leaf;
     EXPECT_EQ(in.GetFormat(), c.format != 0 ? c.format : unsigned{QZFormat::CSV}) << c.leaf;
-    EXPECT_EQ(capture.Messages().size(), c.format != 0 ? 0u : 1u) << c.leaf << ": " << capture.Text();
+    EXPECT_EQ(capture.Messages().size(), c.format != 0 ? 0u : 2u) << c.leaf << ": " << capture.Text();
     EXPECT_EQ(in.GetGzip(), c.compressed) << c.leaf;
     EXPECT_EQ(in.GetName(), path);
     EXPECT_TRUE(in.HasMoreInput());
@@ -145,6 +145,7 @@ TEST(MolIStreamTest, ANameWithoutADotIsAFile) {
     EXPECT_FALSE(in.open(path.c_str()));
     EXPECT_EQ(capture.Text(),
               "Unable to set unknown read format (UNDEFINED) in input stream, using existing format (MDL Mol)\n"
+              "\"" + path + "\" has no file extension that names a molecule format.\n"
               "Unable to open \"" + path + "\" for reading molecules.");
     EXPECT_EQ(in.GetFormat(), QZFormat::MDL);
     EXPECT_FALSE(in.HasMoreInput());  // a failed open leaves nothing to read
@@ -152,7 +153,7 @@ TEST(MolIStreamTest, ANameWithoutADotIsAFile) {
   dir.write("sdf", "CCO\n");
   QZErrorCapture capture;
   EXPECT_TRUE(in.open(path.c_str()));
-  EXPECT_EQ(capture.Messages().size(), 1u);  // the unknown extension only
+  EXPECT_EQ(capture.Messages().size(), 2u);  // the unknown extension only
   EXPECT_EQ(in.GetFormat(), QZFormat::MDL);
   EXPECT_EQ(Rest(in), "CCO\n");
 }

@@ -191,7 +191,7 @@ TEST(MolOStreamTest, FilesOpenInTheFormatOfTheirExtension) {
   EXPECT_EQ(out.GetFormat(), QZFormat::SMI);
   EXPECT_EQ(capture.Text(),
             "Unable to set unknown write format (UNDEFINED) in output stream, using existing format (Canonical stereo "
-            "SMILES)");
+            "SMILES)\nThe extension \"txt\" of \"" + unknown + "\" names no molecule format this stream can use.");
 }
 
 TEST(MolOStreamTest, AFileThatCannotBeWrittenFails) {

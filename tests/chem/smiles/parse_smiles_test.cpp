@@ -76,6 +76,46 @@ TEST(ParseSmilesTest, RingClosureFaultsSayWhatIsWrong) {
   }
 }
 
+// Every failure of the scanner says why, before the echo and the caret.
+TEST(ParseSmilesTest, ScannerFaultsNameTheirReason) {
+  const struct {
+    const char* text;
+    bool strict;
+    const char* reason;
+  } cases[] = {
+      {"C%(100)CC%(100)", false, "Ring-bond numbers are 0 to 99; the form %(n) is not supported."},
+      {"C%1CC%1", false, "'%' must be followed by two digits."},
+      {"=C", false, "Bond symbol without an atom before it."},
+      {"C=-C", true, "Two bond symbols in a row."},
+      {"1CC1", false, "Ring-bond number without an atom before it."},
+      {"C=(C)C", false, "A bond symbol before '('."},
+      {"CC)C", false, "')' without an open branch."},
+      {"C=.C", false, "A bond symbol before '.'."},
+      {"C1CC>C1", false, "A ring bond is open at '>'."},
+      {"C>C>C>C", false, "A reaction has at most two '>'."},
+      {"C{Q}", true, "Unknown annotation in braces."},
+      {"CbC", true, "Aromatic boron 'b' is not allowed in strict mode."},
+      {"HC", true, "A bare hydrogen symbol is not allowed in strict mode."},
+      {"[Xx]", false, "Unknown element in bracket atom."},
+      {"[CH4", false, "Bracket atom without ']'."},
+      {"[CH2H2]", false, "Hydrogen count given twice in a bracket atom."},
+      {"[C+-]", false, "Charge given twice in a bracket atom."},
+      {"[C+40000]", false, "Charge too large."},
+      {"[C:x]", false, "Bad atom class: ':' takes a number and ends the bracket atom."},
+      {"[C@@H@]", false, "Chirality given twice in a bracket atom."},
+      {"[C@TH3]", false, "Bad chirality mark."},
+      {"[C!]", false, "Character not allowed in a bracket atom."},
+      {"[99999999999C]", false, "Isotope too large."},
+      {"C&1", true, "'&' ring bonds are not allowed in strict mode."},
+  };
+  for (const auto& c : cases) {
+    const Parsed p = c.strict ? ParseStrict(c.text) : Parse(c.text);
+    EXPECT_FALSE(p.ok) << c.text;
+    EXPECT_EQ(p.messages.rfind(std::string("Warning: Problem parsing SMILES:\nWarning: ") + c.reason + "\n", 0), 0u)
+        << c.text << ": " << p.messages;
+  }
+}
+
 TEST(ParseSmilesTest, LenientModeAcceptsEmptyTextAndLeadingSpaces) {
   const Parsed empty = Parse("");
   EXPECT_TRUE(empty.ok);
@@ -98,6 +138,7 @@ TEST(ParseSmilesTest, SyntaxErrorEchoesTheInputWithACaretUnderTheLastByteRead) {
   EXPECT_FALSE(p.ok);
   EXPECT_EQ(p.messages,
             "Warning: Problem parsing SMILES:\n"
+            "Warning: Character not allowed here.\n"
             "Warning: CC?C title\n"
             "Warning:   ^\n\n");
   // What was built stays.
