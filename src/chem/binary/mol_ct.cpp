@@ -14,6 +14,8 @@
 #include "chem/model/bond.h"
 #include "chem/model/elements.h"
 #include "chem/model/stereo_kinds.h"
+#include "chem/model/valence.h"
+#include "chem/smiles/smiles_tokens.h"
 #include "platform/thread_local.h"
 
 namespace QZChem {
@@ -53,24 +55,6 @@ std::vector<QZAtomBase*> Neighbours(const QZAtomBase& atom) {
   return nbrs;
 }
 
-// The element classes whose bare symbols the reader gives hydrogens back to (numbers 0
-// and 1 are WritesBare's own).
-bool ClassAllowsBare(unsigned z, bool aromatic, unsigned v, unsigned h) {
-  switch (z) {
-    case 5: return v == 3 || (v > 3 && h == 0);
-    case 6: return v == 4 || (v > 4 && h == 0);
-    case 7:
-    case 15: return (v == 3 && (!aromatic || h == 0)) || (v == 5 && h <= 1) || (v > 5 && h == 0);
-    case 8: return v == 2 || (v > 2 && h == 0);
-    case 9:
-    case 17:
-    case 35:
-    case 53: return v == 1 || (v > 1 && h == 0);
-    case 16: return v == 2 || ((v == 4 || v == 6) && h <= 1) || (v > 6 && h == 0);
-    default: return false;
-  }
-}
-
 // The bare lower-case symbols the reader knows.
 bool HasBareAromaticSymbol(unsigned z) { return z == 5 || z == 6 || z == 7 || z == 8 || z == 15 || z == 16; }
 // Bare symbols that read back as aromatic (a bare "b" is plain boron).
@@ -82,17 +66,17 @@ unsigned TotalHydrogens(const QZAtomBase& atom, bool noHydrogenAtoms) {
   return noHydrogenAtoms ? atom.GetImplicitHCount() : atom.GetTotalHCount();
 }
 
-// True when the atom may be written as a bare symbol: its class allows it and the
-// reader's hydrogen rule gives back exactly its implicit hydrogens (hydrogen atoms
-// excepted: they are always bare and read back with none).
+// True when the atom may be written as a bare symbol: the SMILES bare-symbol rule allows
+// it and the reader's hydrogen rule gives back exactly its implicit hydrogens (hydrogen
+// atoms excepted: they are always bare and read back with none).
 bool WritesBare(const QZAtomBase& atom, unsigned z, bool aromatic, bool noHydrogenAtoms) {
   if (aromatic && !HasBareAromaticSymbol(z)) return false;
-  // The classes of numbers 0 and 1 need neither the bonds nor the valence.
+  // Numbers 0 and 1 need neither the bonds nor the valence.
   if (z == 0) return TotalHydrogens(atom, noHydrogenAtoms) == 0;
   if (z == 1) return true;
   const unsigned sum = TableOrderSum(atom);
   const unsigned k = atom.GetImplicitHCount();
-  if (!ClassAllowsBare(z, aromatic, sum + k, TotalHydrogens(atom, noHydrogenAtoms))) return false;
+  if (!QZSmilesBareAtomAllowed(z, sum + k, TotalHydrogens(atom, noHydrogenAtoms), aromatic)) return false;
   const unsigned target = QZCTImplicitHTarget(z, aromatic && BareReadsAromatic(z), sum);
   return (target > sum ? target - sum : 0) == k;
 }
@@ -366,20 +350,9 @@ unsigned PositionWidth(std::uint64_t numAtoms) { return numAtoms <= 255 ? 1 : nu
 // ---------------------------------------------------------------- tokens
 
 unsigned QZCTImplicitHTarget(unsigned atomicNum, bool aromatic, unsigned sum) {
-  switch (atomicNum) {
-    case 5: return 3;
-    case 6: return 4;
-    case 7:
-    case 15: return aromatic ? 0 : sum <= 3 ? 3 : 5;
-    case 8: return 2;
-    case 16: return aromatic ? 2 : sum <= 2 ? 2 : sum <= 4 ? 4 : 6;
-    case 9:
-    case 17:
-    case 35:
-    case 53: return 1;
-    case 33: return sum <= 3 ? 3 : 5;
-    default: return 0;
-  }
+  // Aromatic nitrogen and phosphorus get none back, aromatic sulfur its lowest valence.
+  if (aromatic && (atomicNum == 7 || atomicNum == 15)) return 0;
+  return QZDefaultValence(atomicNum, 0, aromatic && atomicNum == 16 ? 0 : sum);
 }
 
 namespace {

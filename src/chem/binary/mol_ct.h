@@ -66,7 +66,10 @@ enum : unsigned {
 void QZCTAppendAtomToken(std::string& out, const QZAtomBase& atom, unsigned tetra, unsigned options);
 
 // The hydrogen target of an atom written as a bare symbol: the reader sets its implicit
-// hydrogen count to target - bondOrderSum when that is positive.
+// hydrogen count to target - bondOrderSum when that is positive. The target is the
+// neutral element's lowest default valence at or above the sum, else its highest
+// (model/valence.h); an
+// aromatic N or P has target 0, an aromatic S its lowest valence, 2.
 unsigned QZCTImplicitHTarget(unsigned atomicNum, bool aromatic, unsigned bondOrderSum);
 
 // Creates one atom per token of text (atom i gets index i) and records per atom

@@ -505,7 +505,7 @@ class CDXDocumentReader {
   }
 
   static int BondTypeOfOrderBits(std::uint16_t bits) {
-    if (bits & 0x180) return 5;
+    if (bits & 0x180) return QZAromaticBondIntType;
     if (bits & 8) return 4;
     if (bits & 4) return 3;
     if (bits & 2) return 2;
@@ -532,7 +532,7 @@ class CDXDocumentReader {
         QZSetMDLBondStereoMark(bond, QZMDLBondMark::Wedge);
         break;
       case 8:
-        if (bond.GetIntType() == 2 || bond.GetIntType() == 5)
+        if (bond.GetIntType() == 2 || bond.GetIntType() == QZAromaticBondIntType)
           QZSetMDLBondStereoMark(bond, QZMDLBondMark::DoubleEither);
         break;
       default:

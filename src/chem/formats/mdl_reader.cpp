@@ -95,7 +95,8 @@ void FinishConnectionTable(Record& record, bool v3000) {
     mol.SetPerceived(PerceivedFlag::AtomStereo, true);
   if (dimension == 3 && !v3000) mol.SetPerceived(PerceivedFlag::AtomStereo, false);
 
-  QZAssignAromaticFlags(mol, AromaticityModel::MDL, true, 10, false);
+  QZAssignAromaticFlags(mol, AromaticityModel::MDL, AromaticityOption::Overwrite, AromaticityOption::MDLRingLimit,
+                        AromaticityOption::Once);
 
   if (dimension < 2) {
     mol.SetPerceived(PerceivedFlag::BondStereo, true);
@@ -370,7 +371,7 @@ bool ReadBondLine(std::string& line, Record& record) {
     order = static_cast<unsigned>(type);
     intType = type;
   } else if (type == 4) {
-    intType = 5;
+    intType = QZAromaticBondIntType;
     record.aromatic = true;
   }
   QZBondBase* bond = record.mol.NewBond(a, b, order);

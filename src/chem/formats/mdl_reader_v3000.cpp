@@ -18,6 +18,7 @@
 #include "chem/model/mdl_bond_stereo_marks.h"
 #include "chem/model/mdl_chiral_flag.h"
 #include "chem/model/mol.h"
+#include "chem/perceive/kekule.h"
 #include "chem/perceive/mdl_stereo.h"
 #include "system/error_handler.h"
 #include "system/string_edit.h"
@@ -621,7 +622,7 @@ bool V3000Body::ReadBond(const std::string& line, unsigned position) {
     order = static_cast<unsigned>(type);
     intType = static_cast<int>(type);
   } else if (type == 4) {
-    intType = 5;
+    intType = QZAromaticBondIntType;
     record_.aromatic = true;
   }
   QZBondBase* bond = mol_.NewBond(a, b, order);

@@ -147,7 +147,7 @@ int IntBondType(const char* type) {
     case '2': return 2;
     case '3': return 3;
     case '4': return 4;
-    case 'a': return second == 'r' ? 5 : 1;
+    case 'a': return second == 'r' ? QZAromaticBondIntType : 1;
     case 'd': return second == 'u' ? 0 : 1;
     case 'n': return second == 'c' ? -1 : 1;
     default: return 1;
@@ -343,7 +343,7 @@ void ResolveTerminalAromaticBonds(QZAtomBase& atom, const TypeIndexes& types) {
     default: return;
   }
   ForEachBond(atom, [&doubles](QZBondBase* bond) {
-    if (bond->GetIntType() != 5) return;
+    if (bond->GetIntType() != QZAromaticBondIntType) return;
     bond->SetIntType(doubles > 0 ? 2 : 1);
     if (doubles > 0) --doubles;
   });
@@ -356,14 +356,14 @@ int SumIntTypes(const QZAtomBase& atom, unsigned& bonds, bool& allAromatic) {
   ForEachBond(atom, [&](const QZBondBase* bond) {
     sum += bond->GetIntType();
     ++bonds;
-    if (bond->GetIntType() != 5) allAromatic = false;
+    if (bond->GetIntType() != QZAromaticBondIntType) allAromatic = false;
   });
   return sum;
 }
 
 bool HasAromaticTypedBond(const QZAtomBase& atom) {
   bool found = false;
-  ForEachBond(atom, [&found](const QZBondBase* bond) { found = found || bond->GetIntType() == 5; });
+  ForEachBond(atom, [&found](const QZBondBase* bond) { found = found || bond->GetIntType() == QZAromaticBondIntType; });
   return found;
 }
 
@@ -432,7 +432,7 @@ std::vector<unsigned> AromaticSystems(const QZMolBase& mol) {
     return i;
   };
   for (const QZBondBase* bond : BondsOf(mol))
-    if (bond->GetIntType() == 5) parent[root(bond->GetBeginIdx())] = root(bond->GetEndIdx());
+    if (bond->GetIntType() == QZAromaticBondIntType) parent[root(bond->GetBeginIdx())] = root(bond->GetEndIdx());
   for (unsigned i = 0; i < parent.size(); ++i) parent[i] = root(i);
   return parent;
 }
@@ -485,7 +485,7 @@ void KekulizeWithOpenCharges(QZMolBase& mol, const std::vector<OpenCharge>& open
   const std::vector<unsigned> system = AromaticSystems(mol);
   std::vector<QZBondBase*> aromaticBonds;
   for (QZBondBase* bond : BondsOf(mol))
-    if (bond->GetIntType() == 5) aromaticBonds.push_back(bond);
+    if (bond->GetIntType() == QZAromaticBondIntType) aromaticBonds.push_back(bond);
   std::vector<bool> done(open.size(), false);
   for (std::size_t first = 0; first < open.size(); ++first) {
     if (done[first]) continue;
@@ -500,7 +500,7 @@ void KekulizeWithOpenCharges(QZMolBase& mol, const std::vector<OpenCharge>& open
     for (QZBondBase* bond : aromaticBonds)
       if (system[bond->GetBeginIdx()] != label) bond->SetIntType(1);
     DecideOpenCharges(mol, members);
-    for (QZBondBase* bond : aromaticBonds) bond->SetIntType(5);
+    for (QZBondBase* bond : aromaticBonds) bond->SetIntType(QZAromaticBondIntType);
   }
   QZKekulize(mol);
 }
@@ -509,7 +509,8 @@ void KekulizeWithOpenCharges(QZMolBase& mol, const std::vector<OpenCharge>& open
 template <class Accepts>
 QZBondBase* FirstAromaticSingleTo(const QZAtomBase& carbon, Accepts accepts) {
   for (QZBondBase* bond : BondsOf(carbon))
-    if (bond->GetOrder() == 1 && bond->GetIntType() == 5 && accepts(*bond->GetNbr(&carbon))) return bond;
+    if (bond->GetOrder() == 1 && bond->GetIntType() == QZAromaticBondIntType && accepts(*bond->GetNbr(&carbon)))
+      return bond;
   return nullptr;
 }
 
@@ -588,7 +589,7 @@ void FinishRecord(QZMolBase& mol, bool explicitHydrogens, const TypeIndexes& typ
     for (const QZAtomBase* atom : atoms)
       if (atom->GetAtomicNum() == 1) explicitHydrogens = true;
   for (QZBondBase* bond : BondsOf(mol)) {
-    if (bond->GetIntType() != 5) continue;
+    if (bond->GetIntType() != QZAromaticBondIntType) continue;
     if (bond->GetBeginAtom()->GetDegree() == 1)
       ResolveTerminalAromaticBonds(*bond->GetEndAtom(), types);
     else if (bond->GetEndAtom()->GetDegree() == 1)

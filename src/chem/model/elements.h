@@ -1,12 +1,26 @@
 #pragma once
-// The periodic table the molecule model and the formats share: element symbols and the
-// reverse lookups from symbol text, average atomic weights, the mass number of the most
-// abundant isotope, covalent radii, and the halogens and metals, for atomic numbers 0 to
-// 118 (row 0 is "no element": wildcard atoms and atoms without an element).
+// The periodic table the molecule model and the formats share: names for the atomic
+// numbers, element symbols and the reverse lookups from symbol text, average atomic
+// weights, the mass number of the most abundant isotope, covalent radii, and the
+// halogens and metals, for atomic numbers 0 to 118 (row 0 is "no element": wildcard
+// atoms and atoms without an element).
 
 namespace QZChem {
 
 inline constexpr unsigned QZMaxAtomicNum = 118;
+
+// Atomic numbers by symbol, for code that names an element: QZElement::C is 6. The
+// names run in the order of the table, H = 1 to Og = QZMaxAtomicNum.
+namespace QZElement {
+enum : unsigned {
+  H = 1, He, Li, Be, B, C, N, O, F, Ne, Na, Mg, Al, Si, P, S, Cl, Ar, K, Ca, Sc, Ti, V, Cr, Mn, Fe,
+  Co, Ni, Cu, Zn, Ga, Ge, As, Se, Br, Kr, Rb, Sr, Y, Zr, Nb, Mo, Tc, Ru, Rh, Pd, Ag, Cd, In, Sn, Sb,
+  Te, I, Xe, Cs, Ba, La, Ce, Pr, Nd, Pm, Sm, Eu, Gd, Tb, Dy, Ho, Er, Tm, Yb, Lu, Hf, Ta, W, Re, Os,
+  Ir, Pt, Au, Hg, Tl, Pb, Bi, Po, At, Rn, Fr, Ra, Ac, Th, Pa, U, Np, Pu, Am, Cm, Bk, Cf, Es, Fm, Md,
+  No, Lr, Rf, Db, Sg, Bh, Hs, Mt, Ds, Rg, Cn, Nh, Fl, Mc, Lv, Ts, Og,
+};
+}  // namespace QZElement
+static_assert(QZElement::Og == QZMaxAtomicNum);
 
 // The symbol ("C", "Cl"); the empty text for 0 and for numbers beyond the table. The
 // text is owned by the table.

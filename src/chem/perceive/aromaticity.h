@@ -17,9 +17,19 @@ enum : unsigned {
   Korvane = 2,  // the toolkit's default
   Tripos = 3,
   MMFF = 4,  // used with maximum ring size 6 and iteration
-  MDL = 5,   // used by the MDL reader with maximum ring size 10
+  MDL = 5,   // used by the MDL reader with maximum ring size AromaticityOption::MDLRingLimit
 };
 }  // namespace AromaticityModel
+
+// Named values for the options of QZAssignAromaticFlags.
+namespace AromaticityOption {
+inline constexpr bool Overwrite = true;   // flags already set are cleared first
+inline constexpr bool KeepSet = false;    // flags already set stay set
+inline constexpr bool Iterate = true;     // repeat without atoms whose double bond is outside
+inline constexpr bool Once = false;       // one search
+inline constexpr unsigned NoRingLimit = 0;
+inline constexpr unsigned MDLRingLimit = 10;  // what the MDL reader uses
+}  // namespace AromaticityOption
 
 // Marks the aromatic ring atoms and bonds under the model (model 0 clears every flag)
 // and records the model as perceived. Does nothing while the molecule's aromaticity is

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "chem/model/atom_helpers.h"
 #include "chem/model/atom_nbrs.h"
 #include "chem/model/bond.h"
+#include "chem/model/elements.h"
 #include "chem/model/geometry.h"
 #include "chem/model/geometry3d.h"
 #include "chem/model/mol.h"
@@ -27,10 +29,6 @@ using Perceive::BondsOf;
 
 namespace {
 
-namespace Element {
-enum : unsigned { H = 1, B = 5, C = 6, N = 7, O = 8, P = 15, S = 16, Cl = 17, As = 33, Se = 34, Br = 35, Te = 52, I = 53 };
-}  // namespace Element
-
 // Geometry classes.
 enum : std::uint8_t { kFewBonds = 0, kLinear = 1, kTrigonal = 2, kTetrahedral = 3 };
 
@@ -39,10 +37,23 @@ constexpr unsigned kProline = 15;
 
 unsigned Z(const QZAtomBase* atom) { return atom->GetAtomicNum(); }
 bool IsTerminal(const QZAtomBase* atom) { return atom->GetExplicitDegree() == 1; }
-bool IsChalcogen(unsigned z) { return z == Element::O || z == Element::S || z == Element::Se || z == Element::Te; }
+bool IsChalcogen(unsigned z) {
+  return z == QZElement::O || z == QZElement::S || z == QZElement::Se || z == QZElement::Te;
+}
 
-// Electrons a ring-atom class gives the ring (class 9 is never assigned).
-constexpr int kElectrons[] = {2, 1, 1, 0, 1, 1, 2, 2, 1, 1, 1};
+using Ring = QZRingAtomKind;
+
+// The electrons an atom of the class gives the ring.
+int Electrons(Ring kind) {
+  switch (kind) {
+    case Ring::Chalcogen:
+    case Ring::PyrroleNitrogen:
+    case Ring::NitrogenSingleToOxygen: return 2;
+    case Ring::CarbonDoubleToChalcogen:
+    case Ring::None: return 0;
+    default: return 1;
+  }
+}
 
 // The first bond of the atom whose in-ring flag is off, or null.
 QZBondBase* FirstExocyclicBond(const QZAtomBase& atom) {
@@ -53,18 +64,18 @@ QZBondBase* FirstExocyclicBond(const QZAtomBase& atom) {
 
 }  // namespace
 
-int QZRingAtomClass(const QZAtomBase& atom) {
+QZRingAtomKind QZClassifyRingAtom(const QZAtomBase& atom) {
   const unsigned z = atom.GetAtomicNum();
   const int charge = atom.GetFormalCharge();
   const unsigned implicitH = atom.GetImplicitHCount();
-  if (implicitH > 1 || charge < -1 || charge > 1) return -1;
+  if (implicitH > 1 || charge < -1 || charge > 1) return Ring::None;
   unsigned singles = implicitH;
   unsigned doubles = 0;
   const QZAtomBase* exoDouble = nullptr;  // across an exocyclic double bond
   const QZAtomBase* lastExoSingle = nullptr;  // across the last exocyclic single bond
   for (const QZBondBase* bond : BondsOf(atom)) {
     const unsigned order = bond->GetOrder();
-    if (order > 2) return -1;
+    if (order > 2) return Ring::None;
     if (order == 2) {
       ++doubles;
       if (!bond->IsInRing()) exoDouble = bond->GetNbr(&atom);
@@ -73,65 +84,74 @@ int QZRingAtomClass(const QZAtomBase& atom) {
       if (!bond->IsInRing()) lastExoSingle = bond->GetNbr(&atom);
     }
   }
-  if (singles + doubles > 3) return -1;
+  if (singles + doubles > 3) return Ring::None;
   const auto oneBondOf = [](const QZAtomBase* x, bool (*element)(unsigned)) {
     return x != nullptr && element(Z(x)) && IsTerminal(x);
   };
-  const auto oxygenSulfurSelenium = [](unsigned e) { return e == Element::O || e == Element::S || e == Element::Se; };
+  const auto oxygenSulfurSelenium = [](unsigned e) {
+    return e == QZElement::O || e == QZElement::S || e == QZElement::Se;
+  };
   switch (z) {
-    case Element::O:
-    case Element::S:
-    case Element::Se:
-    case Element::Te:
-      return charge == 0 && singles == 2 && doubles == 0 ? 0 : -1;
-    case Element::C:
-      if (charge != 0) return -1;
-      if (doubles == 1 && singles == 1) return 1;
-      if (doubles == 0 && singles == 2) return 1;
-      if (doubles == 1 && singles == 2) return exoDouble != nullptr && oxygenSulfurSelenium(Z(exoDouble)) ? 3 : 1;
+    case QZElement::O:
+    case QZElement::S:
+    case QZElement::Se:
+    case QZElement::Te:
+      return charge == 0 && singles == 2 && doubles == 0 ? Ring::Chalcogen : Ring::None;
+    case QZElement::C:
+      if (charge != 0) return Ring::None;
+      if (doubles == 1 && singles == 1) return Ring::Carbon;
+      if (doubles == 0 && singles == 2) return Ring::Carbon;
+      if (doubles == 1 && singles == 2)
+        return exoDouble != nullptr && oxygenSulfurSelenium(Z(exoDouble)) ? Ring::CarbonDoubleToChalcogen
+                                                                          : Ring::Carbon;
       if (doubles == 0 && singles == 3) {
-        if (oneBondOf(lastExoSingle, oxygenSulfurSelenium)) return 2;
-        if (lastExoSingle != nullptr && Z(lastExoSingle) == Element::C) return 8;
-        return 1;
+        if (oneBondOf(lastExoSingle, oxygenSulfurSelenium)) return Ring::CarbonSingleToChalcogen;
+        if (lastExoSingle != nullptr && Z(lastExoSingle) == QZElement::C) return Ring::CarbonSingleToCarbon;
+        return Ring::Carbon;
       }
-      return -1;
-    case Element::N:
-      if (charge == -1) return -1;
-      if (charge == 1) return 4;
-      if (singles == 1) return 4;
-      if (doubles == 1 && singles == 2) return exoDouble != nullptr && Z(exoDouble) == Element::O ? 10 : 4;
-      if (doubles == 0 && singles == 2) return 5;
+      return Ring::None;
+    case QZElement::N:
+      if (charge == -1) return Ring::None;
+      if (charge == 1) return Ring::PyridineNitrogen;
+      if (singles == 1) return Ring::PyridineNitrogen;
+      if (doubles == 1 && singles == 2)
+        return exoDouble != nullptr && Z(exoDouble) == QZElement::O ? Ring::NitrogenDoubleToOxygen
+                                                                    : Ring::PyridineNitrogen;
+      if (doubles == 0 && singles == 2) return Ring::OpenNitrogen;
       if (doubles == 0 && singles == 3)
-        return oneBondOf(lastExoSingle, [](unsigned e) { return e == Element::O; }) ? 7 : 6;
-      return -1;
+        return oneBondOf(lastExoSingle, [](unsigned e) { return e == QZElement::O; }) ? Ring::NitrogenSingleToOxygen
+                                                                                       : Ring::PyrroleNitrogen;
+      return Ring::None;
     default:
-      return -1;
+      return Ring::None;
   }
 }
+
+int QZRingAtomClass(const QZAtomBase& atom) { return static_cast<int>(QZClassifyRingAtom(atom)); }
 
 bool QZBondLengthAllowsDouble(const QZAtomBase& a, const QZAtomBase& b, double dist2) {
   const unsigned za = a.GetAtomicNum();
   const unsigned zb = b.GetAtomicNum();
   const auto pair = [&](unsigned x, unsigned y) { return (za == x && zb == y) || (za == y && zb == x); };
-  if (pair(Element::C, Element::C)) return dist2 < 1.9044;
-  if (pair(Element::C, Element::O)) return dist2 < 1.6384;
-  if (pair(Element::C, Element::S)) return dist2 < 2.89;
-  if (pair(Element::N, Element::N)) return dist2 < 1.7424;
-  if (pair(Element::O, Element::O)) return dist2 < 1.69;
-  if (pair(Element::P, Element::S)) return dist2 < 4.0;
-  if (pair(Element::N, Element::O)) {
+  if (pair(QZElement::C, QZElement::C)) return dist2 < 1.9044;
+  if (pair(QZElement::C, QZElement::O)) return dist2 < 1.6384;
+  if (pair(QZElement::C, QZElement::S)) return dist2 < 2.89;
+  if (pair(QZElement::N, QZElement::N)) return dist2 < 1.7424;
+  if (pair(QZElement::O, QZElement::O)) return dist2 < 1.69;
+  if (pair(QZElement::P, QZElement::S)) return dist2 < 4.0;
+  if (pair(QZElement::N, QZElement::O)) {
     if (!(dist2 < 1.7161)) return false;
-    const QZAtomBase& nitrogen = za == Element::N ? a : b;
+    const QZAtomBase& nitrogen = za == QZElement::N ? a : b;
     const std::vector<QZBondBase*> bonds = BondsOf(nitrogen);
     if (bonds.size() == 1) return true;
     if (bonds.size() != 2) return false;
     for (const QZBondBase* bond : bonds) {
       const QZAtomBase* x = bond->GetNbr(&nitrogen);
-      if (Z(x) == Element::O) continue;
-      if (Z(x) != Element::C) return false;
+      if (Z(x) == QZElement::O) continue;
+      if (Z(x) != QZElement::C) return false;
       for (const QZBondBase* other : BondsOf(*x)) {
         const QZAtomBase* y = other->GetNbr(x);
-        if (y != &nitrogen && Z(y) != Element::C && Z(y) != Element::H) return false;
+        if (y != &nitrogen && Z(y) != QZElement::C && Z(y) != QZElement::H) return false;
       }
     }
     return true;
@@ -233,10 +253,10 @@ class GeometryOrders {
       if (!b->IsConnected(c)) continue;
       for (const QZBondBase* ab : Bonds(b)) {
         QZAtomBase* a = ab->GetNbr(b);
-        if (a == c || Z(a) == Element::H) continue;
+        if (a == c || Z(a) == QZElement::H) continue;
         for (const QZBondBase* cd : Bonds(c)) {
           QZAtomBase* d = cd->GetNbr(c);
-          if (d == b || Z(d) == Element::H) continue;
+          if (d == b || Z(d) == QZElement::H) continue;
           const double torsion = QZAbsDihedral(mol_, a, b, c, d);
           if (!(torsion < kLow || torsion > kHigh)) return false;
         }
@@ -258,7 +278,7 @@ class GeometryOrders {
         bool hetero = false;
         bool allProline = true;
         for (const QZAtomBase* r : ring) {
-          hetero |= Z(r) != Element::C;
+          hetero |= Z(r) != QZElement::C;
           allProline &= QZGetResidueIndex(*r) == kProline;
         }
         planar = RingTorsionSum(ring) < 0.6544984687 && hetero && !allProline && SubstituentsInPlane(ring);
@@ -288,11 +308,11 @@ class GeometryOrders {
     const bool notTetrahedral = Class(&atom) != kTetrahedral;
     bool open = false;
     switch (Z(&atom)) {
-      case Element::B:
-      case Element::Se:
+      case QZElement::B:
+      case QZElement::Se:
         open = notTetrahedral;
         break;
-      case Element::C:
+      case QZElement::C:
         if (degree == 1) {
           open = true;
         } else if (degree == 2 && CarbonWithTwoNeighbours(atom)) {
@@ -301,7 +321,7 @@ class GeometryOrders {
           open = !CarbonWithHeteroatoms(atom) && notTetrahedral;
         }
         break;
-      case Element::N:
+      case QZElement::N:
         if (degree == 1) {
           open = true;
         } else if (degree == 2 && (NitrogenRule(atom) || QZAtomHasDoubleBond(atom))) {
@@ -310,16 +330,16 @@ class GeometryOrders {
           open = !HasMultipleBond(Bonds(&atom)) && !Nitro(atom) && notTetrahedral;
         }
         break;
-      case Element::O:
+      case QZElement::O:
         open = degree == 1;
         break;
-      case Element::P:
+      case QZElement::P:
         if (NearestTerminalChalcogen(atom) && atom.GetValence() == 3) atom.SetImplicitHCount(2);
         break;
-      case Element::As:
+      case QZElement::As:
         NearestTerminalChalcogen(atom);
         break;
-      case Element::S:
+      case QZElement::S:
         if (degree == 1)
           open = !NearestTerminalChalcogen(atom);
         else if (degree == 2)
@@ -329,13 +349,13 @@ class GeometryOrders {
         else if (degree == 4)
           Sulfonyl(atom);
         break;
-      case Element::Cl:
-      case Element::Br:
-      case Element::I: {
+      case QZElement::Cl:
+      case QZElement::Br:
+      case QZElement::I: {
         bool first = true;
         for (QZBondBase* bond : Bonds(&atom)) {
           const QZAtomBase* x = bond->GetNbr(&atom);
-          if (Z(x) != Element::O || !IsTerminal(x)) continue;
+          if (Z(x) != QZElement::O || !IsTerminal(x)) continue;
           if (!first) bond->SetOrder(2);
           first = false;
         }
@@ -365,21 +385,21 @@ class GeometryOrders {
     if (atom.IsInRing()) return;
     for (const QZBondBase* bond : bonds) {
       const QZAtomBase* x = bond->GetNbr(&atom);
-      if (Z(x) != Element::O || !IsTerminal(x)) return;
+      if (Z(x) != QZElement::O || !IsTerminal(x)) return;
     }
     for (QZBondBase* bond : bonds) bond->SetOrder(2);
   }
 
   // Sulfonyl and sulfonimidoyl groups of a four-bonded sulfur.
   void Sulfonyl(const QZAtomBase& atom) {
-    for (unsigned element : {unsigned{Element::O}, unsigned{Element::N}}) {
+    for (unsigned element : {unsigned{QZElement::O}, unsigned{QZElement::N}}) {
       std::vector<QZBondBase*> terminal;
       for (QZBondBase* bond : Bonds(&atom)) {
         const QZAtomBase* x = bond->GetNbr(&atom);
         if (Z(x) == element && IsTerminal(x)) terminal.push_back(bond);
       }
-      if (element == Element::O && terminal.empty()) continue;
-      if (element == Element::N && terminal.size() < 2) return;
+      if (element == QZElement::O && terminal.empty()) continue;
+      if (element == QZElement::N && terminal.size() < 2) return;
       for (std::size_t i = 0; i < terminal.size() && i < 2; ++i) terminal[i]->SetOrder(2);
       return;
     }
@@ -390,7 +410,7 @@ class GeometryOrders {
     QZBondBase* first = nullptr;
     for (QZBondBase* bond : Bonds(&atom)) {
       const QZAtomBase* x = bond->GetNbr(&atom);
-      if (Z(x) != Element::O || !IsTerminal(x)) continue;
+      if (Z(x) != QZElement::O || !IsTerminal(x)) continue;
       if (first == nullptr) {
         first = bond;
         continue;
@@ -414,17 +434,17 @@ class GeometryOrders {
     if (!IsTerminal(x) || !IsTerminal(y)) return false;
     const unsigned ex = Z(x);
     const unsigned ey = Z(y);
-    const auto oxygenOrSulfur = [](unsigned e) { return e == Element::O || e == Element::S; };
-    if (ex == Element::N && (ey == Element::C || oxygenOrSulfur(ey))) {
+    const auto oxygenOrSulfur = [](unsigned e) { return e == QZElement::O || e == QZElement::S; };
+    if (ex == QZElement::N && (ey == QZElement::C || oxygenOrSulfur(ey))) {
       bx->SetOrder(3);
-    } else if ((ex == Element::C || oxygenOrSulfur(ex)) && ey == Element::N) {
+    } else if ((ex == QZElement::C || oxygenOrSulfur(ex)) && ey == QZElement::N) {
       by->SetOrder(3);
-    } else if (ex == Element::O && ey == Element::O) {
+    } else if (ex == QZElement::O && ey == QZElement::O) {
       bx->SetOrder(2);
       by->SetOrder(2);
-    } else if (ex == Element::N && ey == Element::N) {
+    } else if (ex == QZElement::N && ey == QZElement::N) {
       (Length2(bx) <= Length2(by) ? bx : by)->SetOrder(3);
-    } else if (ex == Element::C && ey == Element::C) {
+    } else if (ex == QZElement::C && ey == QZElement::C) {
       if (Length2(bx) < 1.5625) {
         bx->SetOrder(3);
       } else if (Length2(by) < 1.5625) {
@@ -452,13 +472,13 @@ class GeometryOrders {
       for (QZBondBase* bond : bonds) {
         const QZAtomBase* x = bond->GetNbr(&atom);
         const unsigned e = Z(x);
-        if (e == Element::O && IsTerminal(x) && carbonyl == nullptr) {
+        if (e == QZElement::O && IsTerminal(x) && carbonyl == nullptr) {
           carbonyl = bond;
-        } else if (e == Element::O || e == Element::N) {
+        } else if (e == QZElement::O || e == QZElement::N) {
           if (!countPartners) continue;
           partner = true;
-          if (e == Element::O && IsTerminal(x) && Shorter(&atom, bond, carbonyl)) carbonyl = bond;
-        } else if (e == Element::S) {
+          if (e == QZElement::O && IsTerminal(x) && Shorter(&atom, bond, carbonyl)) carbonyl = bond;
+        } else if (e == QZElement::S) {
           partner = true;
         }
       }
@@ -474,14 +494,14 @@ class GeometryOrders {
       for (QZBondBase* bond : bonds) {
         const QZAtomBase* x = bond->GetNbr(&atom);
         const unsigned e = Z(x);
-        if (e == Element::S && IsTerminal(x)) {
+        if (e == QZElement::S && IsTerminal(x)) {
           if (thione == nullptr) {
             thione = bond;
             continue;
           }
           partner = true;
           if (Shorter(&atom, bond, thione)) thione = bond;
-        } else if (e == Element::N || e == Element::S) {
+        } else if (e == QZElement::N || e == QZElement::S) {
           partner = true;
         }
       }
@@ -498,7 +518,7 @@ class GeometryOrders {
       QZBondBase* nearest = nullptr;
       for (QZBondBase* bond : bonds) {
         const QZAtomBase* x = bond->GetNbr(&atom);
-        if (Z(x) != Element::N) continue;
+        if (Z(x) != QZElement::N) continue;
         ++nitrogens;
         if (IsTerminal(x) && Shorter(&atom, bond, nearestTerminal)) nearestTerminal = bond;
         if (Shorter(&atom, bond, nearest)) nearest = bond;
@@ -513,8 +533,8 @@ class GeometryOrders {
       QZBondBase* toNitrogen = nullptr;
       for (QZBondBase* bond : bonds) {
         const unsigned e = Z(bond->GetNbr(&atom));
-        if (e == Element::C || e == Element::H) continue;
-        if (e != Element::N || toNitrogen != nullptr) return false;
+        if (e == QZElement::C || e == QZElement::H) continue;
+        if (e != QZElement::N || toNitrogen != nullptr) return false;
         toNitrogen = bond;
       }
       if (toNitrogen == nullptr) return false;
@@ -522,7 +542,7 @@ class GeometryOrders {
       if (nitrogen->IsInRing() || nitrogen->GetExplicitDegree() != 2) return false;
       for (const QZBondBase* bond : Bonds(nitrogen)) {
         const QZAtomBase* x = bond->GetNbr(nitrogen);
-        if (x != &atom && !(Z(x) == Element::O && x->GetExplicitDegree() <= 2)) return false;
+        if (x != &atom && !(Z(x) == QZElement::O && x->GetExplicitDegree() <= 2)) return false;
       }
       toNitrogen->SetOrder(2);
       return true;
@@ -536,7 +556,7 @@ class GeometryOrders {
     QZBondBase* by = bonds[1];
     QZAtomBase* x = bx->GetNbr(&atom);
     QZAtomBase* y = by->GetNbr(&atom);
-    if (Z(x) == Element::N && Z(y) == Element::N) {
+    if (Z(x) == QZElement::N && Z(y) == QZElement::N) {
       QZAtomBase* end = IsTerminal(x) ? x : (IsTerminal(y) ? y : nullptr);
       if (end == nullptr) return false;
       atom.SetFormalCharge(1);
@@ -548,7 +568,7 @@ class GeometryOrders {
     if (HasMultipleBond(bonds)) return false;
     for (QZBondBase* bond : {bx, by}) {
       const QZAtomBase* other = bond->GetNbr(&atom);
-      if (Z(other) == Element::N && !bond->IsInRing() && other->GetExplicitDegree() == 2 &&
+      if (Z(other) == QZElement::N && !bond->IsInRing() && other->GetExplicitDegree() == 2 &&
           !QZAtomHasDoubleBond(*other) && Length2(bond) < 1.7) {
         bond->SetOrder(2);
         return true;
@@ -567,7 +587,7 @@ class GeometryOrders {
         Class(atom) = kTrigonal;
       }
       if (Class(atom) != kTrigonal) continue;
-      const bool nitrogen = Z(atom) == Element::N;
+      const bool nitrogen = Z(atom) == QZElement::N;
       if (AnyNeighbour(atom, [&](QZAtomBase* x) {
             return (Open(x) && (Class(x) == kFewBonds || Class(x) == kTrigonal)) ||
                    (nitrogen && !Open(x) && Class(x) == kTrigonal);
@@ -665,7 +685,7 @@ class GeometryOrders {
     for (QZAtomBase* atom : atoms_) {
       const std::uint8_t c = Class(atom);
       const bool blocked = !Open(atom) || c == kLinear || c == kTetrahedral ||
-                           (Z(atom) == Element::N && atom->IsInRing() && !atom->IsAromatic() &&
+                           (Z(atom) == QZElement::N && atom->IsInRing() && !atom->IsAromatic() &&
                             atom->GetExplicitDegree() == 3);
       atomStates[atom->GetIdx()] = blocked ? 1 : 0;
     }
@@ -697,7 +717,7 @@ class GeometryOrders {
   void TerminalPartners() {
     for (QZAtomBase* atom : atoms_) {
       if (!Open(atom) || Class(atom) != kTrigonal) continue;
-      for (unsigned element : {unsigned{Element::O}, unsigned{Element::S}, unsigned{Element::N}}) {
+      for (unsigned element : {unsigned{QZElement::O}, unsigned{QZElement::S}, unsigned{QZElement::N}}) {
         QZBondBase* found = nullptr;
         for (QZBondBase* bond : Bonds(atom)) {
           QZAtomBase* x = bond->GetNbr(atom);
@@ -731,9 +751,9 @@ class GeometryOrders {
       const unsigned za = Z(a);
       const unsigned zb = Z(b);
       bool triple = false;
-      if (za == Element::C && zb == Element::C)
+      if (za == QZElement::C && zb == QZElement::C)
         triple = length2 < (ca == kLinear && cb == kLinear ? 2.1025 : 1.5625);
-      else if ((za == Element::C && zb == Element::N) || (za == Element::N && zb == Element::C))
+      else if ((za == QZElement::C && zb == QZElement::N) || (za == QZElement::N && zb == QZElement::C))
         triple = length2 < 1.4884;
       if (triple) {
         bond->SetOrder(3);
@@ -763,55 +783,59 @@ void QZAssignRingBondOrders(QZMolBase& mol, const std::vector<QZAtomBase*>& ring
   const auto exocyclicDouble = [&](std::size_t i) {
     if (QZBondBase* exo = FirstExocyclicBond(*ring[i])) exo->SetOrder(2);
   };
-  std::vector<int> cls(n);
+  std::vector<Ring> cls(n);
   for (std::size_t i = 0; i < n; ++i)
-    if ((cls[i] = QZRingAtomClass(*ring[i])) < 0) return;
+    if ((cls[i] = QZClassifyRingAtom(*ring[i])) == Ring::None) return;
 
   for (std::size_t i = 0; i < n; ++i) {
     if (isOpen(i + n - 1) || isOpen(i + 1)) continue;
-    if (cls[i] == 2) {
+    if (cls[i] == Ring::CarbonSingleToChalcogen) {
       close(i);
       exocyclicDouble(i);
-      cls[i] = 3;
-    } else if (cls[i] == 5) {
+      cls[i] = Ring::CarbonDoubleToChalcogen;
+    } else if (cls[i] == Ring::OpenNitrogen) {
       close(i);
       ring[i]->SetImplicitHCount(1);
-      cls[i] = 6;
-    } else if (cls[i] == 7) {
+      cls[i] = Ring::PyrroleNitrogen;
+    } else if (cls[i] == Ring::NitrogenSingleToOxygen) {
       close(i);
-      cls[i] = 6;
+      cls[i] = Ring::PyrroleNitrogen;
     }
   }
   int electrons = 0;
-  int classSum = 0;
-  for (int c : cls) {
-    electrons += kElectrons[c];
-    classSum += c;
-  }
+  for (const Ring c : cls) electrons += Electrons(c);
   const auto at = [&](std::size_t i) { return cls[i % n]; };
-  const auto firstOf = [&](int c) -> std::size_t {
+  const auto firstOf = [&](Ring c) -> std::size_t {
     for (std::size_t i = 0; i < n; ++i)
       if (cls[i] == c) return i;
     return n;
   };
+  // Whether the classes from position i on, around the ring, are the pattern's.
+  const auto runs = [&](std::size_t i, std::initializer_list<Ring> pattern) {
+    for (const Ring c : pattern)
+      if (at(i++) != c) return false;
+    return true;
+  };
   bool aromatic = false;
-  if (n == 5 && electrons == 4 && classSum == 15) {
+  if (n == 5 && electrons == 4) {
     // Two pyrrole-type nitrogens around a carbonyl carbon: both take their N-H.
     for (std::size_t i = 0; i < n && !aromatic; ++i) {
-      if (at(i) != 5 || at(i + 1) != 3 || at(i + 2) != 5 || at(i + 3) != 1 || at(i + 4) != 1) continue;
+      if (!runs(i, {Ring::OpenNitrogen, Ring::CarbonDoubleToChalcogen, Ring::OpenNitrogen, Ring::Carbon, Ring::Carbon}))
+        continue;
       if (!isOpen(i) || !isOpen(i + 2)) continue;
       for (std::size_t k : {i, i + 2}) {
         close(k);
         ring[k % n]->SetImplicitHCount(1);
-        cls[k % n] = 6;
+        cls[k % n] = Ring::PyrroleNitrogen;
       }
       aromatic = true;
     }
   }
-  if (!aromatic && n == 6 && electrons == 6 && classSum == 8) {
+  if (!aromatic && n == 6 && electrons == 6) {
     // A para-quinone: both exocyclic bonds double, the ring not aromatic.
     for (std::size_t i = 0; i < 3; ++i) {
-      if (at(i) != 2 || at(i + 1) != 1 || at(i + 2) != 1 || at(i + 3) != 2 || at(i + 4) != 1 || at(i + 5) != 1)
+      if (!runs(i, {Ring::CarbonSingleToChalcogen, Ring::Carbon, Ring::Carbon, Ring::CarbonSingleToChalcogen, Ring::Carbon,
+                    Ring::Carbon}))
         continue;
       QZBondBase* first = FirstExocyclicBond(*ring[i]);
       QZBondBase* second = FirstExocyclicBond(*ring[i + 3]);
@@ -828,52 +852,56 @@ void QZAssignRingBondOrders(QZMolBase& mol, const std::vector<QZAtomBase*>& ring
   }
   if (!aromatic) {
     if (electrons % 4 == 3) {
-      if (const std::size_t i = firstOf(7); i < n) {
+      if (const std::size_t i = firstOf(Ring::NitrogenSingleToOxygen); i < n) {
         exocyclicDouble(i);
-        cls[i] = 10;
+        cls[i] = Ring::NitrogenDoubleToOxygen;
         --electrons;
       }
     }
     if (electrons % 4 == 1) {
       std::size_t pick = n;
       for (std::size_t i = 0; i < n && pick == n; ++i)
-        if (cls[i] == 5 && (at(i + n - 1) == 3 || at(i + 1) == 3)) pick = i;
-      if (pick == n) pick = firstOf(5);
+        if (cls[i] == Ring::OpenNitrogen &&
+            (at(i + n - 1) == Ring::CarbonDoubleToChalcogen || at(i + 1) == Ring::CarbonDoubleToChalcogen))
+          pick = i;
+      if (pick == n) pick = firstOf(Ring::OpenNitrogen);
       if (pick < n) {
         close(pick);
         ring[pick]->SetImplicitHCount(1);
-        cls[pick] = 6;
+        cls[pick] = Ring::PyrroleNitrogen;
         ++electrons;
       }
     }
     if (electrons % 4 == 3) {
-      if (const std::size_t i = firstOf(2); i < n) {
+      if (const std::size_t i = firstOf(Ring::CarbonSingleToChalcogen); i < n) {
         close(i);
         exocyclicDouble(i);
-        cls[i] = 3;
+        cls[i] = Ring::CarbonDoubleToChalcogen;
         --electrons;
       }
     }
     if (electrons % 4 == 3) {
       for (std::size_t i = 0; i < n; ++i) {
-        if (cls[i] != 6 || ring[i]->IsAromatic()) continue;
+        if (cls[i] != Ring::PyrroleNitrogen || ring[i]->IsAromatic()) continue;
         ring[i]->SetFormalCharge(1);
-        cls[i] = 4;
+        cls[i] = Ring::PyridineNitrogen;
         --electrons;
         break;
       }
     }
     if (electrons % 4 == 3) {
-      if (const std::size_t i = firstOf(8); i < n) {
+      if (const std::size_t i = firstOf(Ring::CarbonSingleToCarbon); i < n) {
+        // A carbocation gives the ring no electrons, as a carbonyl carbon does.
         ring[i]->SetFormalCharge(1);
-        cls[i] = 3;
+        cls[i] = Ring::CarbonDoubleToChalcogen;
         --electrons;
       }
     }
     if (electrons % 4 != 2) return;
   }
   for (std::size_t i = 0; i < n; ++i) {
-    if (cls[i] == 0 || cls[i] == 3 || cls[i] == 6) close(i);
+    if (cls[i] == Ring::Chalcogen || cls[i] == Ring::CarbonDoubleToChalcogen || cls[i] == Ring::PyrroleNitrogen)
+      close(i);
     ring[i]->SetAromatic(true);
     bonds[i]->SetAromatic(true);
   }

@@ -33,19 +33,29 @@ class QZMolBase;
 void QZAssignBondOrdersFromGeometry(QZMolBase& mol);
 
 // The class of an atom of a ring under test, which fixes the electrons it gives the
-// ring; -1 when the ring cannot be handled:
-//   0  O, S, Se, Te with two single bonds (2 electrons)
-//   1  C, otherwise (1)
-//   2  C with three single bonds, the last exocyclic one to an O, S or Se of one bond (1)
-//   3  C with an exocyclic double bond to O, S or Se (0)
-//   4  N+, or N with one single bond, or N with two single and one double bond (1)
-//   5  N with two single bonds (1)
-//   6  N with three single bonds (2)
-//   7  N with three single bonds, the last exocyclic one to an O of one bond (2)
-//   8  C with three single bonds, the last exocyclic one to a C (1)
-//   10 N with an exocyclic double bond to O (1)
-// Implicit hydrogens count as single bonds, order 0 as 1; more than one implicit
-// hydrogen, more than three bonds, another order, element or charge give -1.
+// ring (in brackets). Implicit hydrogens count as single bonds, order 0 as 1; more than
+// one implicit hydrogen, more than three bonds, another order, element or charge give
+// None.
+enum class QZRingAtomKind : int {
+  None = -1,                    // the ring cannot be handled
+  Chalcogen = 0,                // O, S, Se, Te with two single bonds (2)
+  Carbon = 1,                   // C, otherwise (1)
+  CarbonSingleToChalcogen = 2,  // C with three single bonds, the last exocyclic one to
+                                // an O, S or Se of one bond (1)
+  CarbonDoubleToChalcogen = 3,  // C with an exocyclic double bond to O, S or Se (0)
+  PyridineNitrogen = 4,         // N+, or N with one single bond, or N with two single
+                                // and one double bond (1)
+  OpenNitrogen = 5,             // N with two single bonds (1); may take an N-H
+  PyrroleNitrogen = 6,          // N with three single bonds (2)
+  NitrogenSingleToOxygen = 7,   // N with three single bonds, the last exocyclic one to
+                                // an O of one bond (2)
+  CarbonSingleToCarbon = 8,     // C with three single bonds, the last exocyclic one to
+                                // a C (1)
+  NitrogenDoubleToOxygen = 10,  // N with an exocyclic double bond to O (1)
+};
+
+QZRingAtomKind QZClassifyRingAtom(const QZAtomBase& atom);
+// The atom's class as its number (-1 for None).
 int QZRingAtomClass(const QZAtomBase& atom);
 
 // Whether a bond of squared length dist2 between a and b may be double: C-C below

@@ -411,8 +411,6 @@ class Connector {
   }
 
   void PruneIronSulfurClusters() {
-    constexpr unsigned kSulfur = 16;
-    constexpr unsigned kIron = 26;
     for (QZBondBase* bond : MolBonds()) {
       if (mol_.IsDeleted(bond)) continue;
       QZAtomBase* a = bond->GetBeginAtom();
@@ -420,12 +418,12 @@ class Connector {
       const unsigned za = a->GetAtomicNum();
       const unsigned zb = b->GetAtomicNum();
       bool drop = false;
-      if (za == kSulfur && zb == kSulfur) {
-        drop = Bridged(*a, kIron, b);
-      } else if (za == kIron && zb == kIron) {
-        drop = Bridged(*a, kSulfur, b);
-      } else if ((za == kSulfur && zb == kIron) || (za == kIron && zb == kSulfur)) {
-        const QZAtomBase* sulfur = za == kSulfur ? a : b;
+      if (za == QZElement::S && zb == QZElement::S) {
+        drop = Bridged(*a, QZElement::Fe, b);
+      } else if (za == QZElement::Fe && zb == QZElement::Fe) {
+        drop = Bridged(*a, QZElement::S, b);
+      } else if ((za == QZElement::S && zb == QZElement::Fe) || (za == QZElement::Fe && zb == QZElement::S)) {
+        const QZAtomBase* sulfur = za == QZElement::S ? a : b;
         drop = sulfur->GetExplicitDegree() > 3 && QZGetDistance2(mol_, a, b) > 14.2884;
       }
       if (drop) mol_.DeleteBond(bond);

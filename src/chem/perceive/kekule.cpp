@@ -397,11 +397,11 @@ bool QZKekulize(QZMolBase& mol) {
   for (; iter->IsValid(); iter->Next()) {
     QZBondBase* bond = iter->Target();
     const int type = bond->GetIntType();
-    if (type < 1 || type > 5) {
+    if (type < 1 || type > QZAromaticBondIntType) {
       QZSystem::QZGlobalErrorHandler.Warning("QZKekulize invalid integer bond type!");
       return false;
     }
-    if (type != 5) {
+    if (type != QZAromaticBondIntType) {
       bond->SetOrder(static_cast<unsigned>(type));
       continue;
     }

@@ -1,8 +1,8 @@
 #pragma once
 // Kekulé assignment: concrete single and double orders for aromatic bonds.
 //
-// Readers record each bond's integer type (1 to 4 the order, 5 aromatic) and call
-// QZKekulize, which gives every aromatic bond order 1 or 2 so that each atom of an
+// Readers record each bond's integer type (1 to 4 the order, QZAromaticBondIntType
+// aromatic) and call QZKekulize, which gives every aromatic bond order 1 or 2 so that each atom of an
 // aromatic system carries at most one double bond and every atom that can take one
 // gets exactly one. Aromatic flags are not touched (aromaticity perception sets them).
 
@@ -12,6 +12,9 @@ namespace QZChem {
 
 class QZBondBase;
 class QZMolBase;
+
+// The integer bond type of an aromatic bond; 1 to 4 are the orders.
+inline constexpr int QZAromaticBondIntType = 5;
 
 // Turns integer bond types into orders. True when there was nothing to assign or every
 // aromatic bond got an order consistently. False, after the warning "QZKekulize invalid

@@ -11,6 +11,7 @@
 #include "chem/model/mol.h"
 #include "chem/model/perceived.h"
 #include "chem/model/valence.h"
+#include "chem/perceive/kekule.h"
 #include "chem/perceive/rings.h"
 #include "system/error_handler.h"
 
@@ -49,8 +50,11 @@ bool IsAromaticLowerCase(char upper, char lower) {
   }
 }
 
+// The parser's bond types are the integer bond types: 1 to 4 the order, then aromatic.
+constexpr unsigned kAromatic = QZAromaticBondIntType;
+
 // Twice the bond's contribution to an atom's valence, an aromatic bond counting 1.5.
-unsigned DoubledValence(unsigned type) { return type == 5 ? 3 : 2 * type; }
+unsigned DoubledValence(unsigned type) { return type == kAromatic ? 3 : 2 * type; }
 
 }  // namespace
 
@@ -194,7 +198,7 @@ bool QZSmilesParser::Scan() {
       case '=': if (!BondSymbol(2)) return false; break;
       case '#': if (!BondSymbol(3)) return false; break;
       case '$': if (!BondSymbol(4)) return false; break;
-      case ':': if (!BondSymbol(5)) return false; break;
+      case ':': if (!BondSymbol(kAromatic)) return false; break;
       case '/':
         if (!Direction(-1)) return false;
         break;
@@ -292,7 +296,7 @@ void QZSmilesParser::CreateAtom(unsigned atomicNum, bool aromatic, unsigned isot
   if (current_ != nullptr) {
     QZBondBase* bond = mol_->NewBond(current_, atom, 0);
     unsigned type = pendingType_;
-    if (type == 0) type = aromatic && current_->IsAromatic() ? 5 : 1;
+    if (type == 0) type = aromatic && current_->IsAromatic() ? kAromatic : 1;
     AddBondType(bond, type);
     pendingType_ = 0;
     if (pendingDirection_ != 0) {
@@ -309,7 +313,7 @@ void QZSmilesParser::CreateAtom(unsigned atomicNum, bool aromatic, unsigned isot
 
 void QZSmilesParser::AddBondType(QZBondBase* bond, unsigned type) {
   bond->SetIntType(static_cast<int>(type));
-  if (type == 5) ++aromaticBonds_;
+  if (type == kAromatic) ++aromaticBonds_;
   const unsigned valence = DoubledValence(type);
   for (QZAtomBase* end : {bond->GetBeginAtom(), bond->GetEndAtom()}) {
     if (end == nullptr || end->GetIdx() < firstNewAtom_) continue;
@@ -350,7 +354,7 @@ bool QZSmilesParser::RingClosure(unsigned number) {
     if (begin->IsConnected(current_)) return Refuse("Ring closure duplicates a bond.");
     unsigned type = static_cast<unsigned>(bond->GetIntType());
     if (type == 0)
-      type = pendingType_ != 0 ? pendingType_ : (begin->IsAromatic() && current_->IsAromatic() ? 5 : 1);
+      type = pendingType_ != 0 ? pendingType_ : (begin->IsAromatic() && current_->IsAromatic() ? kAromatic : 1);
     else if (pendingType_ != 0 && pendingType_ != type)
       return Refuse("Ring closure bond types differ.");
     bond->SetEndAtom(current_);
@@ -373,7 +377,7 @@ bool QZSmilesParser::AmpersandClosure() {
     case '=': type = 2; ++pos_; break;
     case '#': type = 3; ++pos_; break;
     case '$': type = 4; ++pos_; break;
-    case ':': type = 5; ++pos_; break;
+    case ':': type = kAromatic; ++pos_; break;
     case '/': type = 1; direction = -1; ++pos_; break;
     case '\\':
       type = 1;
@@ -405,7 +409,7 @@ bool QZSmilesParser::AmpersandClosure() {
   unsigned bondType = open->type != 0 ? open->type : type;
   QZAtomBase* partner = open->atom;
   if (partner == current_ || partner->IsConnected(current_)) return false;
-  if (bondType == 0) bondType = partner->IsAromatic() && current_->IsAromatic() ? 5 : 1;
+  if (bondType == 0) bondType = partner->IsAromatic() && current_->IsAromatic() ? kAromatic : 1;
   QZBondBase* bond = mol_->NewBond(partner, current_, 0);
   AddBondType(bond, bondType);
   directions_.emplace_back(bond, kAmpBondDirection);
@@ -718,7 +722,7 @@ void QZSmilesParser::AromaticRingBonds() {
   std::unique_ptr<QZBondIter> bonds(mol_->GetBonds());
   for (; bonds->IsValid(); bonds->Next()) {
     QZBondBase* bond = bonds->Target();
-    if (bond->GetIntType() == 5 && bond->IsInRing()) bond->SetAromatic(true);
+    if (bond->GetIntType() == QZAromaticBondIntType && bond->IsInRing()) bond->SetAromatic(true);
   }
 }
 

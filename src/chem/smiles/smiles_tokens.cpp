@@ -15,9 +15,15 @@ namespace {
 
 namespace SMI = QZOFlavor::SMI;
 
-// Whether the organic-subset atom may be written without brackets, with valence v and
-// hydrogen count h (the hydrogens an atom without brackets gets back when read).
-bool BareAtom(unsigned atomicNum, unsigned v, unsigned h, bool aromatic) {
+void AppendSymbol(std::string& out, const std::string& symbol, bool aromatic) {
+  if (symbol.empty()) return;
+  out += aromatic ? static_cast<char>(std::tolower(static_cast<unsigned char>(symbol[0]))) : symbol[0];
+  out.append(symbol, 1, std::string::npos);
+}
+
+}  // namespace
+
+bool QZSmilesBareAtomAllowed(unsigned atomicNum, unsigned v, unsigned h, bool aromatic) {
   switch (atomicNum) {
     case 0:
       return h == 0;
@@ -41,14 +47,6 @@ bool BareAtom(unsigned atomicNum, unsigned v, unsigned h, bool aromatic) {
       return false;
   }
 }
-
-void AppendSymbol(std::string& out, const std::string& symbol, bool aromatic) {
-  if (symbol.empty()) return;
-  out += aromatic ? static_cast<char>(std::tolower(static_cast<unsigned char>(symbol[0]))) : symbol[0];
-  out.append(symbol, 1, std::string::npos);
-}
-
-}  // namespace
 
 void QZWriteSmilesAtom(std::string& out, const QZAtomBase& atom, unsigned hydrogens, std::int32_t mark,
                        std::uint32_t flavor) {
@@ -80,7 +78,7 @@ void QZWriteSmilesAtom(std::string& out, const QZAtomBase& atom, unsigned hydrog
   const int charge = atom.GetFormalCharge();
 
   bool brackets = isotope != 0 || charge != 0 || marked || map != 0 ||
-                  !BareAtom(atomicNum, atom.GetValence(), hydrogens, aromatic) ||
+                  !QZSmilesBareAtomAllowed(atomicNum, atom.GetValence(), hydrogens, aromatic) ||
                   ((flavor & SMI::BracketHydrogens) != 0 && hydrogens > 0);
   if (!brackets) {
     AppendSymbol(out, symbol, aromatic);

@@ -20,6 +20,14 @@ class QZBondBase;
 void QZWriteSmilesAtom(std::string& out, const QZAtomBase& atom, unsigned hydrogens, std::int32_t mark,
                        std::uint32_t flavor);
 
+// Whether an atom may be written as its bare symbol at valence v with h hydrogens: the
+// hydrogens a reader gives a bare symbol back are then exactly h. Atomic number 0 ("*")
+// takes none; B, C, N, O, P, S and the halogens F, Cl, Br, I their rules by valence;
+// every other element (hydrogen included) needs brackets. Aromatic N and P with
+// hydrogens need them at valence 3 too. The binary connection table writes bare
+// symbols by the same rule.
+bool QZSmilesBareAtomAllowed(unsigned atomicNum, unsigned v, unsigned h, bool aromatic);
+
 // The bond's symbol, at most one character: a direction (1 "\", 2 "/", as seen from the
 // atom that writes it) wins over everything; an aromatic bond is ":" only with
 // ExplicitBonds (Kekule writes it by its order); "=", "#", "$" for orders 2 to 4; a

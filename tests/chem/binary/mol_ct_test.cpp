@@ -256,6 +256,34 @@ TEST(MolCTTest, ClassRuleIsTheInverseOfTheHydrogenRule) {
   }
 }
 
+// The hydrogen targets of bare symbols decide what stored records read back as. They
+// come from the toolkit's default valences (model/valence.h), so a change there must not
+// move them: every element with a bare symbol (and arsenic), plain and aromatic, over
+// bond-order sums 0 to 7.
+TEST(MolCTTest, HydrogenTargetsOfBareSymbolsStayFixed) {
+  struct Case {
+    unsigned atomicNum;
+    bool aromatic;
+    unsigned targets[8];  // by bond-order sum
+  };
+  const Case cases[] = {
+      {0, false, {0, 0, 0, 0, 0, 0, 0, 0}},  {1, false, {0, 0, 0, 0, 0, 0, 0, 0}},
+      {5, false, {3, 3, 3, 3, 3, 3, 3, 3}},  {5, true, {3, 3, 3, 3, 3, 3, 3, 3}},
+      {6, false, {4, 4, 4, 4, 4, 4, 4, 4}},  {6, true, {4, 4, 4, 4, 4, 4, 4, 4}},
+      {7, false, {3, 3, 3, 3, 5, 5, 5, 5}},  {7, true, {0, 0, 0, 0, 0, 0, 0, 0}},
+      {15, false, {3, 3, 3, 3, 5, 5, 5, 5}}, {15, true, {0, 0, 0, 0, 0, 0, 0, 0}},
+      {33, false, {3, 3, 3, 3, 5, 5, 5, 5}}, {33, true, {3, 3, 3, 3, 5, 5, 5, 5}},
+      {8, false, {2, 2, 2, 2, 2, 2, 2, 2}},  {8, true, {2, 2, 2, 2, 2, 2, 2, 2}},
+      {16, false, {2, 2, 2, 4, 4, 6, 6, 6}}, {16, true, {2, 2, 2, 2, 2, 2, 2, 2}},
+      {9, false, {1, 1, 1, 1, 1, 1, 1, 1}},  {17, false, {1, 1, 1, 1, 1, 1, 1, 1}},
+      {35, false, {1, 1, 1, 1, 1, 1, 1, 1}}, {53, false, {1, 1, 1, 1, 1, 1, 1, 1}},
+  };
+  for (const Case& c : cases)
+    for (unsigned sum = 0; sum < 8; ++sum)
+      EXPECT_EQ(QZCTImplicitHTarget(c.atomicNum, c.aromatic, sum), c.targets[sum])
+          << c.atomicNum << (c.aromatic ? " aromatic" : "") << ", sum " << sum;
+}
+
 // The atom text of a record.
 std::string AtomText(const std::string& record) {
   const char* at = record.data() + 1;

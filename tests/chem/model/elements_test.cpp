@@ -30,6 +30,18 @@ TEST(ElementsTest, EveryTableSymbolReadsBack) {
   }
 }
 
+// The element names and the symbol table agree on every element.
+TEST(ElementsTest, ElementNamesAreTheirSymbols) {
+#define E(name) {QZElement::name, #name}
+  const struct {
+    unsigned atomicNum;
+    const char* symbol;
+  } names[] = {E(H), E(He), E(Li), E(Be), E(B), E(C), E(N), E(O), E(F), E(Ne), E(Na), E(Mg), E(Al), E(Si), E(P), E(S), E(Cl), E(Ar), E(K), E(Ca), E(Sc), E(Ti), E(V), E(Cr), E(Mn), E(Fe), E(Co), E(Ni), E(Cu), E(Zn), E(Ga), E(Ge), E(As), E(Se), E(Br), E(Kr), E(Rb), E(Sr), E(Y), E(Zr), E(Nb), E(Mo), E(Tc), E(Ru), E(Rh), E(Pd), E(Ag), E(Cd), E(In), E(Sn), E(Sb), E(Te), E(I), E(Xe), E(Cs), E(Ba), E(La), E(Ce), E(Pr), E(Nd), E(Pm), E(Sm), E(Eu), E(Gd), E(Tb), E(Dy), E(Ho), E(Er), E(Tm), E(Yb), E(Lu), E(Hf), E(Ta), E(W), E(Re), E(Os), E(Ir), E(Pt), E(Au), E(Hg), E(Tl), E(Pb), E(Bi), E(Po), E(At), E(Rn), E(Fr), E(Ra), E(Ac), E(Th), E(Pa), E(U), E(Np), E(Pu), E(Am), E(Cm), E(Bk), E(Cf), E(Es), E(Fm), E(Md), E(No), E(Lr), E(Rf), E(Db), E(Sg), E(Bh), E(Hs), E(Mt), E(Ds), E(Rg), E(Cn), E(Nh), E(Fl), E(Mc), E(Lv), E(Ts), E(Og)};
+#undef E
+  ASSERT_EQ(std::size(names), QZMaxAtomicNum);
+  for (const auto& n : names) EXPECT_STREQ(QZGetAtomicSymbol(n.atomicNum), n.symbol) << n.atomicNum;
+}
+
 TEST(ElementsTest, TableEdges) {
   EXPECT_STREQ(QZGetAtomicSymbol(0), "");
   EXPECT_STREQ(QZGetAtomicSymbol(119), "");
