@@ -10,10 +10,10 @@ namespace QZSystem {
 // 2 one cache per thread, 4 bounded, 8 unbounded, 16 plain heap, 32 guarded by a
 // spin lock. Accepted: 4, 5, 6, 8, 9, 10, 16, 36 and 40.
 //
-// Fixed at 10, per-thread unbounded caches: no pool takes a lock, and a pooled
-// object must be released on the thread that allocated it, before that thread
-// ends. The thread that loaded the library uses process-wide caches instead, so
-// its objects can still be released while the process unloads.
+// Fixed at 10. Modes 6 and 10 both serve each thread from free lists of its own over
+// process-wide lists (shared_pool.h; the 72-byte class from the heap), so a pooled
+// object may be released on any thread, before or after the thread that allocated it
+// ends: its cell goes back to a pool that is still alive.
 inline constexpr std::uint32_t QZMemPoolMode = 10;
 
 // A cache of fixed-size cells, N bytes each, 8-byte aligned.
@@ -35,8 +35,8 @@ constexpr std::size_t QZPoolSizeClass(std::size_t bytes) {
        : bytes <= 72 ? 72 : 0;
 }
 
-// The cache that serves N-byte objects on the calling thread under mode; null
-// (after an Error-level report) for a refused mode.
+// The cache that serves N-byte objects under mode, the same on every thread (modes 4
+// and 8 take no lock: one thread only); null (after an Error report) for a refused mode.
 template <std::size_t N>
   requires(QZIsPoolSize(N))
 QZVirtualCache* QZGetPoolCache(std::uint32_t mode);

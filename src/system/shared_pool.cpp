@@ -151,22 +151,23 @@ ThreadLists& Mine() {
   return *currentLists;
 }
 
-// Fills an empty thread list: a batch from the shared list, or a new block.
+// Fills an empty thread list with a batch from the shared list, which a new block
+// refills when it is empty. The thread takes no more than a batch, so that its list stays
+// within kMaxLocal and its releases take no lock.
 void Refill(FreeList& list, std::size_t k) {
   Shared& shared = SharedOf(k);
   const std::lock_guard<std::mutex> lock(shared.mutex);
-  if (shared.cells.count != 0) {
-    list.TakeFrom(shared.cells, kBatch);
-    return;
+  if (shared.cells.count == 0) {
+    shared.blocks.reserve(shared.blocks.size() + 1);  // so that nothing below can fail after the allocation
+    auto* block = static_cast<unsigned char*>(::operator new(kBlockBytes));
+    shared.blocks.push_back(block);
+    const std::size_t cell = CellBytes(k);
+    const std::size_t cells = kBlockBytes / cell;
+    Poison(block, cells * cell);
+    // Cells come out in rising address order.
+    for (std::size_t i = cells; i-- > 0;) shared.cells.Push(block + i * cell);
   }
-  shared.blocks.reserve(shared.blocks.size() + 1);  // so that nothing below can fail after the allocation
-  auto* block = static_cast<unsigned char*>(::operator new(kBlockBytes));
-  shared.blocks.push_back(block);
-  const std::size_t cell = CellBytes(k);
-  const std::size_t cells = kBlockBytes / cell;
-  Poison(block, cells * cell);
-  // Cells come out in rising address order.
-  for (std::size_t i = cells; i-- > 0;) list.Push(block + i * cell);
+  list.TakeFrom(shared.cells, kBatch);
 }
 
 [[gnu::noinline]] void* AllocateSlow(std::size_t k) {

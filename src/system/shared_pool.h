@@ -1,7 +1,7 @@
 #pragma once
 // A pool of small cells for objects made and released in great numbers, such as the
-// generic-data items of atoms and bonds. Unlike the caches of mem_pool.h, a cell may be
-// released on any thread, before or after the thread that took it ends: each thread
+// generic-data items of atoms and bonds and the pooled classes of mem_pool.h. A cell may
+// be released on any thread, before or after the thread that took it ends: each thread
 // keeps a free list per size, and hands cells to (and takes them from) lists shared
 // under a lock in batches. The memory of the pool is kept for reuse until the process
 // ends.

@@ -139,37 +139,71 @@ TEST(PoolModeTest, EveryAcceptedModeServesEverySize) {
   }
 }
 
-TEST(PoolModeTest, PerThreadModesGiveTheLoadingThreadTheSharedCaches) {
-  // The test runner's main thread loaded the library.
-  EXPECT_EQ(QZGetPoolCache<24>(6), QZGetPoolCache<24>(4));
-  EXPECT_EQ(QZGetPoolCache<24>(10), QZGetPoolCache<24>(8));
-  EXPECT_EQ(QZGetPoolCache<24>(10), QZGetSharedUnboundedCache<24>());
-  EXPECT_EQ(QZGetPoolCache<72>(6), QZGetSharedBoundedCache<72>());
+TEST(PoolModeTest, PerThreadModesServeEveryThreadThroughTheSameCache) {
   EXPECT_EQ(QZGetPoolCache<24>(), QZGetPoolCache<24>(QZMemPoolMode));
+  EXPECT_EQ(QZGetPoolCache<24>(8), QZGetSharedUnboundedCache<24>());
+  EXPECT_EQ(QZGetPoolCache<72>(4), QZGetSharedBoundedCache<72>());
+  for (std::uint32_t mode : {6u, 10u}) {
+    QZVirtualCache* here = QZGetPoolCache<24>(mode);
+    QZVirtualCache* there = nullptr;
+    std::thread([&] { there = QZGetPoolCache<24>(mode); }).join();
+    EXPECT_EQ(there, here) << "mode " << mode;
+    EXPECT_NE(here, QZGetSharedUnboundedCache<24>());
+  }
+}
 
-  auto threadCaches = [] {
-    std::vector<QZVirtualCache*> caches = {QZGetPoolCache<24>(10), QZGetPoolCache<32>(10), QZGetPoolCache<24>(6)};
-    EXPECT_EQ(QZGetPoolCache<24>(10), caches[0]);  // stable within the thread
-    // Used here so the thread's exit has something to release.
-    caches[0]->Release(caches[0]->Allocate());
-    return caches;
+// Cells of every size, taken on one thread and checked and released on another after the
+// first one ended; and the other way round. The cells released here are taken again by
+// the objects made next, which must not overlap cells still alive.
+TEST(PoolModeTest, PerThreadModeCellsOutliveTheThreadThatTookThem) {
+  constexpr int kCells = 500;  // past the first block of every size
+  struct Cell {
+    void* p;
+    std::size_t size;
   };
-  std::vector<QZVirtualCache*> first, second;
-  std::thread a([&] { first = threadCaches(); });
-  a.join();
-  std::thread b([&] {
-    second = threadCaches();
-    // Two live threads never share a cache.
-    std::vector<QZVirtualCache*> mine = second;
-    std::vector<QZVirtualCache*> theirs;
-    std::thread c([&] { theirs = threadCaches(); });
-    c.join();
-    for (QZVirtualCache* cache : mine) EXPECT_THAT(theirs, ::testing::Not(::testing::Contains(cache)));
-  });
-  b.join();
-  const std::set<QZVirtualCache*> distinct(first.begin(), first.end());
-  EXPECT_EQ(distinct.size(), 3u);
-  EXPECT_EQ(distinct.count(QZGetPoolCache<24>(8)), 0u);
+  auto take = [](int salt) {
+    std::vector<Cell> cells;
+    for (std::size_t size : {8, 16, 24, 32, 40, 72})
+      for (int i = 0; i < kCells; ++i) {
+        void* p = QZPoolAllocate(size);
+        std::memset(p, salt + i % 7, size);
+        cells.push_back({p, size});
+      }
+    return cells;
+  };
+  auto intact = [](const std::vector<Cell>& cells, int salt) {
+    int wrong = 0;
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+      const auto* bytes = static_cast<const unsigned char*>(cells[k].p);
+      const auto expected = static_cast<unsigned char>(salt + static_cast<int>(k % kCells) % 7);
+      wrong += static_cast<int>(std::count_if(bytes, bytes + cells[k].size,
+                                              [&](unsigned char b) { return b != expected; }));
+    }
+    return wrong;
+  };
+  auto release = [](const std::vector<Cell>& cells) {
+    for (const Cell& cell : cells) QZPoolRelease(cell.p, cell.size);
+  };
+
+  std::vector<Cell> theirs;
+  std::thread([&] { theirs = take(10); }).join();
+  const std::vector<Cell> ours = take(50);
+  EXPECT_EQ(intact(theirs, 10), 0);
+  release(theirs);
+  const std::vector<Cell> again = take(90);
+  EXPECT_EQ(intact(ours, 50), 0);
+
+  std::vector<Cell> madeThere;
+  std::thread([&] {
+    release(ours);
+    release(again);
+    madeThere = take(130);
+  }).join();
+  const std::vector<Cell> madeHere = take(170);
+  EXPECT_EQ(intact(madeThere, 130), 0);
+  EXPECT_EQ(intact(madeHere, 170), 0);
+  release(madeThere);
+  release(madeHere);
 }
 
 TEST(PoolModeDeathTest, RefusedModesAreReported) {
@@ -229,7 +263,7 @@ TEST(PooledClassTest, AFailedConstructionGivesTheCellBack) {
   QZPoolFree<24>(next);
 }
 
-TEST(PooledClassTest, ObjectsOnOtherThreadsComeFromTheirOwnCaches) {
+TEST(PooledClassTest, ThreadsTakeCellsFromListsOfTheirOwn) {
   constexpr int kThreads = 4;
   // The next cells of this thread's caches, before the others run.
   void* mine16 = QZPoolAlloc<16>();
@@ -238,18 +272,14 @@ TEST(PooledClassTest, ObjectsOnOtherThreadsComeFromTheirOwnCaches) {
   QZPoolFree<16>(mine16);
 
   struct Seen {
-    QZVirtualCache* cache16 = nullptr;
-    QZVirtualCache* cache40 = nullptr;
     std::vector<const void*> cells;  // every object the thread made
     bool lastInFirstOut = false;
   };
   std::vector<Seen> seen(kThreads);
-  std::latch allAlive(kThreads);  // the caches are compared while every thread still has its own
+  std::latch allAlive(kThreads);  // every thread's objects are alive at once
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t)
     threads.emplace_back([&allAlive, &s = seen[t]] {
-      s.cache16 = QZGetPoolCache<16>();
-      s.cache40 = QZGetPoolCache<40>();
       std::vector<std::unique_ptr<Small>> objects;
       for (int i = 0; i < 1000; ++i) objects.push_back(std::make_unique<Larger>());
       for (int i = 0; i < 1000; ++i) objects.push_back(std::make_unique<Small>());
@@ -264,18 +294,13 @@ TEST(PooledClassTest, ObjectsOnOtherThreadsComeFromTheirOwnCaches) {
   for (auto& th : threads) th.join();
 
   std::set<const void*> everyCell;
-  std::set<QZVirtualCache*> caches = {QZGetPoolCache<16>(), QZGetPoolCache<40>()};
   for (const Seen& s : seen) {
     EXPECT_TRUE(s.lastInFirstOut);
-    caches.insert(s.cache16);
-    caches.insert(s.cache40);
     everyCell.insert(s.cells.begin(), s.cells.end());
   }
-  // Each thread had caches of its own, apart from this thread's ...
-  EXPECT_EQ(caches.size(), std::size_t{2 * (kThreads + 1)});
-  // ... so no cell served two objects alive at once ...
+  // No cell served two objects alive at once ...
   EXPECT_EQ(everyCell.size(), std::size_t{kThreads * 2000});
-  // ... and this thread's caches hand out the cells they would have before.
+  // ... and this thread's lists hand out the cells they would have before.
   void* next16 = QZPoolAlloc<16>();
   void* next40 = QZPoolAlloc<40>();
   EXPECT_EQ(next16, mine16);

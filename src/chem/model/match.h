@@ -66,7 +66,7 @@ class QZMatchBase {
 };
 
 // The match the search creates. Match objects and their pair-list records come from
-// the small-object pools: a match must be deleted on the thread that created it.
+// the small-object pools: a match may be deleted on any thread.
 class QZMatch : public QZMatchBase, public QZSystem::QZRoleSet, public QZSystem::QZPoolAllocated<QZMatch> {
  public:
   using AtomPairs = std::vector<QZAtomMatchPair>;
