@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "chem/model/atom.h"
+#include "chem/model/atom_nbrs.h"
 #include "chem/model/bond.h"
 #include "chem/model/elements.h"
 #include "chem/model/geometry.h"
@@ -561,17 +562,35 @@ class Connector {
     }
   }
 
-  // Some neighbour of `from` with atomic number `via` is bonded to `to`.
-  static bool Bridged(const QZAtomBase& from, unsigned via, const QZAtomBase* to) {
-    std::unique_ptr<QZAtomIter> nbrs(from.GetAtoms());
-    for (; nbrs->IsValid(); nbrs->Next())
-      if (nbrs->Target()->GetAtomicNum() == via && nbrs->Target()->IsConnected(to)) return true;
+  // Marks of atoms by index, renewed by a new stamp, for the common-neighbour tests.
+  class AtomMarks {
+   public:
+    explicit AtomMarks(unsigned bound) : marks_(bound, 0) {}
+    void Renew() { ++stamp_; }
+    void Mark(const QZAtomBase& atom) { marks_[atom.GetIdx()] = stamp_; }
+    bool Marked(const QZAtomBase& atom) const { return marks_[atom.GetIdx()] == stamp_; }
+
+   private:
+    std::vector<std::uint32_t> marks_;
+    std::uint32_t stamp_ = 0;
+  };
+
+  // Some neighbour of `from` with atomic number `via` is bonded to `to`: the via
+  // neighbours of `to` are marked, then those of `from` looked up, so the test costs the
+  // two atoms' degrees.
+  static bool Bridged(const QZAtomBase& from, unsigned via, const QZAtomBase& to, AtomMarks& marks) {
+    marks.Renew();
+    for (const QZNbrLink& link : QZAtomNbrs(to))
+      if (link.nbr != nullptr && link.nbr->GetAtomicNum() == via) marks.Mark(*link.nbr);
+    for (const QZNbrLink& link : QZAtomNbrs(from))
+      if (link.nbr != nullptr && link.nbr->GetAtomicNum() == via && marks.Marked(*link.nbr)) return true;
     return false;
   }
 
   void PruneIronSulfurClusters() {
     constexpr unsigned kSulfur = 16;
     constexpr unsigned kIron = 26;
+    AtomMarks marks(mol_.GetMaxAtomIdx());
     for (QZBondBase* bond : MolBonds()) {
       if (mol_.IsDeleted(bond)) continue;
       QZAtomBase* a = bond->GetBeginAtom();
@@ -580,9 +599,9 @@ class Connector {
       const unsigned zb = b->GetAtomicNum();
       bool drop = false;
       if (za == kSulfur && zb == kSulfur) {
-        drop = Bridged(*a, kIron, b);
+        drop = Bridged(*a, kIron, *b, marks);
       } else if (za == kIron && zb == kIron) {
-        drop = Bridged(*a, kSulfur, b);
+        drop = Bridged(*a, kSulfur, *b, marks);
       } else if ((za == kSulfur && zb == kIron) || (za == kIron && zb == kSulfur)) {
         const QZAtomBase* sulfur = za == kSulfur ? a : b;
         drop = sulfur->GetExplicitDegree() > 3 && QZGetDistance2(mol_, a, b) > 14.2884;
