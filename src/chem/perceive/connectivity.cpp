@@ -1,7 +1,9 @@
 #include "chem/perceive/connectivity.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "chem/model/atom.h"
+#include "chem/model/atom_nbrs.h"
 #include "chem/model/bond.h"
 #include "chem/model/elements.h"
 #include "chem/model/geometry.h"
@@ -36,6 +39,14 @@ constexpr double kMinBond2 = 0.16;      // 0.4 A
 constexpr double kCellInverse = 0.22573363431151244;  // 1 / 4.43 A, the longest bond
 constexpr double kSweepReach = 2.44;    // the largest radius plus the tolerance
 constexpr float kCommonRadius = 0.8f;   // hydrogen, carbon, nitrogen, oxygen, fluorine and the like
+
+// The search by cells tries at most this many candidate pairs per atom, and a few more;
+// atoms packed more densely than any structure (most often many atoms at one place in a
+// damaged file) get no bonds by distance, with a warning, instead of a search that grows
+// with the square of the atoms of a cell. Random atoms at ten times a protein's density
+// stay well within it.
+constexpr std::uint64_t kCandidatesPerAtom = 1024;
+constexpr std::uint64_t kCandidatesExtra = std::uint64_t{1} << 20;
 
 constexpr unsigned kCysteine = 5;
 constexpr unsigned kGammaSulfur = 8;  // " SG "
@@ -74,6 +85,64 @@ unsigned MaxExplicitDegree(unsigned atomicNum) {
     default: return 4;
   }
 }
+
+using Cell = std::array<std::int32_t, 3>;
+
+// The cell of a finite point on cells of the given inverse edge, as Perceive::PointGrid
+// files it.
+Cell CellOf(const float xyz[3], double inverse) {
+  constexpr double kLimit = 1073741824.0;
+  Cell cell;
+  for (int k = 0; k < 3; ++k)
+    cell[k] = static_cast<std::int32_t>(std::clamp(std::floor(static_cast<double>(xyz[k]) * inverse), -kLimit, kLimit));
+  return cell;
+}
+
+// Points counted by cell, for the number of candidates a search by cells meets.
+class CellCounts {
+ public:
+  void Add(const Cell& cell) { cells_.push_back({cell, 1}); }
+
+  void Seal() {
+    std::sort(cells_.begin(), cells_.end(), [](const Entry& a, const Entry& b) { return a.cell < b.cell; });
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+      if (out > 0 && cells_[out - 1].cell == cells_[i].cell)
+        ++cells_[out - 1].count;
+      else
+        cells_[out++] = cells_[i];
+    }
+    cells_.resize(out);
+  }
+
+  // The points of the 27 cells around the cell.
+  std::uint64_t Near(const Cell& centre) const {
+    std::uint64_t sum = 0;
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dz = -1; dz <= 1; ++dz) {
+          const Cell cell{centre[0] + dx, centre[1] + dy, centre[2] + dz};
+          const auto it = std::lower_bound(cells_.begin(), cells_.end(), cell,
+                                           [](const Entry& e, const Cell& c) { return e.cell < c; });
+          if (it != cells_.end() && it->cell == cell) sum += it->count;
+        }
+    return sum;
+  }
+
+  // The sum over all points of the points of the 27 cells around each.
+  std::uint64_t Load() const {
+    std::uint64_t sum = 0;
+    for (const Entry& e : cells_) sum += e.count * Near(e.cell);
+    return sum;
+  }
+
+ private:
+  struct Entry {
+    Cell cell;
+    std::uint64_t count;
+  };
+  std::vector<Entry> cells_;
+};
 
 struct Record {
   QZAtomBase* atom;
@@ -178,6 +247,7 @@ class Connector {
       else
         large.push_back(i);
     }
+    if (TooDense(largest, common, large)) return;
     // Each pair bonds at the place of the scan by keys: after the pairs of the earlier
     // records, at its probe position, the latest record first. Bonds made by this search
     // never bear on Bondable (no pair is met twice), so collecting them first is the same.
@@ -205,16 +275,14 @@ class Connector {
       const unsigned position = ProbePosition(records_[later].key, records_[earlier].key);
       if (position < 27) found.push_back({later, position, earlier});
     };
-    // Cells wider than any bond between atoms of these radii, rounding included.
-    const auto edge = [](float a, float b) { return static_cast<double>(a + b) + kTolerance + 0.01; };
     // Every record, on cells as wide as the longest bond of all.
-    Perceive::PointGrid all(edge(largest, largest), records_.size());
+    Perceive::PointGrid all(Edge(largest, largest), records_.size());
     if (large.empty() || common == 0.0f) {
       for (std::uint32_t i = 0; i < records_.size(); ++i) all.Add(i, records_[i].xyz);
       all.Seal();
       all.ForEachPair(visit);
     } else {
-      Perceive::PointGrid commons(edge(common, common), records_.size() - large.size());
+      Perceive::PointGrid commons(Edge(common, common), records_.size() - large.size());
       for (std::uint32_t i = 0; i < records_.size(); ++i) {
         all.Add(i, records_[i].xyz);
         if (records_[i].radius <= kCommonRadius) commons.Add(i, records_[i].xyz);
@@ -233,6 +301,35 @@ class Connector {
       return x.position != y.position ? x.position < y.position : x.earlier > y.earlier;
     });
     for (const Found& f : found) mol_.NewBond(records_[f.later].atom, records_[f.earlier].atom, 1);
+  }
+
+  // Cells wider than any bond between atoms of these radii, rounding included.
+  static double Edge(float a, float b) { return static_cast<double>(a + b) + kTolerance + 0.01; }
+
+  // Whether the search below would meet more candidate pairs than the budget allows
+  // (with the warning), counted from the points per cell before any pair is tried.
+  bool TooDense(float largest, float common, const std::vector<std::uint32_t>& large) const {
+    const bool split = !large.empty() && common != 0.0f;
+    const double inverseAll = 1.0 / Edge(largest, largest);
+    const double inverseCommon = 1.0 / Edge(common, common);
+    CellCounts all;
+    CellCounts commons;
+    for (const Record& r : records_) {
+      all.Add(CellOf(r.xyz, inverseAll));
+      if (split && r.radius <= kCommonRadius) commons.Add(CellOf(r.xyz, inverseCommon));
+    }
+    all.Seal();
+    commons.Seal();
+    std::uint64_t load = split ? commons.Load() : all.Load();
+    if (split)
+      for (const std::uint32_t i : large) load += all.Near(CellOf(records_[i].xyz, inverseAll));
+    const std::uint64_t budget = kCandidatesPerAtom * records_.size() + kCandidatesExtra;
+    if (load <= budget) return false;
+    QZGlobalErrorHandler.Warning(
+        "QZDetermineConnectivity(): %zu atoms are packed too densely to bond by distance (%llu candidate pairs); no "
+        "bonds made",
+        records_.size(), static_cast<unsigned long long>(load / 2));
+    return true;
   }
 
   // The position (0 to 26) of the probe of the scan by keys that meets key, or 27.
@@ -291,24 +388,76 @@ class Connector {
   static unsigned DistinctNeighbourNames(const QZAtomBase& atom) {
     std::vector<std::string> names;
     std::unique_ptr<QZAtomIter> nbrs(atom.GetAtoms());
-    for (; nbrs->IsValid(); nbrs->Next()) {
-      std::string name = nbrs->Target()->GetName();
-      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
-    }
-    return static_cast<unsigned>(names.size());
+    for (; nbrs->IsValid(); nbrs->Next()) names.emplace_back(nbrs->Target()->GetName());
+    std::sort(names.begin(), names.end());
+    return static_cast<unsigned>(std::unique(names.begin(), names.end()) - names.begin());
   }
 
-  // Deletes every bond between an atom of residue a and one of residue b, link bonds kept.
-  void BreakResidueBonds(const QZResidue& a, const QZResidue& b) {
-    for (QZBondBase* bond : MolBonds()) {
-      const QZAtomBase* x = bond->GetBeginAtom();
-      const QZAtomBase* y = bond->GetEndAtom();
-      if (HasLinkFlag(*x) && HasLinkFlag(*y)) continue;
-      const QZResidue& rx = QZAtomGetResidue(*x);
-      const QZResidue& ry = QZAtomGetResidue(*y);
-      if ((QZSameResidue(rx, a) && QZSameResidue(ry, b)) || (QZSameResidue(rx, b) && QZSameResidue(ry, a)))
-        mol_.DeleteBond(bond);
+  // The bonds between residues, filed by the pair of residues they join, so that the
+  // bonds between two residues are found without a pass over all bonds. Residues are
+  // numbered by their records (QZSameResidue), atoms by index.
+  class ResidueBonds {
+   public:
+    explicit ResidueBonds(const QZMolBase& mol) {
+      std::vector<QZAtomBase*> atoms;
+      {
+        std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
+        for (; it->IsValid(); it->Next()) atoms.push_back(it->Target());
+      }
+      std::vector<const QZResidue*> residues;
+      residues.reserve(atoms.size());
+      for (const QZAtomBase* atom : atoms) residues.push_back(&QZAtomGetResidue(*atom));
+      std::vector<std::uint32_t> order(atoms.size());
+      for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+      std::stable_sort(order.begin(), order.end(),
+                       [&](std::uint32_t a, std::uint32_t b) { return QZResidueLess(*residues[a], *residues[b]); });
+      ids_.assign(mol.GetMaxAtomIdx(), 0);
+      std::uint32_t id = 0;
+      for (std::size_t k = 0; k < order.size(); ++k) {
+        if (k > 0 && QZResidueLess(*residues[order[k - 1]], *residues[order[k]])) ++id;
+        ids_[atoms[order[k]]->GetIdx()] = id;
+      }
+      count_ = order.empty() ? 0 : id + 1;
+      std::unique_ptr<QZBondIter> bonds(mol.GetBonds());
+      for (; bonds->IsValid(); bonds->Next()) {
+        QZBondBase* bond = bonds->Target();
+        const std::uint32_t a = Id(*bond->GetBeginAtom());
+        const std::uint32_t b = Id(*bond->GetEndAtom());
+        if (a != b) filed_.push_back({std::min(a, b), std::max(a, b), bond});
+      }
+      std::stable_sort(filed_.begin(), filed_.end(), [](const Filed& x, const Filed& y) { return Less(x, y); });
     }
+
+    std::uint32_t Id(const QZAtomBase& atom) const { return ids_[atom.GetIdx()]; }
+    std::uint32_t Count() const { return count_; }
+
+    // The bonds between residues a and b (different), deleted ones included.
+    template <class Visit>
+    void ForEachBetween(std::uint32_t a, std::uint32_t b, Visit visit) const {
+      const Filed key{std::min(a, b), std::max(a, b), nullptr};
+      auto it = std::lower_bound(filed_.begin(), filed_.end(), key, Less);
+      for (; it != filed_.end() && it->low == key.low && it->high == key.high; ++it) visit(it->bond);
+    }
+
+   private:
+    struct Filed {
+      std::uint32_t low;
+      std::uint32_t high;
+      QZBondBase* bond;
+    };
+    static bool Less(const Filed& x, const Filed& y) { return x.low != y.low ? x.low < y.low : x.high < y.high; }
+
+    std::vector<std::uint32_t> ids_;  // by atom index
+    std::uint32_t count_ = 0;
+    std::vector<Filed> filed_;
+  };
+
+  // Deletes every bond between an atom of residue a and one of residue b, link bonds kept.
+  void BreakResidueBonds(const ResidueBonds& index, std::uint32_t a, std::uint32_t b) {
+    index.ForEachBetween(a, b, [&](QZBondBase* bond) {
+      if (mol_.IsDeleted(bond) || (HasLinkFlag(*bond->GetBeginAtom()) && HasLinkFlag(*bond->GetEndAtom()))) return;
+      mol_.DeleteBond(bond);
+    });
   }
 
   std::vector<QZBondBase*> MolBonds() const {
@@ -318,36 +467,47 @@ class Connector {
     return out;
   }
 
+  // Each residue's bonds to another residue are broken, all at once, by the first atom
+  // that finds itself overloaded with them; the bonds of each pair of residues are filed
+  // once, so the work grows with the bonds however dense the atoms.
   void PruneOverloadedAtoms() {
+    const ResidueBonds index(mol_);
+    std::vector<std::uint32_t> seenBy(index.Count(), 0);  // the last atom (index + 1) that met the residue as distant
     std::unique_ptr<QZAtomIter> atoms(mol_.GetAtoms());
     for (; atoms->IsValid(); atoms->Next()) {
       QZAtomBase& atom = *atoms->Target();
       const unsigned most = MaxExplicitDegree(atom.GetAtomicNum());
       if (atom.GetExplicitDegree() <= most) continue;
       const QZResidue& own = QZAtomGetResidue(atom);
-      std::vector<const QZResidue*> distant;
-      std::vector<const QZResidue*> adjacent;
+      const std::uint32_t ownId = index.Id(atom);
+      const std::uint32_t stamp = atom.GetIdx() + 1;
+      std::vector<std::pair<const QZResidue*, std::uint32_t>> distant;
+      std::vector<std::pair<const QZResidue*, std::uint32_t>> adjacent;
       std::unique_ptr<QZAtomIter> nbrs(atom.GetAtoms());
       for (; nbrs->IsValid(); nbrs->Next()) {
+        const std::uint32_t otherId = index.Id(*nbrs->Target());
+        if (otherId == ownId || seenBy[otherId] == stamp) continue;
         const QZResidue& other = QZAtomGetResidue(*nbrs->Target());
-        if (QZSameResidue(other, own)) continue;
-        if (std::any_of(distant.begin(), distant.end(), [&](const QZResidue* r) { return QZSameResidue(*r, other); }))
-          continue;
-        (Adjacent(own, other) ? adjacent : distant).push_back(&other);
+        if (Adjacent(own, other)) {
+          adjacent.emplace_back(&other, otherId);
+        } else {
+          seenBy[otherId] = stamp;
+          distant.emplace_back(&other, otherId);
+        }
       }
       // Deleting bonds leaves the atoms and their residue records in place.
       const std::string ownLabel = QZGetResidueLabel(own, " ");
-      for (const QZResidue* other : distant) {
+      for (const auto& [other, otherId] : distant) {
         QZGlobalErrorHandler.Debug("Breaking the bond(s) between %s and %s: maximum explicit degree exceeded for %s",
                                    ownLabel.c_str(), QZGetResidueLabel(*other, " ").c_str(), atom.GetName());
-        BreakResidueBonds(own, *other);
+        BreakResidueBonds(index, ownId, otherId);
       }
       if (DistinctNeighbourNames(atom) <= most) continue;
-      for (const QZResidue* other : adjacent) {
+      for (const auto& [other, otherId] : adjacent) {
         QZGlobalErrorHandler.Debug(
             "Breaking the bond(s) between adjacent residues, %s and %s: maximum explicit degree exceeded for %s",
             ownLabel.c_str(), QZGetResidueLabel(*other, " ").c_str(), atom.GetName());
-        BreakResidueBonds(own, *other);
+        BreakResidueBonds(index, ownId, otherId);
       }
     }
   }
@@ -402,15 +562,33 @@ class Connector {
     }
   }
 
-  // Some neighbour of `from` with atomic number `via` is bonded to `to`.
-  static bool Bridged(const QZAtomBase& from, unsigned via, const QZAtomBase* to) {
-    std::unique_ptr<QZAtomIter> nbrs(from.GetAtoms());
-    for (; nbrs->IsValid(); nbrs->Next())
-      if (nbrs->Target()->GetAtomicNum() == via && nbrs->Target()->IsConnected(to)) return true;
+  // Marks of atoms by index, renewed by a new stamp, for the common-neighbour tests.
+  class AtomMarks {
+   public:
+    explicit AtomMarks(unsigned bound) : marks_(bound, 0) {}
+    void Renew() { ++stamp_; }
+    void Mark(const QZAtomBase& atom) { marks_[atom.GetIdx()] = stamp_; }
+    bool Marked(const QZAtomBase& atom) const { return marks_[atom.GetIdx()] == stamp_; }
+
+   private:
+    std::vector<std::uint32_t> marks_;
+    std::uint32_t stamp_ = 0;
+  };
+
+  // Some neighbour of `from` with atomic number `via` is bonded to `to`: the via
+  // neighbours of `to` are marked, then those of `from` looked up, so the test costs the
+  // two atoms' degrees.
+  static bool Bridged(const QZAtomBase& from, unsigned via, const QZAtomBase& to, AtomMarks& marks) {
+    marks.Renew();
+    for (const QZNbrLink& link : QZAtomNbrs(to))
+      if (link.nbr != nullptr && link.nbr->GetAtomicNum() == via) marks.Mark(*link.nbr);
+    for (const QZNbrLink& link : QZAtomNbrs(from))
+      if (link.nbr != nullptr && link.nbr->GetAtomicNum() == via && marks.Marked(*link.nbr)) return true;
     return false;
   }
 
   void PruneIronSulfurClusters() {
+    AtomMarks marks(mol_.GetMaxAtomIdx());
     for (QZBondBase* bond : MolBonds()) {
       if (mol_.IsDeleted(bond)) continue;
       QZAtomBase* a = bond->GetBeginAtom();
@@ -419,9 +597,9 @@ class Connector {
       const unsigned zb = b->GetAtomicNum();
       bool drop = false;
       if (za == QZElement::S && zb == QZElement::S) {
-        drop = Bridged(*a, QZElement::Fe, b);
+        drop = Bridged(*a, QZElement::Fe, *b, marks);
       } else if (za == QZElement::Fe && zb == QZElement::Fe) {
-        drop = Bridged(*a, QZElement::S, b);
+        drop = Bridged(*a, QZElement::S, *b, marks);
       } else if ((za == QZElement::S && zb == QZElement::Fe) || (za == QZElement::Fe && zb == QZElement::S)) {
         const QZAtomBase* sulfur = za == QZElement::S ? a : b;
         drop = sulfur->GetExplicitDegree() > 3 && QZGetDistance2(mol_, a, b) > 14.2884;

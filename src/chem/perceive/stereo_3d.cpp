@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
@@ -153,15 +154,27 @@ bool QZ3DToAtomStereo(QZMolBase& mol) {
 bool QZ3DToBondStereo(QZMolBase& mol, const std::vector<std::uint8_t>* mask) {
   if (mol.GetDimension() == 0) return false;
   if (mol.IsPerceivedChain(PerceivedFlag::BondStereo)) return true;
-  QZPerceiveChirality(mol, false);
+  const auto selected = [&](const QZBondBase& bond) {
+    const unsigned idx = bond.GetIdx();
+    return mask == nullptr || (idx < mask->size() && (*mask)[idx] != 0);
+  };
+  // Only a double bond can be marked; without one among the selected bonds the marks,
+  // and the symmetry classes they need, are not perceived here.
+  std::vector<QZBondBase*> chosen;
+  bool anyDouble = false;
+  {
+    std::unique_ptr<QZBondIter> bonds(mol.GetBonds());
+    for (; bonds->IsValid(); bonds->Next())
+      if (selected(*bonds->Target())) {
+        chosen.push_back(bonds->Target());
+        anyDouble |= bonds->Target()->GetOrder() == 2;
+      }
+  }
+  if (anyDouble) QZPerceiveChirality(mol, false);
   mol.SetPerceived(PerceivedFlag::BondStereo, true);
-  std::unique_ptr<QZBondIter> bonds(mol.GetBonds());
-  for (; bonds->IsValid(); bonds->Next()) {
-    QZBondBase* bond = bonds->Target();
-    const unsigned idx = bond->GetIdx();
-    if (mask != nullptr && (idx >= mask->size() || (*mask)[idx] == 0)) continue;
+  for (QZBondBase* bond : chosen) {
     ClearStereo(*bond);
-    if (bond->IsChiral()) BondFromGeometry(mol, *bond);
+    if (anyDouble && bond->IsChiral()) BondFromGeometry(mol, *bond);
   }
   return true;
 }

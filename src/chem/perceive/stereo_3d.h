@@ -25,8 +25,10 @@ bool QZ3DToAtomStereo(QZMolBase& mol);
 // Every double bond that the mask selects (null: every bond; otherwise a bond whose
 // index lies inside the mask and whose byte is not zero) loses its bond stereo; a marked
 // one then gets cis (torsion below 30 degrees) or trans (above 150) relative to the first
-// neighbour of each end that is not collinear with the bond. Works on 2D coordinates as
-// well; false only for a molecule of dimension 0.
+// neighbour of each end that is not collinear with the bond. Chirality perception runs
+// only when the mask selects a bond of order 2: without one nothing can be marked, and
+// the ranking it needs is left undone. Works on 2D coordinates as well; false only for a
+// molecule of dimension 0.
 bool QZ3DToBondStereo(QZMolBase& mol, const std::vector<std::uint8_t>* mask = nullptr);
 
 }  // namespace QZChem

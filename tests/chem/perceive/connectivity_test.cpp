@@ -263,5 +263,46 @@ TEST(ConnectivityTests, LinkBondsSurviveTheDegreePruning) {
   EXPECT_EQ(mol->NumBonds(), 3u);
 }
 
+
+TEST(ConnectivityTests, AtomsPackedBeyondAnyStructureAreRefused) {
+  // Atoms at random in a cube ten times as dense as a protein still bond, and the
+  // degree pruning leaves each atom few of its dozens of bonds in reach.
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> coordinate(0.0, 8.0);
+  QZGraphMolecule dense;
+  static constexpr unsigned kElements[] = {7, 6, 6, 8, 6};
+  for (unsigned i = 0; i < 1000; ++i) {
+    QZAtomBase* atom = AddAtom(dense, kElements[i % 5], {coordinate(random), coordinate(random), coordinate(random)});
+    SetResidue(atom, MakeResidue("ALA", static_cast<int>(i / 5 + 1)));
+  }
+  dense.SetDimension(3);
+  QZSystem::QZErrorCapture quiet;
+  QZDetermineConnectivity(dense, true);
+  EXPECT_EQ(quiet.Text(), "");
+  EXPECT_GT(dense.NumBonds(), 100u);
+  EXPECT_LT(dense.NumBonds(), 4000u);
+
+  // Thousands of atoms at one place, as a damaged file gives, beside a chain that would
+  // bond: the search would try millions of pairs, so nothing bonds.
+  for (const unsigned piled : {1000u, 3000u}) {
+    QZGraphMolecule mol;
+    for (unsigned i = 0; i < 10; ++i) AddAtom(mol, 6, {1.5 * i, 20.0, 0});
+    for (unsigned i = 0; i < piled; ++i) AddAtom(mol, 6, {0, 0, 0});
+    mol.SetDimension(3);
+    QZSystem::QZErrorCapture capture;
+    QZDetermineConnectivity(mol, true);
+    if (piled == 1000) {
+      EXPECT_EQ(capture.Text(), "");
+      EXPECT_EQ(mol.NumBonds(), 9u);
+    } else {
+      EXPECT_TRUE(capture.Text().starts_with(
+          "QZDetermineConnectivity(): 3010 atoms are packed too densely to bond by distance (4500"))
+          << capture.Text();
+      EXPECT_TRUE(capture.Text().ends_with(" candidate pairs); no bonds made")) << capture.Text();
+      EXPECT_EQ(mol.NumBonds(), 0u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace QZChem

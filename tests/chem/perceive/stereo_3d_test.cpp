@@ -309,5 +309,29 @@ TEST(Stereo3DTest, MaskedBondsKeepTheirStereo) {
   EXPECT_EQ(Bonds(*all)[3]->GetStereo({a[2], a[5]}, StereoKind::Bond), StereoValue::Cis);
 }
 
+
+TEST(Stereo3DTest, ChiralityIsPerceivedOnlyWhenASelectedBondIsDouble) {
+  // Without a selected double bond nothing can be marked, and the ranking that chirality
+  // perception needs (quadratic on long chains) is not run.
+  const std::vector<std::uint8_t> singleOnly{1, 0, 0};
+  const struct {
+    const char* smiles;
+    const std::vector<std::uint8_t>* mask;
+    bool perceived;
+  } cases[] = {{"CCCC", nullptr, false}, {"CC=CC", &singleOnly, false}, {"CC=CC", nullptr, true}};
+  for (const auto& c : cases) {
+    auto mol = ReadMol(c.smiles);
+    Place(*mol, {{-0.7, 1.2, 0}, {0, 0, 0}, {1.34, 0, 0}, {2.04, 1.2, 0}}, 2);
+    ASSERT_FALSE(mol->IsPerceived(PerceivedFlag::Chirality)) << c.smiles;
+    EXPECT_TRUE(QZ3DToBondStereo(*mol, c.mask));
+    EXPECT_TRUE(mol->IsPerceived(PerceivedFlag::BondStereo)) << c.smiles;
+    EXPECT_EQ(mol->IsPerceived(PerceivedFlag::Chirality), c.perceived) << c.smiles;
+    EXPECT_EQ(Atoms(*mol)[1]->GetSymmetryClass() != 0, c.perceived) << c.smiles;
+    const std::vector<QZAtomBase*> a = Atoms(*mol);
+    EXPECT_EQ(Bonds(*mol)[1]->GetStereo({a[0], a[3]}, StereoKind::Bond), c.perceived ? StereoValue::Cis : 0u)
+        << c.smiles;
+  }
+}
+
 }  // namespace
 }  // namespace QZChem
