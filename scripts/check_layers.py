@@ -5,7 +5,9 @@ The toolkit is layered; a folder may include itself and any folder of a lower ra
 
     platform < system < chem/model < chem/perceive < chem/search < chem/smiles
     < chem/binary < chem/json < chem/residue < chem/io < chem/formats
-    < chem/cif, chem/depict, chem/screen < desalt, dataflow
+    < chem/cif, chem/depict, chem/screen < desalt, dataflow < qzchem
+
+qzchem/ holds the entry headers users include (<qzchem/qzchem.h>), above everything.
 
 Folders of equal rank do not include each other. A header under a folder's internal/
 subfolder belongs to that folder alone: only the folder itself (and its mirror under
@@ -31,6 +33,7 @@ RANKS = [
     ["chem/formats"],
     ["chem/cif", "chem/depict", "chem/screen"],
     ["desalt", "dataflow"],
+    ["qzchem"],
 ]
 RANK = {folder: i for i, row in enumerate(RANKS) for folder in row}
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc")

@@ -5,7 +5,8 @@
 # desalt) and the model's cross-thread pool tests, and runs their tests. clang builds the
 # ASan build in about a third of gcc's time; gcc builds the TSan build, whose shared
 # runtime lets a test replace the allocation functions (clang links its runtime, operator
-# new included, into each test).
+# new included, into each test). Between the two, the ASan build is installed and an
+# example project is built against it.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/setup-debian.sh
@@ -17,6 +18,16 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE=ON \
       -DPython3_EXECUTABLE=/usr/bin/python3
 cmake --build "$BUILD" -j "$JOBS"
 ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS"
+
+# The installed library serves a project of its own: install, build the example consumer
+# against the installed package with the same compiler, and run it on one SMILES.
+INSTALL_PREFIX="$(cd "$(dirname "$BUILD")" && pwd)/$(basename "$BUILD")-install"
+rm -rf "$INSTALL_PREFIX" "$BUILD-consumer"
+cmake --install "$BUILD" --prefix "$INSTALL_PREFIX" >/dev/null
+cmake -S examples/installed_consumer -B "$BUILD-consumer" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_PREFIX_PATH="$INSTALL_PREFIX" >/dev/null
+cmake --build "$BUILD-consumer"
+test "$("$BUILD-consumer/canonical_smiles" 'OC(=O)c1ccccc1')" = "c1ccc(cc1)C(=O)O"
 
 cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE_THREAD=ON \
       -DCMAKE_C_COMPILER=${QZ_TSAN_CC:-gcc} -DCMAKE_CXX_COMPILER=${QZ_TSAN_CXX:-g++} \

@@ -27,6 +27,7 @@ CLEAN = {
     "src/chem/model/m.h": '#include "system/a.h"\n#include <vector>\n',
     "tests/chem/search/s_test.cpp": '#include "chem/search/internal/step.h"\n',
     "src/desalt/d.cpp": '#include "chem/search/s.cpp"\n',
+    "src/qzchem/qzchem.h": '#include "desalt/d.cpp"\n#include "chem/model/m.h"\n',
 }
 
 
@@ -44,6 +45,7 @@ def test_faults_are_named(tmp_path):
         "src/chem/model/peek.cpp": '#include "chem/search/internal/step.h"\n',
         "tests/desalt/d_test.cpp": '#include "chem/search/internal/step.h"\n',
         "src/chem/unknown/u.cpp": '#include "system/a.h"\n',
+        "src/desalt/up.cpp": '#include "qzchem/qzchem.h"\n',            # upward
     })
     result = run(tmp_path)
     assert result.returncode == 1
@@ -53,4 +55,5 @@ def test_faults_are_named(tmp_path):
     assert "src/chem/model/peek.cpp:1: includes chem/search/internal/step.h, internal to chem/search" in out
     assert "tests/desalt/d_test.cpp:1: includes chem/search/internal/step.h, internal to chem/search" in out
     assert "chem/unknown has no place in the layer order" in out
-    assert "6 fault(s)" in out  # peek.cpp is both upward and internal
+    assert "src/desalt/up.cpp:1: desalt includes qzchem/qzchem.h" in out
+    assert "7 fault(s)" in out  # peek.cpp is both upward and internal

@@ -1,6 +1,6 @@
 // Torsions read and set on a conformer's own coordinate array.
 
-#include "chem/model/internal/conf_geometry.h"
+#include "chem/model/conf_geometry.h"
 
 #include <cstdint>
 #include <type_traits>

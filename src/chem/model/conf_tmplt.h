@@ -16,7 +16,7 @@
 #include "chem/model/coord_convert.h"
 #include "chem/model/graph_mol.h"
 #include "chem/model/group_hooks.h"
-#include "chem/model/internal/conf_geometry.h"
+#include "chem/model/conf_geometry.h"
 #include "chem/model/mc_mol.h"
 #include "platform/half_float.h"
 #include "system/error_handler.h"

@@ -4,6 +4,16 @@
 
 namespace QZChem {
 
+template <>
+QZMolBase* QZMolHandleT<QZMolBase>::MakeEmpty() {
+  return QZNewMol(1);
+}
+
+template <>
+QZMCMolBase* QZMolHandleT<QZMCMolBase>::MakeEmpty() {
+  return QZNewMCMol(1);
+}
+
 QZGraphMol::QZGraphMol(unsigned kind) : QZMolHandleT<QZMolBase>(QZNewMol(kind)) {}
 
 QZGraphMol::QZGraphMol(const QZMolBase& source) : QZMolHandleT<QZMolBase>(source.CreateMolCopy()) {}

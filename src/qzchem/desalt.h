@@ -1,0 +1,4 @@
+#pragma once
+// The desalter: stripping counter-ions, salt formers and solvents.
+
+#include "desalt/desalter.h"

@@ -1,0 +1,65 @@
+"""The convert example: SMILES to SD and back, standard streams with gzip, and the
+reports of records that fail and of files that cannot be opened."""
+import gzip
+import os
+import subprocess
+
+import pytest
+
+CONVERT = os.environ["QZ_CONVERT"]
+SMILES = "CCO ethanol\nC1CC broken\nOC(=O)c1ccccc1 benzoic acid\n"
+
+
+def convert(*args, stdin=None):
+    return subprocess.run([CONVERT, *map(str, args)], input=stdin, capture_output=True, timeout=120)
+
+
+def test_smiles_to_sd_and_back_skips_and_names_the_broken_record(tmp_path):
+    (tmp_path / "in.smi").write_text(SMILES)
+    sd = tmp_path / "out.sdf"
+    proc = convert(tmp_path / "in.smi", sd)
+    err = proc.stderr.decode()
+    assert proc.returncode == 1, err
+    assert "input record skipped:\n    Problem parsing SMILES:\n    Unclosed ring." in err
+    assert 'Error reading molecule "broken"' in err
+    assert err.endswith("convert: 2 molecules read, 2 written, 1 record failed\n")
+    text = sd.read_text()
+    assert text.count("$$$$\n") == 2
+    assert text.startswith("ethanol\n")
+
+    back = tmp_path / "back.smi"
+    proc = convert(sd, back)
+    assert proc.returncode == 0, proc.stderr
+    assert proc.stderr.decode() == "convert: 2 molecules read, 2 written, 0 records failed\n"
+    assert back.read_text() == "CCO ethanol\nc1ccc(cc1)C(=O)O benzoic acid\n"
+
+
+def test_standard_streams_take_their_format_and_gzip_from_the_options(tmp_path):
+    proc = convert("-i", "smi", "-o", "sdf.gz", "-", "-", stdin=SMILES.encode())
+    assert proc.returncode == 1
+    assert gzip.decompress(proc.stdout).decode().count("$$$$\n") == 2
+    (tmp_path / "in.sdf.gz").write_bytes(proc.stdout)
+    proc = convert(tmp_path / "in.sdf.gz", "-")  # SMILES when -o is not given
+    assert proc.returncode == 0, proc.stderr
+    assert proc.stdout == b"CCO ethanol\nc1ccc(cc1)C(=O)O benzoic acid\n"
+
+
+@pytest.mark.parametrize(
+    "args, message",
+    [
+        (["{tmp}/missing.sdf", "{tmp}/out.smi"], "cannot read '{tmp}/missing.sdf':\n    Unable to open"),
+        (["{tmp}/in.smi", "{tmp}/no/such/dir/out.sdf"], "cannot write '{tmp}/no/such/dir/out.sdf'"),
+        (["{tmp}/in.smi", "{tmp}/out.txt"], "the extension of '{tmp}/out.txt' names no format"),
+        (["{tmp}/in.smi", "{tmp}/out.rdf"], "the extension of '{tmp}/out.rdf' names no format the toolkit can write"),
+        (["-i", "nonsense", "-", "{tmp}/out.smi"], "'nonsense' is no format the toolkit can read"),
+        (["{tmp}/in.smi"], "an input and an output are needed"),
+        (["-x", "{tmp}/in.smi", "{tmp}/out.smi"], "unknown option -x"),
+    ],
+)
+def test_files_that_cannot_be_used_are_refused_before_anything_is_written(tmp_path, args, message):
+    (tmp_path / "in.smi").write_text(SMILES)
+    proc = convert(*[a.format(tmp=tmp_path) for a in args])
+    assert proc.returncode == 2
+    assert "convert: " + message.format(tmp=tmp_path) in proc.stderr.decode()
+    assert proc.stdout == b""
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["in.smi"]
