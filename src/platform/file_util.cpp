@@ -3,9 +3,72 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <vector>
 
 namespace QZPlatform {
+
+namespace {
+
+// The code point of the UTF-8 sequence at text[at] and its length in bytes; 0 bytes for a
+// sequence that is not UTF-8.
+struct Decoded {
+  char32_t value;
+  std::size_t length;
+};
+
+Decoded DecodeUtf8(const unsigned char* text, std::size_t size, std::size_t at) {
+  const unsigned char lead = text[at];
+  if (lead < 0x80) return {lead, 1};
+  std::size_t length;
+  char32_t value;
+  char32_t least;  // the smallest value of that length: below it the form is overlong
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2, value = lead & 0x1F, least = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, value = lead & 0x0F, least = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, value = lead & 0x07, least = 0x10000;
+  } else {
+    return {0, 0};  // a continuation byte or 0xF8-0xFF
+  }
+  if (size - at < length) return {0, 0};
+  for (std::size_t i = 1; i < length; ++i) {
+    const unsigned char c = text[at + i];
+    if ((c & 0xC0) != 0x80) return {0, 0};
+    value = (value << 6) | (c & 0x3F);
+  }
+  if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return {0, 0};
+  return {value, length};
+}
+
+}  // namespace
+
+std::unique_ptr<char16_t[]> QZUtf8ToWide(const char* text) {
+  if (text == nullptr) return nullptr;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  const std::size_t size = std::strlen(text);
+  std::vector<char16_t> units;
+  units.reserve(size + 1);
+  for (std::size_t at = 0; at < size;) {
+    const Decoded c = DecodeUtf8(bytes, size, at);
+    if (c.length == 0) return nullptr;
+    at += c.length;
+    if (c.value < 0x10000) {
+      units.push_back(static_cast<char16_t>(c.value));
+    } else {
+      const char32_t v = c.value - 0x10000;
+      units.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
+      units.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+    }
+  }
+  units.push_back(u'\0');
+  auto wide = std::make_unique<char16_t[]>(units.size());
+  std::copy(units.begin(), units.end(), wide.get());
+  return wide;
+}
 
 int QZOpenFile(const char* name, int flags, int mode) {
   if (name == nullptr) {

@@ -6,9 +6,16 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace QZPlatform {
+
+// The UTF-8 text as UTF-16, terminated by a 0 unit, in a new array (surrogate pairs for
+// characters above U+FFFF). Null for a null text and for one that is not UTF-8: a stray
+// or missing continuation byte, an overlong form, a surrogate code point or a value
+// above U+10FFFF. The empty text gives the terminator alone.
+std::unique_ptr<char16_t[]> QZUtf8ToWide(const char* text);
 
 // open(2) with close-on-exec, retried on EINTR. The descriptor returned is
 // never 0, 1 or 2: a file must not take the place of a closed standard

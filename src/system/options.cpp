@@ -27,7 +27,12 @@ QZOptions::QZOptions(const std::string& name, std::size_t numParameters, std::si
     : parameters_(numParameters), children_(numChildren), name_(name) {}
 
 QZOptions::QZOptions(const QZOptions& other)
-    : parameters_(CopyEntries(other.parameters_)), children_(CopyEntries(other.children_)), name_(other.name_) {}
+    : parameters_(CopyEntries(other.parameters_)),
+      children_(CopyEntries(other.children_)),
+      name_(other.name_),
+      extraText_(other.extraText_),
+      extraTexts_(other.extraTexts_),
+      extraInt_(other.extraInt_) {}
 
 bool QZOptions::SetParameter(std::size_t i, std::unique_ptr<QZParameter> parameter) {
   return Store(parameters_, i, std::move(parameter));

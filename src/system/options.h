@@ -3,6 +3,7 @@
 // it is made with a number of empty entries that its owner fills in place.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,16 @@ class QZOptions {
 
   const std::string& GetName() const { return name_; }
 
+  // Three values the group carries beside its title: a second text (empty), a list of
+  // texts (empty) and an integer (0). Nothing here reads them; a copy of the group gets
+  // its own copies.
+  const std::string& GetExtraText() const { return extraText_; }
+  void SetExtraText(const std::string& text) { extraText_ = text; }
+  const std::vector<std::string>& GetExtraTexts() const { return extraTexts_; }
+  void SetExtraTexts(const std::vector<std::string>& texts) { extraTexts_ = texts; }
+  std::int32_t GetExtraInt() const { return extraInt_; }
+  void SetExtraInt(std::int32_t value) { extraInt_ = value; }
+
   std::size_t GetNumParameters() const { return parameters_.size(); }
   // The parameter in entry i; null for an empty entry or beyond the end.
   QZParameter* GetParameter(std::size_t i) const { return i < parameters_.size() ? parameters_[i].get() : nullptr; }
@@ -35,14 +46,17 @@ class QZOptions {
   bool SetChild(std::size_t i, std::unique_ptr<QZOptions> child);
 
  protected:
-  // Copies the name and fills the lists with CreateCopy of every entry; empty entries
-  // stay empty.
+  // Copies the name, the extra texts and integer, and fills the lists with CreateCopy of
+  // every entry; empty entries stay empty.
   QZOptions(const QZOptions& other);
 
  private:
   std::vector<std::unique_ptr<QZParameter>> parameters_;
   std::vector<std::unique_ptr<QZOptions>> children_;
   std::string name_;
+  std::string extraText_;
+  std::vector<std::string> extraTexts_;
+  std::int32_t extraInt_ = 0;
 };
 
 }  // namespace QZSystem

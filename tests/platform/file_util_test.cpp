@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/temp_dir.h"
 
@@ -21,6 +22,50 @@ class FileUtil : public ::testing::Test {
 protected:
   QZTest::TempDir dir;
 };
+
+// The units of a terminated UTF-16 text, terminator included; empty for null.
+std::vector<char16_t> Units(const std::unique_ptr<char16_t[]>& wide) {
+  std::vector<char16_t> units;
+  if (!wide) return units;
+  for (std::size_t i = 0;; ++i) {
+    units.push_back(wide[i]);
+    if (wide[i] == 0) return units;
+  }
+}
+
+TEST(Utf8ToWide, ConvertsEveryCharacterLength) {
+  const struct {
+    const char* text;
+    std::vector<char16_t> units;
+  } cases[] = {
+      {"", {0}},
+      {"a.sdf", {'a', '.', 's', 'd', 'f', 0}},
+      {"\x7f", {0x7F, 0}},
+      {"\xc3\xa9t\xc3\xa9", {0xE9, 't', 0xE9, 0}},        // é t é
+      {"\xdf\xbf", {0x7FF, 0}},                            // the last two-byte character
+      {"\xe2\x82\xac", {0x20AC, 0}},                       // €
+      {"\xef\xbf\xbf", {0xFFFF, 0}},
+      {"\xf0\x9f\x98\x80x", {0xD83D, 0xDE00, 'x', 0}},      // U+1F600: a surrogate pair
+      {"\xf4\x8f\xbf\xbf", {0xDBFF, 0xDFFF, 0}},           // U+10FFFF
+  };
+  for (const auto& c : cases) EXPECT_EQ(Units(QZUtf8ToWide(c.text)), c.units) << c.text;
+}
+
+TEST(Utf8ToWide, TextsThatAreNotUtf8GiveNull) {
+  EXPECT_EQ(QZUtf8ToWide(nullptr), nullptr);
+  for (const char* text : {
+           "\x80",              // a continuation byte alone
+           "a\xc3",             // cut short at the end
+           "\xe2\x82x",         // cut short inside
+           "\xc0\xaf",          // overlong '/'
+           "\xe0\x80\xaf",      // overlong '/'
+           "\xf0\x82\x82\xac",  // overlong euro sign
+           "\xed\xa0\x80",      // a surrogate code point
+           "\xf4\x90\x80\x80",  // above U+10FFFF
+           "\xf8\x88\x80\x80\x80", "\xff",
+       })
+    EXPECT_EQ(QZUtf8ToWide(text), nullptr) << text;
+}
 
 TEST_F(FileUtil, StatOpenReadAtDelete) {
   const auto path = dir.write("helper.txt", "12345");

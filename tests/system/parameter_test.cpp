@@ -327,5 +327,40 @@ TEST(OptionsTest, GroupsOwnAndCopyTheirEntries) {
   EXPECT_TRUE(Switch(*copy, 0));
 }
 
+TEST(OptionsTest, CopiesCarryTheExtraTextsAndIntegerOnTheirOwn) {
+  TestOptions options;
+  EXPECT_EQ(options.GetExtraText(), "");
+  EXPECT_TRUE(options.GetExtraTexts().empty());
+  EXPECT_EQ(options.GetExtraInt(), 0);
+
+  options.SetExtraText("second");
+  options.SetExtraTexts({"a", "", "c"});
+  options.SetExtraInt(-2147483647 - 1);
+  auto child = std::make_unique<TestOptions>();
+  child->SetExtraText("child");
+  child->SetExtraInt(7);
+  ASSERT_TRUE(options.SetChild(0, std::move(child)));
+
+  const std::unique_ptr<QZOptions> copy(options.CreateCopy());
+  EXPECT_EQ(copy->GetExtraText(), "second");
+  EXPECT_EQ(copy->GetExtraTexts(), (std::vector<std::string>{"a", "", "c"}));
+  EXPECT_EQ(copy->GetExtraInt(), -2147483647 - 1);
+  ASSERT_NE(copy->GetChild(0), nullptr);
+  EXPECT_EQ(copy->GetChild(0)->GetExtraText(), "child");
+  EXPECT_EQ(copy->GetChild(0)->GetExtraInt(), 7);
+
+  // Changing either side leaves the other as it was.
+  options.SetExtraText("changed");
+  options.SetExtraTexts({});
+  options.SetExtraInt(1);
+  options.GetChild(0)->SetExtraInt(8);
+  EXPECT_EQ(copy->GetExtraText(), "second");
+  EXPECT_EQ(copy->GetExtraTexts().size(), 3u);
+  EXPECT_EQ(copy->GetExtraInt(), -2147483647 - 1);
+  EXPECT_EQ(copy->GetChild(0)->GetExtraInt(), 7);
+  copy->SetExtraTexts({"d"});
+  EXPECT_TRUE(options.GetExtraTexts().empty());
+}
+
 }  // namespace
 }  // namespace QZSystem

@@ -11,6 +11,7 @@
 #include "chem/model/bond.h"
 #include "chem/model/mol.h"
 #include "chem/model/stereo_kinds.h"
+#include "chem/perceive/stereo_3d.h"
 #include "system/base.h"
 #include "system/error_handler.h"
 
@@ -143,6 +144,12 @@ int QZJSONBondStereoValue(const QZBondBase& bond) {
   std::vector<QZAtomBase*> reference;
   if (!BondStereoReference(bond, reference)) return 0;
   return static_cast<int>(bond.GetStereo(reference, StereoKind::Bond));
+}
+
+void QZJSON3DToStereo(QZMolBase& mol) {
+  if (mol.GetDimension() != 3) return;
+  if (!QZ3DToBondStereo(mol)) QZGlobalErrorHandler.Warning("JSON: QZ3DToBondStereo problem for: '%s'", mol.GetTitle());
+  if (!QZ3DToAtomStereo(mol)) QZGlobalErrorHandler.Warning("JSON: QZ3DToAtomStereo problem for: '%s'", mol.GetTitle());
 }
 
 bool QZJSONApplyAtomStereo(QZMolBase& mol, const std::vector<int>& codes) {

@@ -49,6 +49,12 @@ int QZJSONAtomStereoValue(const QZAtomBase& atom);
 // first, then by index); else 0.
 int QZJSONBondStereoValue(const QZBondBase& bond);
 
+// Stereo from 3D coordinates, for a molecule whose stored dimension is 3: bond stereo,
+// then atom stereo, each failure with the warning "JSON: QZ3DToBondStereo problem for:
+// '%s'" ("JSON: QZ3DToAtomStereo problem for: '%s'") and the title. Other dimensions are
+// left alone.
+void QZJSON3DToStereo(QZMolBase& mol);
+
 // The inverses, for a document's codes by atom (bond) index (0: nothing to set):
 // every atom that is not hydrogen gets its tetrahedral stereo relative to its
 // neighbours in ascending index, or the warning "JSON: %s[%d] incorrect stereo applied

@@ -676,10 +676,7 @@ std::string QZWriteGraphMolJSONString(const QZMolBase& mol, unsigned flags) {
 std::string QZMolToJSON(QZMCMolBase& mol, unsigned flags) {
   QZAssignAromaticFlags(mol, AromaticityModel::Korvane, true, 0, false);
   QZPerceiveChirality(mol, false);
-  if (mol.GetDimension() == 3) {
-    if (!QZ3DToBondStereo(mol)) QZGlobalErrorHandler.Warning("JSON: QZ3DToBondStereo problem for: '%s'", mol.GetTitle());
-    if (!QZ3DToAtomStereo(mol)) QZGlobalErrorHandler.Warning("JSON: QZ3DToAtomStereo problem for: '%s'", mol.GetTitle());
-  }
+  QZJSON3DToStereo(mol);
   return QZWriteMCMolJSONString(mol, flags);
 }
 

@@ -11,6 +11,7 @@
 #include "chem/model/bond.h"
 #include "chem/model/graph_mol.h"
 #include "chem/model/residue.h"
+#include "chem/model/stereo_kinds.h"
 #include "chem/smiles/read_smiles.h"
 #include "system/error_capture.h"
 #include "system/tags.h"
@@ -139,6 +140,70 @@ TEST(JSONNamesTest, AtomStereoValues) {
   EXPECT_TRUE(one == 2 || one == 3);
   EXPECT_EQ(one + other, 5);
   EXPECT_EQ(FirstAtomStereo("FC(Cl)Br"), 0);
+}
+
+// Gives the atoms, in molecule order, three coordinates each and the dimension.
+void Place(QZMolBase& mol, const std::vector<float>& xyz, unsigned dimension) {
+  std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
+  for (std::size_t i = 0; it->IsValid(); it->Next(), i += 3) mol.SetCoords(it->Target(), &xyz[i]);
+  mol.SetDimension(dimension);
+}
+
+const QZAtomBase* Centre(const QZMolBase& mol) {
+  std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
+  for (; it->IsValid(); it->Next())
+    if (it->Target()->GetAtomicNum() == 6) return it->Target();
+  return nullptr;
+}
+
+// FC(Cl)(Br)I with the fluorine above the centre and the rest below (z sign flipped: its
+// mirror image).
+std::vector<float> Tetrahedron(float sign) {
+  return {0, 0, sign, 0, 0, 0, 0.943f, 0, -0.333f * sign, -0.471f, 0.816f, -0.333f * sign,
+          -0.471f, -0.816f, -0.333f * sign};
+}
+
+TEST(JSONNamesTest, StereoFrom3DCoordinates) {
+  // Atom stereo: the two mirror images get the two handednesses.
+  int values[2];
+  for (const int mirrored : {0, 1}) {
+    QZGraphMolecule mol;
+    ASSERT_TRUE(QZReadSmiles(mol, "FC(Cl)(Br)I"));
+    Place(mol, Tetrahedron(mirrored ? -1.0f : 1.0f), 3);
+    QZErrorCapture capture;
+    QZJSON3DToStereo(mol);
+    EXPECT_EQ(capture.Text(), "");
+    values[mirrored] = QZJSONAtomStereoValue(*Centre(mol));
+  }
+  EXPECT_TRUE(values[0] == StereoValue::Clockwise || values[0] == StereoValue::Anticlockwise) << values[0];
+  EXPECT_EQ(values[0] + values[1], StereoValue::Clockwise + StereoValue::Anticlockwise);
+
+  // Bond stereo of 2-butene drawn cis and trans; only a 3D molecule takes it.
+  const struct {
+    float end;
+    unsigned dimension;
+    int value;
+  } bonds[] = {{1.2f, 3, 3}, {-1.2f, 3, 4}, {1.2f, 2, 0}, {-1.2f, 2, 0}, {-1.2f, 0, 0}};
+  for (const auto& c : bonds) {
+    QZGraphMolecule mol;
+    ASSERT_TRUE(QZReadSmiles(mol, "CC=CC"));
+    Place(mol, {-0.7f, 1.2f, 0, 0, 0, 0, 1.34f, 0, 0, 2.04f, c.end, 0}, c.dimension);
+    QZErrorCapture capture;
+    QZJSON3DToStereo(mol);
+    EXPECT_EQ(capture.Text(), "") << c.end << " " << c.dimension;
+    EXPECT_EQ(QZJSONBondStereoValue(*FirstDoubleBond(mol)), c.value) << c.end << " " << c.dimension;
+  }
+}
+
+TEST(JSONNamesTest, StereoFrom3DCoordinatesWarnsOfAFlatCentre) {
+  QZGraphMolecule mol;
+  ASSERT_TRUE(QZReadSmiles(mol, "FC(Cl)(Br)I flat"));
+  Place(mol, {0, 1, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, -1, 0}, 3);
+  QZErrorCapture capture;
+  QZJSON3DToStereo(mol);
+  ASSERT_FALSE(capture.Messages().empty());
+  EXPECT_EQ(capture.Messages().back().text, "JSON: QZ3DToAtomStereo problem for: 'flat'");
+  EXPECT_EQ(QZJSONAtomStereoValue(*Centre(mol)), 0);
 }
 
 }  // namespace

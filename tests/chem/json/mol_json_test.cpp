@@ -206,6 +206,41 @@ TEST(MolJSONWriterTest, DefaultFlagsLeaveOutStylesSmilesAndPartialCharges) {
                   R"("partialcharge":0.25)"));
 }
 
+// Bromochlorofluoroiodomethane with its fluorine above the carbon and the other three
+// below, as one conformer of the given handedness (the mirror image for the other).
+void BuildTetrahedralCentre(QZMCMolBase& mol, bool mirrored) {
+  ASSERT_TRUE(QZReadSmiles(mol, "FC(Cl)(Br)I centre"));
+  const float z = mirrored ? -1.0f : 1.0f;
+  const float xyz[] = {0.0f, 0.0f, 1.0f * z,     0.0f,   0.0f,    0.0f,         0.943f, 0.0f, -0.333f * z,
+                       -0.471f, 0.816f, -0.333f * z, -0.471f, -0.816f, -0.333f * z};
+  mol.DeleteConfs();
+  ASSERT_NE(mol.NewConf(xyz), nullptr);
+  mol.SetDimension(3);
+  mol.ClearPerceived();  // as a reader of 3D records leaves it: no stereo yet
+}
+
+// The data-flow document of a 3D molecule: aromaticity, chirality and the centre's
+// handedness from its coordinates, in the document and in its SMILES.
+TEST(MolJSONWriterTest, MolToJSONTakesStereoFrom3DCoordinates) {
+  const auto document = [](const char* smiles, const char* stereo, const char* top, const char* rest) {
+    return std::string(R"({"type":"mol","version":"0.91","title":"centre","smiles":")") + smiles +
+           R"(","perceived":{"flags":["atombondrings","aromaticity","atomstereo","bondstereo","chiral"]},)"
+           R"("atoms":[{"atno":9},{"chiral":true,"stereo":")" + stereo +
+           R"("},{"atno":17},{"atno":35},{"atno":53}],"bonds":[{"atoms":[0,1]},{"atoms":[1,2]},{"atoms":[1,3]},)"
+           R"({"atoms":[1,4]}],"conformers":[{"active":true,"dimension":3,"coords":[[0.0,0.0,)" + top +
+           R"(1.0],[0.0,0.0,0.0],[0.943,0.0,)" + rest + R"(0.333],[-0.471,0.816,)" + rest +
+           R"(0.333],[-0.471,-0.816,)" + rest + R"(0.333]]}]})";
+  };
+  for (const bool mirrored : {false, true}) {
+    QZMol mol;
+    BuildTetrahedralCentre(*mol, mirrored);
+    QZErrorCapture capture;
+    EXPECT_EQ(QZMolToJSON(*mol), mirrored ? document("[C@@](F)(Cl)(Br)I", "Right", "-", "")
+                                          : document("[C@](F)(Cl)(Br)I", "Left", "", "-"));
+    EXPECT_EQ(capture.Text(), "");
+  }
+}
+
 TEST(MolJSONWriterTest, LargeMoleculesGetANonCanonicalSmiles) {
   QZGraphMol mol;
   ASSERT_TRUE(QZReadSmiles(*mol, "O" + std::string(499, 'C')));
