@@ -15,7 +15,8 @@ class QZMolBase;
 // ring) with three or four neighbours gets its configuration from the signed torsion of
 // its neighbours, ordered heavy atoms first, then hydrogens, each by index: the first
 // three decide unless they lie almost in one plane with the centre (165 degrees or more,
-// or 15 or less), in which case a heavy fourth decides. Every other atom loses its atom stereo.
+// or 15 or less), in which case a heavy fourth decides. Every other atom loses its atom
+// stereo.
 // A centre that neither decides is flat: its stereo is cleared and, unless it is a
 // nitrogen that inverts or is conjugated, a warning names it and the answer is false
 // (the other atoms are still done). False at once, changing nothing, unless the
