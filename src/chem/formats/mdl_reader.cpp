@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "chem/model/mol.h"
 #include "chem/model/perceived.h"
 #include "chem/model/sd_data.h"
+#include "chem/model/stereo_kinds.h"
 #include "chem/perceive/aromaticity.h"
 #include "chem/perceive/chirality.h"
 #include "chem/perceive/kekule.h"
@@ -85,15 +87,16 @@ void FinishConnectionTable(Record& record, bool v3000) {
   const unsigned dimension = mol.GetDimension();
   QZAssignRingFlags(mol);
 
-  // Atom stereo: drawn wedges win over parities on a drawing; a 3D molecule takes its
-  // stereo from the coordinates when it is asked for.
+  // Atom stereo: drawn wedges win over parities on a drawing. A 3D molecule, V2000 or
+  // V3000, takes its stereo from the coordinates when it is asked for (stereo_3d.h): the
+  // parities stand only until then.
   if (record.wedges && dimension != 3)
     QZMDLAtomStereoFromWedges(mol, (record.flavor & QZIFlavor::MDL::RepairWedges) != 0);
   else if (record.parities)
     QZMDLAtomStereoFromParity(mol);
   else if (dimension != 3)
     mol.SetPerceived(PerceivedFlag::AtomStereo, true);
-  if (dimension == 3 && !v3000) mol.SetPerceived(PerceivedFlag::AtomStereo, false);
+  if (dimension == 3) mol.SetPerceived(PerceivedFlag::AtomStereo, false);
 
   QZAssignAromaticFlags(mol, AromaticityModel::MDL, AromaticityOption::Overwrite, AromaticityOption::MDLRingLimit,
                         AromaticityOption::Once);
@@ -103,6 +106,17 @@ void FinishConnectionTable(Record& record, bool v3000) {
     QZPerceiveChirality(mol);
   } else if (mol.NumAtoms() > 0) {
     QZ3DToBondStereo(mol, &record.cisTransFromCoords);
+  }
+  // Until the coordinates decide, a 3D molecule's parities stand only on atoms that can
+  // carry stereo, so that no stereo group takes in another.
+  if (dimension == 3 && record.parities) {
+    const std::vector<bool> centres = QZAtomStereoCentres(mol);
+    std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
+    for (; atoms->IsValid(); atoms->Next()) {
+      QZAtomBase* atom = atoms->Target();
+      if (atom->GetIdx() >= centres.size() || !centres[atom->GetIdx()])
+        atom->SetStereo({}, StereoKind::Atom, StereoValue::None);
+    }
   }
   if (!v3000 && (record.flavor & QZIFlavor::MDL::V2000StereoGroup) != 0) QZMDLCreateStereoGroup(mol, false);
 }

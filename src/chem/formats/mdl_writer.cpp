@@ -27,6 +27,7 @@
 #include "chem/perceive/hydrogens_2d.h"
 #include "chem/perceive/mdl_stereo.h"
 #include "chem/perceive/small_ring_bond_stereo.h"
+#include "chem/perceive/stereo_3d.h"
 #include "system/current_time.h"
 #include "system/error_handler.h"
 
@@ -114,6 +115,19 @@ std::vector<QZAtomBase*> UngroupedStereoAtoms(const QZMolBase& mol) {
 unsigned AtomParity(const QZAtomBase& atom) {
   const QZSystem::QZBaseData* data = atom.FindData(QZGetMDLAtomParityTag());
   return data != nullptr ? atom.GetData<unsigned>(QZGetMDLAtomParityTag()) : 0;
+}
+
+// Parities stand only on atoms that can carry stereo (stereo_3d.h): any other atom's
+// parity is set to 0.
+void DropParitiesOffStereocentres(QZMolBase& mol) {
+  const std::vector<bool> centres = QZAtomStereoCentres(mol);
+  std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
+  for (; atoms->IsValid(); atoms->Next()) {
+    QZAtomBase* atom = atoms->Target();
+    const unsigned idx = atom->GetIdx();
+    if (AtomParity(*atom) != 0 && (idx >= centres.size() || !centres[idx]))
+      atom->SetData<unsigned>(QZGetMDLAtomParityTag(), 0u);
+  }
 }
 
 // The symbol written for the atom (V2000 takes at most three characters).
@@ -558,10 +572,14 @@ void QZWarnIfUndimensionedWithCoords(const QZMolBase& mol) {
 void QZWriteMDLRecord(QZPlatform::qzostream& out, QZMolBase& mol, std::uint32_t flavor) {
   QZClearAromaticFlags(mol);
   if (flavor & Flavor::AssignParity) {
-    if (QZMDLNeedsAtomParity(mol)) {
-      if (mol.GetDimension() >= 3) QZ3DToStereoForWriting(mol, true, "QZWriteMolecule");
+    // A 3D molecule's stereo is that of its coordinates, and so are its parities (stored
+    // ones may be stale or stand on atoms that are no stereocentres).
+    const bool threeD = mol.GetDimension() >= 3;
+    if (threeD || QZMDLNeedsAtomParity(mol)) {
+      if (threeD) QZ3DToStereoForWriting(mol, true, "QZWriteMolecule");
       QZMDLAssignAtomParity(mol);
     }
+    DropParitiesOffStereocentres(mol);
   } else if (flavor & Flavor::ClearParity) {
     QZMDLClearParity(mol);
   }

@@ -15,7 +15,6 @@
 #include "chem/perceive/chirality.h"
 #include "chem/perceive/perception_predicates.h"
 #include "system/error_handler.h"
-#include "system/stack_array.h"
 
 namespace QZChem {
 
@@ -114,30 +113,33 @@ void BondFromGeometry(const QZMolBase& mol, QZBondBase& bond) {
 
 }  // namespace
 
+std::vector<bool> QZAtomStereoCentres(QZMolBase& mol) {
+  QZPerceiveChirality(mol, false);
+  std::vector<bool> centres(mol.GetMaxAtomIdx(), false);
+  {
+    std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
+    for (; atoms->IsValid(); atoms->Next())
+      if (atoms->Target()->IsChiral() && atoms->Target()->GetIdx() < centres.size())
+        centres[atoms->Target()->GetIdx()] = true;
+  }
+  // Atoms whose configuration comes from their ring (cis/trans across a ring).
+  std::unique_ptr<QZAtomIter> ring(QZGetRingStereoAtoms(mol));
+  for (; ring->IsValid(); ring->Next())
+    if (ring->Target()->GetIdx() < centres.size()) centres[ring->Target()->GetIdx()] = true;
+  return centres;
+}
+
 bool QZ3DToAtomStereo(QZMolBase& mol) {
   if (mol.GetDimension() != 3) return false;
   if (mol.IsPerceivedChain(PerceivedFlag::AtomStereo)) return true;
-  QZPerceiveChirality(mol, false);
   mol.SetPerceived(PerceivedFlag::AtomStereo, true);
-
-  // Ring-stereo atoms keep a configuration they were given.
-  const unsigned bound = mol.GetMaxAtomIdx();
-  QZSystem::QZStackArray<bool> ringStereo(bound);
-  std::fill(ringStereo.data(), ringStereo.data() + bound, false);
-  {
-    std::unique_ptr<QZAtomIter> ring(QZGetRingStereoAtoms(mol));
-    for (; ring->IsValid(); ring->Next())
-      if (ring->Target()->GetIdx() < bound) ringStereo[ring->Target()->GetIdx()] = true;
-  }
-
+  const std::vector<bool> centres = QZAtomStereoCentres(mol);
   bool allDone = true;
   std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
   for (; atoms->IsValid(); atoms->Next()) {
     QZAtomBase* atom = atoms->Target();
     const unsigned idx = atom->GetIdx();
-    const bool treated =
-        atom->IsChiral() || (idx < bound && ringStereo[idx] && atom->HasStereoSpecified(StereoKind::Atom));
-    if (!treated) {
+    if (idx >= centres.size() || !centres[idx]) {
       ClearStereo(*atom);
       continue;
     }

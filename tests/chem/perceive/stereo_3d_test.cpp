@@ -184,7 +184,7 @@ TEST(Stereo3DTest, FlatCentres) {
   EXPECT_FALSE(nitrogen->HasStereoSpecified(StereoKind::Atom));
 }
 
-TEST(Stereo3DTest, UnmarkedAtomsLoseTheirStereoAndRingStereoAtomsKeepTheirs) {
+TEST(Stereo3DTest, UnmarkedAtomsLoseTheirStereoAndRingStereoAtomsTakeTheirs) {
   // Propan-2-ol's middle carbon is no centre: stereo written for it goes.
   auto mol = ReadMol("C[C@H](O)C");
   QZAtomBase* middle = Atoms(*mol)[1];
@@ -216,13 +216,20 @@ TEST(Stereo3DTest, UnmarkedAtomsLoseTheirStereoAndRingStereoAtomsKeepTheirs) {
     const unsigned given1 = given(1), given5 = given(5);
     const bool cis = std::string(smiles).find("@@") != std::string::npos;
     const double up5 = cis ? 1.0 : -1.0;
-    Place(*dimethyl, {outward(0, 1.0), ring(0), outward(0, -1.0), ring(1), ring(2), ring(3), outward(3, -up5),
-                      outward(3, up5), ring(4), ring(5)});
-    EXPECT_TRUE(QZ3DToAtomStereo(*dimethyl)) << smiles;
-    EXPECT_FALSE(a[1]->IsChiral());
-    const bool same = given(1) == given1;
-    EXPECT_NE(given(1), 0u);
-    EXPECT_EQ(given(5), same ? given5 : Other(given5)) << smiles;
+    // Given the stereo or not (as a record without parities): the coordinates decide.
+    for (const bool cleared : {false, true}) {
+      if (cleared) {
+        for (QZAtomBase* centre : {a[1], a[5]}) centre->SetStereo({}, StereoKind::Atom, StereoValue::None);
+        dimethyl->SetPerceived(PerceivedFlag::AtomStereo, false);
+      }
+      Place(*dimethyl, {outward(0, 1.0), ring(0), outward(0, -1.0), ring(1), ring(2), ring(3), outward(3, -up5),
+                        outward(3, up5), ring(4), ring(5)});
+      EXPECT_TRUE(QZ3DToAtomStereo(*dimethyl)) << smiles;
+      EXPECT_FALSE(a[1]->IsChiral());
+      const bool same = given(1) == given1;
+      EXPECT_NE(given(1), 0u) << smiles << cleared;
+      EXPECT_EQ(given(5), same ? given5 : Other(given5)) << smiles << cleared;
+    }
   }
 }
 

@@ -66,8 +66,8 @@ void ExpandTabs(std::string& line);
 const char* Title(const QZMolBase& mol);
 
 // Steps after the bonds: R-group labels, Kekulé orders for aromatic bond types, implicit
-// hydrogens, dimension, ring flags, atom stereo, MDL aromaticity and bond stereo. The
-// V2000 body clears a 3D molecule's atom stereo flag; the V3000 one keeps it.
+// hydrogens, dimension, ring flags, atom stereo, MDL aromaticity and bond stereo. A 3D
+// molecule's atom stereo flag is left clear in both bodies: its coordinates decide.
 void FinishConnectionTable(Record& record, bool v3000);
 
 // The V3000 body, from its "M  V30 BEGIN CTAB" line to "M  END".
