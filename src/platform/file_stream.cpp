@@ -237,6 +237,17 @@ bool qziofstream::rawopen(const char* name) {
   return fd != -1;
 }
 
+bool qziofstream::openTemporary(const char* prefix, std::string& name) {
+  flush();
+  rawclose();
+  setClosedWindow();
+  fd = QZCreateTemporaryFile(prefix, name);
+  if (fd == -1) return false;
+  atEnd = false;
+  setWritableWindow();
+  return true;
+}
+
 int64_t qziofstream::ReadAt(void* destination, uint32_t count, int64_t offset) const {
   return QZReadFileAt(fd, destination, count, offset);
 }

@@ -5,6 +5,8 @@
 // File names are UTF-8. Descriptors 0, 1 and 2 belong to the process: no file
 // stream ever closes them.
 
+#include <string>
+
 #include "platform/io_error.h"
 #include "platform/stream.h"
 
@@ -76,6 +78,12 @@ public:
   ~qziofstream() override;
 
   bool rawopen(const char* name) override;
+
+  // Closes any previous file and opens a new temporary file (QZCreateTemporaryFile,
+  // file_util.h) whose name starts with the prefix; its name goes to name. The file
+  // stays when the stream is closed: deleting it is the caller's. False when none
+  // could be made.
+  bool openTemporary(const char* prefix, std::string& name);
 
   // Reads at an absolute offset; neither the window nor the file position
   // moves. The bytes read, or -1.

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace QZPlatform {
@@ -86,6 +88,28 @@ int QZOpenFile(const char* name, int flags, int mode) {
     errno = saved;
     fd = moved;
   }
+  return fd;
+}
+
+int QZCreateTemporaryFile(const char* prefix, std::string& name) {
+  const char* dir = std::getenv("TMPDIR");
+  std::string path = dir != nullptr && dir[0] == '/' ? dir : "/tmp";
+  if (path.back() != '/') path += '/';
+  path += prefix == nullptr ? "" : prefix;
+  path += "XXXXXX";
+  int fd;
+  do {
+    fd = ::mkostemp(path.data(), O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd >= 0 && fd <= 2) {
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    const int saved = errno;
+    ::close(fd);
+    if (moved < 0) ::unlink(path.c_str());
+    errno = saved;
+    fd = moved;
+  }
+  if (fd >= 0) name = path;
   return fd;
 }
 

@@ -28,6 +28,12 @@ int QZOpenFile(const char* name, int flags, int mode);
 // file and EIO for any other failure.
 int64_t QZReadFileAt(int fd, void* destination, uint32_t count, int64_t offset);
 
+// Creates a new, empty file readable and writable by its owner only, under a name that
+// cannot be foreseen, in the system's temporary directory (TMPDIR when it names one,
+// else /tmp); its name starts with the prefix. Never takes an existing file. The
+// descriptor (close-on-exec, never 0, 1 or 2) and the name, or -1.
+int QZCreateTemporaryFile(const char* prefix, std::string& name);
+
 bool QZDeleteFile(const std::string& name);
 bool QZDeleteFile(const char* name);
 

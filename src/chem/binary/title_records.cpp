@@ -49,31 +49,19 @@ class SkipReadFxn final : public QZReadFxn<T> {
   const char* tag_;
 };
 
-// A coordinate record: notes the active conformer the record names before its data (the
-// Cartesian kinds), else the first, and skips the data.
-class CoordReadFxn final : public QZReadFxn<QZMCMolBase> {
- public:
-  CoordReadFxn(const char* tag, bool statesActive) : tag_(tag), statesActive_(statesActive) {}
-  const char* GetTag() const override { return tag_; }
-  std::unique_ptr<QZReadFxnBase> Clone() const override { return std::make_unique<CoordReadFxn>(*this); }
-  QZBReturn Read(QZPlatform::qzistream& in, QZMCMolBase& mol, std::uint64_t length,
-                 const QZBinaryIOHandler& handler) const override {
-    return QZBWithPayload(in, length, handler.GetMaxRecordSize(), [&](QZBPayloadStream& payload) -> QZBReturn {
-      std::uint64_t count = 0;
-      std::uint64_t active = 0;
-      if (statesActive_ && (!payload.ParseLength(count) || count == 0 || !payload.ParseLength(active)))
-        return QZBIncorrectSize;
-      payload.Consume(payload.Remaining());
-      OnlyConformer(mol);
-      mol.SetData<unsigned>(ActiveTag(), active < count ? static_cast<unsigned>(active) : 0u);
-      return QZBSuccess;
-    });
-  }
+// Replaces the molecule's conformers by count empty ones and notes the active position.
+void MakeEmptyConfs(QZMCMolBase& mol, std::uint64_t count, std::uint64_t active) {
+  mol.DeleteConfs();
+  const QZBKeepOneConf keep(mol);
+  for (std::uint64_t n = 0; n < count; ++n) mol.NewConf();
+  const std::uint64_t position = active < count ? active : 0;
+  if (QZConfBase* conf = QZBConfAt(mol, position)) mol.SetActive(conf);
+  mol.SetData<unsigned>(ActiveTag(), static_cast<unsigned>(position));
+}
 
- private:
-  const char* tag_;
-  bool statesActive_;
-};
+// Records of this many conformers or more do not fit in the largest record the handler
+// takes: each conformer a torsion record makes costs at least this much.
+constexpr std::uint64_t kTorsionConfFloor = 256;
 
 // A conformer's generic data: the title of the noted conformer; the others are skipped.
 class ConfTitleReadFxn final : public QZReadFxn<QZMCMolBase> {
@@ -93,7 +81,9 @@ class ConfTitleReadFxn final : public QZReadFxn<QZMCMolBase> {
       const QZBReturn read = QZBReadGenericDataOwnHandler(payload, data, payload.Remaining());
       if (read != QZBSuccess) return read;
       const unsigned titleTag = QZGetConfTitleTag();
-      if (data.HasData(titleTag)) OnlyConformer(mol).SetTitle(data.GetData<std::string>(titleTag).c_str());
+      if (!data.HasData(titleTag)) return QZBSuccess;
+      QZConfBase* conf = QZBConfAt(mol, position);
+      (conf != nullptr ? *conf : OnlyConformer(mol)).SetTitle(data.GetData<std::string>(titleTag).c_str());
       return QZBSuccess;
     });
   }
@@ -110,18 +100,25 @@ constexpr const char* kGraphSkipped[] = {
 constexpr const char* kConformerSkipped[] = {"QZConfSDData", "QZConfPDBData",  "QZConfCIFBlock",    "QZConfEnergy",
                                              "QZConfDimension", "QZStyleList2", "QZGroup",           "QZGroupPOD",
                                              "QZMolRxnComponent"};
-constexpr const char* kCartesian[] = {"QZMCMolCartConf", "QZMCMolCartConfHalfFloat", "QZMCMolCartConfDouble"};
-constexpr const char* kTorsion[] = {"QZConfTorsion",           "QZConfTorsionHalfFloat",
-                                    "QZConfTorsionDouble",     "QZConfTorsionCompressed",
-                                    "QZConfTorsionHalfFloatCompressed", "QZConfTorsionDoubleCompressed"};
+struct CartesianKind {
+  const char* tag;
+  unsigned valueBytes;
+};
+constexpr CartesianKind kCartesian[] = {
+    {"QZMCMolCartConf", 4}, {"QZMCMolCartConfHalfFloat", 2}, {"QZMCMolCartConfDouble", 8}};
+constexpr const char* kTorsion[] = {"QZConfTorsion", "QZConfTorsionHalfFloat", "QZConfTorsionDouble"};
+constexpr const char* kCompressedTorsion[] = {"QZConfTorsionCompressed", "QZConfTorsionHalfFloatCompressed",
+                                              "QZConfTorsionDoubleCompressed"};
 
 void Fill(QZBinaryIOHandler& handler) {
   handler.AddReader(QZMolBaseReadFxn());
   handler.AddReader(QZMolTitleReadFxn());
   for (const char* tag : kGraphSkipped) handler.AddReader(SkipReadFxn<QZMolBase>(tag));
   handler.AddReader(SkipReadFxn<QZSystem::QZBase>("QZBasePOD"));
-  for (const char* tag : kCartesian) handler.AddReader(CoordReadFxn(tag, true));
-  for (const char* tag : kTorsion) handler.AddReader(CoordReadFxn(tag, false));
+  for (const CartesianKind& kind : kCartesian)
+    handler.AddReader(QZMCMolCartConfNumConfsReadFxn(kind.tag, kind.valueBytes));
+  for (const char* tag : kTorsion) handler.AddReader(QZMCMolConfTorsionsNumConfsReadFxn(tag, false));
+  for (const char* tag : kCompressedTorsion) handler.AddReader(QZMCMolConfTorsionsNumConfsReadFxn(tag, true));
   handler.AddReader(QZMCMolBaseReadFxn("QZMCMolBase"));
   handler.AddReader(QZMCMolBaseReadFxn("zQZMCMolBase"));
   handler.AddReader(QZMCMolBaseReadFxn("zstdQZMCMolBase"));
@@ -131,6 +128,47 @@ void Fill(QZBinaryIOHandler& handler) {
 }
 
 }  // namespace
+
+std::unique_ptr<QZReadFxnBase> QZMCMolCartConfNumConfsReadFxn::Clone() const {
+  return std::make_unique<QZMCMolCartConfNumConfsReadFxn>(*this);
+}
+
+QZBReturn QZMCMolCartConfNumConfsReadFxn::Read(QZPlatform::qzistream& in, QZMCMolBase& mol, std::uint64_t length,
+                                               const QZBinaryIOHandler& handler) const {
+  return QZBWithPayload(in, length, handler.GetMaxRecordSize(), [&](QZBPayloadStream& payload) -> QZBReturn {
+    std::uint64_t count = 0;
+    std::uint64_t active = 0;
+    std::uint8_t order = 0;
+    if (!payload.ParseLength(count) || count == 0 || !payload.ParseLength(active) || !payload.TakeByte(order))
+      return QZBIncorrectSize;
+    // Every conformer holds the same number of atoms, at least one.
+    const std::uint64_t bytes = payload.Remaining();
+    const std::uint64_t perAtom = std::uint64_t{3} * valueBytes_;
+    if (count > bytes / perAtom || bytes % (count * perAtom) != 0) return QZBIncorrectSize;
+    payload.Consume(payload.Remaining());
+    MakeEmptyConfs(mol, count, active);
+    return QZBSuccess;
+  });
+}
+
+std::unique_ptr<QZReadFxnBase> QZMCMolConfTorsionsNumConfsReadFxn::Clone() const {
+  return std::make_unique<QZMCMolConfTorsionsNumConfsReadFxn>(*this);
+}
+
+QZBReturn QZMCMolConfTorsionsNumConfsReadFxn::Read(QZPlatform::qzistream& in, QZMCMolBase& mol,
+                                                   std::uint64_t length, const QZBinaryIOHandler& handler) const {
+  return QZBWithPayload(in, length, handler.GetMaxRecordSize(), [&](QZBPayloadStream& payload) -> QZBReturn {
+    std::uint8_t marker = 0;
+    if (!compressed_ && !payload.TakeByte(marker)) return QZBIncorrectSize;
+    std::uint64_t count = 0;
+    if (!payload.ParseLength(count) || count == 0) return QZBIncorrectSize;
+    const std::uint64_t room = compressed_ ? std::uint64_t{8} * payload.Remaining() : payload.Remaining();
+    if (count > room || count > handler.GetMaxRecordSize() / kTorsionConfFloor) return QZBIncorrectSize;
+    payload.Consume(payload.Remaining());
+    MakeEmptyConfs(mol, count, 0);
+    return QZBSuccess;
+  });
+}
 
 const QZBinaryIOHandler& QZBTitleHandler() {
   static const QZBinaryIOHandler& handler = []() -> const QZBinaryIOHandler& {

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -501,11 +502,26 @@ bool ReadV2000(LineSource& lines, std::string& counts, Record& record) {
   const bool chiral = view.size() >= 15 && QZMDLColumnInt(view.substr(12, 3)) == 1;
   QZMDLSetChiralFlag(record.mol, chiral);
 
+  // The counts have three digits: the atom table and the per-bond array are taken whole.
   std::string line;
-  for (int i = 0; i < atoms; ++i)
-    if (!lines.ReadFixed(line) || !ReadAtomLine(line, record)) return false;
-  for (int i = 0; i < bonds; ++i)
-    if (!lines.ReadFixed(line) || !ReadBondLine(line, record)) return false;
+  try {
+    record.atoms.reserve(static_cast<std::size_t>(atoms));
+    for (int i = 0; i < atoms; ++i)
+      if (!lines.ReadFixed(line) || !ReadAtomLine(line, record)) return false;
+  } catch (const std::bad_alloc&) {
+    QZGlobalErrorHandler.Warning("Unable to allocate enough memory for reading all the atoms from V2000 record: %s",
+                                 Title(record.mol));
+    return false;
+  }
+  try {
+    record.cisTransFromCoords.reserve(std::size_t{record.mol.GetMaxBondIdx()} + static_cast<std::size_t>(bonds));
+    for (int i = 0; i < bonds; ++i)
+      if (!lines.ReadFixed(line) || !ReadBondLine(line, record)) return false;
+  } catch (const std::bad_alloc&) {
+    QZGlobalErrorHandler.Warning("Unable to allocate enough memory for reading all the bonds from V2000 record: %s",
+                                 Title(record.mol));
+    return false;
+  }
   // Atom-list lines start with their atom number; a property line or "$$$$" ends the
   // block whatever the count says, so that a bad count cannot eat the records after it.
   for (int i = 0; i < lists; ++i) {

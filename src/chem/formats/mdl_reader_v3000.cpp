@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 #include <map>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -363,12 +364,27 @@ bool V3000Body::Read() {
   }
   QZMDLSetChiralFlag(mol_, counts[4] != 0);
 
-  if (counts[0] > 0 && !ReadBlock(counts[0], "M  V30 BEGIN ATOM", "M  V30 END ATOM",
-                                  std::string("Invalid V3000 atom block format! ") + Title(mol_), &V3000Body::ReadAtom))
+  // The counts are not bounded: the atom table and the per-bond array grow with the
+  // lines actually read.
+  try {
+    if (counts[0] > 0 && !ReadBlock(counts[0], "M  V30 BEGIN ATOM", "M  V30 END ATOM",
+                                    std::string("Invalid V3000 atom block format! ") + Title(mol_),
+                                    &V3000Body::ReadAtom))
+      return false;
+  } catch (const std::bad_alloc&) {
+    QZGlobalErrorHandler.Warning("Unable to allocate enough memory for reading all the atoms from V3000 record: %s",
+                                 Title(mol_));
     return false;
-  if (counts[1] > 0 && !ReadBlock(counts[1], "M  V30 BEGIN BOND", "M  V30 END BOND",
-                                  "Invalid V3000 bond block begin format!", &V3000Body::ReadBond))
+  }
+  try {
+    if (counts[1] > 0 && !ReadBlock(counts[1], "M  V30 BEGIN BOND", "M  V30 END BOND",
+                                    "Invalid V3000 bond block begin format!", &V3000Body::ReadBond))
+      return false;
+  } catch (const std::bad_alloc&) {
+    QZGlobalErrorHandler.Warning("Unable to allocate enough memory for reading all the bonds from V3000 record: %s",
+                                 Title(mol_));
     return false;
+  }
   FinishConnectionTable(record_, true);
 
   bool sgroupWarned = false;

@@ -11,10 +11,13 @@
 #include "chem/io/format.h"
 #include "chem/io/internal/record_table.h"
 #include "chem/io/mol_istream.h"
+#include "chem/io/mol_ostream.h"
 #include "chem/io/tokenizer.h"
 #include "chem/model/mol.h"
 #include "chem/model/mol_factory.h"
+#include "chem/model/mol_handle.h"
 #include "platform/file_stream.h"
+#include "platform/file_util.h"
 #include "platform/thread_local.h"
 #include "system/error_capture.h"
 #include "system/error_handler.h"
@@ -51,7 +54,8 @@ struct SharedFile {
 };
 
 // Reads size bytes at start into bytes; false when fewer arrive.
-bool ReadBytes(const QZPlatform::qzifstream& file, std::uint64_t start, std::uint64_t size, std::string& bytes) {
+template <class Stream>
+bool ReadBytesFrom(const Stream& file, std::uint64_t start, std::uint64_t size, std::string& bytes) {
   bytes.resize(size);
   constexpr std::uint64_t kChunk = std::uint64_t{1} << 30;
   for (std::uint64_t done = 0; done < size;) {
@@ -77,6 +81,25 @@ std::string Printable(const std::string& bytes) {
   return text;
 }
 
+// The file of the molecules added to a database: made on first use, deleted when the
+// last database holding it lets go.
+struct TemporaryFile {
+  std::string name;
+  QZPlatform::qziofstream stream;
+
+  TemporaryFile() = default;
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    stream.close();
+    if (!name.empty()) QZPlatform::QZDeleteFile(name);
+  }
+};
+
+// Reads size bytes at start into bytes; false when fewer arrive.
+template <class Stream>
+bool ReadBytesFrom(const Stream& file, std::uint64_t start, std::uint64_t size, std::string& bytes);
+
 // The molecule input stream of each thread reading a database.
 struct RecordReader {
   qzmolistream stream;
@@ -87,15 +110,30 @@ struct RecordReader {
 
 struct QZMolDatabase::Impl {
   std::shared_ptr<SharedFile> file;
+  std::string fileName;
+  bool deleteOnClear = false;
+  std::shared_ptr<TemporaryFile> temporary;
   QZRecordTable table;
   unsigned format = QZFormat::QZB;
   std::uint32_t flavor = QZGetDefaultIFlavor(QZFormat::QZB);
   std::vector<std::string> csvNames;
   mutable QZPlatform::QZThreadLocal<RecordReader> readers;
+  mutable QZPlatform::QZThreadLocal<qzmolostream> writers;
+  // The molecule added, copied: writers prepare what they write.
+  QZGraphMol scratch{1};
 
   void ClearRecords() {
     file.reset();
+    if (deleteOnClear && !fileName.empty()) QZPlatform::QZDeleteFile(fileName);
+    deleteOnClear = false;
+    fileName.clear();
+    temporary.reset();
     table.Clear();
+  }
+
+  bool ReadRecord(std::uint64_t start, std::uint64_t size, std::string& bytes) const {
+    if (file != nullptr) return ReadBytesFrom(file->stream, start, size, bytes);
+    return temporary != nullptr && ReadBytesFrom(temporary->stream, start, size, bytes);
   }
 };
 
@@ -114,11 +152,52 @@ QZMolDatabase* QZMolDatabase::CreateCopy() const {
   static_cast<QZBase&>(*copy) = *this;
   Impl& to = *copy->impl_;
   to.file = impl_->file;
+  to.fileName = impl_->fileName;
+  to.temporary = impl_->temporary;
   to.table = impl_->table;
   to.format = impl_->format;
   to.flavor = impl_->flavor;
   to.csvNames = impl_->csvNames;
   return copy.release();
+}
+
+void QZMolDatabase::SetDeleteOnClear(bool on) { impl_->deleteOnClear = on; }
+
+bool QZMolDatabase::AddMolecule(const QZMolBase& mol) {
+  Impl& impl = *impl_;
+  if (impl.file != nullptr) {
+    QZGlobalErrorHandler.Warning("QZMolDatabase cannot add molecules to the indexed file %s", impl.fileName.c_str());
+    return false;
+  }
+  try {
+    qzmolostream& out = impl.writers.Get();
+    if (!out.SetFormat(impl.format) || !out.openstring()) return false;
+    impl.scratch->Assign(mol);
+    out.WriteByFormat(*impl.scratch);
+    const std::string bytes = out.GetString();
+    if (bytes.empty()) return false;
+    if (impl.temporary == nullptr) {
+      auto made = std::make_shared<TemporaryFile>();
+      if (!made->stream.openTemporary("qzmoldb-", made->name)) {
+        QZGlobalErrorHandler.Warning("QZMolDatabase unable to create a temporary file");
+        return false;
+      }
+      impl.temporary = std::move(made);
+    }
+    QZPlatform::qziofstream& stream = impl.temporary->stream;
+    if (stream.write(bytes.data(), bytes.size()) != bytes.size() || !stream.flush()) {
+      QZGlobalErrorHandler.Warning("QZMolDatabase unable to write the temporary file %s",
+                                   impl.temporary->name.c_str());
+      return false;
+    }
+    impl.table.starts.push_back(impl.table.end);
+    impl.table.end += bytes.size();
+    impl.table.deleted.Resize(impl.table.starts.size());
+    return true;
+  } catch (const std::bad_alloc&) {
+    QZGlobalErrorHandler.Warning("Not enough memory for QZMolDatabase::AddMolecule");
+  }
+  return false;
 }
 
 void QZMolDatabase::SetFormat(unsigned format, std::uint32_t flavor) {
@@ -168,6 +247,7 @@ bool QZMolDatabase::Open(const std::string& name, unsigned format, std::uint32_t
     QZGlobalErrorHandler.Warning("QZMolDatabase cannot index records of format %u", format);
     return false;
   }
+  impl.fileName = name;
   auto file = std::make_shared<SharedFile>();
   if (!file->stream.open(name.c_str())) {
     QZGlobalErrorHandler.Warning("QZMolDatabase unable to open %s", name.c_str());
@@ -195,7 +275,7 @@ bool QZMolDatabase::GetMolecule(QZMolBase& mol, std::uint32_t index) const {
     std::uint64_t size = 0;
     if (!QZFindRecord(impl.table, index, start, size)) return false;
     RecordReader& reader = impl.readers.Get();
-    if (impl.file == nullptr || !ReadBytes(impl.file->stream, start, size, reader.bytes)) {
+    if (!impl.ReadRecord(start, size, reader.bytes)) {
       QZGlobalErrorHandler.Warning(
           "QZMolDatabase failed to read all the data for index (%u), stale file handle?", index);
       return false;

@@ -8,8 +8,12 @@
 // nothing of the database changes. Open, Clear, SetFormat, MarkDeleted and destruction
 // must not overlap with reads.
 //
-// A copy reads the same file: the open file is shared, and the last database holding it
-// closes it.
+// Molecules added with AddMolecule are kept in a temporary file of the database, made
+// on first use in the system's temporary directory under a name nobody can foresee, and
+// deleted with the database (also when it is destroyed while an exception unwinds).
+//
+// A copy reads the same file: the open file and the temporary file are shared, and the
+// last database holding one closes it (and deletes a temporary file).
 //
 // Every failure is a warning through the global error handler and a false result.
 
@@ -34,8 +38,10 @@ class QZMolDatabase : public QZSystem::QZBase {
   QZMolDatabase& operator=(const QZMolDatabase&) = delete;
   ~QZMolDatabase() override;
 
-  // Drops the generic data, the records and the file; the format becomes 0 (nothing can
-  // be read until SetFormat), the flavor and the CSV column names stay.
+  // Drops the generic data, the records and the file (deleting it when asked to by
+  // SetDeleteOnClear, and deleting the temporary file once no copy reads it); the format
+  // becomes 0 (nothing can be read until SetFormat), the flavor and the CSV column
+  // names stay.
   void Clear() override;
   std::uint64_t GetTypeId() const override { return TypeId; }
   bool IsOfType(std::uint64_t id) const override { return id == TypeId; }
@@ -48,6 +54,16 @@ class QZMolDatabase : public QZSystem::QZBase {
   // every line beginning "END" (END and ENDMDL); a CSV file's header line is not a
   // record. Compressed (.gz) files cannot be indexed.
   bool Open(const std::string& name, unsigned format, std::uint32_t flavor);
+
+  // Whether Clear deletes the file that Open indexed; off for a new database and for a
+  // copy (which does not own the file).
+  void SetDeleteOnClear(bool on);
+
+  // Appends the molecule as a record in the database's format, written into the
+  // temporary file. Not for a database that has indexed a file (false, with a warning);
+  // false too when the format cannot be written or the file cannot be made or written.
+  // Must not overlap with reads.
+  bool AddMolecule(const QZMolBase& mol);
 
   // Fills mol from record index and stores the index on it (an unsigned item under
   // QZTagMolDatabaseIdx). False for an index out of range, a deleted record (without a

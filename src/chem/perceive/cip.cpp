@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -226,7 +228,14 @@ bool IsEligible(const QZAtomBase& atom) {
 
 bool QZCIPOrderNeighbours(const QZAtomBase& atom, std::vector<QZAtomBase*>& order, bool& parity) {
   if (!IsEligible(atom)) return false;
-  CIPTree tree(atom);
+  std::optional<CIPTree> root;
+  try {
+    root.emplace(atom);
+  } catch (const std::bad_alloc&) {
+    QZGlobalErrorHandler.Warning("Internal CIP error: Root tree cannot be allocated.");
+    return false;
+  }
+  CIPTree& tree = *root;
   if (!tree.Rank()) return false;
   const std::vector<const QZAtomBase*> ranked = tree.RankedNeighbours();
   for (std::size_t i = 0; i < ranked.size(); ++i) {

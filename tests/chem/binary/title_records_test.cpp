@@ -1,6 +1,6 @@
-// Titles of molecule records read with the title handler: equal to the title of the
-// molecule read whole, for graph records and for every coordinate kind, with at most one
-// conformer made whatever a record claims.
+// Titles and conformer counts of molecule records read with the title handler: equal to
+// those of the molecule read whole, for graph records and for every coordinate kind,
+// without the coordinates; counts the data cannot hold are refused.
 
 #include "chem/binary/title_records.h"
 
@@ -12,10 +12,12 @@
 
 #include "chem/binary/mc_mol_records.h"
 #include "chem/binary/mol_records.h"
+#include "chem/binary/payload_stream.h"
 #include "chem/binary/record_framing.h"
 #include "chem/model/conformer.h"
 #include "chem/model/mol_handle.h"
 #include "chem/smiles/read_smiles.h"
+#include "conformer_fixture.h"
 #include "mc_mol_test_util.h"
 #include "qzb_test_util.h"
 #include "rotor_fixture.h"
@@ -129,17 +131,113 @@ std::string LengthCode(std::uint64_t value) {
   return std::string(reinterpret_cast<const char*>(code), n);
 }
 
-TEST(TitleRecordsTest, ClaimedCountsMakeOneConformer) {
-  // A Cartesian record claiming 2^32 - 1 conformers, the last one active, without data.
-  const std::string huge = LengthCode(0xFFFFFFFFull);
-  const std::string record =
-      Framed("QZMCMolBase", Framed("QZMCMolCartConf", huge + LengthCode(0xFFFFFFFEull) + B({0x3F})) +
-                                Framed("QZConfPOD", LengthCode(0) + B({0x80})));
+// The conformers of a record read with the title handler, or -1 when it is refused.
+long TitleConfs(const std::string& record, const QZBinaryIOHandler& handler = QZBTitleHandler()) {
   QZMol mol(1);
   auto in = Input(record);
-  EXPECT_EQ(QZBinaryReadObject<QZMCMolBase>(*in, *mol, QZBTitleHandler()), QZBSuccess);
-  EXPECT_EQ(mol->NumConfs(), 1u);
+  if (QZBinaryReadObject<QZMCMolBase>(*in, *mol, handler) != QZBSuccess) return -1;
+  // Nothing but the counts: the connection table was skipped, no atom carries coordinates.
+  EXPECT_EQ(mol->NumAtoms(), 0u);
+  return static_cast<long>(mol->NumConfs());
+}
+
+long FullConfs(const std::string& record) {
+  QZMol mol(1);
+  auto in = Input(record);
+  if (QZReadBinaryMCMolecule(*in, *mol, *ChemHandler()) != QZBSuccess) return -1;
+  return static_cast<long>(mol->NumConfs());
+}
+
+TEST(TitleRecordsTest, CountsOfTheConformerFixture) {
+  const auto fixture = Testing::ReadConformerFixture(QZ_TEST_DATA_DIR "/nci_conformers.txt.gz");
+  ASSERT_FALSE(fixture.empty());
+  std::set<std::string> kinds;
+  for (std::size_t i = 0; i < fixture.size() && i < 20; ++i) {
+    for (const unsigned kind : {1u, 2u, 4u}) {
+      QZMol mol = Testing::BuildFixtureMolecule(fixture[i], kind);
+      const auto confs = Testing::ConfList(*mol);
+      // The last conformer active and titled, so that the count must reach it.
+      mol->SetTitle("");
+      confs.back()->SetTitle("last");
+      mol->SetActive(confs.back());
+      for (const bool gzip : {false, true}) {
+        QZBinaryIOHandler handler;
+        QZBinaryIOHandler::SetupChemHandlers(handler, gzip, false);
+        const std::string record = WriteMC(*mol, handler);
+        if (!gzip) kinds.insert(CoordinateTag(record));
+        EXPECT_EQ(TitleConfs(record), static_cast<long>(fixture[i].confs.size()));
+        EXPECT_EQ(TitleConfs(record), FullConfs(record));
+        EXPECT_EQ(QZBRecordTitle(record), "last");
+        EXPECT_EQ(QZBRecordTitle(record), FullTitle(record));
+      }
+    }
+  }
+  EXPECT_EQ(kinds, (std::set<std::string>{"QZMCMolCartConf", "QZMCMolCartConfDouble", "QZMCMolCartConfHalfFloat"}));
+}
+
+TEST(TitleRecordsTest, CountsOfTheTorsionFixture) {
+  const auto sets = Testing::ReadRotorSets(QZ_TEST_DATA_DIR "/nci_rotor_confs.txt");
+  ASSERT_FALSE(sets.empty());
+  QZBinaryIOHandler floatCompressed;
+  QZSystem::QZBitVector bits;
+  bits.FromHex("0000F87E");
+  bits.Resize(32);
+  bits.SetBitOn(16);
+  std::string text;
+  bits.ToHex(text);
+  QZBinaryIOHandler::SetupChemHandlersFromFeatures(floatCompressed, text, text);
+  std::set<std::string> kinds;
+  for (std::size_t i = 0; i < sets.size() && i < 20; ++i) {
+    for (const unsigned kind : {1u, 2u, 4u}) {
+      QZMol mol = Testing::BuildRotorSet(sets[i], kind, true);
+      for (const bool compressed : {false, true}) {
+        auto owned = ChemHandler();
+        const std::string record = WriteMC(*mol, compressed ? floatCompressed : *owned);
+        const std::string tag = CoordinateTag(record);
+        if (tag.find("Torsion") == std::string::npos) continue;
+        kinds.insert(tag);
+        EXPECT_EQ(TitleConfs(record), static_cast<long>(mol->NumConfs())) << tag;
+        EXPECT_EQ(TitleConfs(record), FullConfs(record)) << tag;
+      }
+    }
+  }
+  EXPECT_GE(kinds.size(), 4u);
+}
+
+TEST(TitleRecordsTest, CountsTheDataCannotHoldAreRefused) {
+  const std::string huge = LengthCode(0xFFFFFFFFull);
+  const std::string floats(24, '\0');  // two conformers of one atom, or one of two
+  // The data of a conformer that no record has.
+  const std::string pod = Framed("QZConfPOD", LengthCode(99) + B({0x80}));
+  struct Case {
+    const char* name;
+    std::string coords;
+    long confs;
+  };
+  const Case cases[] = {
+      {"two float conformers", Framed("QZMCMolCartConf", LengthCode(2) + LengthCode(1) + B({0x3F}) + floats), 2},
+      {"one double conformer", Framed("QZMCMolCartConfDouble", LengthCode(1) + LengthCode(0) + B({0x3F}) + floats), 1},
+      {"claimed 2^32 - 1, no data", Framed("QZMCMolCartConf", huge + LengthCode(0xFFFFFFFEull) + B({0x3F})), -1},
+      {"three float conformers in 24 bytes", Framed("QZMCMolCartConf", LengthCode(3) + LengthCode(0) + B({0x3F}) + floats), -1},
+      {"no conformers", Framed("QZMCMolCartConf", LengthCode(0) + LengthCode(0) + B({0x3F})), -1},
+      {"no active position", Framed("QZMCMolCartConf", LengthCode(1)), -1},
+      {"plain torsions, one byte each", Framed("QZConfTorsion", B({0x01}) + LengthCode(3) + B({0, 0, 0})), 3},
+      {"plain torsions, claimed 2^32 - 1", Framed("QZConfTorsion", B({0x01}) + huge + B({0, 0, 0})), -1},
+      {"plain torsions, no marker", Framed("QZConfTorsion", ""), -1},
+      {"compressed torsions, one bit each", Framed("QZConfTorsionCompressed", LengthCode(16) + B({0, 0})), 16},
+      {"compressed torsions, beyond the bits", Framed("QZConfTorsionCompressed", LengthCode(17) + B({0, 0})), -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(TitleConfs(Framed("QZMCMolBase", c.coords + pod)), c.confs);
+  }
+  // A count beyond what the largest record may make.
+  const std::unique_ptr<QZBinaryIOHandler> small(QZBTitleHandler().CreateCopy());
+  small->SetMaxRecordSize(1024);
+  EXPECT_EQ(TitleConfs(Framed("QZMCMolBase", Framed("QZConfTorsion", B({0x01}) + LengthCode(5) + std::string(5, '\0'))), *small), -1);
+  EXPECT_EQ(TitleConfs(Framed("QZMCMolBase", Framed("QZConfTorsion", B({0x01}) + LengthCode(4) + std::string(5, '\0'))), *small), 4);
   // Cut records give an empty title.
+  const std::string record = Framed("QZMCMolBase", cases[0].coords + pod);
   EXPECT_EQ(QZBRecordTitle(record.substr(0, record.size() - 2)), "");
   EXPECT_EQ(QZBRecordTitle(""), "");
 }
