@@ -69,5 +69,53 @@ TEST(WriteSmilesRenumberTest, EveryOrderGivesOneText) {
   }
 }
 
+// Canonical text shows a mark only where it tells two molecules apart: a stored mark on
+// an atom or double bond that the molecule's symmetry makes meaningless is left out, so
+// the text is the one of the molecule without it.
+TEST(WriteSmilesRenumberTest, MarksOnlyWhereStereoIsReal) {
+  const struct {
+    const char* smiles;
+    const char* expected;
+  } cases[] = {
+      // Two equal substituents: the same text as without the mark.
+      {"C[C@H](CC)CC", "CCC(C)CC"},
+      {"CC(CC)CC", "CCC(C)CC"},
+      // A spiro nitrogen between two symmetric rings; a dioxolane spiro carbon.
+      {"C1CC[N@+]2(C1)CCCC2", "C1CC[N+]2(C1)CCCC2"},
+      {"C[C@@]1(OCCO1)CC", "CCC1(OCCO1)C"},
+      // Ferrocene ring carbons: each ring's mirror moves nothing else.
+      {"OC[C@@]12C3=C4C5=C1[Fe]16782345[C@H]2C7=C6C1=C82", "C(C12C3=C4[Fe]3156789(C4=C52)C1C6=C7C8=C91)O"},
+      // A double bond with two equal substituents at an end, in a chain and on a ring.
+      {"C/C=C(/C)C", "CC=C(C)C"},
+      {"C/C=C1/CCCCC1", "CC=C1CCCCC1"},
+      // The ring's other atom has no stereo: nothing for the mark to be relative to.
+      {"C[C@H]1CCC(C)(C)CC1", "CC1CCC(CC1)(C)C"},
+      // Real stereocentres and ring stereo keep their marks.
+      {"C[C@H](F)[C@H](C)CC", "CC[C@@H](C)[C@H](C)F"},
+      {"C[C@H]1CC[C@@H](C)CC1", "C[C@H]1CC[C@H](CC1)C"},
+      {"C[C@H]1CC[C@H](C)CC1", "C[C@H]1CC[C@@H](CC1)C"},
+      {"C1CCC[C@H]2CCCC[C@@H]2C1", "C1CC[C@H]2CCCC[C@@H]2CC1"},
+      {"C/C=C1/CC[C@H](C)CC1", "C/C=C/1\\CC[C@H](CC1)C"},
+      // The middle carbon between centres of opposite configuration (ribitol, xylitol)
+      // keeps its mark; between two of one configuration it says nothing either way.
+      {"OC[C@H](O)[C@H](O)[C@H](O)CO", "C([C@H]([C@H]([C@H](CO)O)O)O)O"},
+      {"OC[C@H](O)[C@@H](O)[C@H](O)CO", "C([C@H]([C@@H]([C@H](CO)O)O)O)O"},
+      {"OC[C@H](O)[C@H](O)[C@@H](O)CO", "C(O)[C@H](O)[C@@H](O)[C@@H](O)CO"},
+      {"OC[C@H](O)[C@@H](O)[C@@H](O)CO", "C(O)[C@H](O)[C@@H](O)[C@@H](O)CO"},
+  };
+  for (const auto& c : cases) {
+    const std::unique_ptr<QZGraphMolecule> mol = ReadQuiet(c.smiles);
+    ASSERT_NE(mol, nullptr) << c.smiles;
+    EXPECT_EQ(Write(*mol), c.expected) << c.smiles;
+  }
+  // Written in input order, the stored marks stay.
+  const std::unique_ptr<QZGraphMolecule> mol = ReadQuiet("C[C@H](CC)CC");
+  ASSERT_NE(mol, nullptr);
+  EXPECT_EQ(Write(*mol, SMI::Default & ~SMI::Canonical), "C[C@H](CC)CC");
+  const std::unique_ptr<QZGraphMolecule> bond = ReadQuiet("C/C=C(/C)C");
+  ASSERT_NE(bond, nullptr);
+  EXPECT_EQ(Write(*bond, SMI::Default & ~SMI::Canonical), "C/C=C(/C)\\C");
+}
+
 }  // namespace
 }  // namespace QZChem
