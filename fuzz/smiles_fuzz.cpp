@@ -3,8 +3,9 @@
 // successful parse (small-ring stereo clean-up, aromaticity with the default model) runs
 // too, and chirality perception and the ring-stereo atoms on whatever the reader built;
 // every molecule read is then written under a flavor chosen by the input and the text
-// read back (canonical text must not change when written again from it), and written as
-// SLN with the writer's flags from the last byte.
+// read back (canonical text must not change when written again from it, nor when the
+// molecule's atoms and bonds come in another order, shuffled by a seed taken from the
+// input), and written as SLN with the writer's flags from the last byte.
 //
 // The first byte chooses the options (bit 0 keep aromatic bond orders, bit 1 strict,
 // bit 2 extended title), whether the text is read a second time into the same molecule
@@ -35,6 +36,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -246,8 +248,26 @@ bool BondedHydrogen(const QZMolBase& mol) {
   return false;
 }
 
+// A copy of the molecule with its atoms and bonds in an order shuffled from the seed.
+std::unique_ptr<QZChem::QZGraphMolecule> Shuffled(const QZMolBase& mol, std::uint32_t seed) {
+  auto copy = std::make_unique<QZChem::QZGraphMolecule>(mol);
+  std::mt19937 random(seed);
+  std::vector<QZAtomBase*> atoms;
+  std::unique_ptr<QZChem::QZAtomIter> ai(copy->GetAtoms());
+  for (; ai->IsValid(); ai->Next()) atoms.push_back(ai->Target());
+  std::shuffle(atoms.begin(), atoms.end(), random);
+  copy->OrderAtoms(atoms);
+  std::vector<QZBondBase*> bonds;
+  std::unique_ptr<QZChem::QZBondIter> bi(copy->GetBonds());
+  for (; bi->IsValid(); bi->Next()) bonds.push_back(bi->Target());
+  std::shuffle(bonds.begin(), bonds.end(), random);
+  copy->OrderBonds(bonds);
+  return copy;
+}
+
 // Writes the molecule under the flavor and reads the text back. Canonical text must come
-// out the same when written again from what it reads back as (when `stable` holds). Left
+// out the same when written again from what it reads back as, and when written from a
+// copy of the molecule in another atom and bond order (when `stable` holds). Left
 // out: the Kekulé form, whose double bonds are the ones the molecule holds and depend on
 // the input; molecules read with aromatic bond orders kept, where an aromatic bond
 // between atoms that are not aromatic reads back as a single bond; attachment labels of
@@ -255,7 +275,7 @@ bool BondedHydrogen(const QZMolBase& mol) {
 // second time into the molecule that already held them, whose components within a role
 // are not yet ordered canonically; and hydrogen atoms with two or more bonds, whose
 // stereo neighbours are not yet ordered canonically.
-void WriteAndReadBack(const QZMolBase& mol, std::uint32_t flavor, bool stable, bool appended) {
+void WriteAndReadBack(const QZMolBase& mol, std::uint32_t flavor, bool stable, bool appended, std::uint32_t seed) {
   std::string written;
   QZChem::QZWriteSmiles(written, mol, flavor);
   QZChem::QZSmilesParseOptions back;
@@ -268,7 +288,18 @@ void WriteAndReadBack(const QZMolBase& mol, std::uint32_t flavor, bool stable, b
   if ((flavor & SMI::AttachmentLabels) != 0 && RepeatedLabel(mol)) stable = false;
   if (mol.IsRxn() && (appended || BondAcrossRoles(mol))) stable = false;
   if (BondedHydrogen(mol)) stable = false;
-  if (stable && (flavor & SMI::Canonical) != 0 && (flavor & SMI::Kekule) == 0 && rewritten != written) std::abort();
+  if (!stable || (flavor & SMI::Canonical) == 0 || (flavor & SMI::Kekule) != 0) return;
+  if (rewritten != written) std::abort();
+  std::string renumbered;
+  QZChem::QZWriteSmiles(renumbered, *Shuffled(mol, seed), flavor);
+  if (renumbered != written) std::abort();
+}
+
+// A seed from the input's bytes.
+std::uint32_t SeedOf(const std::uint8_t* data, std::size_t size) {
+  std::uint32_t hash = 2166136261u;
+  for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 16777619u;
+  return hash;
 }
 
 }  // namespace
@@ -297,7 +328,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::string sln;
   QZChem::QZWriteSLN(sln, mol, data[size - 1]);
-  if (read) WriteAndReadBack(mol, flavor, !options.keepAromaticBondOrders, rounds == 2);
+  if (read) WriteAndReadBack(mol, flavor, !options.keepAromaticBondOrders, rounds == 2, SeedOf(data, size));
   QZChem::QZGraphMolecule perceived(mol);
   CheckDatabaseForms(mol);
   CheckCompactForm(mol, 2 + (mode >> 5) % 5);

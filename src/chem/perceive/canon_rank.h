@@ -143,6 +143,10 @@ class QZCanonRanking {
   // The stereo scratch of a writer's stereo stage: one byte per atom index while it
   // runs, empty otherwise.
   std::vector<std::uint8_t> stereoScratch;
+  // A writer's: per bond index, 1 where the bond's stored cis/trans stereo is not written
+  // (canonical text, where the molecule's symmetry makes it say nothing); may be shorter
+  // than the bond records, empty when no bond is left out.
+  std::vector<std::uint8_t> unwrittenBondStereo;
   // A writer traversal's next atom and bond visit numbers.
   std::int32_t nextAtomVisit = 1;
   std::int32_t nextBondVisit = 1;

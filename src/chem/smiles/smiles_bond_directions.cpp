@@ -72,6 +72,12 @@ bool QZSmilesWritesBondStereo(const QZBondBase& bond) {
   return begin->GetDegree() <= 3 && end->GetDegree() <= 3;
 }
 
+bool QZSmilesWritesBondStereo(const QZCanonRanking& state, const QZBondBase& bond) {
+  const std::vector<std::uint8_t>& left = state.unwrittenBondStereo;
+  if (bond.GetIdx() < left.size() && left[bond.GetIdx()] != 0) return false;
+  return QZSmilesWritesBondStereo(bond);
+}
+
 const QZBondBase* QZFindDirectionalBond(const QZCanonRanking& state, const QZAtomBase& atom,
                                         const QZBondBase& doubleBond) {
   const QZBondBase* best = nullptr;
@@ -245,7 +251,7 @@ bool QZBondDirectionPass::Walk(const QZAtomBase& atom) {
     }
     const QZBondBase& bond = *bonds[frame.next++];
     if (bondVisited_[bond.GetIdx()] != 0) continue;
-    if (QZSmilesWritesBondStereo(bond) && !Direct(bond)) {
+    if (QZSmilesWritesBondStereo(state_, bond) && !Direct(bond)) {
       // The walk below this atom stops; the bond that led here loses its direction.
       bonds.resize(frame.begin);
       stack.pop_back();

@@ -49,6 +49,9 @@ class QZBondDirectionPass {
 // stereo double bond that gets marks (see above). The ranking, the order search and the
 // direction pass all go by this, so stereo no mark shows does not order the text.
 bool QZSmilesWritesBondStereo(const QZBondBase& bond);
+// The same within one writing: not for a bond the ranking state leaves out
+// (QZCanonRanking::unwrittenBondStereo).
+bool QZSmilesWritesBondStereo(const QZCanonRanking& state, const QZBondBase& bond);
 
 // Walks depth-first from the atom over bonds not yet walked (by bond visit number, bonds
 // never crossed by the traversal first) and gives the stereo double bonds met their

@@ -50,12 +50,12 @@ int CompareAtomValues(unsigned a, unsigned b) {
   return 0;
 }
 
-// The atom's first double bond (in its bond order) with cis/trans stereo stored.
-const QZBondBase* FirstStereoDoubleBond(const QZAtomBase& atom) {
+// The atom's first double bond (in its bond order) whose cis/trans stereo is written.
+const QZBondBase* FirstStereoDoubleBond(const QZCanonRanking& state, const QZAtomBase& atom) {
   std::unique_ptr<QZBondIter> bonds(atom.GetBonds());
   for (; bonds->IsValid(); bonds->Next()) {
     const QZBondBase* bond = bonds->Target();
-    if (QZSmilesWritesBondStereo(*bond)) return bond;
+    if (QZSmilesWritesBondStereo(state, *bond)) return bond;
   }
   return nullptr;
 }
@@ -144,8 +144,8 @@ bool QZCanonPickBondStereoNeighbours(const QZBondBase& bond, const QZCanonRankin
 
 int QZCanonCompareBondStereo(QZCanonRanking& state, const QZAtomBase& a, const QZAtomBase& b) {
   if (int c = QZCanonCompareNeighbours(state, a, b)) return c;
-  const QZBondBase* bondA = FirstStereoDoubleBond(a);
-  const QZBondBase* bondB = FirstStereoDoubleBond(b);
+  const QZBondBase* bondA = FirstStereoDoubleBond(state, a);
+  const QZBondBase* bondB = FirstStereoDoubleBond(state, b);
   if (bondA == nullptr) return bondB != nullptr ? -1 : 0;
   if (bondB == nullptr) return 1;
   std::vector<QZAtomBase*> refsA, refsB;
@@ -163,7 +163,7 @@ bool QZCanonHasAmbiguousBondStereo(const QZSmilesWriter& writer) {
   std::vector<const QZBondBase*> stereoBonds;
   std::unique_ptr<QZBondIter> bonds(state.Mol().GetBonds());
   for (; bonds->IsValid(); bonds->Next())
-    if (QZSmilesWritesBondStereo(*bonds->Target())) stereoBonds.push_back(bonds->Target());
+    if (QZSmilesWritesBondStereo(state, *bonds->Target())) stereoBonds.push_back(bonds->Target());
   // An end with two substituents of one class.
   std::vector<std::int32_t> classes;
   for (const QZBondBase* bond : stereoBonds) {
@@ -328,7 +328,7 @@ QZSmilesOrderComparison::QZSmilesOrderComparison(const QZSmilesWriter& writer) :
   if (writer.hasBondStereo) {
     std::unique_ptr<QZBondIter> bonds(writer.ranking.Mol().GetBonds());
     for (; bonds->IsValid(); bonds->Next())
-      if (QZSmilesWritesBondStereo(*bonds->Target())) stereoBonds_.push_back(bonds->Target());
+      if (QZSmilesWritesBondStereo(writer.ranking, *bonds->Target())) stereoBonds_.push_back(bonds->Target());
   }
 }
 

@@ -55,6 +55,19 @@ bool QZCanonHasAmbiguousBondStereo(const QZSmilesWriter& writer);
 // folded (unranked) hydrogens; answers how many.
 unsigned QZCanonMarkAmbiguousStereoAtoms(QZSmilesWriter& writer);
 
+// Canonical text shows stereo only where it tells molecules apart. After
+// QZCanonRankForSmiles: a stereo atom with two neighbours of one class, or a stereo double
+// bond with two substituents of one class at an end, says nothing when swapping those two
+// moves no other written stereo (the molecule's symmetry then turns its configuration
+// into the other one): C[C@H](CC)CC is CC(CC)CC, a spiro centre between two symmetric
+// rings has no configuration. Stereo that the swap does touch stays (ring stereo such as
+// cis-1,4-dimethylcyclohexane or decalin, cages). Whether the swap touches an atom is
+// told by refining the classes with one of the two set apart. Such atoms lose the
+// ranking's stereo flag and writer mark, such bonds go into unwrittenBondStereo, and
+// hasAtomStereo and hasBondStereo are brought up to date. True when anything was left
+// out: the caller ranks again, since the ranking read the stereo.
+bool QZCanonLeaveOutSymmetricStereo(QZSmilesWriter& writer);
+
 // Whether the component (numbered as QZDetermineComponents numbers it, parts indexed by
 // atom index) holds an atom with tetrahedral stereo or a bond with cis/trans stereo.
 bool QZComponentHasStereo(const QZMolBase& mol, unsigned component, const unsigned* parts);

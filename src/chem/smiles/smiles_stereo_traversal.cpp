@@ -61,6 +61,8 @@ class StereoSearch {
     std::vector<QZAtomBase*> permutation;
     std::uint32_t savedCount = 0;
     std::vector<QZAtomBase*> savedTail;
+    // What the preferred order so far placed from savedCount on; empty before the first.
+    std::vector<QZAtomBase*> bestPlaced;
   };
 
   void Traverse(QZAtomBase* start);
@@ -70,6 +72,8 @@ class StereoSearch {
   void NextPermutation(Frame& frame);
   bool SkipPermutation(const Frame& frame) const;
   void Restore(const Frame& frame);
+  void KeepIfPreferred(Frame& frame);
+  void TakePreferred(Frame& frame);
 
   bool CisTransRule(const Frame& frame, const std::vector<QZAtomBase*>& members, std::vector<QZAtomBase*>& out) const;
   bool AromaticPairRule(const QZAtomBase& atom, const std::vector<QZAtomBase*>& members) const;
@@ -92,7 +96,7 @@ class StereoSearch {
   std::vector<std::uint8_t> placed_;        // per atom index: 1 placed or not in play
   std::vector<std::int32_t> candidatePos_;  // per atom index: its position while placed
   std::vector<QZAtomBase*> candidate_;
-  std::vector<QZAtomBase*> best_;
+  std::vector<QZAtomBase*> scratch_;
   std::uint32_t componentSize_ = 0;
   std::uint32_t placedCount_ = 0;
   std::uint32_t steps_ = 0;
@@ -134,12 +138,11 @@ bool StereoSearch::Run() {
       if (parts[start->GetIdx()] != k) continue;
       for (const QZAtomBase* atom : atoms) placed_[atom->GetIdx()] = 0;
       candidate_.assign(componentSize_, nullptr);
-      best_.assign(componentSize_, nullptr);
       placedCount_ = 0;
       Traverse(start);
       // The first complete order is kept; a later one only when preferred.
-      if (placedCount_ == componentSize_ && (!found || compare_(rows[k], best_))) {
-        rows[k] = best_;
+      if (placedCount_ == componentSize_ && (!found || compare_(rows[k], candidate_))) {
+        rows[k] = candidate_;
         found = true;
       }
     }
@@ -210,7 +213,6 @@ void StereoSearch::Traverse(QZAtomBase* start) {
 void StereoSearch::Enter(QZAtomBase* atom, QZAtomBase* parent) {
   if (Placed(atom)) return;
   candidate_[placedCount_] = atom;
-  if (best_[placedCount_] == nullptr) best_[placedCount_] = atom;
   candidatePos_[atom->GetIdx()] = static_cast<std::int32_t>(placedCount_);
   ++placedCount_;
   ++steps_;
@@ -290,6 +292,7 @@ void StereoSearch::StartGroup(Frame& frame) {
   frame.allPlaced = std::all_of(members.begin(), members.end(), [this](const QZAtomBase* m) { return Placed(m); });
   frame.skipByStereo = state_.AtomRecord(atom).writerMark == 8 && members.size() + 1 == atom.GetHvyDegree();
   frame.sequence.clear();
+  frame.bestPlaced.clear();
   do {
     if (!SkipPermutation(frame)) {
       frame.permuting = true;
@@ -303,8 +306,7 @@ void StereoSearch::StartGroup(Frame& frame) {
 }
 
 void StereoSearch::NextPermutation(Frame& frame) {
-  const std::span<QZAtomBase* const> candidate(candidate_);
-  if (compare_(best_, candidate)) best_ = candidate_;
+  KeepIfPreferred(frame);
   // With every member placed before the group began each order walks nothing and
   // compares the same candidate again: the first order says all.
   if (!frame.allPlaced && steps_ < stepLimit_) {
@@ -316,7 +318,8 @@ void StereoSearch::NextPermutation(Frame& frame) {
       return;
     }
   }
-  // The walk goes on from what the last order left.
+  // The walk goes on from the preferred order, whatever order the members were tried in.
+  TakePreferred(frame);
   frame.permuting = false;
   frame.sequence.clear();
   frame.nextMember = 0;
@@ -337,12 +340,40 @@ void StereoSearch::Restore(const Frame& frame) {
   placedCount_ = frame.savedCount;
 }
 
+void StereoSearch::KeepIfPreferred(Frame& frame) {
+  // Every order of the group places the same atoms: the rest of the component that its
+  // members reach. The candidates compare over what is placed.
+  const std::span<QZAtomBase* const> placed(candidate_.data(), placedCount_);
+  if (!frame.bestPlaced.empty()) {
+    scratch_.assign(candidate_.begin(), candidate_.begin() + frame.savedCount);
+    scratch_.insert(scratch_.end(), frame.bestPlaced.begin(), frame.bestPlaced.end());
+    if (!compare_(scratch_, placed)) return;
+  }
+  frame.bestPlaced.assign(candidate_.begin() + frame.savedCount, candidate_.begin() + placedCount_);
+}
+
+void StereoSearch::TakePreferred(Frame& frame) {
+  if (frame.bestPlaced.empty()) return;
+  for (std::uint32_t p = frame.savedCount; p < placedCount_; ++p) {
+    placed_[candidate_[p]->GetIdx()] = 0;
+    candidatePos_[candidate_[p]->GetIdx()] = -1;
+  }
+  placedCount_ = frame.savedCount;
+  for (QZAtomBase* atom : frame.bestPlaced) {
+    candidate_[placedCount_] = atom;
+    candidatePos_[atom->GetIdx()] = static_cast<std::int32_t>(placedCount_);
+    placed_[atom->GetIdx()] = 1;
+    ++placedCount_;
+  }
+  frame.bestPlaced.clear();
+}
+
 bool StereoSearch::CisTransRule(const Frame& frame, const std::vector<QZAtomBase*>& members,
                                 std::vector<QZAtomBase*>& out) const {
   const QZAtomBase* parent = frame.parent;
   if (parent == nullptr) return false;
   const QZBondBase* bond = frame.atom->GetBond(parent);
-  if (bond == nullptr || !QZSmilesWritesBondStereo(*bond) || parent->GetExplicitDegree() != 2) return false;
+  if (bond == nullptr || !QZSmilesWritesBondStereo(state_, *bond) || parent->GetExplicitDegree() != 2) return false;
   const bool keepH = QZIsIsotopicHydrogenStereoBondAtom(*parent);
   QZAtomBase* across = nullptr;
   for (QZAtomBase* nbr : writer_.adjacency.Of(parent->GetIdx())) {

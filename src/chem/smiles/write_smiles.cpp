@@ -172,7 +172,9 @@ void SmilesWriting::OrderAsInput() {
 
 void SmilesWriting::OrderCanonical() {
   state_.AddAtomsInState(kRankedStates);
-  const bool settled = QZCanonRankForSmiles(w_, flavor_);
+  bool settled = QZCanonRankForSmiles(w_, flavor_);
+  // Stereo left out ranks as none: rank again until nothing more is left out.
+  while (!settled && QZCanonLeaveOutSymmetricStereo(w_)) settled = QZCanonRankForSmiles(w_, flavor_);
   state_.ReleaseRingProfiles();
   if (!(w_.hasAtomStereo || w_.hasBondStereo) || settled || !w_.ChooseStereoTraversal())
     QZCanonBreakTies(state_, QZCanonCompareNeighbours);

@@ -5,9 +5,12 @@
 // isotopes, stereo, hydrogens and the notations; bits from 0x2000 up are ignored.
 // Canonical text depends only on the molecule, never on the order its atoms and bonds
 // were made in, and carries its tetrahedral and cis/trans stereo when asked: read back
-// (QZReadSmiles) it gives the same molecule. The writer never changes the molecule;
-// it reads stored ring flags, aromaticity, hydrogen counts and stereo, so perceive what
-// the molecule lacks first, as the SMILES readers do.
+// (QZReadSmiles) it gives the same molecule. It leaves out stored marks the molecule's
+// symmetry makes meaningless (QZCanonLeaveOutSymmetricStereo), so C[C@H](CC)CC and
+// CC(CC)CC are one text; text in the molecule's own order writes the marks as stored.
+// The writer never changes the molecule; it reads stored ring flags, aromaticity,
+// hydrogen counts and stereo, so perceive what the molecule lacks first, as the SMILES
+// readers do.
 //
 // Components are joined by "."; a reaction is written "reactants>agents>products" and
 // always carries both separators ("A.B>>C", ">C>D", "A>>"). No title is written.

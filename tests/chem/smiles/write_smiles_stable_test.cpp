@@ -96,6 +96,8 @@ TEST(WriteSmilesStableTest, MarksStayWhereTheTextCanCarryThem) {
       // A stereo group lists only atoms whose mark is written.
       {"F[C@H2]C[C@H](F)Cl |&1:1,3|", kWithGroups, "C(CF)[C@H](F)Cl |&1:3|"},
       {"C[C@H2]F |a:1|", kWithGroups, "CCF"},
+      // ... and not an atom whose mark the molecule's symmetry makes meaningless.
+      {"C[C@H](CC)CC.C[C@H](F)CC |&1:1,7|", kWithGroups, "CC[C@H](C)F.CCC(C)CC |&1:2|"},
       {"OC(C/C=C/=C)C/C=C/=C", SMI::Default, "C=C=CCC(CC=C=C)O"},
       {"F/C=C/C", SMI::Default, "C/C=C/F"},
       {"[2H][C@H](F)C[C@@H](F)[2H]", SMI::Default, "[H][C@]([2H])(C[C@]([H])([2H])F)F"},

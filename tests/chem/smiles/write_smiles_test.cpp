@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -255,10 +256,8 @@ TEST(WriteSmilesTest, DirectionMarks) {
     std::unique_ptr<QZGraphMolecule> back = ReadQuiet(text);
     ASSERT_NE(back, nullptr) << text;
     // A reader keeps the stereo of a double bond in a ring of seven atoms, which the
-    // writer does not mark: that stereo is lost, and only that.
-    const bool sevenRing = std::string(c.smiles) == "C1CC/C=C\\CC1";
-    EXPECT_EQ(Testing::RoundTripDifference(*mol, written, *back), sevenRing ? "bond stereo presence" : "")
-        << c.smiles;
+    // writer does not mark: no stereo bond to chirality perception, so no difference.
+    EXPECT_EQ(Testing::RoundTripDifference(*mol, written, *back), "") << c.smiles;
   }
 }
 
@@ -288,9 +287,9 @@ TEST(WriteSmilesTest, TetrahedralMarks) {
       {"N[C@@H](C)C(=O)O", "C[C@@H](C(=O)O)N"},
       {"N[C@H](C)C(=O)O", "C[C@H](C(=O)O)N"},
       {"F[C@](Cl)(Br)I", "[C@](F)(Cl)(Br)I"},
-      // Two equivalent substituents: written, and the same whatever the input order.
-      {"C[C@H](F)C", "C[C@@H](F)C"},
-      {"C[C@@H](F)C", "C[C@@H](F)C"},
+      // Two equivalent substituents: no stereocentre, so no mark.
+      {"C[C@H](F)C", "CC(C)F"},
+      {"C[C@@H](F)C", "CC(C)F"},
       // Mirror-related centres (meso and chiral forms) keep their relation.
       {"C[C@@H](O)[C@H](C)O", "C[C@H]([C@H](C)O)O"},
       {"C[C@@H](O)[C@@H](C)O", "C[C@H]([C@@H](C)O)O"},
@@ -315,6 +314,13 @@ std::unique_ptr<QZGraphMolecule> CentreWithTwoChains(unsigned carbons) {
   return ReadQuiet("F[C@H](" + chain + ")" + chain);
 }
 
+// The same with a stereocentre of one configuration at the end of each chain: the centre
+// keeps its mark, and only the writer's search can place the two chains.
+std::unique_ptr<QZGraphMolecule> CentreWithTwoMarkedChains(unsigned carbons) {
+  const std::string chain = std::string(carbons, 'C') + "[C@H](F)Cl";
+  return ReadQuiet("F[C@H](" + chain + ")" + chain);
+}
+
 TEST(WriteSmilesTest, LongChainsWriteWithoutDeepCalls) {
   // 200,000 carbons with a stereo double bond in the middle, in input order: numbering,
   // direction marks and writing walk the chain without nested calls.
@@ -332,9 +338,13 @@ TEST(WriteSmilesTest, LongChainsWriteWithoutDeepCalls) {
   // Canonical writing of the same shapes (the ranking's time grows with the square of
   // unbranched chains, so shorter ones here): the stereo search places the chains.
   for (unsigned carbons : {1500u, 2000u}) {
-    std::unique_ptr<QZGraphMolecule> a = CentreWithTwoChains(carbons);
+    std::unique_ptr<QZGraphMolecule> a = CentreWithTwoMarkedChains(carbons);
     const std::string canonical = Write(*a);
-    EXPECT_EQ(canonical.size(), 2u * carbons + 9u);
+    // Three marked centres, 2 * carbons + 3 carbons and two chlorines.
+    std::size_t marks = 0;
+    for (std::size_t at = canonical.find("[C@"); at != std::string::npos; at = canonical.find("[C@", at + 1)) ++marks;
+    EXPECT_EQ(marks, 3u) << canonical.substr(0, 60);
+    EXPECT_EQ(std::count(canonical.begin(), canonical.end(), 'C'), 2 * static_cast<long>(carbons) + 5);
     std::unique_ptr<QZGraphMolecule> back = ReadQuiet(canonical);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(Write(*back), canonical);

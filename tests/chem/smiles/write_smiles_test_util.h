@@ -17,6 +17,7 @@
 #include "chem/model/group.h"
 #include "chem/model/mol_builder.h"
 #include "chem/model/stereo_kinds.h"
+#include "chem/perceive/chirality.h"
 #include "chem/smiles/read_smiles.h"
 #include "chem/smiles/smiles_flavor.h"
 #include "chem/smiles/write_smiles.h"
@@ -64,6 +65,20 @@ inline std::string RoundTripDifference(const QZMolBase& mol, const std::vector<c
   const std::vector<QZAtomBase*> backAtoms = Atoms(back);
   const std::vector<const QZAtomBase*> b = HeavyOf({backAtoms.begin(), backAtoms.end()});
   if (a.size() != b.size()) return "heavy atom count";
+  // Stereo where chirality perception finds no stereocentre or stereo bond is left out of
+  // canonical text: its absence is no difference.
+  std::set<const QZAtomBase*> noCentre;
+  std::set<const QZBondBase*> noStereoBond;
+  {
+    QZGraphMolecule perceived(mol);
+    QZPerceiveChirality(perceived);
+    const std::vector<QZAtomBase*> own = Atoms(mol), copied = Atoms(perceived);
+    for (std::size_t i = 0; i < own.size() && i < copied.size(); ++i)
+      if (!copied[i]->IsChiral()) noCentre.insert(own[i]);
+    const std::vector<QZBondBase*> ownBonds = Bonds(mol), copiedBonds = Bonds(perceived);
+    for (std::size_t i = 0; i < ownBonds.size() && i < copiedBonds.size(); ++i)
+      if (!copiedBonds[i]->IsChiral()) noStereoBond.insert(ownBonds[i]);
+  }
   std::map<const QZAtomBase*, QZAtomBase*> map;
   for (std::size_t i = 0; i < a.size(); ++i) {
     const QZAtomBase& x = *a[i];
@@ -86,7 +101,10 @@ inline std::string RoundTripDifference(const QZMolBase& mol, const std::vector<c
     if (other->IsAromatic() != bond->IsAromatic() || (!bond->IsAromatic() && other->GetOrder() != bond->GetOrder()))
       return "bond order";
     const bool stereo = bond->HasStereoSpecified(StereoKind::Bond);
-    if (stereo != other->HasStereoSpecified(StereoKind::Bond)) return "bond stereo presence";
+    if (stereo != other->HasStereoSpecified(StereoKind::Bond)) {
+      if (stereo && noStereoBond.count(bond) != 0) continue;
+      return "bond stereo presence";
+    }
     if (!stereo) continue;
     const std::vector<QZAtomBase*> x = HeavyNeighbours(*bond->GetBeginAtom(), bond->GetEndAtom());
     const std::vector<QZAtomBase*> y = HeavyNeighbours(*bond->GetEndAtom(), bond->GetBeginAtom());
@@ -101,7 +119,10 @@ inline std::string RoundTripDifference(const QZMolBase& mol, const std::vector<c
   if (backBonds != heavyBonds) return "bond count";
   for (const auto& [x, y] : map) {
     const bool stereo = x->HasStereoSpecified(StereoKind::Atom);
-    if (stereo != y->HasStereoSpecified(StereoKind::Atom)) return "atom stereo presence";
+    if (stereo != y->HasStereoSpecified(StereoKind::Atom)) {
+      if (stereo && noCentre.count(x) != 0) continue;
+      return "atom stereo presence";
+    }
     if (!stereo) continue;
     std::vector<QZAtomBase*> nx = HeavyNeighbours(*x);
     if (nx.size() < 3) continue;
@@ -111,7 +132,7 @@ inline std::string RoundTripDifference(const QZMolBase& mol, const std::vector<c
     if (x->GetStereo(nx, StereoKind::Atom) != y->GetStereo(ny, StereoKind::Atom)) return "atom stereo";
   }
   // Stereo groups: per type, the sets of (mapped) atoms with tetrahedral stereo.
-  auto groups = [](const QZMolBase& m, const std::map<const QZAtomBase*, QZAtomBase*>* through) {
+  auto groups = [&noCentre](const QZMolBase& m, const std::map<const QZAtomBase*, QZAtomBase*>* through) {
     std::multiset<std::pair<unsigned, std::set<const QZAtomBase*>>> out;
     std::unique_ptr<QZGroupIter> it(m.GetGroups(QZIsMDLStereoGroup()));
     for (; it->IsValid(); it->Next()) {
@@ -123,6 +144,7 @@ inline std::string RoundTripDifference(const QZMolBase& mol, const std::vector<c
         if (through == nullptr) {
           atoms.insert(atom);
         } else if (const auto found = through->find(atom); found != through->end()) {
+          if (noCentre.count(atom) != 0 && !found->second->HasStereoSpecified(StereoKind::Atom)) continue;
           atoms.insert(found->second);
         }
       }
