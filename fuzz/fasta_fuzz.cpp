@@ -1,6 +1,9 @@
 // libFuzzer target for the FASTA reader and writer: the first byte's low bits are the
 // reader's flavor (custom and SMILES residues), the rest the text. Every record read is
 // written back. No input may crash, hang or leak.
+//
+// Inputs over kMaxInput bytes (16 KB) are skipped: a longer file only repeats records the
+// shorter ones reach, and every committed seed is shorter. Recommended: -max_len=1024.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +16,10 @@
 
 using namespace QZChem;
 
+constexpr std::size_t kMaxInput = 16384;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > kMaxInput) return 0;
   if (size < 1) return 0;
   QZFuzzQuietWarnings();
 

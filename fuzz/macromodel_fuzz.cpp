@@ -5,6 +5,9 @@
 // dispatch (residue perception first), and each text written must read again with the
 // same atoms and no more bonds. Nothing may crash, hang, leak or allocate by a count the
 // input states.
+//
+// Inputs over kMaxInput bytes (64 KB) are skipped: a longer file only repeats records the
+// shorter ones reach, and every committed seed is shorter. Recommended: -max_len=8192.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +39,10 @@ void ReadBack(const std::string& text, const QZChem::QZMolBase& written) {
 
 }  // namespace
 
+constexpr std::size_t kMaxInput = 65536;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > kMaxInput) return 0;
   QZFuzzQuietWarnings();
   if (size == 0) return 0;
   const std::uint32_t inFlavor = 0x4000u | ((data[0] & 0x1) != 0 ? 0x80u : 0u);

@@ -4,6 +4,9 @@
 //
 // Input layout: one flavor byte (the reader's bits 0x1-0x8, the writer's 0x1-0x8 from
 // its high half), then the file.
+//
+// Inputs over kMaxInput bytes (64 KB) are skipped: a longer file only repeats records the
+// shorter ones reach, and every committed seed is shorter. Recommended: -max_len=4096.
 
 #include <cstddef>
 #include <cstdint>
@@ -48,7 +51,10 @@ void ReadAll(const std::string& text, unsigned format, std::uint32_t readFlavor,
 
 }  // namespace
 
+constexpr std::size_t kMaxInput = 65536;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > kMaxInput) return 0;
   if (size < 1) return 0;
   QZFuzzQuietWarnings();
   const std::uint32_t readFlavor = data[0] & 0xF;

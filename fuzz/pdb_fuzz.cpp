@@ -2,6 +2,9 @@
 // (bits 0-7), the rest the PDB text. Every molecule read is ordered by residue and written
 // back with a flavor made from the same byte, and written molecules must read again. No
 // input may crash, hang or leak.
+//
+// Inputs over kMaxInput bytes (64 KB) are skipped: a longer file only repeats records the
+// shorter ones reach, and every committed seed is shorter. Recommended: -max_len=4096.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +20,10 @@
 
 using namespace QZChem;
 
+constexpr std::size_t kMaxInput = 65536;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > kMaxInput) return 0;
   if (size < 1) return 0;
   QZFuzzQuietWarnings();
 

@@ -11,6 +11,9 @@
 // past the sixteenth are reached too. Bit 4 asks for strict parsing, bit 5 for keeping
 // written bond orders (SMILES flavor bits 0x1 and 0x2), bit 7 for gzip. Seeds of the
 // binary formats: scripts/make_read_dispatch_qzb_seeds.py.
+//
+// Inputs over kMaxInput bytes (64 KB) are skipped: a longer file only repeats records the
+// shorter ones reach, and every committed seed is shorter. Recommended: -max_len=4096.
 
 #include <cstddef>
 #include <cstdint>
@@ -40,7 +43,10 @@ std::vector<unsigned> ReadableFormats() {
 
 }  // namespace
 
+constexpr std::size_t kMaxInput = 65536;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > kMaxInput) return 0;
   QZFuzzQuietWarnings();
   static const std::vector<unsigned> formats = ReadableFormats();
   if (size == 0 || formats.empty()) return 0;

@@ -30,12 +30,20 @@
 //
 // A copy of each molecule read goes through residue perception, from nothing and then
 // keeping every field it has, and its residues are listed.
+//
+// The three heavy checks (database forms, compact form, residue perception) reach most of
+// the library, and each run of them costs the fuzzer far more than the reading: the two
+// low bits of the last byte choose which run (0 database forms, 1 compact form, 2 residue
+// perception, 3 all three), and only for SMILES of up to kHeavyLimit bytes. Inputs longer
+// than kMaxInput bytes are skipped: a longer SMILES only repeats what a shorter one
+// reaches. Recommended: -max_len=256.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -302,10 +310,13 @@ std::uint32_t SeedOf(const std::uint8_t* data, std::size_t size) {
   return hash;
 }
 
+constexpr std::size_t kMaxInput = 4096;
+constexpr std::size_t kHeavyLimit = 256;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return 0;
+  if (size < 2 || size > kMaxInput) return 0;
   QZFuzzQuietWarnings();
 
   const std::uint8_t mode = data[0];
@@ -329,13 +340,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string sln;
   QZChem::QZWriteSLN(sln, mol, data[size - 1]);
   if (read) WriteAndReadBack(mol, flavor, !options.keepAromaticBondOrders, rounds == 2, SeedOf(data, size));
-  QZChem::QZGraphMolecule perceived(mol);
-  CheckDatabaseForms(mol);
-  CheckCompactForm(mol, 2 + (mode >> 5) % 5);
+  if (text.size() > kHeavyLimit) return 0;
+  const unsigned heavy = data[size - 1] & 0x3;
+  // Taken before the compact form's deletions.
+  std::optional<QZChem::QZGraphMolecule> perceived;
+  if (heavy >= 2) perceived.emplace(mol);
+  if (heavy == 0 || heavy == 3) CheckDatabaseForms(mol);
+  if (heavy == 1 || heavy == 3) CheckCompactForm(mol, 2 + (mode >> 5) % 5);
+  if (heavy < 2) return 0;
 
-  QZChem::QZPerceiveResidues(perceived, 0);
-  QZChem::QZPerceiveResidues(perceived, QZChem::QZPerceiveResiduesKeep::All);
-  std::unique_ptr<QZSystem::QZIterBase<QZChem::QZResidue>> residues(QZChem::QZGetResidues(perceived));
+  QZChem::QZPerceiveResidues(*perceived, 0);
+  QZChem::QZPerceiveResidues(*perceived, QZChem::QZPerceiveResiduesKeep::All);
+  std::unique_ptr<QZSystem::QZIterBase<QZChem::QZResidue>> residues(QZChem::QZGetResidues(*perceived));
   for (; residues->IsValid(); residues->Next()) (void)residues->Target()->GetResidueNumber();
   return 0;
 }

@@ -7,6 +7,9 @@
 // The first byte chooses: bits 0-1 the reader (MOL2, MOL2 with H, XYZ with the default
 // steps, XYZ without steps), bit 2 explicit hydrogens, bit 3 substructures (the MOL2
 // input flavor bits of format 4); bit 4 reads CSV instead, bit 5 with the header test.
+//
+// Inputs over kMaxInput bytes (64 KB) are skipped: a longer file only repeats records the
+// shorter ones reach, and every committed seed is shorter. Recommended: -max_len=4096.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,7 +38,10 @@ void WriteEveryWay(const QZChem::QZMCMolBase& mol) {
 
 }  // namespace
 
+constexpr std::size_t kMaxInput = 65536;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > kMaxInput) return 0;
   QZFuzzQuietWarnings();
   if (size == 0) return 0;
   const unsigned choice = data[0] & 0x3;

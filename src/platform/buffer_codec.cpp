@@ -118,13 +118,19 @@ bool decompressGz(std::string& out, const void* data, std::size_t length, std::s
   auto bytes = std::make_unique<qzisstream>();
   if (!bytes->open(data, length, false)) return true;
   auto gz = std::make_unique<qzigzstream>(bytes.get(), false);
-  reserveClaimed(out, claimedGzSize(static_cast<const unsigned char*>(data), length), length, maxOutput,
-                 GzReadStep);
+  const uint64_t claimed = claimedGzSize(static_cast<const unsigned char*>(data), length);
+  reserveClaimed(out, claimed, length, maxOutput, claimed < GzReadStep ? 1 : GzReadStep);
+  // The first step reads what the trailer claims and one byte more, so that a small
+  // record is not read through a zero-filled step of the full size; a claim that falls
+  // short only costs more steps.
+  std::size_t wanted =
+      claimed > 0 ? static_cast<std::size_t>(std::min<uint64_t>(claimed, GzReadStep - 1)) + 1 : GzReadStep;
   std::size_t produced = 0;
   for (;;) {
     // One byte beyond the limit is enough to know it was passed.
     const std::size_t left = maxOutput - produced;
-    const std::size_t step = left < GzReadStep ? left + 1 : GzReadStep;
+    const std::size_t step = left < wanted ? left + 1 : wanted;
+    wanted = GzReadStep;
     const std::size_t before = out.size();
     out.resize(before + step);
     const std::size_t got = gz->read(out.data() + before, step);

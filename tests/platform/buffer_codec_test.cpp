@@ -207,6 +207,27 @@ TEST(BufferCodec, ConcatenatedZstdFramesAndGzMembers) {
   }
 }
 
+// The gzip trailer's length sizes the first read; output around the read step, and a
+// trailer that claims less than the whole (a short last member), still come out whole and
+// within an exact limit.
+TEST(BufferCodec, GzOutputIsWholeWhateverTheTrailerClaims) {
+  const std::string text = sampleText(200000);
+  for (std::size_t size : {std::size_t{1}, std::size_t{65535}, std::size_t{65536}, std::size_t{65537},
+                           std::size_t{140000}}) {
+    for (const std::string& tail : {std::string(), std::string("z")}) {
+      SCOPED_TRACE(testing::Message() << size << " + " << tail.size());
+      const std::string whole = text.substr(0, size) + tail;
+      const std::string packed = compress(text.substr(0, size), "gz") + (tail.empty() ? "" : compress(tail, "gz"));
+      std::string out = "kept:";
+      ASSERT_TRUE(QZDecompressBuffer(out, packed.data(), packed.size(), "gz", whole.size()));
+      EXPECT_TRUE(sameBytes(out, "kept:" + whole));
+      out = "kept";
+      EXPECT_FALSE(QZDecompressBuffer(out, packed.data(), packed.size(), "gz", whole.size() - 1));
+      EXPECT_EQ(out, "kept");
+    }
+  }
+}
+
 // A few kilobytes that expand to megabytes stop at the caller's limit.
 TEST(BufferCodec, OutputLimitStopsBombs) {
   const std::string zeros(8 << 20, '\0');
