@@ -36,7 +36,8 @@ def peer_ms(work):
 
 
 def ours_ms(binary, name):
-    return benchmark_run(binary, name)["cpu_time"]
+    # The rows measure the process's processor time, which their names say.
+    return benchmark_run(binary, name + "/process_time")["cpu_time"]
 
 
 def main():
@@ -66,7 +67,7 @@ def main():
         peer = peer_ms(lambda: Chem.MolFromPDBFile(path))
         print("%-46s %10.2f %10.2f %7.2fx" % ("%s read, records only vs MolFromPDBFile" % name, records, peer,
                                               peer / records))
-        mol = Chem.MolFromPDBFile(path, removeHs=False)
+        mol = Chem.MolFromPDBFile(path, sanitize=False, removeHs=False)
         write = peer_ms(lambda: Chem.MolToPDBBlock(mol))
         ours = ours_ms(binary, "BM_WritePDB/%s" % name)
         print("%-46s %10.2f %10.2f %7.2fx" % ("%s write vs MolToPDBBlock" % name, ours, write, write / ours))
