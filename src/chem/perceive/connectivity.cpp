@@ -101,38 +101,91 @@ Cell CellOf(const float xyz[3], double inverse) {
 // Points counted by cell, for the number of candidates a search by cells meets.
 class CellCounts {
  public:
-  void Add(const Cell& cell) { cells_.push_back({cell, 1}); }
+  void Reserve(std::size_t points) { added_.reserve(points); }
+  void Add(const Cell& cell) { added_.push_back(cell); }
 
+  // Counts the points by cell, the cells in increasing (x, y, z) order. Cells whose
+  // indexes span less than 2^21 on each axis (any real structure) are sorted as single
+  // keys.
   void Seal() {
-    std::sort(cells_.begin(), cells_.end(), [](const Entry& a, const Entry& b) { return a.cell < b.cell; });
-    std::size_t out = 0;
-    for (std::size_t i = 0; i < cells_.size(); ++i) {
-      if (out > 0 && cells_[out - 1].cell == cells_[i].cell)
-        ++cells_[out - 1].count;
-      else
-        cells_[out++] = cells_[i];
+    cells_.clear();
+    if (added_.empty()) return;
+    Cell lo = added_.front();
+    Cell hi = lo;
+    for (const Cell& c : added_)
+      for (int k = 0; k < 3; ++k) {
+        lo[k] = std::min(lo[k], c[k]);
+        hi[k] = std::max(hi[k], c[k]);
+      }
+    constexpr std::int64_t kSpan = std::int64_t{1} << 21;
+    bool packable = true;
+    for (int k = 0; k < 3; ++k) packable = packable && static_cast<std::int64_t>(hi[k]) - lo[k] < kSpan;
+    if (packable) {
+      std::vector<std::uint64_t> keys;
+      keys.reserve(added_.size());
+      for (const Cell& c : added_)
+        keys.push_back(static_cast<std::uint64_t>(c[0] - lo[0]) << 42 | static_cast<std::uint64_t>(c[1] - lo[1]) << 21 |
+                       static_cast<std::uint64_t>(c[2] - lo[2]));
+      std::sort(keys.begin(), keys.end());
+      constexpr std::uint64_t kMask = (std::uint64_t{1} << 21) - 1;
+      for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i > 0 && keys[i] == keys[i - 1]) {
+          ++cells_.back().count;
+          continue;
+        }
+        const Cell cell{lo[0] + static_cast<std::int32_t>(keys[i] >> 42),
+                        lo[1] + static_cast<std::int32_t>((keys[i] >> 21) & kMask),
+                        lo[2] + static_cast<std::int32_t>(keys[i] & kMask)};
+        cells_.push_back({cell, 1});
+      }
+    } else {
+      std::sort(added_.begin(), added_.end());
+      for (std::size_t i = 0; i < added_.size(); ++i) {
+        if (i > 0 && added_[i] == added_[i - 1])
+          ++cells_.back().count;
+        else
+          cells_.push_back({added_[i], 1});
+      }
     }
-    cells_.resize(out);
+    added_.clear();
   }
 
   // The points of the 27 cells around the cell.
   std::uint64_t Near(const Cell& centre) const {
     std::uint64_t sum = 0;
     for (int dx = -1; dx <= 1; ++dx)
-      for (int dy = -1; dy <= 1; ++dy)
-        for (int dz = -1; dz <= 1; ++dz) {
-          const Cell cell{centre[0] + dx, centre[1] + dy, centre[2] + dz};
-          const auto it = std::lower_bound(cells_.begin(), cells_.end(), cell,
-                                           [](const Entry& e, const Cell& c) { return e.cell < c; });
-          if (it != cells_.end() && it->cell == cell) sum += it->count;
-        }
+      for (int dy = -1; dy <= 1; ++dy) {
+        // The three cells along z follow each other in the order of the cells.
+        const Cell low{centre[0] + dx, centre[1] + dy, centre[2] - 1};
+        auto it = std::lower_bound(cells_.begin(), cells_.end(), low,
+                                   [](const Entry& e, const Cell& c) { return e.cell < c; });
+        for (; it != cells_.end() && it->cell[0] == low[0] && it->cell[1] == low[1] && it->cell[2] <= centre[2] + 1;
+             ++it)
+          sum += it->count;
+      }
     return sum;
   }
 
-  // The sum over all points of the points of the 27 cells around each.
+  // The sum over all points of the points of the 27 cells around each. The cells around
+  // successive cells come in increasing order for each offset, so each of the 9 columns
+  // of offsets is one walk over the cells.
   std::uint64_t Load() const {
     std::uint64_t sum = 0;
-    for (const Entry& e : cells_) sum += e.count * Near(e.cell);
+    const std::size_t n = cells_.size();
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy) {
+        std::size_t j = 0;
+        for (const Entry& e : cells_) {
+          const Cell low{e.cell[0] + dx, e.cell[1] + dy, e.cell[2] - 1};
+          while (j < n && cells_[j].cell < low) ++j;
+          std::uint64_t near = 0;
+          for (std::size_t k = j; k < n && cells_[k].cell[0] == low[0] && cells_[k].cell[1] == low[1] &&
+                                  cells_[k].cell[2] <= e.cell[2] + 1;
+               ++k)
+            near += cells_[k].count;
+          sum += e.count * near;
+        }
+      }
     return sum;
   }
 
@@ -141,6 +194,7 @@ class CellCounts {
     Cell cell;
     std::uint64_t count;
   };
+  std::vector<Cell> added_;
   std::vector<Entry> cells_;
 };
 
@@ -314,6 +368,8 @@ class Connector {
     const double inverseCommon = 1.0 / Edge(common, common);
     CellCounts all;
     CellCounts commons;
+    all.Reserve(records_.size());
+    if (split) commons.Reserve(records_.size());
     for (const Record& r : records_) {
       all.Add(CellOf(r.xyz, inverseAll));
       if (split && r.radius <= kCommonRadius) commons.Add(CellOf(r.xyz, inverseCommon));
@@ -409,8 +465,9 @@ class Connector {
       for (const QZAtomBase* atom : atoms) residues.push_back(&QZAtomGetResidue(*atom));
       std::vector<std::uint32_t> order(atoms.size());
       for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-      std::stable_sort(order.begin(), order.end(),
-                       [&](std::uint32_t a, std::uint32_t b) { return QZResidueLess(*residues[a], *residues[b]); });
+      // Atoms of a structure come by residue, most often already in order.
+      const auto less = [&](std::uint32_t a, std::uint32_t b) { return QZResidueLess(*residues[a], *residues[b]); };
+      if (!std::is_sorted(order.begin(), order.end(), less)) std::stable_sort(order.begin(), order.end(), less);
       ids_.assign(mol.GetMaxAtomIdx(), 0);
       std::uint32_t id = 0;
       for (std::size_t k = 0; k < order.size(); ++k) {

@@ -302,6 +302,23 @@ TEST(ConnectivityTests, AtomsPackedBeyondAnyStructureAreRefused) {
       EXPECT_EQ(mol.NumBonds(), 0u);
     }
   }
+
+  // The count covers the neighbouring cells and only them: two piles of carbons, in one
+  // cell, in neighbouring cells (2.5 A apart) or in cells two apart (4.5 A).
+  struct Case {
+    double apart;
+    const char* pairs;
+  };
+  for (const Case& c : {Case{0.0, "(4500000"}, Case{2.5, "(4500000"}, Case{4.5, "(2250000"}}) {
+    QZGraphMolecule mol;
+    for (unsigned i = 0; i < 1500; ++i) AddAtom(mol, 6, {0.1, 0.1, 0.1});
+    for (unsigned i = 0; i < 1500; ++i) AddAtom(mol, 6, {0.1 + c.apart, 0.1, 0.1});
+    mol.SetDimension(3);
+    QZSystem::QZErrorCapture capture;
+    QZDetermineConnectivity(mol, true);
+    EXPECT_NE(capture.Text().find(std::string(" distance ") + c.pairs + " candidate pairs"), std::string::npos)
+        << c.apart << ": " << capture.Text();
+  }
 }
 
 }  // namespace

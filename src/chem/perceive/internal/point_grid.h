@@ -112,15 +112,17 @@ class PointGrid {
       return (static_cast<std::size_t>(c[2] - lo[2]) * ny + static_cast<std::size_t>(c[1] - lo[1])) * nx +
              static_cast<std::size_t>(c[0] - lo[0]);
     };
-    // Points by cell, in filed order within a cell.
+    // Points by cell, in filed order within a cell: the ends of the cells are counted,
+    // then the points filed from the last, each end moving back to its cell's start.
     std::vector<std::uint32_t> first(nx * ny * nz + 1, 0);
-    for (const Entry& e : entries_) ++first[index(e.cell) + 1];
+    std::vector<std::uint32_t> cellOf(entries_.size());
+    for (std::size_t k = 0; k < entries_.size(); ++k) {
+      cellOf[k] = static_cast<std::uint32_t>(index(entries_[k].cell));
+      ++first[cellOf[k]];
+    }
     for (std::size_t c = 1; c < first.size(); ++c) first[c] += first[c - 1];
     std::vector<std::uint32_t> ids(entries_.size());
-    {
-      std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
-      for (const Entry& e : entries_) ids[next[index(e.cell)]++] = e.id;
-    }
+    for (std::size_t k = entries_.size(); k-- > 0;) ids[--first[cellOf[k]]] = entries_[k].id;
     for (std::size_t z = 0; z < nz; ++z)
       for (std::size_t y = 0; y < ny; ++y)
         for (std::size_t x = 0; x < nx; ++x) {
