@@ -208,6 +208,18 @@ void BM_DesaltIntoItself(benchmark::State& state) {
 }
 BENCHMARK(BM_DesaltIntoItself)->ArgName("solvents")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Desalting each salt form into another molecule, as DesaltInto(mol, out) does from
+// Python with one output molecule reused.
+void BM_DesaltIntoAnother(benchmark::State& state) {
+  QZGraphMol out;
+  DesaltSaltForms(state, [&out](const Desalter& desalter, const QZMolBase& mol) {
+    const std::size_t removed = desalter.DesaltInto(mol, *out).size();
+    benchmark::DoNotOptimize(out->NumAtoms());
+    return removed;
+  });
+}
+BENCHMARK(BM_DesaltIntoAnother)->ArgName("solvents")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The perception steps of the pipeline on the salt forms, each run again on every
 // molecule after its perceived flag is reset: 0 components, 1 ring flags, 2 aromaticity.
 void BM_PerceiveSaltForms(benchmark::State& state) {

@@ -16,10 +16,12 @@ restored between deletions since the bundled SMARTS test ring membership. With -
 With --pipeline DIR (repeatable) it times whole pipelines from SMILES instead, on 20,000
 salt forms built the same way from the parents of those sets and of rdkit-data's WEHI
 set: RDKit's Chem.MolFromSmiles + SaltRemover().StripMol against QZGraphMol(smiles) +
-Desalter.WithBundledPatterns().DesaltInto(mol, mol) of the build whose Python folder is
-DIR (build/<dir>/python of a release build), each DIR in a process of its own. The
-desalting results (formula and removed names of every molecule) of all DIRs must be
-identical; the first DIR is the reference.
+Desalter.WithBundledPatterns().DesaltInto(mol, mol) (in place) and DesaltInto(mol, out)
+(into another molecule), and reading alone, of the build whose Python folder is DIR
+(build/<dir>/python of a release build), each DIR and mode in a process of its own, in
+interleaved rounds; processor time, medians of the rounds. The desalting results
+(formula and removed names of every molecule) of all DIRs and both modes must be
+identical; the first DIR in place is the reference.
 
     /usr/bin/python3 scripts/bench_desalt_rdkit.py --pipeline build/release/python
 """
@@ -28,6 +30,7 @@ import argparse
 import json
 import os
 import re
+import statistics
 import subprocess
 import sys
 import time
@@ -136,23 +139,35 @@ def run_cpp(binary):
 
 
 def best_time(run, repeats):
+    """The fastest of repeats runs, in processor time."""
     best = None
     for _ in range(repeats):
-        start = time.perf_counter()
+        start = time.process_time()
         run()
-        elapsed = time.perf_counter() - start
+        elapsed = time.process_time() - start
         best = elapsed if best is None else min(best, elapsed)
     return best
 
 
-def run_our_pipeline(repeats):
+PIPELINE_MODES = ("read", "in place", "into another")
+
+
+def run_our_pipeline(repeats, mode):
     """In a process whose path holds one build's Python folder: reads SMILES lines from
-    standard input, prints the best time and the result of every molecule as JSON."""
+    standard input, prints the best time of the mode ("read": QZGraphMol(smiles) alone;
+    "in place": DesaltInto(mol, mol); "into another": DesaltInto(mol, out), out made once
+    and reused) and the result of every molecule as JSON."""
     from korvane.qzchem import QZGraphMol
     from qzdesalt import Desalter
 
     smiles = sys.stdin.read().split("\n")
     desalter = Desalter.WithBundledPatterns()
+    out = QZGraphMol()
+
+    def desalt(mol):
+        if mode == "in place":
+            return mol, desalter.DesaltInto(mol, mol)
+        return out, desalter.DesaltInto(mol, out)
 
     def pipeline():
         for text in smiles:
@@ -160,7 +175,8 @@ def run_our_pipeline(repeats):
                 mol = QZGraphMol(text)
             except ValueError:
                 continue
-            desalter.DesaltInto(mol, mol)
+            if mode != "read":
+                desalt(mol)
 
     seconds = best_time(pipeline, repeats)
     results = []
@@ -170,13 +186,18 @@ def run_our_pipeline(repeats):
         except ValueError:
             results.append(None)
             continue
-        removed = desalter.DesaltInto(mol, mol)
-        results.append([mol.GetMolecularFormula(), mol.NumAtoms(), mol.NumBonds(), list(removed)])
+        if mode == "read":
+            results.append([mol.GetMolecularFormula(), mol.NumAtoms(), mol.NumBonds()])
+            continue
+        result, removed = desalt(mol)
+        results.append([result.GetMolecularFormula(), result.NumAtoms(), result.NumBonds(), list(removed)])
     json.dump({"seconds": seconds, "results": results}, sys.stdout)
     return 0
 
 
-def pipelines(dirs, repeats):
+def pipelines(dirs, repeats, rounds):
+    """Rounds interleave RDKit and every mode of every build; the rates printed are the
+    medians of the rounds' best times, in processor time."""
     smiles = pipeline_smiles()
     remover = SaltRemover()
 
@@ -186,28 +207,40 @@ def pipelines(dirs, repeats):
             if mol is not None:
                 remover.StripMol(mol)
 
-    rdkit_rate = len(smiles) / best_time(rdkit, repeats)
-    print(f"{'RDKit MolFromSmiles + SaltRemover().StripMol':56s} {rdkit_rate:10,.0f} molecules/s")
-    reference = None
+    times = {}
+    results = {}
+    for _ in range(rounds):
+        times.setdefault("rdkit", []).append(best_time(rdkit, repeats))
+        for folder in dirs:
+            env = dict(os.environ, PYTHONPATH=str(Path(folder).resolve()))
+            for mode in PIPELINE_MODES:
+                out = subprocess.run([sys.executable, __file__, "--run-pipeline", mode, "--repeats", str(repeats)],
+                                     input="\n".join(smiles), env=env, check=True, capture_output=True,
+                                     text=True).stdout
+                run = json.loads(out)
+                times.setdefault((folder, mode), []).append(run["seconds"])
+                results[(folder, mode)] = run["results"]
+    rdkit_rate = len(smiles) / statistics.median(times["rdkit"])
+    print(f"{'RDKit MolFromSmiles + SaltRemover().StripMol':60s} {rdkit_rate:10,.0f} molecules/s")
     for folder in dirs:
-        env = dict(os.environ, PYTHONPATH=str(Path(folder).resolve()))
-        out = subprocess.run([sys.executable, __file__, "--run-pipeline", "--repeats", str(repeats)],
-                             input="\n".join(smiles), env=env, check=True, capture_output=True, text=True).stdout
-        run = json.loads(out)
-        rate = len(smiles) / run["seconds"]
-        print(f"{'QZGraphMol + DesaltInto, ' + folder:56s} {rate:10,.0f} molecules/s  {rate / rdkit_rate:5.1f} x RDKit")
-        if reference is None:
-            reference = run["results"]
+        for mode in PIPELINE_MODES:
+            rate = len(smiles) / statistics.median(times[(folder, mode)])
+            label = f"QZGraphMol{'' if mode == 'read' else ' + DesaltInto ' + mode}, {folder}"
+            print(f"{label:60s} {rate:10,.0f} molecules/s  {rate / rdkit_rate:5.1f} x RDKit")
+    # The desalting results of every build and both modes must be identical.
+    reference = results[(dirs[0], "in place")]
+    for key, got in results.items():
+        if key[1] == "read":
             continue
-        differing = [i for i, (a, b) in enumerate(zip(reference, run["results"])) if a != b]
-        if len(reference) != len(run["results"]) or differing:
-            first = differing[0] if differing else min(len(reference), len(run["results"]))
-            print(f"desalting results differ from {dirs[0]}: {len(differing)} molecules, first {smiles[first]}")
+        differing = [i for i, (a, b) in enumerate(zip(reference, got)) if a != b]
+        if len(reference) != len(got) or differing:
+            first = differing[0] if differing else min(len(reference), len(got))
+            print(f"desalting results of {key} differ: {len(differing)} molecules, first {smiles[first]}")
             return 1
     kept = sum(1 for r in reference if r is not None)
     removed = sum(len(r[3]) for r in reference if r is not None)
-    print(f"{len(smiles)} SMILES, {kept} read, {removed} components removed", end="")
-    print(", the same results from every build" if len(dirs) > 1 else "")
+    print(f"{len(smiles)} SMILES, {kept} read, {removed} components removed, the same results from every "
+          "build and mode")
     return 0
 
 
@@ -216,14 +249,15 @@ def main():
     parser.add_argument("--bench", metavar="DESALT_BENCH", help="also run this desalt_bench binary")
     parser.add_argument("--pipeline", metavar="DIR", action="append",
                         help="time the pipeline from SMILES with the Python folder of this build (repeatable)")
-    parser.add_argument("--run-pipeline", action="store_true", help=argparse.SUPPRESS)
+    parser.add_argument("--run-pipeline", choices=PIPELINE_MODES, help=argparse.SUPPRESS)
     parser.add_argument("--repeats", type=int, default=3)
+    parser.add_argument("--rounds", type=int, default=3, help="interleaved rounds of --pipeline (median)")
     args = parser.parse_args()
     RDLogger.DisableLog("rdApp.*")
     if args.run_pipeline:
-        return run_our_pipeline(args.repeats)
+        return run_our_pipeline(args.repeats, args.run_pipeline)
     if args.pipeline:
-        return pipelines(args.pipeline, args.repeats)
+        return pipelines(args.pipeline, args.repeats, args.rounds)
 
     mols = [m for m in (Chem.MolFromSmiles(s) for s in salt_form_smiles()) if m is not None]
     default = SaltRemover()

@@ -150,20 +150,10 @@ PyObject* Desalter_DesaltInto(PyObject*, PyObject* args) {
   if (!in) return nullptr;
   QZChem::QZMolBase* target = output.Get();
   if (!target) return nullptr;
-  return WithErrorMapping([&]() -> PyObject* {
-    // A molecule desalted into itself is desalted in place before the names are built
-    // (no Python code runs in between).
-    if (target == in) return NamesTuple(d->DesaltInPlace(*target));
-    // The whole result exists before the output is touched, so a failure leaves the
-    // output as it was.
-    QZDESALT::DesaltResult result = d->Desalt(*in);
-    PyRef names = PyRef::Steal(NamesTuple(result.removed));
-    if (!names) return nullptr;
-    QZChem::QZMolBase* out = output.Get();  // building the tuple may have run Python code
-    if (!out) return nullptr;
-    QZDESALT::ReplaceWithResult(*out, *result.molecule);
-    return names.release();
-  });
+  // The output is written before the names are built (no Python code runs in between):
+  // every component is decided before it is touched, so a failure while matching leaves
+  // it as it was; the result goes into it in one copy (in place for the input itself).
+  return WithErrorMapping([&]() -> PyObject* { return NamesTuple(d->DesaltInto(*in, *target)); });
 }
 
 PyObject* delete_Desalter(PyObject*, PyObject* arg) {

@@ -12,9 +12,12 @@
 
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
+#include "chem/model/graph_mol.h"
+#include "chem/model/group_data.h"
 #include "chem/model/match.h"
 #include "chem/model/mol.h"
 #include "chem/model/mol_merge.h"
+#include "chem/model/style_data.h"
 #include "chem/perceive/components.h"
 #include "desalt/desalter.h"
 #include "system/stack_array.h"
@@ -196,7 +199,48 @@ class Desalter::Run {
     out.SetTitle(input_.GetTitle());
   }
 
+  // Makes the output what ReplaceWithResult makes of the result that CopyKept builds.
+  // Where the output, once cleared, would take that result by its plain store copy
+  // (MergeIntoEmptyGraph in chem/model/mol_merge.cpp) and holds nothing of its own that
+  // the copy keeps, the result is built in the output directly; otherwise it is built
+  // apart and then merged, as ReplaceWithResult does.
+  void WriteTo(QZMolBase& output) {
+    output.Clear();
+    try {
+      if (WritesDirectly(output)) {
+        CopyKept(output);
+        return;
+      }
+    } catch (...) {
+      output.Clear();
+      throw;
+    }
+    QZChem::QZGraphMol result;
+    CopyKept(*result);
+    ReplaceWithResult(output, *result);
+  }
+
  private:
+  // Whether building the result in the cleared output gives what copying it from a
+  // result molecule gives: a graph molecule without atoms, title, data or perceived
+  // flags, whose dimension and reaction flag are those the result takes, and an input
+  // without groups or display styles (which a merge rebuilds rather than copies).
+  bool WritesDirectly(const QZMolBase& output) const {
+    if (output.GetTypeId() != QZChem::QZGraphMolecule::TypeId() || output.GetMaxAtomIdx() != 0 ||
+        output.GetMaxBondIdx() != 0 || *output.GetTitle() != '\0')
+      return false;
+    {
+      std::unique_ptr<QZSystem::QZIterBase<QZSystem::QZBaseData>> items(output.GetDataIter());
+      if (items->IsValid()) return false;
+    }
+    for (unsigned bit = 0; bit < 32; ++bit)
+      if (output.IsPerceived(1u << bit)) return false;
+    if (output.GetDimension() != 0 && output.GetDimension() != input_.GetDimension()) return false;
+    if (index_ && output.IsRxn() != input_.IsRxn()) return false;
+    return !input_.HasData(QZChem::QZGetGroupTag()) && !input_.HasData(QZChem::QZGetStyleListTag());
+  }
+
+
   const QZMolBase& input_;
   bool whole_ = false;
   std::optional<ComponentIndex> index_;  // none for the single-component shortcut
@@ -226,6 +270,13 @@ std::vector<std::string> Desalter::DesaltInPlace(QZMolBase& mol) const {
   QZChem::QZGraphMol result;
   run.CopyKept(*result);
   ReplaceWithResult(mol, *result);
+  return run.TakeRemoved();
+}
+
+std::vector<std::string> Desalter::DesaltInto(const QZMolBase& input, QZMolBase& output) const {
+  if (&input == &output) return DesaltInPlace(output);
+  Run run(*this, input);
+  run.WriteTo(output);
   return run.TakeRemoved();
 }
 

@@ -87,6 +87,12 @@ class Desalter {
   // (QZKeepMoleculeSubset) instead of being copied twice. A failure after the molecule
   // was touched leaves it empty.
   std::vector<std::string> DesaltInPlace(QZChem::QZMolBase& mol) const;
+  // Desalts the input into the output, which becomes what ReplaceWithResult makes of
+  // Desalt's result, and answers the removed names; the output may be the input
+  // (DesaltInPlace). Every component is decided before the output is touched, so a
+  // failure while matching leaves the output as it was; the result is then written
+  // into the output in one copy, and should that copy fail the output is left empty.
+  std::vector<std::string> DesaltInto(const QZChem::QZMolBase& input, QZChem::QZMolBase& output) const;
 
   // The pattern-text grammar. LoadPatternFile throws PatternFileError when the file
   // cannot be opened or fails while being read; both throw InvalidPatternError

@@ -11,6 +11,7 @@
 #include "chem/model/mol.h"
 #include "chem/model/sd_data.h"
 #include "chem/smiles/parse_smiles.h"
+#include "chem/smiles/read_smiles.h"
 #include "desalt/desalter.h"
 #include "desalt_test_util.h"
 #include "system/tags.h"
@@ -232,6 +233,51 @@ TEST(DesaltTest, InPlaceIsDesaltIntoItself) {
       EXPECT_EQ(removed, result.removed) << smiles[i];
       if (removed.empty() && Testing::Describe(*mol) == before) continue;  // left untouched
       EXPECT_EQ(Testing::Describe(*mol), Testing::Describe(*expected)) << smiles[i];
+    }
+  }
+}
+
+// Desalting into another molecule gives what replacing it by Desalt's result gives,
+// whatever the output held before (atoms, title, data, dimension, reaction flag,
+// perceived flags) and whether the result is built in it directly or merged.
+TEST(DesaltTest, IntoAnotherIsReplacingByTheResult) {
+  std::vector<std::string> smiles = Testing::RealSaltForms(200);
+  for (const char* extra : {"C1.[Na+].C1CCN interleaved", "F[C@](Cl)(Br)C(=O)[O-].[K+]", "[Cl-].[NH4+].[Cl-]",
+                            "CCO.[Na+] salt", "CCO single", ""})
+    smiles.push_back(extra);
+  // Outputs: fresh; holding a molecule with title, data and flags; 3D; a reaction.
+  const auto prepareOutput = [](QZChem::QZMolBase& out, int kind) {
+    if (kind == 0) return;
+    if (kind == 1) {
+      QZChem::QZReadSmiles(out, "c1ccccc1.O old");
+      out.SetData<int>("old", 1);
+    }
+    if (kind == 2) out.SetDimension(3);
+    if (kind == 3) out.SetRxn(true);
+  };
+  for (const bool solvents : {false, true}) {
+    const Desalter& d = solvents ? SaltsAndSolvents() : Salts();
+    for (std::size_t i = 0; i < smiles.size(); ++i) {
+      QZChem::QZGraphMol input = ReadSmiles(smiles[i]);
+      if (i % 4 == 1) input->SetDimension(2);
+      if (i % 5 == 2) input->SetRxn(true);
+      if (i % 7 == 3) {
+        input->SetEnergy(2.5);
+        input->SetData<int>("score", int(i));
+      }
+      if (i % 11 == 4) input->NewGroup(1, Testing::Atoms(*input));
+      for (int kind = 0; kind < 4; ++kind) {
+        QZChem::QZGraphMol expected;
+        QZChem::QZGraphMol output;
+        prepareOutput(*expected, kind);
+        prepareOutput(*output, kind);
+        const DesaltResult result = d.Desalt(*input);
+        ReplaceWithResult(*expected, *result.molecule);
+        EXPECT_EQ(d.DesaltInto(*input, *output), result.removed) << smiles[i];
+        EXPECT_EQ(Testing::Describe(*output), Testing::Describe(*expected)) << smiles[i] << " output " << kind;
+        EXPECT_EQ(output->IsRxn(), expected->IsRxn()) << smiles[i] << " output " << kind;
+        EXPECT_EQ(output->NumGroups(), expected->NumGroups()) << smiles[i] << " output " << kind;
+      }
     }
   }
 }

@@ -340,9 +340,14 @@ void QZAssignRingFlags(QZMolBase& mol) {
   if (mol.IsPerceived(PerceivedFlag::Rings)) return;
   mol.SetPerceived(PerceivedFlag::Rings, true);
   const unsigned bound = mol.GetMaxAtomIdx();
-  std::vector<unsigned> depth(bound, 0);
-  std::vector<RingFrame> frames;
-  frames.reserve(bound);
+  // The work arrays of the calling thread, kept from one call to the next: a molecule
+  // of many atoms needs a path as long as itself, and making that afresh for each
+  // molecule (then giving it back) cost more than the search. They hold nothing between
+  // calls but their capacity.
+  thread_local std::vector<unsigned> depth;
+  thread_local std::vector<RingFrame> frames;
+  depth.assign(bound, 0);
+  frames.clear();
   std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
   for (; atoms->IsValid(); atoms->Next()) {
     QZAtomBase* root = atoms->Target();

@@ -227,6 +227,15 @@ TEST(RingLargeTests, LongChainAndLargeRing) {
   EXPECT_EQ(QZBondSmallestRingSize(*Bonds(*ring)[0]), kAtoms);
   EXPECT_TRUE(QZAtomIsInRingOfSize(*atom, kAtoms));
   EXPECT_FALSE(QZAtomIsInRingOfSize(*atom, kAtoms - 1));
+
+  // A small molecule after the large ones (the search's work arrays are kept between
+  // calls): a five-ring with a two-atom tail.
+  auto small = BuildMol({6, 6, 6, 6, 6, 6, 6}, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 0}, {4, 5}, {5, 6}});
+  QZAssignRingFlags(*small);
+  std::vector<bool> inRing;
+  for (QZAtomBase* a : Atoms(*small)) inRing.push_back(a->IsInRing());
+  EXPECT_EQ(inRing, (std::vector<bool>{true, true, true, true, true, false, false}));
+  EXPECT_EQ(RingSystems(*small), 1u);
 }
 
 TEST(RingLargeTests, LargeFusedRingSystem) {
