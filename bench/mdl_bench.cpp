@@ -3,6 +3,15 @@
 // gzipped, and for its 365 records written as SD text. scripts/bench_mdl.sh times RDKit's
 // SDMolSupplier (removeHs=False) and SDWriter on the same files in the same run
 // (scripts/bench_mdl_rdkit.py) and prints the ratios.
+//
+// BM_WriteSdfStream/process_time measures what a program pays to write an SD file: the
+// 7300 molecules of the repeated file, read by QZReadMolecule with the default flavor
+// (untimed, afresh every iteration, so that nothing a write leaves on a molecule makes
+// the next one cheaper), written by QZWriteMolecule to a qzmolostream opened on a file
+// in SD format with the default flavor, in processor time. scripts/bench_sd_write.py
+// times RDKit's SDWriter and Open Babel's SD writer on the same molecules the same way,
+// interleaved with it. BM_WriteSdf is the record writer alone on warm molecules, into
+// memory.
 
 #include <benchmark/benchmark.h>
 
@@ -17,9 +26,12 @@
 #include "chem/formats/mdl_reader.h"
 #include "chem/formats/mdl_writer.h"
 #include "chem/io/format.h"
+#include "chem/io/mol_istream.h"
 #include "chem/io/mol_ostream.h"
+#include "chem/io/read_molecule.h"
 #include "chem/io/write_molecule.h"
 #include "chem/model/graph_mol.h"
+#include "chem/model/mol_handle.h"
 #include "platform/file_stream.h"
 #include "platform/gzip_stream.h"
 #include "platform/memory_stream.h"
@@ -110,5 +122,43 @@ void BM_WriteSdf(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * mols.size()));
 }
 BENCHMARK(BM_WriteSdf)->Unit(benchmark::kMillisecond);
+
+constexpr const char* kWritten = "/tmp/qz_mdl_bench_written.sdf";
+
+// Every molecule of the repeated file as QZReadMolecule reads it with the default flavor.
+std::vector<QZMol> ReadMolecules() {
+  std::vector<QZMol> mols;
+  qzmolistream in;
+  if (!in.open(kPlain)) return mols;
+  for (QZMol mol; QZReadMolecule(in, *mol); mol = QZMol()) mols.push_back(std::move(mol));
+  return mols;
+}
+
+void BM_WriteSdfStream(benchmark::State& state) {
+  if (!MakeFiles()) {
+    state.SkipWithError("rdkit-data is not installed");
+    return;
+  }
+  std::size_t records = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<QZMol> mols = ReadMolecules();
+    state.ResumeTiming();
+    qzmolostream out;
+    out.SetFormat(QZFormat::SDF);
+    if (!out.open(kWritten)) {
+      state.SkipWithError("cannot write /tmp/qz_mdl_bench_written.sdf");
+      return;
+    }
+    for (QZMol& mol : mols) QZWriteMolecule(out, *mol);
+    out.close();
+    records = mols.size();
+    state.PauseTiming();
+    mols.clear();  // the molecules are freed outside the timing
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * records));
+}
+BENCHMARK(BM_WriteSdfStream)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace

@@ -118,20 +118,25 @@ unsigned AtomParity(const QZAtomBase& atom) {
 }
 
 // Parities stand only on atoms that can carry stereo (stereo_3d.h): any other atom's
-// parity is set to 0.
+// parity is set to 0. The stereocentres are found only when some atom has a parity.
 void DropParitiesOffStereocentres(QZMolBase& mol) {
+  std::vector<QZAtomBase*> withParity;
+  {
+    std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
+    for (; atoms->IsValid(); atoms->Next())
+      if (AtomParity(*atoms->Target()) != 0) withParity.push_back(atoms->Target());
+  }
+  if (withParity.empty()) return;
   const std::vector<bool> centres = QZAtomStereoCentres(mol);
-  std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
-  for (; atoms->IsValid(); atoms->Next()) {
-    QZAtomBase* atom = atoms->Target();
+  for (QZAtomBase* atom : withParity) {
     const unsigned idx = atom->GetIdx();
-    if (AtomParity(*atom) != 0 && (idx >= centres.size() || !centres[idx]))
-      atom->SetData<unsigned>(QZGetMDLAtomParityTag(), 0u);
+    if (idx >= centres.size() || !centres[idx]) atom->SetData<unsigned>(QZGetMDLAtomParityTag(), 0u);
   }
 }
 
-// The symbol written for the atom (V2000 takes at most three characters).
-std::string Symbol(const QZAtomBase& atom) {
+// The symbol written for the atom (V2000 takes at most three characters); it lives as
+// long as the atom and its name.
+std::string_view Symbol(const QZAtomBase& atom) {
   if (atom.GetAtomicNum() != 0) return QZGetAtomicSymbol(atom.GetAtomicNum());
   if (atom.GetMapIdx() != 0) return "R#";
   const char* name = atom.GetName();
@@ -143,7 +148,7 @@ std::string Symbol(const QZAtomBase& atom) {
 // such as "C X" read from columns 32-34), in double quotes with any double quote inside
 // doubled, since V3000 fields are separated by blanks.
 std::string V3000Symbol(const QZAtomBase& atom) {
-  const std::string symbol = Symbol(atom).substr(0, 3);
+  const std::string symbol(Symbol(atom).substr(0, 3));
   if (symbol.find_first_of(" \t") == std::string::npos && symbol[0] != '"') return symbol;
   std::string quoted = "\"";
   for (const char c : symbol) {
@@ -206,6 +211,11 @@ class Writer {
     out_.write(text.data(), text.size());
     out_.write("\n", 1);
   }
+  // The line built in `line`, written with its line end in one piece.
+  void EndLine(std::string& line) {
+    line += '\n';
+    out_.write(line.data(), line.size());
+  }
   template <class... Args>
   void Printf(std::string& into, const char* format, Args... args) {
     char buffer[128];
@@ -243,8 +253,10 @@ class Writer {
   void NumberAtoms() {
     number_.assign(mol_.GetMaxAtomIdx() + 1, 0);
     ForEach(mol_.GetAtoms(), [&](const QZAtomBase* atom) {
+      const unsigned idx = atom->GetIdx();
       atoms_.push_back(atom);
-      if (atom->GetIdx() < number_.size()) number_[atom->GetIdx()] = static_cast<unsigned>(atoms_.size());
+      indices_.push_back(idx);
+      if (idx < number_.size()) number_[idx] = static_cast<unsigned>(atoms_.size());
     });
     ForEach(mol_.GetBonds(), [&](const QZBondBase* bond) { bonds_.push_back(bond); });
   }
@@ -317,7 +329,7 @@ class Writer {
       }
       const unsigned map = atom.GetAtomicNum() != 0 ? atom.GetMapIdx() : 0;
       // " %-3.3s%2d  %c  %1d  0  0%3d  0  0  0%3d  0  0"
-      const std::string symbol = Symbol(atom).substr(0, 3);
+      const std::string_view symbol = Symbol(atom).substr(0, 3);
       line += ' ';
       line += symbol;
       line.append(3 - symbol.size(), ' ');
@@ -331,7 +343,7 @@ class Writer {
       line += "  0  0  0";
       AppendInt(line, static_cast<long>(map), 3);
       line += "  0  0";
-      Line(line);
+      EndLine(line);
     }
     for (const QZBondBase* bond : bonds_) {
       const int mark = QZGetMDLBondStereoMark(*bond);
@@ -353,7 +365,7 @@ class Writer {
       line += "  ";
       line += stereo;
       line += "  0  0  0";
-      Line(line);
+      EndLine(line);
     }
     for (std::size_t i = 0; i < atoms_.size(); ++i) {
       const char* comment = QZGetAtomCommentData(atoms_[i]);
@@ -375,16 +387,23 @@ class Writer {
       });
   }
 
+  // The positions of atoms_ in atom index order, sorted once per record.
+  const std::vector<std::size_t>& IndexOrder() {
+    if (order_.size() != atoms_.size()) {
+      order_.resize(atoms_.size());
+      for (std::size_t i = 0; i < atoms_.size(); ++i) order_[i] = i;
+      if (!std::is_sorted(indices_.begin(), indices_.end()))
+        std::sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) { return indices_[a] < indices_[b]; });
+    }
+    return order_;
+  }
+
   // "M  XXX" lines listing every atom with a non-zero value, eight to a line, in atom
   // index order.
   template <class Value>
   void PropertyLines(const char* keyword, Value value) {
     std::vector<std::pair<unsigned, int>> entries;
-    std::vector<std::size_t> order(atoms_.size());
-    for (std::size_t i = 0; i < atoms_.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return atoms_[a]->GetIdx() < atoms_[b]->GetIdx(); });
-    for (std::size_t i : order)
+    for (std::size_t i : IndexOrder())
       if (const int v = value(*atoms_[i], i); v != 0) entries.emplace_back(static_cast<unsigned>(i + 1), v);
     std::string line;
     for (std::size_t start = 0; start < entries.size(); start += 8) {
@@ -528,6 +547,8 @@ class Writer {
   std::vector<const QZAtomBase*> atoms_;
   std::vector<const QZBondBase*> bonds_;
   std::vector<unsigned> number_;
+  std::vector<unsigned> indices_;     // the atom index of each of atoms_
+  std::vector<std::size_t> order_;    // IndexOrder's answer once made
 };
 
 }  // namespace

@@ -102,18 +102,32 @@ class MolWriteState {
   int activeChiral_;
 };
 
-// Holds a copy of a molecule's own SD data and puts it back, alone, when asked and when
-// it ends.
+// Gives the molecule the SD data of a conformer after its own for one record, and puts
+// its own back, alone, after the record and when it ends. Only a conformer with SD data
+// changes the molecule's: the molecule's own are copied aside at the first such one.
 class OwnSDData {
  public:
-  explicit OwnSDData(QZMCMolBase& mol) : mol_(mol) { QZCopySDData(copy_, mol); }
+  explicit OwnSDData(QZMCMolBase& mol) : mol_(mol) {}
   OwnSDData(const OwnSDData&) = delete;
   OwnSDData& operator=(const OwnSDData&) = delete;
   ~OwnSDData() { Restore(); }
 
+  // Appends the conformer's SD data to the molecule's.
+  void Add(const QZConfBase& conf) {
+    if (!conf.HasData(QZGetSDDataTag())) return;  // nothing to append
+    if (!saved_) {
+      QZCopySDData(copy_, mol_);
+      saved_ = true;
+    }
+    changed_ = true;
+    QZCopySDData(mol_, conf);
+  }
+
   void Restore() {
+    if (!changed_) return;
     QZDeleteSDData(static_cast<QZSystem::QZBase&>(mol_));  // the molecule's, not its conformers'
     QZCopySDData(mol_, copy_);
+    changed_ = false;
   }
 
  private:
@@ -127,6 +141,8 @@ class OwnSDData {
 
   QZMCMolBase& mol_;
   Holder copy_;
+  bool saved_ = false;    // copy_ holds the molecule's own SD data
+  bool changed_ = false;  // the molecule's SD data has a conformer's appended
 };
 
 // Puts back a format's flavor on the stream when it ends.
@@ -261,7 +277,7 @@ unsigned QZWriteMolecule(qzmolostream& out, QZMCMolBase& mol) {
       OwnSDData own(mol);
       for (QZConfBase* conf : Conformers(mol)) {
         state.Apply(*conf);
-        QZCopySDData(mol, *conf);
+        own.Add(*conf);
         out.WriteByFormat(mol);
         own.Restore();
       }

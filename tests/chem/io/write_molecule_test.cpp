@@ -133,6 +133,25 @@ TEST_F(WriteState, OneRecordPerConformerWithItsDataThenEverythingIsBack) {
   ExpectRestored();
 }
 
+TEST_F(WriteState, OnlyAConformerWithDataAddsToTheMoleculesForItsRecord) {
+  QZDeleteSDData(static_cast<QZSystem::QZBase&>(*confs_[0]));
+  QZDeleteSDData(static_cast<QZSystem::QZBase&>(*confs_[2]));
+  ASSERT_EQ(QZWriteMolecule(out_, *mol_), 0u);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].sd, std::vector<std::string>{"own=m"});
+  EXPECT_EQ(seen[1].sd, (std::vector<std::string>{"own=m", "conf=1"}));
+  EXPECT_EQ(seen[2].sd, std::vector<std::string>{"own=m"});
+  EXPECT_EQ(SDPairs(*mol_), std::vector<std::string>{"own=m"});
+  EXPECT_EQ(SDPairs(*confs_[1]), std::vector<std::string>{"conf=1"});
+  // A molecule without data of its own gets none back from its conformers.
+  QZDeleteSDData(static_cast<QZSystem::QZBase&>(*mol_));
+  seen.clear();
+  ASSERT_EQ(QZWriteMolecule(out_, *mol_), 0u);
+  EXPECT_EQ(seen[1].sd, std::vector<std::string>{"conf=1"});
+  EXPECT_TRUE(seen[2].sd.empty());
+  EXPECT_FALSE(QZHasSDData(static_cast<QZSystem::QZBase&>(*mol_)));
+}
+
 TEST_F(WriteState, AWriterThatThrowsLeavesTheMoleculeAsItWas) {
   throwAt = 2;
   EXPECT_THROW(QZWriteMolecule(out_, *mol_), std::runtime_error);
