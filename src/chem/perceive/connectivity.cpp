@@ -398,13 +398,17 @@ class Connector {
       over = over || starts[i + 1] > MaxCandidates(records_[i].atom->GetAtomicNum(), records_[i].metal);
     if (!over) return;
     for (std::size_t i = 0; i < n; ++i) starts[i + 1] += starts[i];
-    // The pairs of each atom, by their place in found.
-    std::vector<std::uint32_t> pairs(starts[n]);
+    // The pairs of each atom, by their place in found, with their distances.
+    struct Mine {
+      float distance2;
+      std::uint32_t pair;
+    };
+    std::vector<Mine> pairs(starts[n]);
     {
       std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
       for (std::uint32_t k = 0; k < found.size(); ++k) {
-        pairs[next[found[k].later]++] = k;
-        pairs[next[found[k].earlier]++] = k;
+        pairs[next[found[k].later]++] = {found[k].distance2, k};
+        pairs[next[found[k].earlier]++] = {found[k].distance2, k};
       }
     }
     // Each pair counts the atoms that keep it.
@@ -414,10 +418,10 @@ class Connector {
       const auto last = pairs.begin() + starts[i + 1];
       const std::size_t most = MaxCandidates(records_[i].atom->GetAtomicNum(), records_[i].metal);
       if (static_cast<std::size_t>(last - first) > most)
-        std::nth_element(first, first + most, last, [&](std::uint32_t a, std::uint32_t b) {
-          return found[a].distance2 != found[b].distance2 ? found[a].distance2 < found[b].distance2 : a < b;
+        std::nth_element(first, first + most, last, [](const Mine& a, const Mine& b) {
+          return a.distance2 != b.distance2 ? a.distance2 < b.distance2 : a.pair < b.pair;
         });
-      for (auto it = first; it != last && it - first < static_cast<std::ptrdiff_t>(most); ++it) ++kept[*it];
+      for (auto it = first; it != last && it - first < static_cast<std::ptrdiff_t>(most); ++it) ++kept[it->pair];
     }
     std::size_t out = 0;
     for (std::size_t k = 0; k < found.size(); ++k)
@@ -624,18 +628,22 @@ class Connector {
           distant.emplace_back(&other, otherId);
         }
       }
-      // Deleting bonds leaves the atoms and their residue records in place.
-      const std::string ownLabel = QZGetResidueLabel(own, " ");
+      // Deleting bonds leaves the atoms and their residue records in place. The labels
+      // are made only for a handler that shows debug messages.
+      const bool debug = QZGlobalErrorHandler.GetLevel() <= QZSystem::QZErrorLevel::Debug;
+      const std::string ownLabel = debug ? QZGetResidueLabel(own, " ") : std::string();
       for (const auto& [other, otherId] : distant) {
-        QZGlobalErrorHandler.Debug("Breaking the bond(s) between %s and %s: maximum explicit degree exceeded for %s",
-                                   ownLabel.c_str(), QZGetResidueLabel(*other, " ").c_str(), atom.GetName());
+        if (debug)
+          QZGlobalErrorHandler.Debug("Breaking the bond(s) between %s and %s: maximum explicit degree exceeded for %s",
+                                     ownLabel.c_str(), QZGetResidueLabel(*other, " ").c_str(), atom.GetName());
         BreakResidueBonds(index, ownId, otherId);
       }
       if (DistinctNeighbourNames(atom) <= most) continue;
       for (const auto& [other, otherId] : adjacent) {
-        QZGlobalErrorHandler.Debug(
-            "Breaking the bond(s) between adjacent residues, %s and %s: maximum explicit degree exceeded for %s",
-            ownLabel.c_str(), QZGetResidueLabel(*other, " ").c_str(), atom.GetName());
+        if (debug)
+          QZGlobalErrorHandler.Debug(
+              "Breaking the bond(s) between adjacent residues, %s and %s: maximum explicit degree exceeded for %s",
+              ownLabel.c_str(), QZGetResidueLabel(*other, " ").c_str(), atom.GetName());
         BreakResidueBonds(index, ownId, otherId);
       }
     }
