@@ -1,7 +1,9 @@
 // Bonds from coordinates (QZDetermineConnectivity): n atoms of alanine residues placed
 // at random in a cube, as densely as a damaged file decodes to (1,000 atoms in an 8 A
 // cube, the side growing with n so the density stays), and the atoms of a real protein
-// read without perception. The time per size shows how the work grows with n.
+// read without perception. The time per size shows how the work grows with n. An
+// iron-sulfur residue of n atoms at the same density shows the cost of atoms of large
+// radii, all in one residue.
 
 #include <benchmark/benchmark.h>
 
@@ -61,6 +63,42 @@ void BM_ConnectRandomCube(benchmark::State& state) {
   state.counters["bonds"] = static_cast<double>(bonds);
 }
 BENCHMARK(BM_ConnectRandomCube)->Arg(1000)->Arg(8000)->Arg(64000)->Unit(benchmark::kMillisecond);
+
+// n atoms Fe and S in turn, all of one residue, at random places of the cube.
+std::unique_ptr<QZGraphMolecule> IronSulfurCube(unsigned n) {
+  const double side = 8.0 * std::cbrt(n / 1000.0);
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> coordinate(0.0, side);
+  auto mol = std::make_unique<QZGraphMolecule>();
+  QZResidue residue;
+  residue.SetName("SF4");
+  residue.SetResidueNumber(1);
+  residue.SetChainID("A");
+  residue.SetHetero(true);
+  for (unsigned i = 0; i < n; ++i) {
+    const bool iron = i % 2 == 0;
+    QZAtomBase* atom = mol->NewAtom(iron ? 26 : 16);
+    const double xyz[3] = {coordinate(random), coordinate(random), coordinate(random)};
+    mol->SetCoords(atom, xyz);
+    QZAtomSetResidue(*atom, residue);
+    atom->SetName(iron ? "FE1 " : " S1 ");
+  }
+  mol->SetDimension(3);
+  return mol;
+}
+
+void BM_ConnectIronSulfur(benchmark::State& state) {
+  std::size_t bonds = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const auto mol = IronSulfurCube(static_cast<unsigned>(state.range(0)));
+    state.ResumeTiming();
+    QZDetermineConnectivity(*mol, true);
+    bonds = mol->NumBonds();
+  }
+  state.counters["bonds"] = static_cast<double>(bonds);
+}
+BENCHMARK(BM_ConnectIronSulfur)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 void BM_ConnectProtein(benchmark::State& state) {
   std::size_t bonds = 0;

@@ -77,6 +77,28 @@ bool IsIsolatedResidue(const QZResidue& residue) {
                      [&](const char* prefix) { return name.compare(0, 3, prefix) == 0; });
 }
 
+// The most bonds by distance an atom of the element keeps before any pruning: its
+// highest valence (a metal's highest coordination) and a margin of kCandidateMargin. In a
+// real structure an atom meets only its bonded partners and a few close contacts in
+// reach, far below the bound; atoms packed more densely than any structure meet dozens,
+// and keep only the nearest, so that the bonds made and pruned stay a few per atom.
+constexpr unsigned kCandidateMargin = 8;
+
+unsigned MaxCandidates(unsigned atomicNum, bool metal) {
+  unsigned valence;
+  if (metal)
+    valence = 12;
+  else if (atomicNum == 1 || atomicNum == 9)
+    valence = 1;
+  else if (atomicNum == 8)
+    valence = 2;
+  else if (atomicNum <= 7)
+    valence = 4;
+  else
+    valence = 7;  // hypervalent p-block atoms (sulfur, phosphorus, the heavier halogens)
+  return valence + kCandidateMargin;
+}
+
 unsigned MaxExplicitDegree(unsigned atomicNum) {
   switch (atomicNum) {
     case 1: case 9: case 35: return 1;
@@ -309,6 +331,7 @@ class Connector {
       std::uint32_t later;
       unsigned position;
       std::uint32_t earlier;
+      float distance2;
     };
     std::vector<Found> found;
     found.reserve(records_.size() + records_.size() / 4);
@@ -325,9 +348,10 @@ class Connector {
       const std::uint32_t earlier = std::min(a, b);
       const Spot& x = spots[later];
       const Spot& y = spots[earlier];
-      if (!InReach(x.xyz, x.radius, y.xyz, y.radius) || !Compatible(records_[later], records_[earlier])) return;
+      double d2;
+      if (!InReach(x.xyz, x.radius, y.xyz, y.radius, d2) || !Compatible(records_[later], records_[earlier])) return;
       const unsigned position = ProbePosition(records_[later].key, records_[earlier].key);
-      if (position < 27) found.push_back({later, position, earlier});
+      if (position < 27) found.push_back({later, position, earlier, static_cast<float>(d2)});
     };
     // Every record, on cells as wide as the longest bond of all.
     Perceive::PointGrid all(Edge(largest, largest), records_.size());
@@ -350,11 +374,59 @@ class Connector {
           if (records_[j].radius <= kCommonRadius || j < i) visit(i, j);
         });
     }
+    KeepNearest(found);
     std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
       if (x.later != y.later) return x.later < y.later;
       return x.position != y.position ? x.position < y.position : x.earlier > y.earlier;
     });
     for (const Found& f : found) mol_.NewBond(records_[f.later].atom, records_[f.earlier].atom, 1);
+  }
+
+  // Keeps of the pairs found those that are among the MaxCandidates nearest of both
+  // their atoms, the order of the rest unchanged. Ties in distance go to the pair found
+  // first. When no atom has more than its bound (any real structure), all are kept.
+  template <class Pair>
+  void KeepNearest(std::vector<Pair>& found) const {
+    const std::size_t n = records_.size();
+    std::vector<std::uint32_t> starts(n + 1, 0);
+    for (const Pair& p : found) {
+      ++starts[p.later + 1];
+      ++starts[p.earlier + 1];
+    }
+    bool over = false;
+    for (std::size_t i = 0; i < n; ++i)
+      over = over || starts[i + 1] > MaxCandidates(records_[i].atom->GetAtomicNum(), records_[i].metal);
+    if (!over) return;
+    for (std::size_t i = 0; i < n; ++i) starts[i + 1] += starts[i];
+    // The pairs of each atom, by their place in found, with their distances.
+    struct Mine {
+      float distance2;
+      std::uint32_t pair;
+    };
+    std::vector<Mine> pairs(starts[n]);
+    {
+      std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+      for (std::uint32_t k = 0; k < found.size(); ++k) {
+        pairs[next[found[k].later]++] = {found[k].distance2, k};
+        pairs[next[found[k].earlier]++] = {found[k].distance2, k};
+      }
+    }
+    // Each pair counts the atoms that keep it.
+    std::vector<std::uint8_t> kept(found.size(), 0);
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto first = pairs.begin() + starts[i];
+      const auto last = pairs.begin() + starts[i + 1];
+      const std::size_t most = MaxCandidates(records_[i].atom->GetAtomicNum(), records_[i].metal);
+      if (static_cast<std::size_t>(last - first) > most)
+        std::nth_element(first, first + most, last, [](const Mine& a, const Mine& b) {
+          return a.distance2 != b.distance2 ? a.distance2 < b.distance2 : a.pair < b.pair;
+        });
+      for (auto it = first; it != last && it - first < static_cast<std::ptrdiff_t>(most); ++it) ++kept[it->pair];
+    }
+    std::size_t out = 0;
+    for (std::size_t k = 0; k < found.size(); ++k)
+      if (kept[k] == 2) found[out++] = found[k];
+    found.resize(out);
   }
 
   // Cells wider than any bond between atoms of these radii, rounding included.
@@ -406,9 +478,13 @@ class Connector {
     return InReach(a.xyz, a.radius, b.xyz, b.radius) && Compatible(a, b);
   }
 
-  // Close enough for a bond between atoms of these covalent radii, and not too close.
+  // Close enough for a bond between atoms of these covalent radii, and not too close;
+  // d2 the squared distance when it is.
   static bool InReach(const float a[3], float ra, const float b[3], float rb) {
     double d2;
+    return InReach(a, ra, b, rb, d2);
+  }
+  static bool InReach(const float a[3], float ra, const float b[3], float rb, double& d2) {
     if (!SpatialCells::Dist2Within(a, b, kMaxBond2, d2) || d2 < kMinBond2) return false;
     const double reach = static_cast<double>(ra + rb) + kTolerance;
     return d2 <= reach * reach;
@@ -552,18 +628,22 @@ class Connector {
           distant.emplace_back(&other, otherId);
         }
       }
-      // Deleting bonds leaves the atoms and their residue records in place.
-      const std::string ownLabel = QZGetResidueLabel(own, " ");
+      // Deleting bonds leaves the atoms and their residue records in place. The labels
+      // are made only for a handler that shows debug messages.
+      const bool debug = QZGlobalErrorHandler.GetLevel() <= QZSystem::QZErrorLevel::Debug;
+      const std::string ownLabel = debug ? QZGetResidueLabel(own, " ") : std::string();
       for (const auto& [other, otherId] : distant) {
-        QZGlobalErrorHandler.Debug("Breaking the bond(s) between %s and %s: maximum explicit degree exceeded for %s",
-                                   ownLabel.c_str(), QZGetResidueLabel(*other, " ").c_str(), atom.GetName());
+        if (debug)
+          QZGlobalErrorHandler.Debug("Breaking the bond(s) between %s and %s: maximum explicit degree exceeded for %s",
+                                     ownLabel.c_str(), QZGetResidueLabel(*other, " ").c_str(), atom.GetName());
         BreakResidueBonds(index, ownId, otherId);
       }
       if (DistinctNeighbourNames(atom) <= most) continue;
       for (const auto& [other, otherId] : adjacent) {
-        QZGlobalErrorHandler.Debug(
-            "Breaking the bond(s) between adjacent residues, %s and %s: maximum explicit degree exceeded for %s",
-            ownLabel.c_str(), QZGetResidueLabel(*other, " ").c_str(), atom.GetName());
+        if (debug)
+          QZGlobalErrorHandler.Debug(
+              "Breaking the bond(s) between adjacent residues, %s and %s: maximum explicit degree exceeded for %s",
+              ownLabel.c_str(), QZGetResidueLabel(*other, " ").c_str(), atom.GetName());
         BreakResidueBonds(index, ownId, otherId);
       }
     }

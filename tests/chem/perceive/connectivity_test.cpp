@@ -263,6 +263,69 @@ TEST(ConnectivityTests, LinkBondsSurviveTheDegreePruning) {
   EXPECT_EQ(mol->NumBonds(), 3u);
 }
 
+TEST(ConnectivityTests, DenseAtomsKeepOnlyTheirNearestCandidates) {
+  // A carbon with 13 carbons in reach, 1.0 to 1.6 A away in spread directions, beside a
+  // chain that makes the molecule large enough for the search by cells: it keeps the 12
+  // nearest (its valence and a margin of 8), and the chain all its bonds.
+  constexpr double kPi = 3.14159265358979323846;
+  QZGraphMolecule star;
+  QZAtomBase* centre = AddAtom(star, 6, {0, 0, 0});
+  std::vector<QZAtomBase*> around;
+  for (unsigned k = 0; k < 13; ++k) {
+    const double z = 1.0 - (2.0 * k + 1.0) / 13.0;
+    const double r = std::sqrt(1.0 - z * z);
+    const double phi = k * kPi * (3.0 - std::sqrt(5.0));
+    const double d = 1.0 + 0.05 * k;
+    around.push_back(AddAtom(star, 6, {d * r * std::cos(phi), d * r * std::sin(phi), d * z}));
+  }
+  for (unsigned i = 0; i < 100; ++i) AddAtom(star, 6, {100.0 + 1.5 * i, 0, 0});
+  star.SetDimension(3);
+  QZDetermineConnectivity(star, true);
+  EXPECT_EQ(centre->GetExplicitDegree(), 12u);
+  EXPECT_NE(star.GetBond(centre, around[11]), nullptr);
+  EXPECT_EQ(star.GetBond(centre, around[12]), nullptr);
+  unsigned chainBonds = 0;
+  for (QZAtomBase* atom : Atoms(star))
+    if (atom->GetIdx() > 13) chainBonds += atom->GetExplicitDegree();
+  EXPECT_EQ(chainBonds, 2u * 99u);
+
+  // Atoms of one residue at random, 2 per cubic A (about 50 candidates each), as a
+  // damaged file gives: no atom keeps more bonds than its bound (dozens without it), some
+  // carbons reach it, and a chain beside them still bonds as a real structure does.
+  struct Kind {
+    unsigned element;
+    unsigned most;
+  };
+  static constexpr Kind kKinds[] = {{6, 12}, {1, 9}, {8, 10}, {16, 15}, {26, 20}};
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> coordinate(0.0, 12.0);
+  QZGraphMolecule dense;
+  const QZResidue lig = MakeResidue("LIG", 1);
+  for (unsigned i = 0; i < 3456; ++i) {
+    QZAtomBase* atom = AddAtom(dense, kKinds[i % 5].element, {coordinate(random), coordinate(random), coordinate(random)});
+    SetResidue(atom, lig);
+  }
+  for (unsigned i = 0; i < 10; ++i) SetResidue(AddAtom(dense, 6, {50.0 + 1.5 * i, 0, 0}), MakeResidue("CHN", 2));
+  dense.SetDimension(3);
+  QZSystem::QZErrorCapture quiet;
+  QZDetermineConnectivity(dense, true);
+  EXPECT_EQ(quiet.Text(), "");
+  const auto atoms = Atoms(dense);
+  unsigned carbonsAtBound = 0;
+  for (unsigned i = 0; i < 3456; ++i) {
+    const Kind& kind = kKinds[i % 5];
+    EXPECT_LE(atoms[i]->GetExplicitDegree(), kind.most) << i;
+    carbonsAtBound += kind.element == 6 && atoms[i]->GetExplicitDegree() == kind.most;
+  }
+  EXPECT_GT(carbonsAtBound, 0u);
+  Triples chain;
+  for (unsigned i = 0; i < 9; ++i) chain.push_back({3456 + i, 3457 + i, 1});
+  Triples chainFound;
+  for (const auto& t : BondTriples(dense))
+    if (t[0] >= 3456) chainFound.push_back(t);
+  EXPECT_EQ(chainFound, chain);
+}
+
 
 TEST(ConnectivityTests, AtomsPackedBeyondAnyStructureAreRefused) {
   // Atoms at random in a cube ten times as dense as a protein still bond, and the
