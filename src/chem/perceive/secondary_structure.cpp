@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "chem/model/atom_nbrs.h"
+#include "chem/model/bond.h"
 #include "chem/model/geometry.h"
+#include "chem/model/geometry3d.h"
 #include "chem/model/graph_mol.h"
 #include "chem/model/mol.h"
 #include "chem/model/mol_factory.h"
@@ -19,7 +22,10 @@
 #include "chem/model/perceived.h"
 #include "chem/model/residue.h"
 #include "chem/model/residue_atoms.h"
+#include "chem/model/vec3.h"
+#include "chem/perceive/hybridization.h"
 #include "chem/perceive/hydrogen_conversion.h"
+#include "chem/perceive/hydrogen_placement.h"
 #include "chem/perceive/internal/backbone_hbond.h"
 #include "chem/perceive/internal/point_grid.h"
 
@@ -28,6 +34,7 @@ namespace QZChem {
 namespace {
 
 namespace Kind = QZSecondaryStructureKind;
+using Geometry::Vec3;
 using Position = std::uint32_t;
 constexpr Position kNone = std::numeric_limits<Position>::max();
 
@@ -186,6 +193,236 @@ std::vector<Residue> CollectResidues(const QZMolBase& copy, const std::vector<QZ
   return out;
 }
 
+// The backbone of each residue read from the molecule itself, with the hydrogen on N
+// where making the hydrogens of hetero atoms explicit and placing them in 3D (as the
+// working copy does) would put it: the placement's own steps and formulas for that one
+// atom, in its order and precision, so the positions agree to the bit. Only what the
+// placement would read around N is looked at. nullopt when some residue needs what
+// this does not follow (a nitrogen without placed neighbours, an allene, a neighbour
+// whose hydrogens the copy would add or move, coordinates the molecule cannot give):
+// the working copy answers.
+class DirectBackbone {
+ public:
+  explicit DirectBackbone(const QZMolBase& mol) : mol_(mol) {}
+
+  std::optional<std::vector<Residue>> Collect(const std::vector<QZAtomBase*>& alphaCarbons) {
+    std::vector<Residue> out(alphaCarbons.size());
+    for (std::size_t i = 0; i < alphaCarbons.size(); ++i) {
+      Residue& r = out[i];
+      r.ca = alphaCarbons[i];
+      const QZAtomBase* n = nullptr;
+      const QZAtomBase* c = nullptr;
+      for (const QZNbrLink& link : QZAtomNbrs(*alphaCarbons[i])) {
+        if (link.nbr == nullptr) continue;
+        const unsigned name = QZGetPDBAtomIndex(*link.nbr);
+        if (name == kNameN) n = link.nbr;
+        if (name == kNameC) c = link.nbr;
+      }
+      if (c != nullptr) {
+        const QZAtomBase* o = nullptr;  // oxygens are never moved
+        for (const QZNbrLink& link : QZAtomNbrs(*c))
+          if (link.nbr != nullptr && link.nbr->IsOxygen()) o = link.nbr;
+        r.acceptor = o != nullptr;
+        if (r.acceptor && !(Unmoved(*c) && Read(*c, r.c) && Read(*o, r.o))) return std::nullopt;
+      }
+      if (n != nullptr) {
+        if (!Unmoved(*n) || !Read(*n, r.n)) return std::nullopt;
+        const Found found = LastHydrogen(*n, r.h);
+        if (found == Found::Unsure) return std::nullopt;
+        r.donor = found == Found::Yes;
+      }
+    }
+    return out;
+  }
+
+ private:
+  enum class Found { No, Yes, Unsure };
+
+  // The hydrogens the copy adds to the atom: its implicit ones, on hetero atoms only.
+  static unsigned Added(const QZAtomBase& atom) {
+    const unsigned z = atom.GetAtomicNum();
+    return z == 6 || z == 1 ? 0 : atom.GetImplicitHCount();
+  }
+
+  static bool Same(const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+  bool Read(const QZAtomBase& atom, Vec3& out) const {
+    float xyz[3] = {0.0f, 0.0f, 0.0f};
+    if (!mol_.GetCoords(&atom, xyz)) return false;
+    out = Geometry::Load(xyz);
+    return true;
+  }
+
+  bool Read(const QZAtomBase& atom, Point& out) const { return mol_.GetCoords(&atom, out.data()); }
+
+  // The placement moves only a hydrogen that sits exactly on a neighbour.
+  bool Unmoved(const QZAtomBase& atom) const {
+    if (atom.GetAtomicNum() != 1) return true;
+    Vec3 p, q;
+    if (!Read(atom, p)) return false;
+    for (const QZNbrLink& link : QZAtomNbrs(atom))
+      if (link.nbr != nullptr && (!Read(*link.nbr, q) || Same(p, q))) return false;
+    return true;
+  }
+
+  // The last hydrogen on n in the copy: the last one added, else the last bonded one.
+  Found LastHydrogen(const QZAtomBase& n, Point& out) {
+    const unsigned added = Added(n);
+    if (added == 0) {
+      const QZAtomBase* h = nullptr;
+      for (const QZNbrLink& link : QZAtomNbrs(n))
+        if (link.nbr != nullptr && link.nbr->IsHydrogen()) h = link.nbr;
+      if (h == nullptr) return Found::No;
+      return Unmoved(*h) && Read(*h, out) ? Found::Yes : Found::Unsure;
+    }
+    if (n.GetAtomicNum() != 7 || mol_.GetDimension() != 3) return Found::Unsure;
+    Vec3 origin;
+    if (!Read(n, origin)) return Found::Unsure;
+    points_.clear();
+    const QZAtomBase* reference = nullptr;
+    for (const QZNbrLink& link : QZAtomNbrs(n)) {
+      if (link.nbr == nullptr) continue;
+      Vec3 p;
+      if (!Read(*link.nbr, p) || Same(p, origin) || !Unmoved(*link.nbr)) return Found::Unsure;
+      points_.push_back(p);
+      reference = link.nbr;
+    }
+    if (points_.empty()) return Found::Unsure;
+    const Outcome placed = Place(n, *reference, origin, added);
+    if (placed == Outcome::Unsure) return Found::Unsure;
+    // Where the placement stops short, the last hydrogen stays on n.
+    const Vec3 h = placed == Outcome::Placed ? last_ : origin;
+    double xyz[3];
+    Geometry::Store(xyz, h);
+    out = {static_cast<float>(xyz[0]), static_cast<float>(xyz[1]), static_cast<float>(xyz[2])};
+    return Found::Yes;
+  }
+
+  enum class Outcome { Placed, Stopped, Unsure };
+
+  // The placement of n's added hydrogens, from its placed neighbours (points_, the last
+  // of them reference); last_ gets the last hydrogen's position.
+  Outcome Place(const QZAtomBase& n, const QZAtomBase& reference, const Vec3& origin, unsigned added) {
+    if (points_.size() + added > 4) return Outcome::Stopped;
+    // The graph gives the same answer on the molecule as on the copy: the hydrogens
+    // the copy adds are single bonds to hydrogen, which the rules pass over.
+    const unsigned code = n.GetHyb() != 0 ? n.GetHyb() : QZAtomHybridizationFromGraph(n);
+    const double length = QZIdealHydrogenBondLength(n, code);
+    unsigned next = 0;
+    const auto placeNext = [&](const Vec3& p) {
+      if (++next != added) return false;
+      last_ = p;
+      return true;
+    };
+    double out[3], a[3];
+    Geometry::Store(a, origin);
+    if (points_.size() == 1) {
+      Vec3 p;
+      if (code == 1) {
+        p = origin + length * Geometry::Unit(origin - points_[0]);
+      } else if (code == 2 || code == 3) {
+        std::optional<Vec3> torsion;
+        if (!Torsion(n, reference, code, torsion)) return Outcome::Unsure;
+        double rp[3];
+        Geometry::Store(rp, points_[0]);
+        const double angle = QZIdealHydrogenAngle(n, reference, code);
+        if (torsion) {
+          double t[3];
+          Geometry::Store(t, *torsion);
+          QZPlacePointAtAngleTorsion(out, a, rp, t, angle, length);
+        } else {
+          QZPlacePointAtAngle(out, a, rp, angle, length);
+        }
+        p = Geometry::Load(out);
+      } else {
+        return Outcome::Stopped;
+      }
+      if (placeNext(p)) return Outcome::Placed;
+      points_.push_back(p);
+    }
+    double first[3], second[3];
+    if (points_.size() == 2) {
+      Geometry::Store(first, points_[0]);
+      Geometry::Store(second, points_[1]);
+      if (code == 2) {
+        QZPlacePointOnBisector(out, a, first, second, length);
+        return placeNext(Geometry::Load(out)) ? Outcome::Placed : Outcome::Stopped;
+      }
+      if (code != 3) return Outcome::Stopped;
+      QZPlacePointTetrahedral(out, a, second, first, length);
+      if (placeNext(Geometry::Load(out))) return Outcome::Placed;
+      QZPlacePointTetrahedral(out, a, first, second, length);
+      return placeNext(Geometry::Load(out)) ? Outcome::Placed : Outcome::Stopped;
+    }
+    if (code != 3) return Outcome::Stopped;
+    double third[3];
+    Geometry::Store(first, points_[0]);
+    Geometry::Store(second, points_[1]);
+    Geometry::Store(third, points_[2]);
+    QZPlacePointOnPlaneNormal(out, a, first, second, third, length);
+    return placeNext(Geometry::Load(out)) ? Outcome::Placed : Outcome::Stopped;
+  }
+
+  // The direction that fixes the torsion of a hydrogen on n beside its one placed
+  // neighbour r, read from r's neighbours as the placement reads them (a nitrogen's
+  // hydrogen does not turn to acceptors). False when r's neighbourhood in the copy could
+  // differ from the molecule's.
+  bool Torsion(const QZAtomBase& n, const QZAtomBase& r, unsigned code, std::optional<Vec3>& torsion) const {
+    if (Added(r) != 0) return false;
+    std::vector<const QZAtomBase*> around;
+    {
+      std::unique_ptr<QZAtomIter> nbrs(r.GetAtoms());
+      for (; nbrs->IsValid(); nbrs->Next())
+        if (nbrs->Target() != nullptr) around.push_back(nbrs->Target());
+    }
+    std::vector<Vec3> at(around.size());
+    for (std::size_t i = 0; i < around.size(); ++i)
+      if (!Unmoved(*around[i]) || !Read(*around[i], at[i])) return false;
+    Vec3 rp;
+    if (!Read(r, rp)) return false;
+    if (code == 2) {
+      unsigned doubles = 0;
+      for (const QZAtomBase* s : around) {
+        const QZBondBase* bond = r.GetBond(s);
+        doubles += bond != nullptr && bond->GetOrder() == 2 ? 1 : 0;
+      }
+      if (r.GetAtomicNum() == 6 && around.size() == 2 && doubles == 2) return false;  // an allene centre
+      for (std::size_t i = 0; i < around.size(); ++i) {
+        if (around[i] == &n || Same(at[i], rp)) continue;
+        if (QZIsAcceptorLikeAtom(*around[i])) {
+          torsion = at[i] - rp;
+          return true;
+        }
+        torsion = at[i] - rp;
+      }
+      return true;
+    }
+    if (r.GetDegree() < 4) {
+      for (std::size_t i = 0; i < around.size(); ++i)
+        if (around[i] != &n && QZIsAcceptorLikeAtom(*around[i])) {
+          torsion = at[i] - rp;
+          return true;
+        }
+    }
+    // (A methyl hydrogen's rule for aromatic rings does not apply to a nitrogen.)
+    std::size_t anti = around.size();
+    for (std::size_t i = 0; i < around.size(); ++i) {
+      if (around[i] == &n) continue;
+      if (anti == around.size()) anti = i;
+      if (around[i]->GetAtomicNum() != 1) {
+        anti = i;
+        break;
+      }
+    }
+    if (anti != around.size() && !Same(at[anti], rp)) torsion = rp - at[anti];
+    return true;
+  }
+
+  const QZMolBase& mol_;
+  std::vector<Vec3> points_;  // n's placed neighbours, then the hydrogens placed from them
+  Vec3 last_;
+};
+
 struct Assignment {
   std::uint32_t kind = 0;
   std::int32_t serial = 0;
@@ -196,8 +433,9 @@ struct Assignment {
 // bridges, strand segments and sheets, in that order.
 class Analysis {
  public:
-  Analysis(const QZMolBase& copy, std::vector<Residue> residues)
-      : copy_(copy), residues_(std::move(residues)), count_(static_cast<Position>(residues_.size())),
+  // coords gives the residues' alpha carbons their positions.
+  Analysis(const QZMolBase& coords, std::vector<Residue> residues)
+      : coords_(coords), residues_(std::move(residues)), count_(static_cast<Position>(residues_.size())),
         bonds_(count_), records_(count_) {}
 
   // One record per residue.
@@ -277,7 +515,7 @@ class Analysis {
     const std::int32_t number = ++helices_;
     std::uint32_t kind = Kind::Helix | NBit(n);
     if (first + 4 < count_) {
-      const double angle = QZDihedral(copy_, residues_[first + 1].ca, residues_[first + 2].ca,
+      const double angle = QZDihedral(coords_, residues_[first + 1].ca, residues_[first + 2].ca,
                                       residues_[first + 3].ca, residues_[first + 4].ca);
       if (angle < 0.0) kind += Kind::LeftHanded;
     }
@@ -399,7 +637,7 @@ class Analysis {
     Position last;
   };
 
-  const QZMolBase& copy_;
+  const QZMolBase& coords_;
   std::vector<Residue> residues_;
   Position count_;
   std::vector<std::vector<Position>> bonds_;  // per acceptor, its donors in increasing order
@@ -441,11 +679,15 @@ bool QZPerceiveSecondaryStructure(QZMolBase& mol, bool force) {
   const std::vector<QZAtomBase*> alphaCarbons = AlphaCarbons(mol);
   if (alphaCarbons.empty()) return false;
 
-  std::vector<QZAtomBase*> image;
-  const std::unique_ptr<QZMolBase> copy = WorkingCopy(mol, image);
-  QZMakeHydrogensExplicit(*copy, true, true);
-  const std::vector<Residue> residues = CollectResidues(*copy, image, alphaCarbons);
-  const std::vector<Assignment> records = Analysis(*copy, residues).Run();
+  std::vector<Assignment> records;
+  if (std::optional<std::vector<Residue>> residues = DirectBackbone(mol).Collect(alphaCarbons)) {
+    records = Analysis(mol, std::move(*residues)).Run();
+  } else {
+    std::vector<QZAtomBase*> image;
+    const std::unique_ptr<QZMolBase> copy = WorkingCopy(mol, image);
+    QZMakeHydrogensExplicit(*copy, true, true);
+    records = Analysis(*copy, CollectResidues(*copy, image, alphaCarbons)).Run();
+  }
   if (std::none_of(records.begin(), records.end(), [](const Assignment& a) { return a.kind != 0; })) return false;
   WriteBack(mol, alphaCarbons, records);
   mol.SetPerceived(PerceivedFlag::SecondaryStructure, true);

@@ -7,8 +7,9 @@
 // Residue positions are the alpha carbons (QZIsCAlpha) in atom order; positions i and
 // i + 1 count as sequence neighbours whatever their chains. A residue's backbone is
 // found around its alpha carbon: N and C by their standard atom names, the last
-// hydrogen on N and the last oxygen on C. Hydrogens on N come from a working copy on
-// which the hydrogens of hetero atoms are made explicit and placed in 3D.
+// hydrogen on N and the last oxygen on C. Hydrogens on N are where making the hydrogens
+// of hetero atoms explicit and placing them in 3D would put them; the molecule is not
+// changed for it.
 //
 // Packed value: kind in bits 0-7, serial in bits 8-23, extra in bits 24-31. Kinds:
 //   0                        none
