@@ -29,9 +29,12 @@
 #include "bench_molecules.h"
 #include "chem/io/format.h"
 #include "chem/io/mol_string.h"
+#include "chem/model/atom.h"
+#include "chem/model/bond.h"
 #include "chem/model/graph_mol.h"
 #include "chem/model/mc_mol.h"
 #include "chem/model/mol_handle.h"
+#include "chem/perceive/chirality.h"
 #include "chem/smiles/read_smiles.h"
 #include "system/error_handler.h"
 
@@ -169,28 +172,64 @@ void BM_HeldMoleculesHeap(benchmark::State& state) {
   state.counters["bytes_per_heavy_atom"] = atoms == 0 ? 0 : perMol * kHeld / atoms;
 }
 
-// Heap allocations per atom while reading the NCI lines into one reused molecule.
+// Generic data of the atoms and bonds: the stores made (objects with any item) and the
+// items. Each store and its item list are two shared-pool cells, each item one more,
+// which the heap counter sees only as the pool's blocks.
+struct DataCount {
+  long long stores = 0;
+  long long items = 0;
+  void Add(const QZSystem::QZBase& object) {
+    const std::size_t n = object.GetDataItems().size();
+    stores += n != 0 ? 1 : 0;
+    items += static_cast<long long>(n);
+  }
+};
+
+// Heap allocations and generic data per atom while reading the NCI lines into one
+// reused molecule: arg 0 reads straight into a graph molecule, arg 1 through the
+// per-thread string stream into a multi-conformer molecule, as a command-line reader does;
+// arg 2 reads into a graph molecule and perceives chirality, as the MDL, JSON and CSV
+// readers do.
 void BM_ReadAllocationsPerAtom(benchmark::State& state) {
   QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Error);
   const std::vector<std::string> lines = NciLines(5000);
+  const bool throughStream = state.range(0) == 1;
+  const bool perceive = state.range(0) == 2;
   long long allocations = 0;
   long long atoms = 0;
+  DataCount data;
   for (auto _ : state) {
-    QZGraphMol mol;
+    QZGraphMol graph;
+    QZMol mc;
+    QZMolBase& mol = throughStream ? static_cast<QZMolBase&>(*mc) : *graph;
     const long long before = QZBench::g_allocations.load();
     for (const std::string& line : lines) {
-      mol->Clear();
-      QZReadSmiles(*mol, line);
-      atoms += mol->NumAtoms();
+      if (throughStream) {
+        QZReadMoleculeFromString(*mc, QZFormat::SMI, kInFlavor, false, line);
+      } else {
+        mol.Clear();
+        QZReadSmiles(mol, line);
+        if (perceive) QZPerceiveChirality(mol, false);
+      }
+      atoms += mol.NumAtoms();
+      state.PauseTiming();
+      std::unique_ptr<QZAtomIter> a(mol.GetAtoms());
+      for (; a->IsValid(); a->Next()) data.Add(*a->Target());
+      std::unique_ptr<QZBondIter> b(mol.GetBonds());
+      for (; b->IsValid(); b->Next()) data.Add(*b->Target());
+      state.ResumeTiming();
     }
     allocations += QZBench::g_allocations.load() - before;
   }
-  state.counters["allocs_per_atom"] = atoms == 0 ? 0 : static_cast<double>(allocations) / static_cast<double>(atoms);
+  const auto perAtom = [&](long long n) { return atoms == 0 ? 0.0 : static_cast<double>(n) / static_cast<double>(atoms); };
+  state.counters["allocs_per_atom"] = perAtom(allocations);
+  state.counters["data_stores_per_atom"] = perAtom(data.stores);
+  state.counters["data_items_per_atom"] = perAtom(data.items);
 }
 
 BENCHMARK(BM_FirstReadFreshProcess)->Iterations(31)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EmptyMoleculeHeap)->Iterations(1);
 BENCHMARK(BM_HeldMoleculesHeap)->Iterations(1);
-BENCHMARK(BM_ReadAllocationsPerAtom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAllocationsPerAtom)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
