@@ -7,13 +7,15 @@
 // before main runs, prints the time the first read and write took (in nanoseconds),
 // and exits. The benchmark reports the median over its runs of that time and of the
 // child's whole run (start to exit, as seen from here). The first read is also given in
-// the child's CPU time, which a busy machine disturbs less than the wall clock.
+// the child's CPU time, which a busy machine disturbs less than the wall clock, and in
+// the page faults it took (memory touched for the first time).
 
 #include <benchmark/benchmark.h>
 
 #include "heap_counter.h"
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -56,9 +58,16 @@ long long ThreadCpuNs() {
   return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
+long MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
 // In the child: the first read and write, timed, then exit before main.
 const bool g_child = [] {
   if (std::getenv(kChildVariable) == nullptr) return false;
+  const long faultsStart = MinorFaults();
   const long long cpuStart = ThreadCpuNs();
   const Clock::time_point start = Clock::now();
   QZMol mol;
@@ -67,7 +76,8 @@ const bool g_child = [] {
                   QZWriteMoleculeToString(text, QZFormat::SMI, kOutFlavor, false, *mol);
   const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
   const long long cpuNs = ThreadCpuNs() - cpuStart;
-  std::printf("%lld %lld %s\n", ok ? static_cast<long long>(ns) : -1LL, cpuNs, text.c_str());
+  const long faults = MinorFaults() - faultsStart;
+  std::printf("%lld %lld %ld %s\n", ok ? static_cast<long long>(ns) : -1LL, cpuNs, faults, text.c_str());
   std::fflush(stdout);
   std::_Exit(ok ? 0 : 1);
 }();
@@ -80,7 +90,7 @@ double Median(std::vector<double> values) {
 }
 
 // Runs the child once; its reported first-read time (ns), or a negative value on failure.
-double RunChild(double& wallNs, double& cpuNs) {
+double RunChild(double& wallNs, double& cpuNs, double& faults) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return -1;
   posix_spawn_file_actions_t actions;
@@ -108,26 +118,30 @@ double RunChild(double& wallNs, double& cpuNs) {
   wallNs = static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
   char* rest = nullptr;
   const double ns = std::strtod(out.c_str(), &rest);
-  cpuNs = std::strtod(rest, nullptr);
+  cpuNs = std::strtod(rest, &rest);
+  faults = std::strtod(rest, nullptr);
   return ns;
 }
 
 void BM_FirstReadFreshProcess(benchmark::State& state) {
-  std::vector<double> firstRead, firstReadCpu, wall;
+  std::vector<double> firstRead, firstReadCpu, firstReadFaults, wall;
   for (auto _ : state) {
     double wallNs = 0;
     double cpuNs = 0;
-    const double ns = RunChild(wallNs, cpuNs);
+    double faults = 0;
+    const double ns = RunChild(wallNs, cpuNs, faults);
     if (ns < 0) {
       state.SkipWithError("the child process failed");
       return;
     }
     firstRead.push_back(ns);
     firstReadCpu.push_back(cpuNs);
+    firstReadFaults.push_back(faults);
     wall.push_back(wallNs);
   }
   state.counters["first_read_us"] = Median(firstRead) / 1000;
   state.counters["first_read_cpu_us"] = Median(firstReadCpu) / 1000;
+  state.counters["first_read_page_faults"] = Median(firstReadFaults);
   state.counters["process_ms"] = Median(wall) / 1e6;
 }
 
