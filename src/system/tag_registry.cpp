@@ -29,10 +29,14 @@ struct QZTagRegistry::Table {
   const std::unique_ptr<std::atomic<std::uint64_t>[]> slots;
 };
 
-QZTagRegistry::QZTagRegistry() : pages_(new std::atomic<std::string*>[kPages]()) {
-  auto* first = new std::string[kSlotsPerPage];
-  first[QZTagBondStereoMark] = "QZBondStereo";
-  pages_[0].store(first, std::memory_order_release);
+QZTagRegistry::Page::~Page() {
+  for (auto& chunk : chunks) delete[] chunk.load(std::memory_order_relaxed);
+}
+
+QZTagRegistry::QZTagRegistry() {
+  auto* chunk = new std::string[kSlotsPerChunk];
+  chunk[QZTagBondStereoMark % kSlotsPerChunk] = "QZBondStereo";
+  first_.chunks[QZTagBondStereoMark / kSlotsPerChunk].store(chunk, std::memory_order_release);
   tables_.push_back(std::make_unique<Table>(kInitialCapacity));
   table_.store(tables_.back().get(), std::memory_order_release);
   Publish(0, QZFnv1a64(""));
@@ -40,7 +44,19 @@ QZTagRegistry::QZTagRegistry() : pages_(new std::atomic<std::string*>[kPages]())
 }
 
 QZTagRegistry::~QZTagRegistry() {
-  for (std::uint32_t page = 0; page < kPages; ++page) delete[] pages_[page].load(std::memory_order_relaxed);
+  if (moreOwner_ == nullptr) return;
+  for (std::uint32_t page = 1; page < kPages; ++page) delete moreOwner_[page].load(std::memory_order_relaxed);
+}
+
+const QZTagRegistry::Page& QZTagRegistry::PageOf(std::uint32_t page) const {
+  if (page == 0) return first_;
+  return *more_.load(std::memory_order_acquire)[page].load(std::memory_order_acquire);
+}
+
+const std::string& QZTagRegistry::NameOf(std::uint32_t id) const {
+  const std::uint32_t slot = id & 0xffff;
+  const std::string* chunk = PageOf(id >> 16).chunks[slot / kSlotsPerChunk].load(std::memory_order_acquire);
+  return chunk[slot % kSlotsPerChunk];
 }
 
 unsigned QZTagRegistry::Find(const Table& table, std::string_view name, std::uint64_t hash) const {
@@ -49,8 +65,7 @@ unsigned QZTagRegistry::Find(const Table& table, std::string_view name, std::uin
     if (slot == kEmptySlot) return kNotFound;
     if ((slot & kHashBits) != (hash & kHashBits)) continue;
     const auto id = static_cast<std::uint32_t>(slot);
-    const std::string* page = pages_[id >> 16].load(std::memory_order_acquire);
-    if (page[id & 0xffff] == name) return id;
+    if (NameOf(id) == name) return id;
   }
 }
 
@@ -63,7 +78,7 @@ void QZTagRegistry::Publish(unsigned id, std::uint64_t hash) {
       if (slot == kEmptySlot) continue;
       // The hash's low half is not kept; recompute it from the name.
       const auto old = static_cast<std::uint32_t>(slot);
-      const std::uint64_t full = QZFnv1a64(pages_[old >> 16].load(std::memory_order_relaxed)[old & 0xffff]);
+      const std::uint64_t full = QZFnv1a64(NameOf(old));
       std::uint32_t j = static_cast<std::uint32_t>(full) & grown->mask;
       while (grown->slots[j].load(std::memory_order_relaxed) != kEmptySlot) j = (j + 1) & grown->mask;
       grown->slots[j].store(slot, std::memory_order_relaxed);
@@ -79,22 +94,30 @@ void QZTagRegistry::Publish(unsigned id, std::uint64_t hash) {
 }
 
 unsigned QZTagRegistry::Register(std::string_view name, std::uint64_t hash) {
-  const std::uint32_t next = next_.load(std::memory_order_relaxed);
-  std::uint32_t id = next;
-  if ((next & 0xffff) >= kSlotsPerPage) {
-    const std::uint32_t page = (next >> 16) + 1;
+  std::uint32_t id = next_.load(std::memory_order_relaxed);
+  if ((id & 0xffff) >= kSlotsPerPage) {
+    const std::uint32_t page = (id >> 16) + 1;
     if (page >= kPages) {
       QZGlobalErrorHandler.Error("tag registry is full: cannot register \"%.*s\"",
                                  static_cast<int>(std::min<std::size_t>(name.size(), 256)), name.data());
       return 0;
     }
-    auto* fresh = new std::string[kSlotsPerPage];
-    fresh[0] = name;
-    pages_[page].store(fresh, std::memory_order_release);
+    if (moreOwner_ == nullptr) {
+      moreOwner_.reset(new std::atomic<Page*>[kPages]());
+      more_.store(moreOwner_.get(), std::memory_order_release);
+    }
+    moreOwner_[page].store(new Page, std::memory_order_release);
     id = page << 16;
-  } else {
-    pages_[next >> 16].load(std::memory_order_relaxed)[next & 0xffff] = name;
   }
+  const std::uint32_t slot = id & 0xffff;
+  // Readers reach a new chunk or page only through an id published after this.
+  auto& chunk = const_cast<Page&>(PageOf(id >> 16)).chunks[slot / kSlotsPerChunk];
+  std::string* names = chunk.load(std::memory_order_relaxed);
+  if (names == nullptr) {
+    names = new std::string[kSlotsPerChunk];
+    chunk.store(names, std::memory_order_release);
+  }
+  names[slot % kSlotsPerChunk] = name;
   Publish(id, hash);
   next_.store(id + 1, std::memory_order_release);
   return id;
@@ -123,8 +146,9 @@ const char* QZTagRegistry::GetName(unsigned id) const {
   const std::uint32_t page = id >> 16;
   const std::uint32_t slot = id & 0xffff;
   if (page >= kPages || slot >= kSlotsPerPage || id >= next_.load(std::memory_order_acquire)) return "";
-  const std::string* names = pages_[page].load(std::memory_order_acquire);
-  return names != nullptr ? names[slot].c_str() : "";
+  // Ids below the first free one have their page; the fixed ids of page 0 may have no chunk.
+  const std::string* chunk = PageOf(page).chunks[slot / kSlotsPerChunk].load(std::memory_order_acquire);
+  return chunk != nullptr ? chunk[slot % kSlotsPerChunk].c_str() : "";
 }
 
 QZTagRegistry& QZGetTagRegistry() {

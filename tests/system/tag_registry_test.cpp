@@ -23,7 +23,8 @@ TEST(TagRegistryTest, FreshRegistryKnowsOnlyTheEmptyNameAndBondStereo) {
   EXPECT_EQ(registry.GetId("QZBondStereo"), 55u);
   EXPECT_STREQ(registry.GetName(55), "QZBondStereo");
   EXPECT_STREQ(registry.GetName(0), "");
-  EXPECT_STREQ(registry.GetName(13), "");
+  // Fixed ids near and far from the one named fixed tag.
+  for (unsigned id : {13u, 54u, 56u, 255u, 256u, 300u, 1023u}) EXPECT_STREQ(registry.GetName(id), "") << id;
   // Nothing above was registered: the first new name gets the first id.
   EXPECT_EQ(registry.GetId("first"), 1024u);
   EXPECT_EQ(registry.GetId("second"), 1025u);

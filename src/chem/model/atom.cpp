@@ -39,7 +39,8 @@ bool QZAtomBase::IsOfType(std::uint64_t id) const {
 bool QZAtomBase::SetInRing(bool inRing) { return SetData<bool>(QZSystem::QZTagInRing, inRing); }
 
 bool QZAtomBase::SetChiral(bool chiral) {
-  SetData<bool>(QZSystem::QZTagChiral, chiral);
+  // A missing flag reads as not chiral, so clearing a flag that was never set stores nothing.
+  if (chiral || HasData(QZSystem::QZTagChiral)) SetData<bool>(QZSystem::QZTagChiral, chiral);
   return true;
 }
 

@@ -39,7 +39,8 @@ bool QZBondBase::SetInRing(bool inRing) {
 }
 
 bool QZBondBase::SetChiral(bool chiral) {
-  SetData<bool>(QZSystem::QZTagChiral, chiral);
+  // A missing flag reads as not chiral, so clearing a flag that was never set stores nothing.
+  if (chiral || HasData(QZSystem::QZTagChiral)) SetData<bool>(QZSystem::QZTagChiral, chiral);
   return true;
 }
 

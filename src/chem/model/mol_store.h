@@ -1,7 +1,7 @@
 #pragma once
 // QZMolBaseImpl: the store of the editable molecules. It holds the atoms and bonds in
-// cells of two per-molecule pools, CellsPerBlock cells a block (the first block of each
-// inside the store itself), hands out indices, keeps one single-precision coordinate
+// cells of two per-molecule pools, CellsPerBlock cells a block, both made in one piece
+// with the first atom or bond (so an empty molecule stays small), hands out indices, keeps one single-precision coordinate
 // triple per atom index, and implements the two-phase deletion and the purge.
 //
 // AtomT and BondT are the concrete atom and bond classes. They are built in place:
@@ -69,8 +69,8 @@ template <class AtomT, class BondT, std::size_t CellsPerBlock = 32>
 class QZMolBaseImpl {
  public:
   static constexpr std::size_t kTitleLimit = 4091;
-  // Cells inside the store, and the room its element lists start with: a molecule of
-  // that size takes one allocation for each list.
+  // Cells in a pool's first block, and the room the element lists start with: a molecule
+  // of that size takes one allocation for the pools and one for each list.
   static constexpr std::size_t kFirstBlock = CellsPerBlock;
 
   explicit QZMolBaseImpl(QZMolBase* owner) noexcept : owner_(owner) {}
@@ -81,8 +81,10 @@ class QZMolBaseImpl {
   // Empties the store; the owner's generic data stays.
   void Clear() {
     DestroyElements();
-    atomPool_.Reset();
-    bondPool_.Reset();
+    if (pools_ != nullptr) {
+      pools_->atoms.Reset();
+      pools_->bonds.Reset();
+    }
     atoms_.clear();
     bonds_.clear();
     coords_.reset();
@@ -217,12 +219,12 @@ class QZMolBaseImpl {
   // A new bond; either end may be null. The ends are not checked: the caller passes
   // atoms of this molecule.
   QZBondBase* NewBond(QZAtomBase* begin, QZAtomBase* end, unsigned order) {
-    void* cell = bondPool_.Take();
+    void* cell = Pools().bonds.Take();
     try {
       if (bonds_.capacity() == 0) bonds_.reserve(kFirstBlock);
       bonds_.push_back(nullptr);
     } catch (...) {
-      bondPool_.Give(cell);
+      pools_->bonds.Give(cell);
       throw;
     }
     BondT* bond = new (cell) BondT(owner_, begin, end, nextBondIdx_++);
@@ -463,7 +465,7 @@ class QZMolBaseImpl {
  private:
   template <class Construct>
   AtomT* PlaceAtom(Construct construct) {
-    void* cell = atomPool_.Take();
+    void* cell = Pools().atoms.Take();
     AtomT* atom = nullptr;
     try {
       if (atoms_.capacity() == 0) atoms_.reserve(kFirstBlock);
@@ -475,7 +477,7 @@ class QZMolBaseImpl {
         throw;
       }
     } catch (...) {
-      atomPool_.Give(cell);
+      pools_->atoms.Give(cell);
       throw;
     }
     atoms_.back() = atom;
@@ -526,7 +528,7 @@ class QZMolBaseImpl {
       if (dropped[pos] != 0) {
         AtomT* cell = static_cast<AtomT*>(atom);
         cell->~AtomT();
-        atomPool_.Give(cell);
+        pools_->atoms.Give(cell);
         continue;
       }
       const unsigned idx = atom->GetIdx();
@@ -547,7 +549,7 @@ class QZMolBaseImpl {
       if (dropped[pos] != 0) {
         BondT* cell = static_cast<BondT*>(bond);
         cell->~BondT();
-        bondPool_.Give(cell);
+        pools_->bonds.Give(cell);
         continue;
       }
       bond->SetIdx(count);
@@ -608,8 +610,18 @@ class QZMolBaseImpl {
   unsigned capacity_ = 0;
   std::vector<QZAtomBase*> atoms_;
   std::vector<QZBondBase*> bonds_;
-  QZCellPool<AtomT, kFirstBlock> atomPool_;
-  QZCellPool<BondT, kFirstBlock> bondPool_;
+  struct CellPools {
+    QZCellPool<AtomT, kFirstBlock> atoms;
+    QZCellPool<BondT, kFirstBlock> bonds;
+  };
+  CellPools& Pools() {
+    // Default-initialised: the cells are raw storage, not worth zeroing.
+    if (pools_ == nullptr) pools_ = std::make_unique_for_overwrite<CellPools>();
+    return *pools_;
+  }
+
+  // Made with the first atom or bond; Clear keeps them for the next elements.
+  std::unique_ptr<CellPools> pools_;
 };
 
 }  // namespace QZChem

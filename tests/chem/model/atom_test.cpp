@@ -62,6 +62,33 @@ TEST(AtomElementTests, SetAxialStoresNothing) {
   EXPECT_FALSE(atom->HasData(QZSystem::QZTagInRing));
 }
 
+// Perception clears the flag on every atom and bond it looks at: a flag never set is
+// already false, so clearing it must leave the element without data.
+TEST(ChiralFlagTests, ClearingAFlagNeverSetStoresNothing) {
+  auto mol = BuildMol({6, 6}, {{0, 1}});
+  QZAtomBase* atom = Testing::Atoms(*mol)[0];
+  QZBondBase* bond = Drain(mol->GetBonds()).at(0);
+  const auto check = [](auto& element) {
+    const QZSystem::QZBase& data = element;
+    EXPECT_TRUE(element.SetChiral(false));
+    EXPECT_FALSE(element.IsChiral());
+    EXPECT_TRUE(data.GetDataItems().empty());
+    EXPECT_EQ(data.GetDataChangeCount(), 0u);
+
+    element.SetChiral(true);
+    EXPECT_TRUE(element.IsChiral());
+    element.SetChiral(false);
+    EXPECT_FALSE(element.IsChiral());
+    ASSERT_EQ(data.GetDataItems().size(), 1u);
+    EXPECT_EQ(data.GetDataItems()[0]->GetTag(), QZSystem::QZTagChiral);
+    element.SetChiral(true);
+    EXPECT_TRUE(element.IsChiral());
+    EXPECT_EQ(data.GetDataItems().size(), 1u);
+  };
+  check(*atom);
+  check(*bond);
+}
+
 TEST(AtomCountTests, ValenceAndDegreeCountImplicitAndHeavyNeighbours) {
   // A carbon with a carbon, a hydrogen and two implicit hydrogens.
   auto mol = BuildMol({6, 6, 1}, {{0, 1}, {0, 2}});

@@ -346,6 +346,25 @@ TEST(MolStoreCreateTests, CellsAreReusedAfterAPurgeAndBlocksGrowBy32) {
   EXPECT_EQ(static_cast<void*>(mol.NewAtom(6u)), static_cast<void*>(atoms[0]));
 }
 
+// The cells of atoms and of bonds are made with the first element of each kind.
+TEST(MolStoreCreateTests, MoleculesWithoutAtomsOrBondsClearCopyAndFill) {
+  QZGraphMolecule empty;
+  empty.Clear();
+  const QZGraphMolecule copy(empty);
+  EXPECT_EQ(copy.NumAtoms(), 0u);
+  QZGraphMolecule atomsOnly;
+  atomsOnly.NewAtom(6u);
+  atomsOnly.Clear();
+  QZAtomBase* a = atomsOnly.NewAtom(7u);
+  QZAtomBase* b = atomsOnly.NewAtom(8u);
+  ASSERT_NE(atomsOnly.NewBond(a, b, 2), nullptr);
+  const QZGraphMolecule filled(atomsOnly);
+  EXPECT_EQ(filled.NumAtoms(), 2u);
+  EXPECT_EQ(filled.NumBonds(), 1u);
+  empty.Clear();
+  EXPECT_EQ(empty.NumBonds(), 0u);
+}
+
 TEST(MolCopyTests, CopyWithMapsRenumbersAndKeepsFlags) {
   auto src = BuildMol({6, 7, 8, 9, 17}, {{0, 1}, {1, 2, 2}, {2, 3}, {3, 4}, {0, 4}});
   auto atoms = Atoms(*src);
