@@ -2,6 +2,7 @@
 
 #include "system/error_handler.h"
 #include "system/pool_cache.h"
+#include "system/internal/shared_pool_lists.h"
 #include "system/shared_pool.h"
 
 namespace QZSystem {
@@ -26,23 +27,23 @@ Cache* Shared() {
 
 // Modes 6 and 10: the shared pool, which keeps free lists per thread over process-wide
 // ones, so a cell may be released on any thread, also after the thread that took it ended.
-// Sizes beyond the shared pool's (72, one per compact molecule) come from the heap.
+// Its common case is inlined here (internal/shared_pool_lists.h).
 template <std::size_t N>
 class ThreadListsCache final : public QZVirtualCache {
+  static_assert(N <= QZSharedPoolMaxBytes, "every pooled size comes from the shared pool");
+  static constexpr std::size_t kClass = SharedPoolLists::ClassOf(N);
+
  public:
-  void* Allocate() override {
-    if constexpr (N <= QZSharedPoolMaxBytes)
-      return QZSharedPoolAllocate(N);
-    else
-      return ::operator new(N);
+  static void* Take() { return SharedPoolLists::Allocate(kClass); }
+  static void Give(void* p) noexcept {
+    if (p != nullptr) SharedPoolLists::Release(p, kClass);
   }
-  void Release(void* p) override {
-    if constexpr (N <= QZSharedPoolMaxBytes)
-      QZSharedPoolRelease(p, N);
-    else
-      ::operator delete(p);
-  }
+
+  void* Allocate() override { return Take(); }
+  void Release(void* p) override { Give(p); }
 };
+
+constexpr bool kThreadListsMode = QZMemPoolMode == 6 || QZMemPoolMode == 10;
 
 // The concrete type behind the current mode's caches, so that the hot path calls it
 // directly.
@@ -51,7 +52,7 @@ struct ModeCacheType {
   using type = QZVirtualCache;
 };
 template <std::size_t N>
-  requires(QZMemPoolMode == 6 || QZMemPoolMode == 10)
+  requires(kThreadListsMode)
 struct ModeCacheType<N> {
   using type = ThreadListsCache<N>;
 };
@@ -110,18 +111,27 @@ QZVirtualCache* QZGetPoolCache(std::uint32_t mode) {
 template <std::size_t N>
   requires(QZIsPoolSize(N))
 void* QZPoolAlloc() {
-  auto* cache = CurrentCache<N>();
-  return cache != nullptr ? cache->Allocate() : ::operator new(N);
+  // The thread-list modes need no cache object: no guarded static on their path.
+  if constexpr (kThreadListsMode) {
+    return ThreadListsCache<N>::Take();
+  } else {
+    auto* cache = CurrentCache<N>();
+    return cache != nullptr ? cache->Allocate() : ::operator new(N);
+  }
 }
 
 template <std::size_t N>
   requires(QZIsPoolSize(N))
 void QZPoolFree(void* p) noexcept {
-  auto* cache = CurrentCache<N>();
-  if (cache != nullptr)
-    cache->Release(p);
-  else
-    ::operator delete(p);
+  if constexpr (kThreadListsMode) {
+    ThreadListsCache<N>::Give(p);
+  } else {
+    auto* cache = CurrentCache<N>();
+    if (cache != nullptr)
+      cache->Release(p);
+    else
+      ::operator delete(p);
+  }
 }
 
 #define QZ_INSTANTIATE_POOL_SIZE(N)                           \

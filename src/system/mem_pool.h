@@ -11,9 +11,9 @@ namespace QZSystem {
 // spin lock. Accepted: 4, 5, 6, 8, 9, 10, 16, 36 and 40.
 //
 // Fixed at 10. Modes 6 and 10 both serve each thread from free lists of its own over
-// process-wide lists (shared_pool.h; the 72-byte class from the heap), so a pooled
-// object may be released on any thread, before or after the thread that allocated it
-// ends: its cell goes back to a pool that is still alive.
+// process-wide lists (shared_pool.h), so a pooled object may be released on any thread,
+// before or after the thread that allocated it ends: its cell goes back to a pool that is
+// still alive.
 inline constexpr std::uint32_t QZMemPoolMode = 10;
 
 // A cache of fixed-size cells, N bytes each, 8-byte aligned.

@@ -3,97 +3,52 @@
 #include <pthread.h>
 
 #include <cstdint>
-#include <cstring>
 #include <mutex>
 #include <vector>
 
-#include "platform/sanitizer.h"
 #include "platform/thread_local.h"
-
-#ifdef QZ_ADDRESS_SANITIZER
-#include <sanitizer/asan_interface.h>
-#endif
+#include "system/internal/shared_pool_lists.h"
 
 namespace QZSystem {
+namespace SharedPoolLists {
 namespace {
 
-// Sizes 8, 16, ..., 64: a class per multiple of 8.
-constexpr std::size_t kStep = 8;
-constexpr std::size_t kClasses = QZSharedPoolMaxBytes / kStep;
-// A thread keeps at most kMaxLocal free cells of a size; beyond that it hands kBatch of
-// them to the shared list, and it takes kBatch when its own list runs dry.
-constexpr std::uint32_t kBatch = 128;
-constexpr std::uint32_t kMaxLocal = 2 * kBatch;
 constexpr std::size_t kBlockBytes = 16 * 1024;
 
-constexpr std::size_t ClassOf(std::size_t bytes) { return bytes == 0 ? 0 : (bytes - 1) / kStep; }
-constexpr std::size_t CellBytes(std::size_t k) { return (k + 1) * kStep; }
-
-// Free cells are poisoned for AddressSanitizer; the link in their first bytes is opened
-// only while it is read or written.
-void Poison([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) noexcept {
-#ifdef QZ_ADDRESS_SANITIZER
-  ASAN_POISON_MEMORY_REGION(p, bytes);
-#endif
-}
-void Unpoison([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) noexcept {
-#ifdef QZ_ADDRESS_SANITIZER
-  ASAN_UNPOISON_MEMORY_REGION(p, bytes);
-#endif
-}
-
-// A free cell holds the address of the next free cell in its first bytes.
-void* NextOf(void* cell) noexcept {
-  void* next;
-  Unpoison(cell, sizeof next);
-  std::memcpy(&next, cell, sizeof next);
-  Poison(cell, sizeof next);
-  return next;
-}
-void SetNext(void* cell, void* next) noexcept {
-  Unpoison(cell, sizeof next);
-  std::memcpy(cell, &next, sizeof next);
-  Poison(cell, sizeof next);
-}
-
-// A list of free cells of one size.
-struct FreeList {
-  void* head = nullptr;
-  std::uint32_t count = 0;
-
-  void Push(void* cell) noexcept {
-    SetNext(cell, head);
-    head = cell;
-    ++count;
-  }
-  void* Pop() noexcept {
-    void* cell = head;
-    head = NextOf(cell);
-    --count;
-    return cell;
-  }
-  // Moves up to n cells from the front of other to the front of this list.
-  void TakeFrom(FreeList& other, std::uint32_t n) noexcept {
-    if (n > other.count) n = other.count;
-    if (n == 0) return;
-    void* first = other.head;
-    void* last = first;
-    for (std::uint32_t i = 1; i < n; ++i) last = NextOf(last);
-    other.head = NextOf(last);
-    other.count -= n;
-    SetNext(last, head);
-    head = first;
-    count += n;
-  }
+// A batch on the shared lists: a chain of kBatch cells at most.
+struct Batch {
+  void* head;
+  std::uint32_t count;
 };
 
-// The lists every thread shares, one per size, and the blocks they were cut from. Made
-// on first use and never destroyed, so cells released while the process unloads still
-// find them.
+// The cells every thread shares, of one size, and the blocks they were cut from: whole
+// batches, taken and given in one step, and loose cells (from threads that ended or
+// could not get lists of their own), gathered into batches when no whole one is left.
 struct Shared {
   std::mutex mutex;
-  FreeList cells;
+  std::vector<Batch> batches;
+  Chain loose;
   std::vector<void*> blocks;
+
+  // Room for every batch there can be, reserved as blocks come, so that a release never
+  // allocates: the batches cut from the blocks, and as many again handed over whole
+  // (those hold kBatch cells each).
+  void ReserveForBlock(std::size_t cellsPerBlock) {
+    const std::size_t perBlock = (cellsPerBlock + kBatch - 1) / kBatch;
+    blocks.reserve(blocks.size() + 1);
+    batches.reserve(2 * perBlock * (blocks.size() + 1));
+  }
+
+  // Gives back a thread's chain; it empties.
+  void Take(Chain& chain) noexcept {
+    if (chain.count == 0) return;
+    if (chain.count == kBatch) {
+      batches.push_back({chain.head, chain.count});  // within the reserved room
+    } else {
+      while (chain.count != 0) loose.Push(chain.Pop());
+    }
+    chain = {};
+  }
 };
 
 Shared* AllShared();
@@ -107,6 +62,8 @@ void UnlockAll() noexcept {
   for (std::size_t k = kClasses; k-- > 0;) AllShared()[k].mutex.unlock();
 }
 
+// Made on first use and never destroyed, so cells released while the process unloads
+// still find them.
 Shared* AllShared() {
   static Shared* const shared = [] {
     auto* lists = new Shared[kClasses];
@@ -118,99 +75,106 @@ Shared* AllShared() {
 
 Shared& SharedOf(std::size_t k) { return AllShared()[k]; }
 
-struct ThreadLists;
-
-// The calling thread's lists, once looked up. Initial-exec TLS: the hot path reads it
-// straight off the thread pointer (8 bytes fit the static TLS reserve even when the
-// library is loaded late).
-__attribute__((tls_model("initial-exec"))) thread_local ThreadLists* currentLists = nullptr;
-
-// A thread's own lists, a QZThreadValue: released after every thread_local destructor of
-// the thread, so cells released there still find them. What is left in them then goes
-// to the shared lists.
-struct ThreadLists {
-  FreeList lists[kClasses];
-
-  ThreadLists() = default;
-  ThreadLists(const ThreadLists&) = delete;
-  ThreadLists& operator=(const ThreadLists&) = delete;
-  ~ThreadLists() {
-    if (currentLists == this) currentLists = nullptr;
-    for (std::size_t k = 0; k < kClasses; ++k) {
-      if (lists[k].count == 0) continue;
-      Shared& shared = SharedOf(k);
-      const std::lock_guard<std::mutex> lock(shared.mutex);
-      shared.cells.TakeFrom(lists[k], lists[k].count);
-    }
-  }
-};
-
 ThreadLists& Mine() {
   if (currentLists == nullptr) [[unlikely]]
     currentLists = &QZPlatform::QZThreadValue<ThreadLists>::Get();
   return *currentLists;
 }
 
-// Fills an empty thread list with a batch from the shared list, which a new block
-// refills when it is empty. The thread takes no more than a batch, so that its list stays
-// within kMaxLocal and its releases take no lock.
-void Refill(FreeList& list, std::size_t k) {
+// Fills a thread's empty chain with a batch from the shared lists, which a new block
+// refills when they are empty.
+void Refill(Chain& chain, std::size_t k) {
   Shared& shared = SharedOf(k);
   const std::lock_guard<std::mutex> lock(shared.mutex);
-  if (shared.cells.count == 0) {
-    shared.blocks.reserve(shared.blocks.size() + 1);  // so that nothing below can fail after the allocation
-    auto* block = static_cast<unsigned char*>(::operator new(kBlockBytes));
-    shared.blocks.push_back(block);
+  if (shared.batches.empty() && shared.loose.count == 0) {
     const std::size_t cell = CellBytes(k);
     const std::size_t cells = kBlockBytes / cell;
+    shared.ReserveForBlock(cells);  // so that nothing below can fail after the allocation
+    auto* block = static_cast<unsigned char*>(::operator new(kBlockBytes));
+    shared.blocks.push_back(block);
     Poison(block, cells * cell);
-    // Cells come out in rising address order.
-    for (std::size_t i = cells; i-- > 0;) shared.cells.Push(block + i * cell);
+    // Batches of cells in rising address order, the first of the block taken first.
+    for (std::size_t end = cells; end > 0;) {
+      const std::size_t begin = end > kBatch ? end - kBatch : 0;
+      Chain batch;
+      for (std::size_t i = end; i-- > begin;) batch.Push(block + i * cell);
+      shared.batches.push_back({batch.head, batch.count});
+      end = begin;
+    }
   }
-  list.TakeFrom(shared.cells, kBatch);
+  if (!shared.batches.empty()) {
+    const Batch batch = shared.batches.back();
+    shared.batches.pop_back();
+    chain.head = batch.head;
+    chain.count = batch.count;
+    return;
+  }
+  while (shared.loose.count != 0 && chain.count < kBatch) chain.Push(shared.loose.Pop());
 }
 
-[[gnu::noinline]] void* AllocateSlow(std::size_t k) {
-  FreeList& list = Mine().lists[k];
-  if (list.count == 0) Refill(list, k);
-  void* cell = list.Pop();
+}  // namespace
+
+constinit thread_local ThreadLists* currentLists = nullptr;
+
+// Released after every thread_local destructor of the thread (a QZThreadValue), so cells
+// released there still find the lists. What is left in them goes to the shared lists.
+ThreadLists::~ThreadLists() {
+  if (currentLists == this) currentLists = nullptr;
+  for (std::size_t k = 0; k < kClasses; ++k) {
+    ThreadList& list = lists[k];
+    if (list.active.count == 0 && list.full.count == 0) continue;
+    Shared& shared = SharedOf(k);
+    const std::lock_guard<std::mutex> lock(shared.mutex);
+    shared.Take(list.full);
+    shared.Take(list.active);
+  }
+}
+
+void* AllocateSlow(std::size_t k) {
+  ThreadList& list = Mine().lists[k];
+  if (list.active.count == 0) {
+    if (list.full.count != 0) {
+      list.active = list.full;
+      list.full = {};
+    } else {
+      Refill(list.active, k);
+    }
+  }
+  void* cell = list.active.Pop();
   Unpoison(cell, CellBytes(k));
   return cell;
 }
 
-[[gnu::noinline]] void ReleaseSlow(void* p, std::size_t k) noexcept {
+void ReleaseSlow(void* p, std::size_t k) noexcept {
   Poison(p, CellBytes(k));
   ThreadLists* mine = nullptr;
   try {
     mine = &Mine();
   } catch (...) {
-    // No lists for this thread: the cell goes straight to the shared list.
+    // No lists for this thread: the cell goes straight to the shared lists.
     Shared& shared = SharedOf(k);
     const std::lock_guard<std::mutex> lock(shared.mutex);
-    shared.cells.Push(p);
+    shared.loose.Push(p);
     return;
   }
-  FreeList& list = mine->lists[k];
-  list.Push(p);
-  if (list.count > kMaxLocal) {
-    Shared& shared = SharedOf(k);
-    const std::lock_guard<std::mutex> lock(shared.mutex);
-    shared.cells.TakeFrom(list, kBatch);
+  ThreadList& list = mine->lists[k];
+  if (list.active.count == kBatch) {
+    if (list.full.count != 0) {
+      Shared& shared = SharedOf(k);
+      const std::lock_guard<std::mutex> lock(shared.mutex);
+      shared.Take(list.full);
+    }
+    list.full = list.active;
+    list.active = {};
   }
+  list.active.Push(p);
 }
 
-}  // namespace
+}  // namespace SharedPoolLists
 
 void* QZSharedPoolAllocate(std::size_t bytes) {
   if (bytes > QZSharedPoolMaxBytes) return ::operator new(bytes);
-  const std::size_t k = ClassOf(bytes);
-  // The common case in a few instructions; the rest out of line.
-  if (ThreadLists* mine = currentLists; mine != nullptr && mine->lists[k].count != 0) [[likely]] {
-    void* cell = mine->lists[k].Pop();
-    Unpoison(cell, CellBytes(k));
-    return cell;
-  }
-  return AllocateSlow(k);
+  return SharedPoolLists::Allocate(SharedPoolLists::ClassOf(bytes));
 }
 
 void QZSharedPoolRelease(void* p, std::size_t bytes) noexcept {
@@ -219,13 +183,7 @@ void QZSharedPoolRelease(void* p, std::size_t bytes) noexcept {
     ::operator delete(p);
     return;
   }
-  const std::size_t k = ClassOf(bytes);
-  if (ThreadLists* mine = currentLists; mine != nullptr && mine->lists[k].count < kMaxLocal) [[likely]] {
-    Poison(p, CellBytes(k));
-    mine->lists[k].Push(p);
-    return;
-  }
-  ReleaseSlow(p, k);
+  SharedPoolLists::Release(p, SharedPoolLists::ClassOf(bytes));
 }
 
 }  // namespace QZSystem

@@ -11,8 +11,9 @@
 
 namespace QZSystem {
 
-// The largest object the pool serves; larger ones come from the heap.
-inline constexpr std::size_t QZSharedPoolMaxBytes = 64;
+// The largest object the pool serves (that of the largest pooled class of mem_pool.h);
+// larger ones come from the heap.
+inline constexpr std::size_t QZSharedPoolMaxBytes = 72;
 
 // A cell of at least `bytes` bytes, 16-byte aligned when `bytes` is a multiple of 16
 // (as every object that needs that alignment is), else 8-byte aligned.

@@ -106,6 +106,43 @@ TEST(SharedPoolTest, CellsMayBeReleasedOnAnotherThreadAfterTheirThreadEnded) {
   ReleaseAll(more);
 }
 
+TEST(SharedPoolTest, CellsHandedOnInBatchesAndLeftByEndedThreadsServeOnceEach) {
+  // Far more cells than a thread keeps, released on threads that end with part-filled
+  // lists of their own: the shared lists receive whole batches and loose cells, and hand
+  // each cell out once again, whole.
+  constexpr std::size_t kBytes = 40;
+  constexpr std::size_t kCells = 5000;
+  std::vector<void*> taken(kCells);
+  for (void*& cell : taken) cell = QZSharedPoolAllocate(kBytes);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < 4; ++t)
+    threads.emplace_back([&taken, t] {
+      // Uneven shares, and a few cells taken while releasing, so that every thread ends
+      // with lists that are neither empty nor whole batches.
+      const std::size_t begin = t * 1171;
+      const std::size_t end = t == 3 ? kCells : begin + 1171;
+      std::vector<void*> few;
+      for (std::size_t i = begin; i < end; ++i) {
+        QZSharedPoolRelease(taken[i], kBytes);
+        if (i % (7 + t) == 0) few.push_back(QZSharedPoolAllocate(kBytes));
+      }
+      for (void* cell : few) QZSharedPoolRelease(cell, kBytes);
+    });
+  for (std::thread& thread : threads) thread.join();
+  std::vector<Cell> again;
+  std::set<void*> distinct;
+  for (std::size_t i = 0; i < 2 * kCells; ++i) {
+    const auto fill = static_cast<unsigned char>(i);
+    void* p = QZSharedPoolAllocate(kBytes);
+    std::memset(p, fill, kBytes);
+    again.push_back({p, kBytes, fill});
+    distinct.insert(p);
+  }
+  EXPECT_EQ(distinct.size(), again.size());
+  for (const Cell& cell : again) ASSERT_TRUE(Intact(cell));
+  ReleaseAll(again);
+}
+
 TEST(SharedPoolTest, GenericDataMovesBetweenThreads) {
   // Objects made on one thread and copied, changed and freed on others, as molecules
   // handed between worker threads are.
