@@ -78,11 +78,18 @@ void QZCanonRanking::StoreRingProfile(const QZAtomBase& atom, const std::uint32_
   QZCanonAtomRecord& rec = AtomRecord(atom);
   rec.ringProfile = nullptr;
   if (length > 2) {
-    // Owned before the record points at it: a failed allocation leaves nothing behind.
-    auto copy = std::make_unique_for_overwrite<std::uint32_t[]>(length);
-    std::copy(profile, profile + length, copy.get());
-    profiles_.push_back(std::move(copy));
-    rec.ringProfile = profiles_.back().get();
+    // Profiles share blocks; a new block is owned before the record points into it, so a
+    // failed allocation leaves nothing behind.
+    if (profiles_.empty() || profileBlockSize_ - profileBlockUsed_ < length) {
+      const std::uint32_t size = std::max<std::uint32_t>(length, kProfileBlockEntries);
+      profiles_.push_back(std::make_unique_for_overwrite<std::uint32_t[]>(size));
+      profileBlockSize_ = size;
+      profileBlockUsed_ = 0;
+    }
+    std::uint32_t* copy = profiles_.back().get() + profileBlockUsed_;
+    profileBlockUsed_ += length;
+    std::copy(profile, profile + length, copy);
+    rec.ringProfile = copy;
   }
   rec.ringProfileLength = length;
 }
@@ -93,6 +100,8 @@ void QZCanonRanking::ReleaseRingProfiles() {
     atoms_[i].ringProfileLength = 0;
   }
   profiles_.clear();
+  profileBlockSize_ = 0;
+  profileBlockUsed_ = 0;
 }
 
 void QZCanonRanking::BuildNeighbours() {
@@ -366,6 +375,28 @@ class RingSearch {
   }
   const std::uint32_t* Profile() const { return profile_.data(); }
 
+  // The ring system of the atom (its ring atoms joined by bonds) when it is one simple
+  // cycle whose search needs no walk: 1 + the system's number, else 0. Such a system has
+  // three or more atoms, each with two ring neighbours and no bond to the same atom twice,
+  // and none of their chain neighbours is bonded to the system twice.
+  std::uint32_t CycleOf(QZCanonRanking& state, std::uint32_t atom) {
+    if (cycleOf_.empty()) FindCycles(state);
+    return cycleOf_[atom];
+  }
+  const QZCanonAtomRecord*& Holder(std::uint32_t cycle) { return holders_[cycle - 1]; }
+
+  // The profile of every atom of the cycle into the scratch profile, as the search finds
+  // it: the start, then two atoms a level until the fronts meet (one atom at the last
+  // level of an even cycle); entry 0 the cycle's size. Answers its length.
+  std::uint32_t CycleProfile(std::uint32_t cycle, std::uint32_t startValue) {
+    const std::uint32_t size = cycleSize_[cycle - 1];
+    const std::uint32_t length = size / 2 + 1;
+    std::fill(profile_.begin(), profile_.begin() + length, 2u);
+    if (size % 2 == 0) profile_[length - 1] = 1;
+    profile_[0] = std::min(startValue, size);
+    return length;
+  }
+
   std::uint32_t Run(QZCanonRanking& state, std::uint32_t start, std::uint32_t* profile, std::uint32_t startValue) {
     // Levels from 1 (0: not reached). The queue holds the ring atoms to expand, level by
     // level; chain atoms get a level but are never expanded.
@@ -400,6 +431,54 @@ class RingSearch {
   }
 
  private:
+  void FindCycles(QZCanonRanking& state) {
+    const std::uint32_t bound = static_cast<std::uint32_t>(level_.size());
+    std::vector<std::uint8_t> ring(bound, 0);
+    for (std::uint32_t a = 0; a < bound; ++a)
+      for (const QZCanonRanking::Neighbour& n : state.Neighbours(a)) ring[n.atom] |= n.ringAtom ? 1 : 0;
+    cycleOf_.assign(bound, 0);
+    std::vector<std::uint32_t> system(bound, 0);  // 1 + the system's number, 0 for none yet
+    std::vector<std::uint32_t> members;
+    std::uint32_t systems = 0;
+    for (std::uint32_t a = 0; a < bound; ++a) {
+      if (ring[a] == 0 || system[a] != 0) continue;
+      const std::uint32_t id = ++systems;
+      members.assign(1, a);
+      system[a] = id;
+      bool simple = true;
+      for (std::size_t i = 0; i < members.size(); ++i) {
+        std::uint32_t ringNeighbours = 0;
+        const QZCanonRanking::NeighbourSpan span = state.Neighbours(members[i]);
+        for (const QZCanonRanking::Neighbour* n = span.begin(); n != span.end(); ++n) {
+          for (const QZCanonRanking::Neighbour* m = span.begin(); m != n; ++m) simple &= m->atom != n->atom;
+          if (ring[n->atom] == 0) continue;
+          ++ringNeighbours;
+          if (system[n->atom] == 0) {
+            system[n->atom] = id;
+            members.push_back(n->atom);
+          }
+        }
+        simple &= ringNeighbours == 2;
+      }
+      simple &= members.size() >= 3;
+      // A chain neighbour bonded to the system twice would close a ring the search sees.
+      for (std::size_t i = 0; simple && i < members.size(); ++i)
+        for (const QZCanonRanking::Neighbour& n : state.Neighbours(members[i])) {
+          if (ring[n.atom] != 0) continue;
+          std::uint32_t bonds = 0;
+          for (const QZCanonRanking::Neighbour& c : state.Neighbours(n.atom)) bonds += system[c.atom] == id ? 1 : 0;
+          simple &= bonds == 1;
+        }
+      if (!simple) continue;
+      cycleSize_.push_back(static_cast<std::uint32_t>(members.size()));
+      holders_.push_back(nullptr);
+      for (std::uint32_t m : members) cycleOf_[m] = static_cast<std::uint32_t>(cycleSize_.size());
+    }
+  }
+
+  std::vector<std::uint32_t> cycleOf_;    // per atom index: 1 + its cycle's number, or 0
+  std::vector<std::uint32_t> cycleSize_;  // per cycle
+  std::vector<const QZCanonAtomRecord*> holders_;  // per cycle: the record that stores its profile
   std::vector<std::uint32_t> level_;
   std::vector<std::uint32_t> queue_;
   std::vector<std::uint32_t> profile_;
@@ -724,8 +803,10 @@ class Refiner {
     slots_.resize(size);
     sizes_.resize(size);
     scratch_.resize(size);
-    for (std::uint32_t s = 0; s < size; ++s) slots_[s] = s;
-    SlotSorter<decltype(compare)>(compare, sizes_.data(), scratch_.data()).Sort(slots_.data(), size);
+    if (!SortAroundMajority(compare, size, rings)) {
+      for (std::uint32_t s = 0; s < size; ++s) slots_[s] = s;
+      SlotSorter<decltype(compare)>(compare, sizes_.data(), scratch_.data()).Sort(slots_.data(), size);
+    }
     // The segment in sorted order: the atoms, their indices and the class sizes.
     atomScratch_.assign(order_ + start, order_ + start + size);
     indexScratch_.assign(idx_.begin() + start, idx_.begin() + start + size);
@@ -737,13 +818,72 @@ class Refiner {
     }
   }
 
+  // The merge sort's result when most members share one key: a stable sort by key that
+  // compares the others only, answered with false (nothing done) otherwise. The merge
+  // sort is stable and ends with one class per key when the keys are totally ordered,
+  // which they are here: signatures, then profiles only when every member is a ring
+  // atom or none is.
+  template <class Compare>
+  bool SortAroundMajority(const Compare& compare, std::uint32_t size, bool rings) {
+    if (size < 8) return false;
+    if (rings && std::any_of(inRing_.begin() + 1, inRing_.begin() + size, [&](bool r) { return r != inRing_[0]; }))
+      return false;
+    std::uint32_t candidate = 0, votes = 0;
+    for (std::uint32_t s = 0; s < size; ++s) {
+      if (votes == 0) {
+        candidate = s;
+        votes = 1;
+      } else {
+        votes += compare(candidate, s) == 0 ? 1u : static_cast<std::uint32_t>(-1);
+      }
+    }
+    others_.clear();
+    same_.assign(size, 1);
+    for (std::uint32_t s = 0; s < size; ++s)
+      if (s != candidate && compare(candidate, s) != 0) {
+        others_.push_back(s);
+        same_[s] = 0;
+      }
+    const std::uint32_t majority = size - static_cast<std::uint32_t>(others_.size());
+    if (majority * 2 <= size) return false;
+    const auto t = static_cast<std::uint32_t>(others_.size());
+    if (t != 0) SlotSorter<Compare>(compare, sizes_.data(), scratch_.data()).Sort(others_.data(), t);
+    std::uint32_t below = 0;
+    while (below < t && compare(others_[below], candidate) < 0) ++below;
+    std::uint32_t out = 0;
+    for (std::uint32_t k = 0; k < below; ++k) slots_[out++] = others_[k];
+    bool head = true;
+    for (std::uint32_t s = 0; s < size; ++s) {
+      if (same_[s] == 0) continue;
+      slots_[out++] = s;
+      sizes_[s] = head ? majority : 0;
+      head = false;
+    }
+    for (std::uint32_t k = below; k < t; ++k) slots_[out++] = others_[k];
+    return true;
+  }
+
   // The record of the atom at position p with its ring profile computed (on first use).
   const QZCanonAtomRecord& ProfileAt(std::uint32_t p) {
     QZCanonAtomRecord& rec = recs_[idx_[p]];
-    if (rec.ringProfileLength == 0) {
-      if (!search_) search_ = std::make_unique<RingSearch>(state_.NumAtomRecords());
+    if (rec.ringProfileLength != 0) return rec;
+    if (!search_) search_ = std::make_unique<RingSearch>(state_.NumAtomRecords());
+    const std::uint32_t cycle = search_->CycleOf(state_, idx_[p]);
+    if (cycle == 0) {
       const std::uint32_t length = search_->Run(state_, idx_[p], state_.NumAtomRecords());
       state_.StoreRingProfile(*order_[p], search_->Profile(), length);
+      return rec;
+    }
+    // Every atom of a ring system that is one simple cycle has the same profile: stored
+    // once, shared by the others.
+    const QZCanonAtomRecord*& holder = search_->Holder(cycle);
+    if (holder == nullptr) {
+      const std::uint32_t length = search_->CycleProfile(cycle, state_.NumAtomRecords());
+      state_.StoreRingProfile(*order_[p], search_->Profile(), length);
+      holder = &rec;
+    } else {
+      rec.ringProfile = holder->ringProfile;
+      rec.ringProfileLength = holder->ringProfileLength;
     }
     return rec;
   }
@@ -764,7 +904,8 @@ class Refiner {
   std::vector<Signature> sigs_;
   std::vector<std::uint32_t> sigStart_;
   std::vector<bool> inRing_;
-  std::vector<std::uint32_t> slots_, sizes_, scratch_, indexScratch_;
+  std::vector<std::uint8_t> same_;
+  std::vector<std::uint32_t> slots_, sizes_, scratch_, indexScratch_, others_;
   std::vector<QZAtomBase*> atomScratch_;
 };
 
