@@ -6,11 +6,13 @@
 #
 #   scripts/bench_canon_large.sh [build-dir [filter [rounds]]]
 #     (build-dir default: build/release of the checkout; filter: the rows to run, a
-#     regular expression, default every row but the 40k chain; rounds default 7)
+#     regular expression, default the cyclic peptides, the 1000-atom chain and the cages;
+#     rounds default 7). RDKit takes minutes to read a chain of 5000 atoms or more, so
+#     the longer chains run only when the filter asks for them.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 bench=$("$root/scripts/bench_binary.sh" canon_large_bench "${1:-}")
-filter=${2:-'CycloAla|Chain(1|5|10)000$|Prism'}
+filter=${2:-'CycloAla|Chain1000$|Prism'}
 rounds=${3:-7}
 times=$(mktemp)
 trap 'rm -f "$times"' EXIT
