@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <queue>
 #include <vector>
 
 #include "chem/model/atom.h"
@@ -76,11 +78,18 @@ void QZCanonRanking::StoreRingProfile(const QZAtomBase& atom, const std::uint32_
   QZCanonAtomRecord& rec = AtomRecord(atom);
   rec.ringProfile = nullptr;
   if (length > 2) {
-    // Owned before the record points at it: a failed allocation leaves nothing behind.
-    auto copy = std::make_unique_for_overwrite<std::uint32_t[]>(length);
-    std::copy(profile, profile + length, copy.get());
-    profiles_.push_back(std::move(copy));
-    rec.ringProfile = profiles_.back().get();
+    // Profiles share blocks; a new block is owned before the record points into it, so a
+    // failed allocation leaves nothing behind.
+    if (profiles_.empty() || profileBlockSize_ - profileBlockUsed_ < length) {
+      const std::uint32_t size = std::max<std::uint32_t>(length, kProfileBlockEntries);
+      profiles_.push_back(std::make_unique_for_overwrite<std::uint32_t[]>(size));
+      profileBlockSize_ = size;
+      profileBlockUsed_ = 0;
+    }
+    std::uint32_t* copy = profiles_.back().get() + profileBlockUsed_;
+    profileBlockUsed_ += length;
+    std::copy(profile, profile + length, copy);
+    rec.ringProfile = copy;
   }
   rec.ringProfileLength = length;
 }
@@ -91,6 +100,8 @@ void QZCanonRanking::ReleaseRingProfiles() {
     atoms_[i].ringProfileLength = 0;
   }
   profiles_.clear();
+  profileBlockSize_ = 0;
+  profileBlockUsed_ = 0;
 }
 
 void QZCanonRanking::BuildNeighbours() {
@@ -252,107 +263,12 @@ class ClassSorter {
   QZAtomBase** scratch_;
 };
 
-// The size of the class whose head stands at position p: at least 1 and no more than
-// the order holds from there, so the walks below always advance and stay in the order.
-std::uint32_t ClassSizeAt(QZCanonRanking& state, std::uint32_t p) {
-  const std::uint32_t size = state.AtomRecord(*state.Order()[p]).classSize;
-  return std::clamp<std::uint32_t>(size, 1, state.NumOrdered() - p);
-}
-
-// Class positions after a sort of order[start, start + size): every atom gets its
-// class head's position. Answers the size of the first class.
-std::uint32_t AssignClassPositions(QZCanonRanking& state, std::uint32_t start, std::uint32_t size) {
-  QZAtomBase** order = state.Order();
-  std::int32_t head = static_cast<std::int32_t>(start);
-  for (std::uint32_t p = start; p < start + size; ++p) {
-    QZCanonAtomRecord& rec = state.AtomRecord(*order[p]);
-    if (rec.classSize != 0) head = static_cast<std::int32_t>(p);
-    rec.classPosition = head;
-  }
-  return state.AtomRecord(*order[start]).classSize;
-}
-
-// Flags the class of each neighbour of the atom that has more than one atom; answers
-// whether it flagged one.
-bool FlagNeighbourClasses(QZCanonRanking& state, const QZAtomBase& atom) {
-  bool flagged = false;
-  QZAtomBase** order = state.Order();
-  QZCanonAtomRecord* recs = state.AtomRecords();
-  for (const QZCanonRanking::Neighbour& n : state.Neighbours(atom.GetIdx())) {
-    const std::int32_t position = recs[n.atom].classPosition;
-    if (position < 0 || static_cast<std::uint32_t>(position) >= state.NumOrdered()) continue;
-    QZCanonAtomRecord& head = state.AtomRecord(*order[position]);
-    if (head.classSize > 1) {
-      head.refine = true;
-      flagged = true;
-    }
-  }
-  return flagged;
-}
-
 }  // namespace
-
-void QZCanonFlagTiedClasses(QZCanonRanking& state) {
-  QZAtomBase** order = state.Order();
-  for (std::uint32_t p = 0; p < state.NumOrdered();) {
-    const std::uint32_t size = ClassSizeAt(state, p);
-    if (size > 1) state.AtomRecord(*order[p]).refine = true;
-    p += size;
-  }
-}
-
-bool QZCanonAllSingletons(const QZCanonRanking& state) {
-  const QZCanonAtomRecord* recs = state.AtomRecords();
-  for (std::uint32_t i = 0; i < state.NumAtomRecords(); ++i)
-    if (recs[i].classSize > 1) return false;
-  return true;
-}
 
 void QZCanonSortClass(QZCanonRanking& state, std::uint32_t start, std::uint32_t size, QZCanonComparator compare) {
   if (size == 0 || start > state.NumOrdered() || size > state.NumOrdered() - start) return;
   QZStackArray<QZAtomBase*> scratch(size);
   ClassSorter(state, compare, scratch.data()).Sort(state.Order() + start, size);
-}
-
-void QZCanonRefine(QZCanonRanking& state, bool propagate, QZCanonComparator compare) {
-  QZAtomBase** order = state.Order();
-  const std::uint32_t n = state.NumOrdered();
-  bool changed = true;
-  while (changed) {
-    changed = false;
-    for (std::uint32_t p = 0; p < n;) {
-      QZCanonAtomRecord& head = state.AtomRecord(*order[p]);
-      const std::uint32_t size = ClassSizeAt(state, p);
-      if (head.refine) {
-        head.refine = false;
-        QZCanonSortClass(state, p, size, compare);
-        const std::uint32_t first = AssignClassPositions(state, p, size);
-        if (first < size && propagate)
-          for (std::uint32_t q = p + first; q < p + size; ++q) changed |= FlagNeighbourClasses(state, *order[q]);
-      }
-      p += size;
-    }
-  }
-}
-
-void QZCanonBreakTies(QZCanonRanking& state, QZCanonComparator compare) {
-  QZAtomBase** order = state.Order();
-  const std::uint32_t n = state.NumOrdered();
-  for (std::uint32_t p = 0; p < n;) {
-    QZCanonAtomRecord& head = state.AtomRecord(*order[p]);
-    const std::uint32_t size = ClassSizeAt(state, p);
-    if (size == 1) {
-      ++p;
-      continue;
-    }
-    const std::uint32_t lastPos = p + size - 1;
-    QZCanonAtomRecord& last = state.AtomRecord(*order[lastPos]);
-    last.classPosition = static_cast<std::int32_t>(lastPos);
-    last.classSize = 1;
-    head.classSize = size - 1;
-    FlagNeighbourClasses(state, *order[lastPos]);
-    QZCanonRefine(state, true, compare);
-  }
 }
 
 namespace {
@@ -447,6 +363,128 @@ int QZCanonCompareAtomTopology(QZCanonRanking& state, const QZAtomBase& a, const
 
 namespace {
 
+// A ring profile search over atom indices (QZCanonRingProfile). The scratch keeps its
+// arrays between searches and clears only the levels a search set.
+class RingSearch {
+ public:
+  explicit RingSearch(std::uint32_t bound) : level_(bound, 0u), queue_(bound), profile_(bound) {}
+
+  // The profile of the atom of index start into the scratch profile; answers its length.
+  std::uint32_t Run(QZCanonRanking& state, std::uint32_t start, std::uint32_t startValue) {
+    return Run(state, start, profile_.data(), startValue);
+  }
+  const std::uint32_t* Profile() const { return profile_.data(); }
+
+  // The ring system of the atom (its ring atoms joined by bonds) when it is one simple
+  // cycle whose search needs no walk: 1 + the system's number, else 0. Such a system has
+  // three or more atoms, each with two ring neighbours and no bond to the same atom twice,
+  // and none of their chain neighbours is bonded to the system twice.
+  std::uint32_t CycleOf(QZCanonRanking& state, std::uint32_t atom) {
+    if (cycleOf_.empty()) FindCycles(state);
+    return cycleOf_[atom];
+  }
+  const QZCanonAtomRecord*& Holder(std::uint32_t cycle) { return holders_[cycle - 1]; }
+
+  // The profile of every atom of the cycle into the scratch profile, as the search finds
+  // it: the start, then two atoms a level until the fronts meet (one atom at the last
+  // level of an even cycle); entry 0 the cycle's size. Answers its length.
+  std::uint32_t CycleProfile(std::uint32_t cycle, std::uint32_t startValue) {
+    const std::uint32_t size = cycleSize_[cycle - 1];
+    const std::uint32_t length = size / 2 + 1;
+    std::fill(profile_.begin(), profile_.begin() + length, 2u);
+    if (size % 2 == 0) profile_[length - 1] = 1;
+    profile_[0] = std::min(startValue, size);
+    return length;
+  }
+
+  std::uint32_t Run(QZCanonRanking& state, std::uint32_t start, std::uint32_t* profile, std::uint32_t startValue) {
+    // Levels from 1 (0: not reached). The queue holds the ring atoms to expand, level by
+    // level; chain atoms get a level but are never expanded.
+    std::uint32_t* level = level_.data();
+    std::uint32_t* queue = queue_.data();
+    reached_.clear();
+    std::uint32_t head = 0, tail = 0;
+    queue[tail++] = start;
+    level[start] = 1;
+    reached_.push_back(start);
+    std::uint32_t smallest = startValue;
+    std::uint32_t entries = 0;
+    for (std::uint32_t current = 1; head < tail; ++current) {
+      const std::uint32_t levelEnd = tail;
+      profile[entries++] = levelEnd - head;
+      for (; head < levelEnd; ++head) {
+        for (const QZCanonRanking::Neighbour& n : state.Neighbours(queue[head])) {
+          const std::uint32_t m = level[n.atom];
+          if (m == 0) {
+            level[n.atom] = current + 1;
+            reached_.push_back(n.atom);
+            if (n.ringAtom) queue[tail++] = n.atom;
+          } else if (m >= current) {
+            smallest = std::min(smallest, current + m - 1);
+          }
+        }
+      }
+    }
+    profile[0] = smallest;
+    for (std::uint32_t atom : reached_) level[atom] = 0;
+    return entries;
+  }
+
+ private:
+  void FindCycles(QZCanonRanking& state) {
+    const std::uint32_t bound = static_cast<std::uint32_t>(level_.size());
+    std::vector<std::uint8_t> ring(bound, 0);
+    for (std::uint32_t a = 0; a < bound; ++a)
+      for (const QZCanonRanking::Neighbour& n : state.Neighbours(a)) ring[n.atom] |= n.ringAtom ? 1 : 0;
+    cycleOf_.assign(bound, 0);
+    std::vector<std::uint32_t> system(bound, 0);  // 1 + the system's number, 0 for none yet
+    std::vector<std::uint32_t> members;
+    std::uint32_t systems = 0;
+    for (std::uint32_t a = 0; a < bound; ++a) {
+      if (ring[a] == 0 || system[a] != 0) continue;
+      const std::uint32_t id = ++systems;
+      members.assign(1, a);
+      system[a] = id;
+      bool simple = true;
+      for (std::size_t i = 0; i < members.size(); ++i) {
+        std::uint32_t ringNeighbours = 0;
+        const QZCanonRanking::NeighbourSpan span = state.Neighbours(members[i]);
+        for (const QZCanonRanking::Neighbour* n = span.begin(); n != span.end(); ++n) {
+          for (const QZCanonRanking::Neighbour* m = span.begin(); m != n; ++m) simple &= m->atom != n->atom;
+          if (ring[n->atom] == 0) continue;
+          ++ringNeighbours;
+          if (system[n->atom] == 0) {
+            system[n->atom] = id;
+            members.push_back(n->atom);
+          }
+        }
+        simple &= ringNeighbours == 2;
+      }
+      simple &= members.size() >= 3;
+      // A chain neighbour bonded to the system twice would close a ring the search sees.
+      for (std::size_t i = 0; simple && i < members.size(); ++i)
+        for (const QZCanonRanking::Neighbour& n : state.Neighbours(members[i])) {
+          if (ring[n.atom] != 0) continue;
+          std::uint32_t bonds = 0;
+          for (const QZCanonRanking::Neighbour& c : state.Neighbours(n.atom)) bonds += system[c.atom] == id ? 1 : 0;
+          simple &= bonds == 1;
+        }
+      if (!simple) continue;
+      cycleSize_.push_back(static_cast<std::uint32_t>(members.size()));
+      holders_.push_back(nullptr);
+      for (std::uint32_t m : members) cycleOf_[m] = static_cast<std::uint32_t>(cycleSize_.size());
+    }
+  }
+
+  std::vector<std::uint32_t> cycleOf_;    // per atom index: 1 + its cycle's number, or 0
+  std::vector<std::uint32_t> cycleSize_;  // per cycle
+  std::vector<const QZCanonAtomRecord*> holders_;  // per cycle: the record that stores its profile
+  std::vector<std::uint32_t> level_;
+  std::vector<std::uint32_t> queue_;
+  std::vector<std::uint32_t> profile_;
+  std::vector<std::uint32_t> reached_;
+};
+
 struct Signature {
   std::int32_t position;
   std::uint32_t code;
@@ -492,9 +530,9 @@ int CompareSignatures(QZCanonRanking& state, const QZAtomBase& a, const QZAtomBa
 const QZCanonAtomRecord& ProfileOf(QZCanonRanking& state, const QZAtomBase& atom) {
   QZCanonAtomRecord& rec = state.AtomRecord(atom);
   if (rec.ringProfileLength == 0) {
-    QZStackArray<std::uint32_t> scratch(state.NumAtomRecords());
-    const std::uint32_t n = QZCanonRingProfile(state, atom, scratch.data(), state.NumAtomRecords());
-    state.StoreRingProfile(atom, scratch.data(), n);
+    RingSearch search(state.NumAtomRecords());
+    const std::uint32_t n = search.Run(state, atom.GetIdx(), state.NumAtomRecords());
+    state.StoreRingProfile(atom, search.Profile(), n);
   }
   return rec;
 }
@@ -541,33 +579,387 @@ std::uint32_t QZCanonRingProfile(QZCanonRanking& state, const QZAtomBase& atom, 
   const std::uint32_t bound = state.NumAtomRecords();
   const std::uint32_t start = atom.GetIdx();
   if (start >= bound) return 0;
-  // Levels from 1 (0: not reached). The queue holds the ring atoms to expand, level by
-  // level; chain atoms get a level but are never expanded.
-  QZStackArray<std::uint32_t> level(bound);
-  std::fill(level.data(), level.data() + bound, 0u);
-  QZStackArray<std::uint32_t> queue(bound);
-  std::uint32_t head = 0, tail = 0;
-  queue[tail++] = start;
-  level[start] = 1;
-  std::uint32_t smallest = startValue;
-  std::uint32_t entries = 0;
-  for (std::uint32_t current = 1; head < tail; ++current) {
-    const std::uint32_t levelEnd = tail;
-    profile[entries++] = levelEnd - head;
-    for (; head < levelEnd; ++head) {
-      for (const QZCanonRanking::Neighbour& n : state.Neighbours(queue[head])) {
-        const std::uint32_t m = level[n.atom];
-        if (m == 0) {
-          level[n.atom] = current + 1;
-          if (n.ringAtom) queue[tail++] = n.atom;
-        } else if (m >= current) {
-          smallest = std::min(smallest, current + m - 1);
-        }
+  RingSearch search(bound);
+  return search.Run(state, start, profile, startValue);
+}
+
+// ---------------------------------------------------------------------------------
+// Refinement
+
+namespace {
+
+// What a sort compares: the neighbour comparators (with or without ring profiles) are
+// computed once per atom and sort, over atom indices; any other comparator is called on
+// the atoms.
+enum class SortKey { Comparator, Neighbours, NeighboursAromatic, NeighboursAndRings, NeighboursAromaticAndRings };
+
+SortKey SortKeyOf(QZCanonComparator compare) {
+  if (compare == QZCanonCompareNeighbours) return SortKey::Neighbours;
+  if (compare == QZCanonCompareNeighboursAromatic) return SortKey::NeighboursAromatic;
+  if (compare == QZCanonCompareNeighboursAndRings) return SortKey::NeighboursAndRings;
+  if (compare == QZCanonCompareNeighboursAromaticAndRings) return SortKey::NeighboursAromaticAndRings;
+  return SortKey::Comparator;
+}
+
+// The merge sort of ClassSorter over the slots 0..n-1 of a class, the run sizes in
+// sizes[slot]: the same comparisons in the same order, so the same classes.
+template <class Compare>
+class SlotSorter {
+ public:
+  SlotSorter(const Compare& compare, std::uint32_t* sizes, std::uint32_t* scratch)
+      : compare_(compare), sizes_(sizes), scratch_(scratch) {}
+
+  void Sort(std::uint32_t* slots, std::uint32_t n) {
+    if (n == 1) {
+      sizes_[slots[0]] = 1;
+      return;
+    }
+    if (n == 2) {
+      const int c = compare_(slots[0], slots[1]);
+      if (c == 0) {
+        sizes_[slots[0]] = 2;
+        sizes_[slots[1]] = 0;
+        return;
+      }
+      sizes_[slots[0]] = 1;
+      sizes_[slots[1]] = 1;
+      if (c > 0) std::swap(slots[0], slots[1]);
+      return;
+    }
+    const std::uint32_t half = n / 2;
+    Sort(slots, half);
+    Sort(slots + half, n - half);
+    std::uint32_t i = 0, j = half, out = 0;
+    while (i < half && j < n) {
+      const std::uint32_t li = sizes_[slots[i]];
+      const std::uint32_t rj = sizes_[slots[j]];
+      const int c = compare_(slots[i], slots[j]);
+      if (c < 0) {
+        Copy(slots, i, li, out);
+      } else if (c > 0) {
+        Copy(slots, j, rj, out);
+      } else {
+        sizes_[slots[i]] = li + rj;
+        sizes_[slots[j]] = 0;
+        Copy(slots, i, li, out);
+        Copy(slots, j, rj, out);
+      }
+    }
+    out = static_cast<std::uint32_t>(std::copy(slots + i, slots + half, scratch_ + out) - scratch_);
+    std::copy(slots + j, slots + n, scratch_ + out);
+    std::copy(scratch_, scratch_ + n, slots);
+  }
+
+ private:
+  void Copy(const std::uint32_t* slots, std::uint32_t& from, std::uint32_t count, std::uint32_t& out) {
+    std::copy(slots + from, slots + from + count, scratch_ + out);
+    from += count;
+    out += count;
+  }
+
+  const Compare& compare_;
+  std::uint32_t* sizes_;
+  std::uint32_t* scratch_;
+};
+
+// Partition refinement over the order, kept as atom indices beside the atom pointers.
+//
+// Flagged classes wait in two queues ordered by position: the current sweep takes them
+// in increasing position; a class flagged behind the sweep (before the end of the class
+// just sorted) waits for the next sweep. This is the order of repeated scans over the
+// order, without scanning the classes nobody flagged.
+class Refiner {
+ public:
+  Refiner(QZCanonRanking& state, QZCanonComparator compare)
+      : state_(state),
+        compare_(compare),
+        key_(SortKeyOf(compare)),
+        recs_(state.AtomRecords()),
+        order_(state.Order()),
+        n_(state.NumOrdered()),
+        idx_(n_) {
+    for (std::uint32_t p = 0; p < n_; ++p) idx_[p] = order_[p]->GetIdx();
+  }
+
+  std::uint32_t NumOrdered() const { return n_; }
+  std::uint32_t IndexAt(std::uint32_t p) const { return idx_[p]; }
+
+  // The size of the class whose head stands at position p: at least 1 and no more than
+  // the order holds from there, so the walks always advance and stay in the order.
+  std::uint32_t SizeAt(std::uint32_t p) const { return std::clamp<std::uint32_t>(recs_[idx_[p]].classSize, 1, n_ - p); }
+
+  // Queues every class whose head is flagged.
+  void QueueFlagged() {
+    for (std::uint32_t p = 0; p < n_; p += SizeAt(p))
+      if (recs_[idx_[p]].refine) current_.push(p);
+  }
+
+  // Flags (and queues) the class of each neighbour of the atom that has more than one atom.
+  void FlagNeighbourClasses(std::uint32_t atom) {
+    for (const QZCanonRanking::Neighbour& n : state_.Neighbours(atom)) {
+      const std::int32_t position = recs_[n.atom].classPosition;
+      if (position < 0 || static_cast<std::uint32_t>(position) >= n_) continue;
+      QZCanonAtomRecord& head = recs_[idx_[position]];
+      if (head.classSize > 1 && !head.refine) {
+        head.refine = true;
+        const auto p = static_cast<std::uint32_t>(position);
+        (p >= cursor_ ? current_ : next_).push(p);
       }
     }
   }
-  profile[0] = smallest;
-  return entries;
+
+  // Sorts the queued classes until none is left; with propagate a split flags the classes
+  // of the atoms that left the first class.
+  void Run(bool propagate) {
+    cursor_ = 0;
+    for (;;) {
+      if (current_.empty()) {
+        if (next_.empty()) break;
+        std::swap(current_, next_);
+        cursor_ = 0;
+      }
+      const std::uint32_t p = current_.top();
+      current_.pop();
+      QZCanonAtomRecord& head = recs_[idx_[p]];
+      if (!head.refine) continue;
+      const std::uint32_t size = SizeAt(p);
+      head.refine = false;
+      Sort(p, size);
+      const std::uint32_t first = AssignClassPositions(p, size);
+      cursor_ = p + size;
+      if (first < size && propagate)
+        for (std::uint32_t q = p + first; q < p + size; ++q) FlagNeighbourClasses(idx_[q]);
+    }
+    cursor_ = 0;
+  }
+
+ private:
+  struct Signature {
+    std::int32_t position;
+    std::uint32_t code;
+  };
+
+  // Class positions after a sort: every atom gets its class head's position. Answers the
+  // size of the first class.
+  std::uint32_t AssignClassPositions(std::uint32_t start, std::uint32_t size) {
+    std::int32_t head = static_cast<std::int32_t>(start);
+    for (std::uint32_t p = start; p < start + size; ++p) {
+      QZCanonAtomRecord& rec = recs_[idx_[p]];
+      if (rec.classSize != 0) head = static_cast<std::int32_t>(p);
+      rec.classPosition = head;
+    }
+    return recs_[idx_[start]].classSize;
+  }
+
+  void Sort(std::uint32_t start, std::uint32_t size) {
+    if (key_ == SortKey::Comparator) {
+      QZStackArray<QZAtomBase*> scratch(size);
+      ClassSorter(state_, compare_, scratch.data()).Sort(order_ + start, size);
+      for (std::uint32_t p = start; p < start + size; ++p) idx_[p] = order_[p]->GetIdx();
+      return;
+    }
+    const bool aromaticOnly = key_ == SortKey::NeighboursAromatic || key_ == SortKey::NeighboursAromaticAndRings;
+    const bool rings = key_ == SortKey::NeighboursAndRings || key_ == SortKey::NeighboursAromaticAndRings;
+    // Every member's sorted (neighbour class position, bond code) pairs, read before any
+    // position changes, as the comparator would read them.
+    sigStart_.resize(size + 1);
+    sigs_.clear();
+    for (std::uint32_t s = 0; s < size; ++s) {
+      sigStart_[s] = static_cast<std::uint32_t>(sigs_.size());
+      for (const QZCanonRanking::Neighbour& nb : state_.Neighbours(idx_[start + s])) {
+        if (!state_.IsRanked(nb)) continue;
+        sigs_.push_back(Signature{recs_[nb.atom].classPosition, aromaticOnly && nb.code != 3 ? 2u : nb.code});
+      }
+      std::sort(sigs_.begin() + sigStart_[s], sigs_.end(), [](const Signature& x, const Signature& y) {
+        return x.position != y.position ? x.position < y.position : x.code > y.code;
+      });
+    }
+    sigStart_[size] = static_cast<std::uint32_t>(sigs_.size());
+    if (rings) {
+      inRing_.resize(size);
+      for (std::uint32_t s = 0; s < size; ++s) inRing_[s] = order_[start + s]->IsInRing();
+    }
+    auto compare = [&](std::uint32_t a, std::uint32_t b) -> int {
+      const Signature* sa = sigs_.data() + sigStart_[a];
+      const Signature* sb = sigs_.data() + sigStart_[b];
+      const std::uint32_t na = sigStart_[a + 1] - sigStart_[a];
+      const std::uint32_t nb = sigStart_[b + 1] - sigStart_[b];
+      const std::uint32_t n = std::min(na, nb);
+      for (std::uint32_t i = 0; i < n; ++i) {
+        if (sa[i].position != sb[i].position) return sa[i].position < sb[i].position ? -1 : 1;
+        if (sa[i].code != sb[i].code) return sa[i].code > sb[i].code ? -1 : 1;
+      }
+      if (na != nb) return na < nb ? -1 : 1;
+      if (!rings || !inRing_[a]) return 0;
+      const QZCanonAtomRecord& ra = ProfileAt(start + a);
+      const QZCanonAtomRecord& rb = ProfileAt(start + b);
+      const std::uint32_t length = ra.ringProfileLength;
+      if (length != rb.ringProfileLength) return length < rb.ringProfileLength ? -1 : 1;
+      if (length < 3) return 0;
+      for (std::uint32_t i = 2; i < length; ++i)
+        if (ra.ringProfile[i] != rb.ringProfile[i]) return ra.ringProfile[i] < rb.ringProfile[i] ? -1 : 1;
+      return ra.ringProfile[0] == rb.ringProfile[0] ? 0 : (ra.ringProfile[0] < rb.ringProfile[0] ? -1 : 1);
+    };
+    slots_.resize(size);
+    sizes_.resize(size);
+    scratch_.resize(size);
+    if (!SortAroundMajority(compare, size, rings)) {
+      for (std::uint32_t s = 0; s < size; ++s) slots_[s] = s;
+      SlotSorter<decltype(compare)>(compare, sizes_.data(), scratch_.data()).Sort(slots_.data(), size);
+    }
+    // The segment in sorted order: the atoms, their indices and the class sizes.
+    atomScratch_.assign(order_ + start, order_ + start + size);
+    indexScratch_.assign(idx_.begin() + start, idx_.begin() + start + size);
+    for (std::uint32_t k = 0; k < size; ++k) {
+      const std::uint32_t s = slots_[k];
+      order_[start + k] = atomScratch_[s];
+      idx_[start + k] = indexScratch_[s];
+      recs_[indexScratch_[s]].classSize = sizes_[s];
+    }
+  }
+
+  // The merge sort's result when most members share one key: a stable sort by key that
+  // compares the others only, answered with false (nothing done) otherwise. The merge
+  // sort is stable and ends with one class per key when the keys are totally ordered,
+  // which they are here: signatures, then profiles only when every member is a ring
+  // atom or none is.
+  template <class Compare>
+  bool SortAroundMajority(const Compare& compare, std::uint32_t size, bool rings) {
+    if (size < 8) return false;
+    if (rings && std::any_of(inRing_.begin() + 1, inRing_.begin() + size, [&](bool r) { return r != inRing_[0]; }))
+      return false;
+    std::uint32_t candidate = 0, votes = 0;
+    for (std::uint32_t s = 0; s < size; ++s) {
+      if (votes == 0) {
+        candidate = s;
+        votes = 1;
+      } else {
+        votes += compare(candidate, s) == 0 ? 1u : static_cast<std::uint32_t>(-1);
+      }
+    }
+    others_.clear();
+    same_.assign(size, 1);
+    for (std::uint32_t s = 0; s < size; ++s)
+      if (s != candidate && compare(candidate, s) != 0) {
+        others_.push_back(s);
+        same_[s] = 0;
+      }
+    const std::uint32_t majority = size - static_cast<std::uint32_t>(others_.size());
+    if (majority * 2 <= size) return false;
+    const auto t = static_cast<std::uint32_t>(others_.size());
+    if (t != 0) SlotSorter<Compare>(compare, sizes_.data(), scratch_.data()).Sort(others_.data(), t);
+    std::uint32_t below = 0;
+    while (below < t && compare(others_[below], candidate) < 0) ++below;
+    std::uint32_t out = 0;
+    for (std::uint32_t k = 0; k < below; ++k) slots_[out++] = others_[k];
+    bool head = true;
+    for (std::uint32_t s = 0; s < size; ++s) {
+      if (same_[s] == 0) continue;
+      slots_[out++] = s;
+      sizes_[s] = head ? majority : 0;
+      head = false;
+    }
+    for (std::uint32_t k = below; k < t; ++k) slots_[out++] = others_[k];
+    return true;
+  }
+
+  // The record of the atom at position p with its ring profile computed (on first use).
+  const QZCanonAtomRecord& ProfileAt(std::uint32_t p) {
+    QZCanonAtomRecord& rec = recs_[idx_[p]];
+    if (rec.ringProfileLength != 0) return rec;
+    if (!search_) search_ = std::make_unique<RingSearch>(state_.NumAtomRecords());
+    const std::uint32_t cycle = search_->CycleOf(state_, idx_[p]);
+    if (cycle == 0) {
+      const std::uint32_t length = search_->Run(state_, idx_[p], state_.NumAtomRecords());
+      state_.StoreRingProfile(*order_[p], search_->Profile(), length);
+      return rec;
+    }
+    // Every atom of a ring system that is one simple cycle has the same profile: stored
+    // once, shared by the others.
+    const QZCanonAtomRecord*& holder = search_->Holder(cycle);
+    if (holder == nullptr) {
+      const std::uint32_t length = search_->CycleProfile(cycle, state_.NumAtomRecords());
+      state_.StoreRingProfile(*order_[p], search_->Profile(), length);
+      holder = &rec;
+    } else {
+      rec.ringProfile = holder->ringProfile;
+      rec.ringProfileLength = holder->ringProfileLength;
+    }
+    return rec;
+  }
+
+  using Queue = std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>>;
+
+  QZCanonRanking& state_;
+  QZCanonComparator compare_;
+  SortKey key_;
+  QZCanonAtomRecord* recs_;
+  QZAtomBase** order_;
+  std::uint32_t n_;
+  std::vector<std::uint32_t> idx_;  // the atom index at each order position
+  Queue current_;
+  Queue next_;
+  std::uint32_t cursor_ = 0;  // the sweep's position: classes flagged before it wait
+  std::unique_ptr<RingSearch> search_;
+  std::vector<Signature> sigs_;
+  std::vector<std::uint32_t> sigStart_;
+  std::vector<bool> inRing_;
+  std::vector<std::uint8_t> same_;
+  std::vector<std::uint32_t> slots_, sizes_, scratch_, indexScratch_, others_;
+  std::vector<QZAtomBase*> atomScratch_;
+};
+
+}  // namespace
+
+void QZCanonFlagTiedClasses(QZCanonRanking& state) {
+  QZCanonAtomRecord* recs = state.AtomRecords();
+  QZAtomBase** order = state.Order();
+  const std::uint32_t n = state.NumOrdered();
+  for (std::uint32_t p = 0; p < n;) {
+    QZCanonAtomRecord& head = recs[order[p]->GetIdx()];
+    const std::uint32_t size = std::clamp<std::uint32_t>(head.classSize, 1, n - p);
+    if (size > 1) head.refine = true;
+    p += size;
+  }
+}
+
+bool QZCanonAllSingletons(const QZCanonRanking& state) {
+  const QZCanonAtomRecord* recs = state.AtomRecords();
+  for (std::uint32_t i = 0; i < state.NumAtomRecords(); ++i)
+    if (recs[i].classSize > 1) return false;
+  return true;
+}
+
+void QZCanonRefine(QZCanonRanking& state, bool propagate, QZCanonComparator compare) {
+  Refiner refiner(state, compare);
+  refiner.QueueFlagged();
+  refiner.Run(propagate);
+}
+
+void QZCanonBreakTies(QZCanonRanking& state, QZCanonComparator compare) {
+  Refiner refiner(state, compare);
+  QZCanonAtomRecord* recs = state.AtomRecords();
+  const std::uint32_t n = refiner.NumOrdered();
+  bool queued = false;
+  for (std::uint32_t p = 0; p < n;) {
+    const std::uint32_t size = refiner.SizeAt(p);
+    if (size == 1) {
+      ++p;
+      continue;
+    }
+    // Classes flagged before the first split are refined with it.
+    if (!queued) {
+      refiner.QueueFlagged();
+      queued = true;
+    }
+    const std::uint32_t lastPos = p + size - 1;
+    QZCanonAtomRecord& last = recs[refiner.IndexAt(lastPos)];
+    last.classPosition = static_cast<std::int32_t>(lastPos);
+    last.classSize = 1;
+    recs[refiner.IndexAt(p)].classSize = size - 1;
+    refiner.FlagNeighbourClasses(refiner.IndexAt(lastPos));
+    refiner.Run(true);
+  }
 }
 
 // ---------------------------------------------------------------------------------

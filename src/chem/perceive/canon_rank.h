@@ -188,7 +188,11 @@ class QZCanonRanking {
   QZSystem::QZStackArray<QZCanonAtomRecord> atoms_;
   QZSystem::QZStackArray<QZCanonBondRecord> bonds_;
   QZSystem::QZStackArray<QZAtomBase*> order_;
+  // Blocks of stored ring profiles; the last one is filled up to profileBlockUsed_.
+  static constexpr std::uint32_t kProfileBlockEntries = 4096;
   std::vector<std::unique_ptr<std::uint32_t[]>> profiles_;
+  std::uint32_t profileBlockSize_ = 0;
+  std::uint32_t profileBlockUsed_ = 0;
   bool neighboursBuilt_ = false;
   std::vector<std::uint32_t> neighbourStart_;  // per atom index, and one past the last
   std::vector<Neighbour> neighbours_;

@@ -225,6 +225,32 @@ TEST(CanonRingProfileTest, ChainAtomsNeverGetAProfile) {
   EXPECT_GT(state->AtomRecord(*atoms[4]).ringProfileLength, 0u);
 }
 
+// The ranking keeps a profile per tied ring atom (shared by every atom of a ring system
+// that is one simple cycle): each must be what the search from that atom gives.
+TEST(CanonRingProfileTest, ProfilesKeptByTheRankingMatchTheSearch) {
+  for (const char* smiles : {"C1CC1", "C1CCC1", "C1CCCCC1", "C1CCCCCCC1", "c1ccccc1", "CC1CCC(C)CC1",
+                             "C1CCCCCCCCCCCCCCCCCCCCCCCCCCCCC1", "O=C1CCC(=O)CCC(=O)CCC(=O)CC1",
+                             "N1C(C)C(=O)NC(C)C(=O)NC(C)C(=O)NC(C)C1=O", "C1CC1CCC1CC1", "C1CCC1C1CCC1",
+                             "c1ccc2ccccc2c1", "C12C3C4C1C5C2C3C45", "C1CC2CCC1CC2"}) {
+    auto mol = ReadMol(smiles);
+    auto state = StateFor(*mol);
+    QZCanonRankAtoms(*state);
+    unsigned kept = 0;
+    for (QZAtomBase* atom : Atoms(*mol)) {
+      const QZCanonAtomRecord& rec = state->AtomRecord(*atom);
+      if (rec.ringProfileLength == 0) continue;
+      ++kept;
+      std::vector<std::uint32_t> expected(mol->GetMaxAtomIdx());
+      expected.resize(QZCanonRingProfile(*state, *atom, expected.data(), mol->GetMaxAtomIdx()));
+      ASSERT_EQ(rec.ringProfileLength, expected.size()) << smiles << " atom " << atom->GetIdx();
+      if (expected.size() < 3) continue;
+      EXPECT_EQ(std::vector<std::uint32_t>(rec.ringProfile, rec.ringProfile + expected.size()), expected)
+          << smiles << " atom " << atom->GetIdx();
+    }
+    EXPECT_GT(kept, 0u) << smiles;
+  }
+}
+
 TEST(CanonRankTest, FoldedHydrogenBondsDoNotCountAsRankedBonds) {
   auto mol = ReadMol("[H]C");
   QZCanonRanking state(*mol);
