@@ -1,7 +1,7 @@
 #pragma once
 // The SMARTS parser: a SMARTS text, or a reaction SMARTS with reactant, agent and
 // product parts, becomes a query molecule whose atoms and bonds carry query
-// expressions. The dialect is described in README.md ("SMARTS dialect").
+// expressions. The dialect is described in docs/smarts.md.
 //
 // What the parser writes besides the expressions: the atom or bond text under
 // "SMARTSExpr" (atoms always, bonds only when written with a symbol), map indices,
