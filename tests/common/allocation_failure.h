@@ -50,6 +50,8 @@ inline std::size_t Largest() {
   Detail::watching = false;
   return Detail::largest;
 }
+// The largest allocation since Watch(), watching on.
+inline std::size_t LargestSoFar() { return Detail::largest; }
 
 }  // namespace QZTest::AllocationFailure
 

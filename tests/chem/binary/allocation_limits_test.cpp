@@ -3,7 +3,8 @@
 //
 // A test learns the largest single allocation made on its thread while it watches: from
 // the allocator hook of AddressSanitizer, or, in a build without it, from replacement
-// allocation functions that this unit installs for the whole test program.
+// allocation functions that this unit installs for the whole test program
+// (common/allocation_failure.h).
 
 #include <gtest/gtest.h>
 
@@ -18,43 +19,24 @@
 #include "chem/model/conformer.h"
 #include "chem/model/mol_handle.h"
 #include "chem/smiles/read_smiles.h"
+#include "common/allocation_failure.h"
 #include "platform/sanitizer.h"
 #include "qzb_test_util.h"
 #include "system/container.h"
 #include "system/error_capture.h"
 
 namespace {
-thread_local std::size_t* largestAllocation = nullptr;
+namespace Failure = QZTest::AllocationFailure;
 
-void Note(std::size_t n) {
-  if (largestAllocation != nullptr && n > *largestAllocation) *largestAllocation = n;
-}
+#if defined(QZ_ADDRESS_SANITIZER)
+thread_local std::size_t* largestAllocation = nullptr;
+#endif
 }  // namespace
 
 #if defined(QZ_ADDRESS_SANITIZER)
-extern "C" void __sanitizer_malloc_hook(const volatile void*, std::size_t n) { Note(n); }
-#else
-namespace {
-// Allocations on this thread before one fails with std::bad_alloc; -1 for never. Only
-// these replacement allocation functions (a build without AddressSanitizer) honour it.
-thread_local long allocationsBeforeFailure = -1;
-}  // namespace
-
-__attribute__((noinline)) void* operator new(std::size_t n) {
-  Note(n);
-  if (allocationsBeforeFailure == 0) {
-    allocationsBeforeFailure = -1;
-    throw std::bad_alloc();
-  }
-  if (allocationsBeforeFailure > 0) --allocationsBeforeFailure;
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
+extern "C" void __sanitizer_malloc_hook(const volatile void*, std::size_t n) {
+  if (largestAllocation != nullptr && n > *largestAllocation) *largestAllocation = n;
 }
-__attribute__((noinline)) void* operator new[](std::size_t n) { return ::operator new(n); }
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 #endif
 
 namespace QZChem {
@@ -68,12 +50,18 @@ using Testing::Input;
 // The largest single allocation made on this thread while it lives.
 class AllocationWatch {
  public:
+#if defined(QZ_ADDRESS_SANITIZER)
   AllocationWatch() { largestAllocation = &largest_; }
   ~AllocationWatch() { largestAllocation = nullptr; }
   std::size_t Largest() const { return largest_; }
 
  private:
   std::size_t largest_ = 0;
+#else
+  AllocationWatch() { Failure::Watch(); }
+  ~AllocationWatch() { Failure::Largest(); }
+  std::size_t Largest() const { return Failure::LargestSoFar(); }
+#endif
 };
 
 // Far below every claim; the tag registry takes its pages of names in 1 MB blocks.
@@ -134,13 +122,13 @@ TEST(AllocationLimitsTest, ConformerReadersKeepOneConformerWhenAllocationFails) 
     QZMol mol;
     ASSERT_TRUE(QZReadSmiles(*mol, "OC(=O)C(N)CCCS"));
     auto in = Input(payload);
-    allocationsBeforeFailure = after;
+    Failure::FailAfter(after);
     try {
       QZMCMolCartConfReadFxn().Read(*in, *mol, payload.size(), *handler);
     } catch (const std::bad_alloc&) {
       ++thrown;
     }
-    allocationsBeforeFailure = -1;
+    Failure::Reset();
     EXPECT_GE(mol->NumConfs(), 1u) << after;
   }
   EXPECT_GT(thrown, 2u);
