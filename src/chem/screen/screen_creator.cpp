@@ -68,8 +68,10 @@ void QZSubSearchScreenCreatorBase::AddMultiScreenPattern(QZMultiScreenPatterns& 
 
 void QZSubSearchScreenCreatorBase::AddScreenPatterns(QZScreenPatterns& patterns, const std::string& prefix,
                                                      const std::vector<std::string>& smarts) {
-  for (const std::string& text : smarts)
-    patterns.push_back(std::make_unique<QZScreenPattern>(text, layout_.RegisterFeature(prefix + QZSimplifyScreenSmarts(text))));
+  for (const std::string& text : smarts) {
+    const std::int32_t bit = layout_.RegisterFeature(prefix + QZSimplifyScreenSmarts(text));
+    patterns.push_back(std::make_unique<QZScreenPattern>(text, bit));
+  }
 }
 
 }  // namespace QZChem
