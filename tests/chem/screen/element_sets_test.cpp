@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "chem/screen/element_sets.h"
+#include "chem/screen/set_bits.h"
 
 namespace QZChem {
 namespace {
@@ -13,9 +14,8 @@ namespace {
 using QZSystem::QZBitVector;
 
 std::set<unsigned> Members(const QZBitVector& set) {
-  std::set<unsigned> out;
-  for (std::uint32_t z = set.FirstBit(); z != QZBitVector::kNoBit; z = set.NextBit(z)) out.insert(z);
-  return out;
+  const std::vector<std::uint32_t> bits = Testing::SetBits(set);
+  return {bits.begin(), bits.end()};
 }
 
 // Every number from first to last but the excluded ones.

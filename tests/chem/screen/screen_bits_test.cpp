@@ -2,21 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <vector>
 
 #include "chem/screen/screen_bits.h"
+#include "chem/screen/set_bits.h"
 #include "chem/search/sub_search_screen.h"
+#include "system/error_capture.h"
 
 namespace QZChem {
 namespace {
 
-std::vector<std::uint32_t> SetBits(const QZSubSearchScreen& screen) {
-  std::vector<std::uint32_t> out;
-  for (std::uint32_t bit = screen.FirstBit(); bit != QZSystem::QZBitVector::kNoBit; bit = screen.NextBit(bit))
-    out.push_back(bit);
-  return out;
-}
+using Testing::SetBits;
 
 TEST(ScreenBits, SettingPastTheSizeGrowsTheScreenAndKeepsItsBits) {
   QZSubSearchScreen screen;
@@ -39,6 +37,17 @@ TEST(ScreenBits, NegativeBitsAreIgnored) {
   QZScreenSetBitIfSumAtLeast(screen, -1, {{3, 1}}, 0, 0);
   EXPECT_EQ(screen.GetSize(), 32u);
   EXPECT_EQ(SetBits(screen), (std::vector<std::uint32_t>{2, 4}));
+}
+
+// The highest bit would need a screen past the bit vector's limit: refused with the bit
+// vector's warning, the screen unchanged.
+TEST(ScreenBits, ABitPastTheSizeLimitIsRefused) {
+  QZSubSearchScreen screen;
+  QZSystem::QZErrorCapture capture;
+  QZScreenSetBits(screen, {std::numeric_limits<std::int32_t>::max(), 1});
+  EXPECT_EQ(capture.Text(), "Max size for an QZBitVector is INT_MAX");
+  EXPECT_EQ(screen.GetSize(), 32u);
+  EXPECT_EQ(SetBits(screen), (std::vector<std::uint32_t>{1}));
 }
 
 TEST(ScreenBits, FirstBits) {

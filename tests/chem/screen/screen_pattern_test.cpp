@@ -10,6 +10,7 @@
 #include "chem/model/graph_mol.h"
 #include "chem/screen/screen_pattern.h"
 #include "chem/screen/screen_smarts.h"
+#include "chem/screen/set_bits.h"
 #include "chem/search/sub_search_screen.h"
 #include "chem/search/test_query.h"
 #include "chem/smiles/read_smiles.h"
@@ -18,17 +19,12 @@
 namespace QZChem {
 namespace {
 
+using Testing::SetBits;
+
 std::unique_ptr<QZGraphMolecule> Smiles(const std::string& text) {
   auto mol = std::make_unique<QZGraphMolecule>();
   EXPECT_TRUE(QZReadSmiles(*mol, text)) << text;
   return mol;
-}
-
-std::vector<std::uint32_t> SetBits(const QZSubSearchScreen& screen) {
-  std::vector<std::uint32_t> out;
-  for (std::uint32_t bit = screen.FirstBit(); bit != QZSystem::QZBitVector::kNoBit; bit = screen.NextBit(bit))
-    out.push_back(bit);
-  return out;
 }
 
 TEST(ScreenSmarts, Simplifier) {
