@@ -81,7 +81,20 @@ const std::map<std::string, const char*> kKnownDifferences = {
     {"*=[O;D1]", "perchlorate read charge-separated by RDKit"},
 };
 
+// A million counts on one thread: nothing for the thread-sanitizer build to look at, and
+// minutes of its time.
+#if defined(__SANITIZE_THREAD__)
+#define QZ_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QZ_THREAD_SANITIZER 1
+#endif
+#endif
+
 TEST(ScreenPatternCrossCheck, UniqueMatchCountsAgreeWithRDKit) {
+#ifdef QZ_THREAD_SANITIZER
+  GTEST_SKIP() << "single-threaded cross-check";
+#endif
   const Fixture fixture = ReadFixture();
   ASSERT_GT(fixture.patterns.size(), 900u);
   ASSERT_EQ(fixture.molecules.size(), 1000u);
