@@ -3,9 +3,9 @@
 # test and every fuzz target's committed corpus; then builds with ThreadSanitizer the
 # folders whose code runs on several threads at once (system, platform, search, binary,
 # screen, desalt) and the model's cross-thread pool tests, and runs their tests. clang
-# builds the ASan build in about a third of gcc's time; gcc builds the TSan build, whose shared
-# runtime lets a test replace the allocation functions (clang links its runtime, operator
-# new included, into each test). Between the two, the ASan build is installed and an
+# builds the ASan build in about a third of gcc's time; gcc builds the TSan build, whose
+# shared runtime lets a test replace the allocation functions (clang links its runtime,
+# operator new included, into each test). Between the two, the ASan build is installed and an
 # example project is built against it.
 set -eu
 cd "$(dirname "$0")/.."

@@ -4,10 +4,9 @@
 // query's screen, so screens are compared only within one type and one bit layout.
 //
 // A screen type is a process-wide record (ids 1, 2 and 3, see QZGetSubSearchScreenType)
-// that lives until the process ends; screens and the screen creators (chem/screen)
-// refer to it and never own it. A molecule's primary
-// screen is a QZPrimarySubSearchScreen kept as its generic data under the tag
-// "QZPrimarySubSearchScreen".
+// that lives until the process ends; screens and the screen creators (chem/screen) refer
+// to it and never own it. A molecule's primary screen is a QZPrimarySubSearchScreen kept
+// as its generic data under the tag "QZPrimarySubSearchScreen".
 
 #include <cstdint>
 #include <string>
@@ -54,7 +53,7 @@ inline constexpr bool QZIsSMARTSScreenType(std::int32_t typeId) noexcept { retur
 // The type record with the id at whatever version, or null; no message.
 const QZSubSearchScreenType* QZFindSubSearchScreenType(std::int32_t typeId);
 
-// The registry's type with the id, at the version; null after the warning
+// The type with the id, at the version; null after the warning
 // "QZGetSubSearchScreenType() : cannot find screen type!" for an unknown id or
 // "QZGetSubSearchScreenType() : screen type version mismatch!" when the versions differ.
 // Known: 1 "Molecule SubSearch Screen" (768 bits), 2 "MDL SubSearch Screen" (896) and
