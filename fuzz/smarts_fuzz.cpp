@@ -7,6 +7,10 @@
 // pattern of many disconnected parts ("*.*.*.*.*.*.*.*.*") may visit every arrangement
 // of the target's atoms, which grows exponentially with the parts: such patterns are
 // compiled but not matched.
+//
+// The same text then becomes a screen pattern: it is simplified for a feature description,
+// its query is split as a recursive OR and AND, and the pattern counts its matches in the
+// samples and in its own query taken as a target.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,9 +24,13 @@
 #include "chem/model/graph_mol.h"
 #include "chem/perceive/components.h"
 #include "chem/perceive/rings.h"
+#include "chem/screen/query_checks.h"
+#include "chem/screen/screen_pattern.h"
+#include "chem/screen/screen_smarts.h"
 #include "chem/search/query_mol.h"
 #include "chem/search/smarts_parser.h"
 #include "chem/search/sub_search.h"
+#include "chem/search/sub_search_screen.h"
 #include "system/error_handler.h"
 
 namespace {
@@ -121,5 +129,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::unique_ptr<QZSystem::QZIterBase<QZChem::QZMatchBase>> all(matcher.Match(*mol, false));
     matcher.SingleMatch(*mol);
   }
+
+  QZChem::QZSimplifyScreenSmarts(text);
+  QZChem::QZSubQueryList subQueries;
+  QZChem::QZSplitRecursiveOrQuery(subQueries, query);
+  QZChem::QZSplitRecursiveAndQuery(subQueries, query);
+  const QZChem::QZScreenPattern pattern(text, 5);
+  for (const auto& mol : targets.mols) {
+    QZChem::QZSubSearchScreen screen;
+    pattern.SetScreenBits(screen, *mol);
+    pattern.CountMatches(*mol);
+  }
+  pattern.CountQueryMatches(query);
+  pattern.MatchesQuery(query);
   return 0;
 }

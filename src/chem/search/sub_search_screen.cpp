@@ -1,29 +1,44 @@
 #include "chem/search/sub_search_screen.h"
 
+#include <vector>
+
 #include "system/error_handler.h"
+#include "system/string_convert.h"
+#include "system/string_split.h"
 #include "system/tags.h"
 
 namespace QZChem {
-namespace {
 
-// Version "0.9.0".
-constexpr std::uint16_t kScreenVersion = 144;
+std::uint16_t QZPackScreenVersion(const std::string& version) {
+  std::vector<std::string> fields;
+  QZSystem::QZSplitString(fields, version, ".", true);
+  fields.resize(3);
+  unsigned value[3] = {};
+  for (int i = 0; i < 3; ++i) QZSystem::QZStringToUInt(fields[i], value[i], 10);  // 0 when it does not parse
+  // Unsigned arithmetic wraps; only the low 16 bits are kept anyway.
+  return static_cast<std::uint16_t>(value[0] * 4096u + value[1] * 16u + value[2]);
+}
 
-}  // namespace
+const QZSubSearchScreenType* QZFindSubSearchScreenType(std::int32_t typeId) {
+  static const std::uint16_t version = QZPackScreenVersion("0.9.0");
+  static const QZSubSearchScreenType kTypes[] = {
+      {1, 768, "Molecule SubSearch Screen", version},
+      {2, 896, "MDL SubSearch Screen", version},
+      {3, 896, "SMARTS SubSearch Screen", version},
+  };
+  for (const QZSubSearchScreenType& type : kTypes)
+    if (type.GetTypeId() == typeId) return &type;
+  return nullptr;
+}
 
 const QZSubSearchScreenType* QZGetSubSearchScreenType(std::int32_t typeId, std::uint16_t version) {
-  static const QZSubSearchScreenType kTypes[] = {
-      {1, 768, "Molecule SubSearch Screen", kScreenVersion},
-      {2, 896, "MDL SubSearch Screen", kScreenVersion},
-      {3, 896, "SMARTS SubSearch Screen", kScreenVersion},
-  };
-  for (const QZSubSearchScreenType& type : kTypes) {
-    if (type.GetTypeId() != typeId) continue;
-    if (type.GetVersion() == version) return &type;
-    QZSystem::QZGlobalErrorHandler.Warning("QZGetSubSearchScreenType() : screen type version mismatch!");
+  const QZSubSearchScreenType* type = QZFindSubSearchScreenType(typeId);
+  if (type == nullptr) {
+    QZSystem::QZGlobalErrorHandler.Warning("QZGetSubSearchScreenType() : cannot find screen type!");
     return nullptr;
   }
-  QZSystem::QZGlobalErrorHandler.Warning("QZGetSubSearchScreenType() : cannot find screen type!");
+  if (type->GetVersion() == version) return type;
+  QZSystem::QZGlobalErrorHandler.Warning("QZGetSubSearchScreenType() : screen type version mismatch!");
   return nullptr;
 }
 

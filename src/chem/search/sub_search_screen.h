@@ -3,10 +3,10 @@
 // screen type. A molecule can match a query only when its screen holds every bit of the
 // query's screen, so screens are compared only within one type and one bit layout.
 //
-// A screen type is a record owned by the process-wide registry (ids 1, 2 and 3, see
-// QZGetSubSearchScreenType); screens refer to it and never own it. A molecule's primary
-// screen is a QZPrimarySubSearchScreen kept as its generic data under the tag
-// "QZPrimarySubSearchScreen".
+// A screen type is a process-wide record (ids 1, 2 and 3, see QZGetSubSearchScreenType)
+// that lives until the process ends; screens and the screen creators (chem/screen) refer
+// to it and never own it. A molecule's primary screen is a QZPrimarySubSearchScreen kept
+// as its generic data under the tag "QZPrimarySubSearchScreen".
 
 #include <cstdint>
 #include <string>
@@ -38,7 +38,22 @@ class QZSubSearchScreenType {
   std::uint16_t version_;
 };
 
-// The registry's type with the id, at the version; null after the warning
+// The packed form of a bit-layout version text "major.minor.patch": major * 4096 +
+// minor * 16 + patch, cut to 16 bits. Fields are split at dots (runs of dots count as
+// one), a field that is not an unsigned decimal number counts 0, and so does a missing
+// one ("1.2" packs as "1.2.0"). No range is checked: a minor above 255 or a patch above
+// 15 runs into the next field ("0.1.16" packs as "0.2.0").
+std::uint16_t QZPackScreenVersion(const std::string& version);
+
+// The ids of the three screen types.
+inline constexpr bool QZIsMoleculeScreenType(std::int32_t typeId) noexcept { return typeId == 1; }
+inline constexpr bool QZIsMDLScreenType(std::int32_t typeId) noexcept { return typeId == 2; }
+inline constexpr bool QZIsSMARTSScreenType(std::int32_t typeId) noexcept { return typeId == 3; }
+
+// The type record with the id at whatever version, or null; no message.
+const QZSubSearchScreenType* QZFindSubSearchScreenType(std::int32_t typeId);
+
+// The type with the id, at the version; null after the warning
 // "QZGetSubSearchScreenType() : cannot find screen type!" for an unknown id or
 // "QZGetSubSearchScreenType() : screen type version mismatch!" when the versions differ.
 // Known: 1 "Molecule SubSearch Screen" (768 bits), 2 "MDL SubSearch Screen" (896) and

@@ -1,0 +1,113 @@
+#pragma once
+// Screen patterns: a SMARTS compiled into a matcher that tells whether, and how often, it
+// occurs in a molecule or in a query molecule, and sets screen bits from that.
+//
+// The SMARTS is parsed with ring constraints and strengthening (flags 3) and with its
+// ring-size tests freed from the smallest-ring rule, so that a screen does not depend on
+// which ring perception found the smallest. Counts are of unique matches (matches onto
+// the same set of atoms count once) and stop at kMaxMatches. A SMARTS that does not parse
+// is reported by the parser; the pattern is then what the parser read before the error.
+//
+// Patterns are only read once built: any number of threads may count and set bits with
+// one pattern at once (each on its own molecule and screen).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "chem/search/sub_search.h"
+
+namespace QZChem {
+
+class QZMolBase;
+class QZQMolBase;
+class QZSubSearchScreen;
+
+class QZScreenPatternBase {
+ public:
+  // The most unique matches a pattern counts.
+  static constexpr std::uint32_t kMaxMatches = 16384;
+
+  explicit QZScreenPatternBase(std::string smarts);
+  QZScreenPatternBase(const QZScreenPatternBase&) = delete;
+  QZScreenPatternBase& operator=(const QZScreenPatternBase&) = delete;
+  virtual ~QZScreenPatternBase();
+
+  // Sets the pattern's bits on the molecule's screen; true when the pattern occurs.
+  virtual bool SetScreenBits(QZSubSearchScreen& screen, const QZMolBase& mol) const = 0;
+
+  const std::string& GetSmarts() const noexcept { return smarts_; }
+  // Whether the pattern occurs in the molecule.
+  bool Matches(const QZMolBase& mol) const;
+  // The number of unique matches in the molecule.
+  std::uint32_t CountMatches(const QZMolBase& mol) const;
+  // On a query molecule taken as the target (prepared so that its atoms carry the
+  // elements and its bonds the orders the query fixes): whether (how often) the pattern
+  // occurs on query atoms whose expressions fix their elements. A match that reaches an
+  // atom whose element is left open does not count.
+  bool MatchesQuery(const QZQMolBase& query) const;
+  std::uint32_t CountQueryMatches(const QZQMolBase& query) const;
+
+ private:
+  std::string smarts_;
+  QZSubSearch matcher_;
+};
+
+// A pattern with one bit, or none (-1) for a pattern that only counts.
+class QZScreenPattern final : public QZScreenPatternBase {
+ public:
+  explicit QZScreenPattern(std::string smarts, std::int32_t bit = -1)
+      : QZScreenPatternBase(std::move(smarts)), bit_(bit) {}
+
+  std::int32_t GetBit() const noexcept { return bit_; }
+  // Sets the bit when the pattern occurs; true then.
+  bool SetScreenBits(QZSubSearchScreen& screen, const QZMolBase& mol) const override;
+
+ private:
+  std::int32_t bit_;
+};
+
+// One bit per minimum number of matches.
+struct QZScreenCountBit {
+  std::int32_t bit;
+  std::int32_t minimum;
+};
+
+// A pattern whose bits are set by how often it occurs.
+class QZMultiScreenPattern final : public QZScreenPatternBase {
+ public:
+  QZMultiScreenPattern(std::string smarts, std::vector<QZScreenCountBit> bits)
+      : QZScreenPatternBase(std::move(smarts)), bits_(std::move(bits)) {}
+
+  const std::vector<QZScreenCountBit>& GetBits() const noexcept { return bits_; }
+  // With n matches, sets every bit whose minimum (compared unsigned) is at most n; false
+  // (and nothing set) when the pattern does not occur.
+  bool SetScreenBits(QZSubSearchScreen& screen, const QZMolBase& mol) const override;
+
+ private:
+  std::vector<QZScreenCountBit> bits_;
+};
+
+using QZScreenPatterns = std::vector<std::unique_ptr<QZScreenPattern>>;
+using QZMultiScreenPatterns = std::vector<std::unique_ptr<QZMultiScreenPattern>>;
+
+// Appends one pattern without a bit per SMARTS, in order.
+void QZAppendScreenPatterns(QZScreenPatterns& patterns, const std::vector<std::string>& smarts);
+
+// The uncommon and rare split: with c matches of the general pattern, when the common
+// patterns' matches add up to less than c, sets the uncommon bit; when the uncommon
+// patterns' matches do not make up the rest either, sets the rare bit too. Each sum stops
+// as soon as it reaches c exactly; when the common patterns overshoot c (they overlap),
+// neither bit is set. Nothing happens when the general pattern does not occur.
+void QZScreenSetUncommonRareBits(QZSubSearchScreen& screen, const QZMolBase& mol, const QZScreenPattern& general,
+                                 std::int32_t uncommonBit, const QZScreenPatterns& common, std::int32_t rareBit,
+                                 const QZScreenPatterns& uncommon);
+// The same on a query molecule, with CountQueryMatches.
+void QZScreenSetQueryUncommonRareBits(QZSubSearchScreen& screen, const QZQMolBase& query,
+                                      const QZScreenPattern& general, std::int32_t uncommonBit,
+                                      const QZScreenPatterns& common, std::int32_t rareBit,
+                                      const QZScreenPatterns& uncommon);
+
+}  // namespace QZChem

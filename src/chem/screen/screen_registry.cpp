@@ -1,0 +1,30 @@
+#include "chem/screen/screen_registry.h"
+
+namespace QZChem {
+
+QZSubSearchScreenRegistry::QZSubSearchScreenRegistry(QZScreenCreators creators) : creators_(std::move(creators)) {
+  for (const auto& creator : creators_) byId_.emplace(creator->GetScreenType().GetTypeId(), creator.get());
+}
+
+const QZSubSearchScreenType* QZSubSearchScreenRegistry::GetScreenType(std::int32_t typeId) const {
+  const QZSubSearchScreenCreatorBase* creator = GetCreator(typeId);
+  return creator != nullptr ? &creator->GetScreenType() : nullptr;
+}
+
+const QZSubSearchScreenCreatorBase* QZSubSearchScreenRegistry::GetCreator(std::int32_t typeId) const {
+  const auto found = byId_.find(typeId);
+  return found != byId_.end() ? found->second : nullptr;
+}
+
+QZScreenCreators QZMakeSubSearchScreenCreators() {
+  // The creators of the three screen types join here, in this order: Molecule, MDL,
+  // SMARTS.
+  return {};
+}
+
+const QZSubSearchScreenRegistry& QZGetSubSearchScreenRegistry() {
+  static const QZSubSearchScreenRegistry registry(QZMakeSubSearchScreenCreators());
+  return registry;
+}
+
+}  // namespace QZChem
