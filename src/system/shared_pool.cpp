@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -14,6 +15,7 @@ namespace SharedPoolLists {
 namespace {
 
 constexpr std::size_t kBlockBytes = 16 * 1024;
+constexpr std::size_t kPageBytes = 4096;
 
 // A batch on the shared lists: a chain of kBatch cells at most.
 struct Batch {
@@ -29,6 +31,11 @@ struct Shared {
   std::vector<Batch> batches;
   Chain loose;
   std::vector<void*> blocks;
+  // The cells of the newest block not yet handed out, in rising address order: they are
+  // linked into a chain only when a thread needs them, up to the end of one memory page
+  // at a time, so that pages no thread asked for are never touched.
+  unsigned char* fresh = nullptr;
+  std::size_t freshCells = 0;
 
   // Room for every batch there can be, reserved as blocks come, so that a release never
   // allocates: the batches cut from the blocks, and as many again handed over whole
@@ -37,6 +44,16 @@ struct Shared {
     const std::size_t perBlock = (cellsPerBlock + kBatch - 1) / kBatch;
     blocks.reserve(blocks.size() + 1);
     batches.reserve(2 * perBlock * (blocks.size() + 1));
+  }
+
+  // Links the fresh cells, of cell bytes each, that start before the next page boundary
+  // (at least one, at most a batch) into chain (empty).
+  void CutFresh(Chain& chain, std::size_t cell) noexcept {
+    const std::size_t toPageEnd = kPageBytes - reinterpret_cast<std::uintptr_t>(fresh) % kPageBytes;
+    const std::size_t count = std::min<std::size_t>({freshCells, kBatch, (toPageEnd + cell - 1) / cell});
+    for (std::size_t i = count; i-- > 0;) chain.Push(fresh + i * cell);
+    fresh += count * cell;
+    freshCells -= count;
   }
 
   // Gives back a thread's chain; it empties.
@@ -83,30 +100,30 @@ ThreadLists& Mine() {
 
 // Fills a thread's empty chain with a batch from the shared lists, which a new block
 // refills when they are empty.
+// Batches handed back come first, then the fresh cells of the newest block, then loose
+// cells; a new block only when all are gone.
 void Refill(Chain& chain, std::size_t k) {
   Shared& shared = SharedOf(k);
   const std::lock_guard<std::mutex> lock(shared.mutex);
-  if (shared.batches.empty() && shared.loose.count == 0) {
-    const std::size_t cell = CellBytes(k);
-    const std::size_t cells = kBlockBytes / cell;
-    shared.ReserveForBlock(cells);  // so that nothing below can fail after the allocation
-    auto* block = static_cast<unsigned char*>(::operator new(kBlockBytes));
-    shared.blocks.push_back(block);
-    Poison(block, cells * cell);
-    // Batches of cells in rising address order, the first of the block taken first.
-    for (std::size_t end = cells; end > 0;) {
-      const std::size_t begin = end > kBatch ? end - kBatch : 0;
-      Chain batch;
-      for (std::size_t i = end; i-- > begin;) batch.Push(block + i * cell);
-      shared.batches.push_back({batch.head, batch.count});
-      end = begin;
-    }
-  }
   if (!shared.batches.empty()) {
     const Batch batch = shared.batches.back();
     shared.batches.pop_back();
     chain.head = batch.head;
     chain.count = batch.count;
+    return;
+  }
+  const std::size_t cell = CellBytes(k);
+  if (shared.freshCells == 0 && shared.loose.count == 0) {
+    const std::size_t cells = kBlockBytes / cell;
+    shared.ReserveForBlock(cells);  // so that nothing below can fail after the allocation
+    auto* block = static_cast<unsigned char*>(::operator new(kBlockBytes));
+    shared.blocks.push_back(block);
+    Poison(block, cells * cell);
+    shared.fresh = block;
+    shared.freshCells = cells;
+  }
+  if (shared.freshCells != 0) {
+    shared.CutFresh(chain, cell);
     return;
   }
   while (shared.loose.count != 0 && chain.count < kBatch) chain.Push(shared.loose.Pop());

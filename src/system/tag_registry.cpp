@@ -12,7 +12,8 @@ namespace {
 
 constexpr std::uint64_t kEmptySlot = ~std::uint64_t{0};
 constexpr std::uint64_t kHashBits = 0xffffffff00000000ull;
-constexpr std::uint32_t kInitialCapacity = 1024;
+// Small: most processes register a few dozen names; the table doubles as they come.
+constexpr std::uint32_t kInitialCapacity = 64;
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 // The registry behind QZGetTagId and QZGetTagName.
 //
 // Ids are page * 65536 + slot, a page holding up to 32768 names; page 0 starts at
-// slot 1024, ids below it are fixed tags. A page keeps its names in chunks of 256
+// slot 1024, ids below it are fixed tags. A page keeps its names in chunks of 64
 // strings, made as names arrive, so a process that registers a few names pays for a
 // few chunks. Names are never moved or freed before the registry, so a name's text can
 // be handed out as a stable C string. Lookups go through an open-addressing hash table
@@ -24,7 +24,7 @@ class QZTagRegistry {
   static constexpr std::uint32_t kPages = 32768;
   static constexpr std::uint32_t kSlotsPerPage = 32768;
   static constexpr std::uint32_t kFirstId = 1024;
-  static constexpr std::uint32_t kSlotsPerChunk = 256;
+  static constexpr std::uint32_t kSlotsPerChunk = 64;
   static constexpr std::uint32_t kChunksPerPage = kSlotsPerPage / kSlotsPerChunk;
 
   QZTagRegistry();

@@ -16,11 +16,7 @@ using QZPlatform::qzstdin;
 using QZSystem::QZGlobalErrorHandler;
 
 qzmolistream::qzmolistream()
-    : confTest_(std::make_unique<QZDefaultConfTest>()),
-      ownedFile_(std::make_unique<qzifstream>()),
-      file_(ownedFile_.get()),
-      plain_(file_),
-      active_(file_) {
+    : confTest_(std::make_unique<QZDefaultConfTest>()), file_(&qzstdin), plain_(file_), active_(file_) {
   open(nullptr);  // standard input, as SMILES
   SetDefaultFlavors();
 }
@@ -59,10 +55,8 @@ bool qzmolistream::open(const char* name) {
     file_ = &qzstdin;
     if (!SetFormat(FormatOfName(name))) WarnFormatOfName(name);
   } else {
-    if (FileIsStdin()) {
-      ownedFile_ = std::make_unique<qzifstream>();
-      file_ = ownedFile_.get();
-    }
+    if (!ownedFile_) ownedFile_ = std::make_unique<qzifstream>();
+    file_ = ownedFile_.get();
     if (!SetFormat(FormatOfName(name))) WarnFormatOfName(name);
     opened = file_->open(name);
   }
@@ -109,12 +103,13 @@ void qzmolistream::close() {
   ClearPendingMols();
   if (gzLayer_) gzLayer_->Detach();
   if (FileIsStdin()) {
-    // Standard input stays open for everyone else; this stream reads nothing more.
-    ownedFile_ = std::make_unique<qzifstream>();
-    file_ = ownedFile_.get();
-    if (plain_ == &qzstdin) plain_ = file_;
-    if (active_ == &qzstdin) active_ = file_;
-  } else {
+    // Standard input stays open for everyone else; this stream reads nothing more: it
+    // reads its closed string stream, which a later openstring uses, until an open.
+    file_ = nullptr;
+    if (!stringStream_) stringStream_ = std::make_unique<qzisstream>();
+    if (plain_ == &qzstdin) plain_ = stringStream_.get();
+    if (active_ == &qzstdin) active_ = stringStream_.get();
+  } else if (file_ != nullptr) {
     file_->close();
   }
   if (stringStream_) stringStream_->reset();

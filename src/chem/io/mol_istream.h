@@ -120,11 +120,11 @@ class qzmolistream : public qzmolstreambase {
   std::unique_ptr<QZTokenizerBase> jsonTokenizer_;  // made on the first JSON read
   std::deque<std::pair<std::unique_ptr<QZMolBase>, std::int64_t>> pending_;
   std::unique_ptr<QZPlatform::qzistream> ownedSource_;  // a source handed over to SetGzip
-  std::unique_ptr<QZPlatform::qzifstream> ownedFile_;   // null while reading qzstdin
+  std::unique_ptr<QZPlatform::qzifstream> ownedFile_;   // made by the first open of a file
   std::string stringBytes_;                              // what the string stream reads
   std::unique_ptr<QZPlatform::qzisstream> stringStream_;
   std::unique_ptr<QZPlatform::qzigzstream> gzLayer_;
-  QZPlatform::qzifstream* file_ = nullptr;    // ownedFile_ or qzstdin
+  QZPlatform::qzifstream* file_ = nullptr;    // ownedFile_, qzstdin, or null once qzstdin is closed
   QZPlatform::qzistream* plain_ = nullptr;    // the stream read, under the gzip layer
   QZPlatform::qzistream* active_ = nullptr;   // gzLayer_ or plain_
   unsigned errorCount_ = 0;

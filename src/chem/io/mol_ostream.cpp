@@ -17,11 +17,7 @@ using QZPlatform::qzstdout;
 using QZSystem::QZGlobalErrorHandler;
 
 qzmolostream::qzmolostream()
-    : ownedFile_(std::make_unique<qzofstream>()),
-      stringStream_(std::make_unique<qzosstream>()),
-      file_(ownedFile_.get()),
-      plain_(&qzstdout),
-      active_(&qzstdout) {
+    : stringStream_(std::make_unique<qzosstream>()), file_(&qzstdout), plain_(file_), active_(file_) {
   format_ = QZFormat::SMI;
   SetDefaultFlavors();
 }
