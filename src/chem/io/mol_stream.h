@@ -48,10 +48,8 @@ class qzmolstreambase {
   QZBinaryIOHandler& GetBinaryIOHandler();
   // Builds the handler again; true.
   bool ResetBinaryIOHandler();
-  // Builds the handler again when default initialisers were registered since it was
-  // built, so that it misses none of them. A stream without a handler is left so: the
-  // handler is built with every initialiser at its first use, and a stream that never
-  // reads or writes a binary record never pays for one.
+  // Builds the handler when there is none, and again when default initialisers were
+  // registered since it was built, so that it misses none of them.
   void UpdateBinaryIOHandler();
 
  protected:

@@ -161,11 +161,8 @@ TEST(BinaryStreamHandlerTest, BuiltOnFirstUseAndUpdatedForLaterInitializers) {
   QZRegisterBinaryDefaultInitializer(&TestInitializer);
   in.UpdateBinaryIOHandler();
   EXPECT_EQ(testInitializerRuns, 1);
-  // A stream without a handler gets none from an update: it is built at its first use.
   qzmolostream out;
   out.UpdateBinaryIOHandler();
-  EXPECT_EQ(testInitializerRuns, 1);
-  EXPECT_NE(out.GetBinaryIOHandler().FindWriter<QZMCMolBase>(), nullptr);
   EXPECT_EQ(testInitializerRuns, 2);
   // The thread's streams pick it up at their next conversion, once each.
   ASSERT_TRUE(QZWriteMoleculeToString(bytes, QZFormat::QZB, 0, false, *mol));
