@@ -117,10 +117,13 @@ inline void QZByteWriter::WriteVarint(std::int64_t value) {
   const std::uint64_t magnitude = value < 0 ? 0 - bits : bits;
   // -2^63 has a 64-bit magnitude and still fits in eight bytes.
   const unsigned n = std::bit_width(magnitude) >= 64 ? 8 : static_cast<unsigned>(std::bit_width(magnitude)) / 8 + 1;
-  std::uint8_t bytes[9];
-  bytes[0] = static_cast<std::uint8_t>(0x80 | n);
-  std::memcpy(bytes + 1, &bits, 8);
-  buffer_.insert(buffer_.end(), bytes, bytes + 1 + n);
+  // Nine bytes written at once, then the unused ones dropped again.
+  const std::size_t at = buffer_.size();
+  buffer_.resize(at + 9);
+  std::uint8_t* out = buffer_.data() + at;
+  out[0] = static_cast<std::uint8_t>(0x80 | n);
+  std::memcpy(out + 1, &bits, 8);
+  buffer_.resize(at + 1 + n);
 }
 
 inline std::int64_t QZByteReader::ReadVarintChecked(bool& error) {
