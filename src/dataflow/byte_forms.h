@@ -96,6 +96,12 @@ class QZByteReader {
   // negative, above QZMaxByteStringLength or beyond the bytes left throws
   // std::length_error("vector too long") with the length consumed.
   QZBytes ReadBytes(bool& error);
+  // Takes the null marker when it is the next byte; false, taking nothing, otherwise.
+  bool ReadNullMarker() {
+    if (pos_ == end_ || *pos_ != QZNullMarker) return false;
+    ++pos_;
+    return true;
+  }
 
   std::size_t Remaining() const { return static_cast<std::size_t>(end_ - pos_); }
   bool AtEnd() const { return pos_ == end_; }

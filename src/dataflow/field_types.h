@@ -35,14 +35,14 @@ class QZFieldTypeHandler {
   virtual ~QZFieldTypeHandler() = default;
   virtual std::string BytesToJSON(std::span<const std::uint8_t> bytes) const;
   virtual QZBytes JSONToBytes(std::string_view json) const;
-  // Encodes a value object of ValueType(); a record value is prepared for writing, which
-  // changes it.
+  // Encodes a value object of the handler's value type; a record value is prepared for
+  // writing, which changes it.
   virtual QZBytes ObjectToBytes(void* object) const;
   virtual std::string GetTypeName() const = 0;
   virtual bool IsObjectType() const = 0;
   virtual bool IsPrimitiveType() const = 0;
-  // The type of the objects ObjectToBytes takes; a record encodes a pending object only
-  // when it was made with this type.
+  // The pointer type of the objects ObjectToBytes takes (T* for values of T); a record
+  // encodes a pending object only when it was made as that type.
   virtual const std::type_info& ValueType() const = 0;
 };
 
@@ -78,11 +78,15 @@ QZ_FIELD_TYPE_TRAITS(QZOptionalRecords, "RecordVec", false, false);
 template <class T>
 class QZFieldType : public QZFieldTypeHandler {
  public:
+  std::string BytesToJSON(std::span<const std::uint8_t> bytes) const override {
+    return QZFieldTypeHandler::BytesToJSON(bytes);
+  }
+  QZBytes JSONToBytes(std::string_view json) const override { return QZFieldTypeHandler::JSONToBytes(json); }
   QZBytes ObjectToBytes(void* object) const override;
   std::string GetTypeName() const override { return std::string(QZFieldTypeTraits<T>::name); }
   bool IsObjectType() const override { return QZFieldTypeTraits<T>::object; }
   bool IsPrimitiveType() const override { return QZFieldTypeTraits<T>::primitive; }
-  const std::type_info& ValueType() const override { return typeid(T); }
+  const std::type_info& ValueType() const override { return typeid(T*); }
 };
 
 // The handler of lists of T; the value object is the list.

@@ -78,7 +78,7 @@ struct QZRecordFieldEntry {
   bool isNull = false;
 };
 
-// A value object not yet encoded, with the type it was made as.
+// A value object not yet encoded, with the pointer type it was made as.
 struct QZPendingValue {
   bool encoded = false;
   std::shared_ptr<void> object;
@@ -143,7 +143,7 @@ class QZRecord {
   // A value object encoded when the record is written or copied; it may be shared.
   template <class T>
   std::uint32_t SetPendingValue(const QZFieldBase& field, std::shared_ptr<T> object) {
-    return SetPending(field, std::static_pointer_cast<void>(std::move(object)), typeid(T));
+    return SetPending(field, std::static_pointer_cast<void>(std::move(object)), typeid(T*));
   }
   // The encoded value of the field, or null.
   const QZBytes* GetValue(const QZFieldBase& field) const;
