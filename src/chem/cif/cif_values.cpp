@@ -128,26 +128,27 @@ void QZQuoteCIFValue(std::string& v, std::size_t width) {
     newline = v.find('\n') != std::string::npos;
   }
 
-  // Where the value goes from here: kept as it is, or quoted.
-  // A width of 0 sets no limit.
+  // Where the value goes from here: kept as it is, or quoted. A width of 0 sets no limit.
   const bool tooLong = width != 0 && v.size() > width;
   bool quote = false;
   if (tooLong && (singleQuoted || doubleQuoted)) {
     MakeTextField(v);
     newline = fieldEnd = fieldEnds = true;
   } else if (tooLong && !blank) {
-    bool broken = newline;
     if (!newline) {
       // Lines of width characters in a text field, unless a line would begin with ";"
       // and so end the field: then the value stays on one line.
       bool semicolonStartsLine = false;
       for (std::size_t at = width; at < v.size(); at += width) semicolonStartsLine |= v[at] == ';';
       if (!semicolonStartsLine) {
+        // The value's own characters all stay, a ";" at either end too.
         for (std::size_t k = v.size() / width; k >= 1; --k) v.insert(k * width, 1, '\n');
-        newline = broken = true;
+        if (v.back() == '\n') v.pop_back();
+        MakeTextField(v);
+        return;
       }
     }
-    quote = first == '_' || (!broken && NeedsQuotes(v));
+    quote = first == '_' || (!newline && NeedsQuotes(v));
   } else if (blank && !newline && !singleQuoted && !doubleQuoted) {
     quote = true;
   } else {
@@ -189,16 +190,25 @@ void QZUnquoteCIFValues(std::vector<std::string>& values) {
       v.clear();
       continue;
     }
-    // The closing ";" or quote goes with the opening one only: a plain value may end in
-    // either (atom names such as C5').
+    // The closing ";" goes with an opening one only, and quotes only in pairs that make
+    // one quoted value: a plain value may end in either (atom names such as C5'), and a
+    // text field may begin with a quote.
     if (v.front() == ';') {
       v.erase(0, 1);
       if (!v.empty() && v.back() == ';') v.pop_back();
     }
-    if (v.find('\n') != std::string::npos) v.erase(std::remove(v.begin(), v.end(), '\n'), v.end());
-    if (!v.empty() && (v.front() == '\'' || v.front() == '"')) {
+    // Line breaks go, CR LF ones whole.
+    if (v.find('\n') != std::string::npos) {
+      std::size_t kept = 0;
+      for (std::size_t i = 0; i < v.size(); ++i) {
+        if (v[i] == '\n' || (v[i] == '\r' && i + 1 < v.size() && v[i + 1] == '\n')) continue;
+        v[kept++] = v[i];
+      }
+      v.resize(kept);
+    }
+    if (!v.empty() && (v.front() == '\'' || v.front() == '"') && IsQuotedValue(v, v.front())) {
+      v.pop_back();
       v.erase(0, 1);
-      if (!v.empty() && (v.back() == '\'' || v.back() == '"')) v.pop_back();
     }
     if (!v.empty()) v = QZSystem::QZTrimSpaces(v);
   }

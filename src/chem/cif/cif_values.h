@@ -36,11 +36,12 @@ bool QZParseCIFLoopCategory(const std::string& tag, std::string& category);
 // (data_, loop_, save_, global_, stop_), or holding a byte outside printable ASCII; a text
 // field (";" lines) for a value of several lines, one with a blank and both quote
 // characters, and one longer than width without blanks (broken into lines of width
-// characters). Quoted values and text fields come back unchanged.
+// characters; width 0 sets no limit). Quoted values and text fields come back unchanged.
 void QZQuoteCIFValue(std::string& value, std::size_t width);
 // Each value as plain text: "?", "." and ";" become empty; a text field loses its ";"
-// lines and every line break (its lines run together); a quoted value loses its quotes;
-// then leading and trailing blanks go.
+// lines and every line break (its lines run together); a quoted value (also one inside a
+// text field) loses its quotes; then leading and trailing blanks go. A ";" or quote at
+// the end alone stays (C5').
 void QZUnquoteCIFValues(std::vector<std::string>& values);
 
 }  // namespace QZChem

@@ -97,7 +97,7 @@ TEST(CIFValuesTest, ValuesThatAReaderWouldMisreadAreQuoted) {
 TEST(CIFValuesTest, QuotedValuesReadBackAsOneValue) {
   const std::vector<std::string> values{
       "CA", "a b", "it's a", "_x", "#1", "$ref", "[1]", ";x", "'open", "\"open", "'", "data_x", "stop_",
-      "it's \"x\"", "C5'", "'a' b'", "'a'#'", "a\"#b 'c", "x' y\"# z", std::string(200, 'q'),
+      "it's \"x\"", "'a' \"b\"'", "C5'", "'a' b'", "_" + std::string(100, 'u'), std::string(100, 'v') + ";", "'a'#'", "a\"#b 'c", "x' y\"# z", std::string(200, 'q'),
       std::string(80, 'a') + ";b", "\xc3\x85ngstr\xc3\xb6m", "a\tb", "x'", "\"", "a\" b",
   };
   for (const std::string& value : values) {
@@ -123,10 +123,14 @@ TEST(CIFValuesTest, UnquotingGivesPlainText) {
       {"\"x\"", "x"},
       {";first\nsecond\n;", "firstsecond"},
       {"plain", "plain"},
+      {"0.000", "0.000"},
+      {"'0'", "0"},
       // A closing quote or ";" goes only with an opening one.
       {"C5'", "C5'"},
       {"abc;", "abc;"},
-      {"'mixed\"", "mixed"},
+      {"'mixed\"", "'mixed\""},
+      {";'in a text field'\n;", "in a text field"},
+      {";'begins a text field\n;", "'begins a text field"},
   };
   for (const QuoteCase& c : cases) EXPECT_EQ(Unquote(c.in), c.out) << c.in;
 }
