@@ -64,7 +64,8 @@ void CheckValue(std::string value) {
   const bool quotedAlready = value.size() >= 2 && (value[0] == '\'' || value[0] == '"') && value.back() == value[0];
   if (quotedAlready) return;
   std::string expected = QZSystem::QZTrimSpaces(value);
-  if (expected == "?" || expected == ".") expected.clear();
+  // A bare "?" or "." is CIF's null; in quotes (with blanks around) it is the character.
+  if ((expected == "?" || expected == ".") && expected == value) expected.clear();
   Check(it->second.GetValues("v", false) == std::vector<std::string>{expected});
 }
 

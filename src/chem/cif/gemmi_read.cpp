@@ -39,11 +39,13 @@ bool QZCIFMetadata::Load(std::string& blockName, const std::string& text, const 
     for (cif::Item& item : block.items) {
       if (item.type == cif::ItemType::Pair) {
         if (!QZParseCIFItemTag(item.pair[0], category, attribute) || Skipped(skip, category)) continue;
+        // The attribute is the tag without the category name in front, as in a loop, so
+        // that a tag with more dots ("_a..b") reads the same from either.
         const auto it = categories_.find(category);
         if (it != categories_.end())
-          it->second.AddItem(attribute, item.pair[1]);
+          it->second.AddItem(item.pair[0], item.pair[1]);
         else
-          categories_.emplace(category, QZCIFCategory(category, attribute, item.pair[1]));
+          categories_.emplace(category, QZCIFCategory(category, item.pair[0], item.pair[1]));
       } else if (item.type == cif::ItemType::Loop) {
         if (item.loop.tags.empty() || !QZParseCIFLoopCategory(item.loop.tags.front(), category) ||
             Skipped(skip, category))

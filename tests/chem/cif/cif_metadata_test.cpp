@@ -197,6 +197,8 @@ TEST(CIFMetadataTest, LoadReadsTheFirstBlock) {
       "loop_\n_entity.details\nx\ny\n"
       "loop_\n_atom_site.id\n1\n2\n"
       "loop_\n_mixed.a\n_other.b\n1 2\n3 4\n"
+      "_dots..b 1\n_dots.c.d 2\n"
+      "loop_\n_loopdots..b\n_loopdots.c\n1 2\n"
       "save_frame\n_frame.item 1\nsave_\n"
       "# a comment\n"
       "data_second\n_second.id 1\n";
@@ -207,7 +209,11 @@ TEST(CIFMetadataTest, LoadReadsTheFirstBlock) {
   ASSERT_TRUE(header.Load(block, text, QZCIFHeaderSkipCategories));
   EXPECT_EQ(block, "first");
   EXPECT_EQ(header.GetBlockName(), "");
-  EXPECT_EQ(header.GetCategoryNames(), (Texts{"_cell.", "_entity.", "_entry.", "_mixed."}));
+  EXPECT_EQ(header.GetCategoryNames(), (Texts{"_cell.", "_dots.", "_entity.", "_entry.", "_loopdots.", "_mixed."}));
+  // Attributes are the tags without the category name, in items and loops alike; one
+  // with a dot inside is refused.
+  EXPECT_EQ(header["_dots."].attributes, Texts{".b"});
+  EXPECT_EQ(header["_loopdots."].attributes, (Texts{".b", "c"}));
   EXPECT_EQ(header["_cell."].values, (Texts{"10", "11"}));
   EXPECT_EQ(header["_entity."].attributes, (Texts{"id", "type"}));
   EXPECT_EQ(header["_entity."].values, (Texts{"1", "polymer", "2", "'non-polymer'"}));
