@@ -11,6 +11,7 @@
 #include "chem/model/cif_block.h"
 #include "chem/model/mol.h"
 #include "system/error_handler.h"
+#include "system/string_edit.h"
 
 namespace QZChem {
 
@@ -232,11 +233,18 @@ std::vector<std::string> QZCIFMetadata::GetCategoryNames() const {
 void QZCIFMetadata::SetBlockName(std::string& name) {
   std::replace_if(name.begin(), name.end(), [](char c) { return c < '!' || c > '~'; }, '_');
   blockName_ = name;
-  const auto it = categories_.find("_entry.");
-  if (it == categories_.end())
+  // CIF names ignore letter case: an "_ENTRY.ID" read from a file is the item to set, a
+  // second one would make the text unreadable.
+  const auto it = std::find_if(categories_.begin(), categories_.end(),
+                               [](const auto& entry) { return QZSystem::QZStringToLower(entry.first) == "_entry."; });
+  if (it == categories_.end()) {
     categories_.emplace("_entry.", QZCIFCategory("_entry.", "_entry.id", name));
-  else
-    it->second.SetItemValue("id", name);
+    return;
+  }
+  const std::vector<std::string>& attributes = it->second.attributes;
+  const auto id = std::find_if(attributes.begin(), attributes.end(),
+                               [](const std::string& attribute) { return QZSystem::QZStringToLower(attribute) == "id"; });
+  it->second.SetItemValue(id == attributes.end() ? "id" : *id, name);
 }
 
 }  // namespace QZChem

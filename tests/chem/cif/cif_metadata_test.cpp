@@ -183,6 +183,11 @@ TEST(CIFMetadataTest, BlockNamesAreMadeValid) {
   name = "second";
   header.SetBlockName(name);
   EXPECT_EQ(header["_entry."].values, Texts{"second"});
+
+  // CIF names ignore letter case: an entry id read in capitals is the one set.
+  const QZCIFMetadata capitals("data_x\n_ENTRY.ID x\n");
+  EXPECT_EQ(capitals.GetCategoryNames(), Texts{"_ENTRY."});
+  EXPECT_EQ(capitals.ToText(), "data_x\n#\n_ENTRY.ID x\n#\n");
 }
 
 TEST(CIFMetadataTest, LoadReadsTheFirstBlock) {
