@@ -1,6 +1,7 @@
 #include "chem/depict/layout_overlap.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "chem/depict/layout_place.h"
@@ -61,13 +62,13 @@ class Repair {
   Repair(QZ2DLayout& layout, unsigned root, float dx, float dy)
       : layout_(layout), root_(root), dx_(dx), dy_(dy), saved_(layout) {}
 
-  unsigned Run();
+  QZ2DRepairCount Run();
 
  private:
   // Places and scores; true when the score beats the best (the placement is then saved,
   // or the repair is done at a score of 0). Past the cap every try fails.
   bool Try();
-  bool Stopped() const { return done_ || tries_ >= kMax2DRepairTries; }
+  bool Stopped() const { return done_ || tries_ >= kMax2DRepairTries || work_ >= kMax2DRepairWork; }
 
   void FlipPass(bool& improved);
   void ExoPass(bool& improved);
@@ -89,6 +90,7 @@ class Repair {
   SavedPositions saved_;
   std::uint64_t best_ = 0;
   unsigned tries_ = 0;
+  std::uint64_t work_ = 0;
   bool done_ = false;
   std::vector<unsigned> flippable_, stretchable_, mark1_, mark2_, mark3_;
 };
@@ -97,7 +99,7 @@ bool Repair::Try() {
   if (Stopped()) return false;
   QZPlace2DAtoms(layout_, root_, dx_, dy_);
   ++tries_;
-  const std::uint64_t score = QZScore2DOverlap(layout_);
+  const std::uint64_t score = QZScore2DOverlap(layout_, &work_);
   if (score >= best_) return false;
   best_ = score;
   saved_.Save(layout_);
@@ -222,11 +224,11 @@ void Repair::Stretch() {
   }
 }
 
-unsigned Repair::Run() {
+QZ2DRepairCount Repair::Run() {
   QZPlace2DAtoms(layout_, root_, dx_, dy_);
   ++tries_;
-  best_ = QZScore2DOverlap(layout_);
-  if (best_ == 0) return tries_;
+  best_ = QZScore2DOverlap(layout_, &work_);
+  if (best_ == 0) return {tries_, work_};
 
   for (const QZAtomBase* atom : layout_.Atoms()) {
     const unsigned idx = atom->GetIdx();
@@ -242,7 +244,7 @@ unsigned Repair::Run() {
     if (r.flippable) flippable_.push_back(bond->GetIdx());
     if (r.stretchable) stretchable_.push_back(bond->GetIdx());
   }
-  if (flippable_.empty() && mark1_.empty() && mark2_.empty() && mark3_.empty()) return tries_;
+  if (flippable_.empty() && mark1_.empty() && mark2_.empty() && mark3_.empty()) return {tries_, work_};
   saved_.Save(layout_);
 
   for (;;) {
@@ -263,15 +265,17 @@ unsigned Repair::Run() {
   if (!Stopped() && flippable_.size() >= 2 && flippable_.size() <= 12) PairFlips();
   if (!Stopped() && !stretchable_.empty()) Stretch();
   if (!done_) saved_.Restore(layout_);
-  return tries_;
+  return {tries_, work_};
 }
 
 }  // namespace
 
-std::uint64_t QZScore2DOverlap(const QZ2DLayout& layout) {
+std::uint64_t QZScore2DOverlap(const QZ2DLayout& layout, std::uint64_t* work) {
   const std::vector<QZAtomBase*>& atoms = layout.Atoms();
   std::uint64_t score = 0;
+  std::uint64_t pairs = 0;
   auto pair = [&](unsigned a, unsigned b) {
+    ++pairs;
     const QZ2DAtomRecord& ra = layout.Atom(a);
     const QZ2DAtomRecord& rb = layout.Atom(b);
     if (ra.label == rb.label) return;
@@ -282,26 +286,47 @@ std::uint64_t QZScore2DOverlap(const QZ2DLayout& layout) {
   if (atoms.size() <= 48) {
     for (std::size_t i = 0; i < atoms.size(); ++i)
       for (std::size_t j = i + 1; j < atoms.size(); ++j) pair(atoms[i]->GetIdx(), atoms[j]->GetIdx());
+    if (work != nullptr) *work += atoms.size() + pairs;
     return score;
   }
-  // Larger components: sweep along x; only pairs closer than the clear distance in x
-  // can add anything, so the sum is the all-pairs sum.
-  struct Entry {
-    float x;
-    unsigned idx;
+  // Larger components: a hash grid of unit cells (a cell is wider than the clear distance),
+  // so only atoms in neighbouring cells are compared; pairs farther apart add nothing,
+  // and the sum is the all-pairs sum.
+  const std::size_t n = atoms.size();
+  std::size_t buckets = 1;
+  while (buckets < 2 * n) buckets <<= 1;
+  struct Cell {
+    std::int64_t cx, cy;
   };
-  std::vector<Entry> order;
-  order.reserve(atoms.size());
-  for (const QZAtomBase* atom : atoms) order.push_back({layout.Atom(atom->GetIdx()).x, atom->GetIdx()});
-  std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) { return a.x < b.x; });
-  constexpr double kReach = 0.9895;  // just over sqrt(0.979)
-  for (std::size_t i = 0; i < order.size(); ++i)
-    for (std::size_t j = i + 1; j < order.size() && static_cast<double>(order[j].x) - order[i].x < kReach; ++j)
-      pair(order[i].idx, order[j].idx);
+  std::vector<Cell> cells(n);
+  std::vector<std::int32_t> head(buckets, -1), next(n, -1);
+  auto bucketOf = [&](std::int64_t cx, std::int64_t cy) {
+    const std::uint64_t h = static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ull ^
+                            static_cast<std::uint64_t>(cy) * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<std::size_t>((h ^ (h >> 29)) & (buckets - 1));
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    const QZ2DAtomRecord& r = layout.Atom(atoms[i]->GetIdx());
+    cells[i] = {static_cast<std::int64_t>(std::floor(r.x)), static_cast<std::int64_t>(std::floor(r.y))};
+    const std::size_t b = bucketOf(cells[i].cx, cells[i].cy);
+    next[i] = head[b];
+    head[b] = static_cast<std::int32_t>(i);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned ai = atoms[i]->GetIdx();
+    for (std::int64_t dx = -1; dx <= 1; ++dx)
+      for (std::int64_t dy = -1; dy <= 1; ++dy) {
+        const std::int64_t cx = cells[i].cx + dx, cy = cells[i].cy + dy;
+        for (std::int32_t j = head[bucketOf(cx, cy)]; j >= 0; j = next[j])
+          if (static_cast<std::size_t>(j) > i && cells[j].cx == cx && cells[j].cy == cy)
+            pair(ai, atoms[j]->GetIdx());
+      }
+  }
+  if (work != nullptr) *work += n + pairs;
   return score;
 }
 
-unsigned QZResolve2DOverlaps(QZ2DLayout& layout, unsigned rootIdx, float dx, float dy) {
+QZ2DRepairCount QZResolve2DOverlaps(QZ2DLayout& layout, unsigned rootIdx, float dx, float dy) {
   return Repair(layout, rootIdx, dx, dy).Run();
 }
 

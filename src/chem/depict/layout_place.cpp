@@ -408,9 +408,8 @@ void QZPlace2DAtoms(QZ2DLayout& layout, unsigned rootIdx, float dx, float dy) {
     const QZ2DLink& link = layout.Links(f.atom)[k];
     QZ2DAtomRecord& n = layout.Atom(link.nbrIdx);
     if (n.placed) continue;
-    const double phi = a.slots[k];
-    const double c = std::cos(phi);
-    const double s = std::sin(phi);
+    double c, s;
+    layout.SlotTrig(f.atom, k, c, s);
     float vx, vy;
     if (f.ccw) {
       vx = static_cast<float>(f.dx * c - f.dy * s);
@@ -426,10 +425,9 @@ void QZPlace2DAtoms(QZ2DLayout& layout, unsigned rootIdx, float dx, float dy) {
     const bool ccw = b.flip ? !f.ccw : f.ccw;
     // The neighbour's frame: turning it by the neighbour's slot for this atom, in the
     // neighbour's sense, must point back along -v; so turn -v the other way.
-    const int back = QZ2DNeighbourSlot(layout, link.nbrIdx, f.atom);
-    const double psi = back >= 0 ? n.slots[back] : 0.0;
-    const double cp = std::cos(psi);
-    const double sp = std::sin(psi);
+    const int back = layout.BackSlot(f.atom, k);
+    double cp = 1.0, sp = 0.0;
+    if (back >= 0) layout.SlotTrig(link.nbrIdx, static_cast<unsigned>(back), cp, sp);
     const double bx = -static_cast<double>(vx);
     const double by = -static_cast<double>(vy);
     float ndx, ndy;

@@ -37,6 +37,16 @@ QZ2DLayout::QZ2DLayout(QZMolBase& mol) : mol_(&mol) {
   }
   // The slot array is sized now that its length is known, so the runs never move.
   slots_.assign(links_.size(), -1.0f);
+  trigOf_.assign(links_.size(), 0.0f);
+  cos_.assign(links_.size(), 1.0);
+  sin_.assign(links_.size(), 0.0);
+  backSlot_.assign(links_.size(), -1);
+  for (QZAtomBase* atom : atoms_) {
+    const unsigned idx = atom->GetIdx();
+    const std::span<const QZ2DLink> links = Links(idx);
+    for (unsigned k = 0; k < links.size(); ++k)
+      backSlot_[firstLink_[idx] + k] = QZ2DNeighbourSlot(*this, links[k].nbrIdx, idx);
+  }
   for (QZAtomBase* atom : atoms_) {
     QZ2DAtomRecord& r = atomRecs_[atom->GetIdx()];
     if (r.count != 0) r.slots = slots_.data() + firstLink_[atom->GetIdx()];

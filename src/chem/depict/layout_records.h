@@ -11,6 +11,7 @@
 // the run of its neighbour links (the atom's bonds in bond order), so slot k of an atom
 // belongs to its k-th link.
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -83,6 +84,20 @@ class QZ2DLayout {
     return {links_.data() + firstLink_[idx], atomRecs_[idx].count};
   }
   std::span<const QZ2DLink> Links(const QZAtomBase& atom) const;
+  // The slot of the atom in the frame of its k-th neighbour (its position among that
+  // neighbour's links), -1 when absent.
+  int BackSlot(unsigned idx, unsigned k) const { return backSlot_[firstLink_[idx] + k]; }
+  // Cosine and sine of slot k of the atom, computed again only when the slot changed.
+  void SlotTrig(unsigned idx, unsigned k, double& c, double& s) {
+    const unsigned i = firstLink_[idx] + k;
+    if (trigOf_[i] != slots_[i]) {
+      trigOf_[i] = slots_[i];
+      cos_[i] = std::cos(static_cast<double>(slots_[i]));
+      sin_[i] = std::sin(static_cast<double>(slots_[i]));
+    }
+    c = cos_[i];
+    s = sin_[i];
+  }
   // Cached atom facts by atom index.
   unsigned AtomicNum(unsigned idx) const { return atomicNum_[idx]; }
   bool InRing(unsigned idx) const { return inRing_[idx] != 0; }
@@ -97,6 +112,10 @@ class QZ2DLayout {
   std::vector<float> slots_;
   std::vector<QZ2DLink> links_;
   std::vector<unsigned> firstLink_;
+  std::vector<int> backSlot_;
+  std::vector<float> trigOf_;  // the slot value cos_ and sin_ were computed for
+  std::vector<double> cos_;
+  std::vector<double> sin_;
   std::vector<std::uint16_t> atomicNum_;
   std::vector<std::uint8_t> inRing_;
 };

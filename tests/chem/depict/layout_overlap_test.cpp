@@ -79,7 +79,7 @@ TEST(Layout2DOverlapTests, CleanFirstDrawingEndsRepairAtOnce) {
   for (const char* smiles : {"CCCC", "c1ccccc1CCO", "CC(C)(C)C"}) {
     AngleSteps steps(smiles);
     const unsigned root = steps.layout.Atoms().front()->GetIdx();
-    EXPECT_EQ(QZResolve2DOverlaps(steps.layout, root, 1.0f, 0.0f), 1u) << smiles;
+    EXPECT_EQ(QZResolve2DOverlaps(steps.layout, root, 1.0f, 0.0f).tries, 1u) << smiles;
     EXPECT_EQ(QZScore2DOverlap(steps.layout), 0u) << smiles;
   }
 }
@@ -92,9 +92,10 @@ TEST(Layout2DOverlapTests, RepairRemovesOverlapsOfCrowdedChains) {
     const unsigned root = steps.layout.Atoms().front()->GetIdx();
     QZPlace2DAtoms(steps.layout, root, 1.0f, 0.0f);
     const std::uint64_t first = QZScore2DOverlap(steps.layout);
-    const unsigned tries = QZResolve2DOverlaps(steps.layout, root, 1.0f, 0.0f);
+    const QZ2DRepairCount count = QZResolve2DOverlaps(steps.layout, root, 1.0f, 0.0f);
     EXPECT_LE(QZScore2DOverlap(steps.layout), first) << smiles;
-    EXPECT_LT(tries, kMax2DRepairTries) << smiles;
+    EXPECT_LT(count.tries, kMax2DRepairTries) << smiles;
+    EXPECT_LT(count.work, kMax2DRepairWork) << smiles;
   }
 }
 
@@ -107,7 +108,7 @@ struct ForcedOverlap {
     QZ2DAtomRecord& c1 = steps.layout.Atom(1);
     c1.slots[QZ2DNeighbourSlot(steps.layout, 1, 0)] = c1.slots[QZ2DNeighbourSlot(steps.layout, 1, 3)];
     for (const QZBondBase* bond : steps.layout.Bonds()) flippable += steps.layout.Bond(bond->GetIdx()).flippable;
-    tries = QZResolve2DOverlaps(steps.layout, 0, 1.0f, 0.0f);
+    tries = QZResolve2DOverlaps(steps.layout, 0, 1.0f, 0.0f).tries;
   }
   AngleSteps steps;
   unsigned flippable = 0;
