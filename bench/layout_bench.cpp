@@ -100,11 +100,11 @@ std::string Peptide() {
   return s + "O";
 }
 
-// A dendritic polyester: generations of branch points, about 2,000 heavy atoms.
+// A branched polyester of about 2,000 atoms: a chain of quaternary branch points, each
+// carrying a methyl and an ester arm.
 std::string Polymer() {
   std::string s = "C";
-  // Each unit: an ester and a quaternary branch carrying two arms and a methyl.
-  for (int i = 0; i < 200; ++i) s += "C(C)(COC(=O)CC)COC(=O)C";
+  for (int i = 0; i < 154; ++i) s += "C(C)(COC(=O)CC)COC(=O)C";
   return s + "C";
 }
 
