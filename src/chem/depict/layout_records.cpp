@@ -31,7 +31,7 @@ QZ2DLayout::QZ2DLayout(QZMolBase& mol) : mol_(&mol) {
     for (const QZNbrLink& link : QZAtomNbrs(*atom))
       if (link.nbr != nullptr && link.nbrIdx < maxAtom && link.bondIdx < maxBond)
         links_.push_back({link.nbr, link.bond, link.nbrIdx, link.bondIdx});
-    atomRecs_[idx].count = static_cast<std::uint16_t>(links_.size() - firstLink_[idx]);
+    atomRecs_[idx].count = static_cast<std::uint32_t>(links_.size() - firstLink_[idx]);
     atomicNum_[idx] = static_cast<std::uint16_t>(atom->GetAtomicNum());
     inRing_[idx] = atom->IsInRing() ? 1 : 0;
   }

@@ -32,7 +32,7 @@ struct QZ2DAtomRecord {
   float y = 0.0f;
   float preferred = -1.0f;  // direction for the remaining exocyclic neighbours; -1 = none
   std::uint32_t label = 0;  // tree label, 0 = not yet labelled
-  std::uint16_t count = 0;  // number of slots (explicit neighbours)
+  std::uint32_t count = 0;  // number of slots (explicit neighbours)
   // 0 none; 1 fused atom with four neighbours whose exocyclic neighbour may move;
   // 2 four neighbours in the square arrangement; 3 four neighbours, two assigned early.
   std::uint8_t mark = 0;

@@ -43,6 +43,18 @@ bool PlaceFusedChild(QZ2DLayout& layout, QZ2DRing& child, const QZ2DRing& parent
   return sense;
 }
 
+// The unplaced rings fused to a placed parent, each placed as drawn from a parent of
+// sense true, then the rings fused to them.
+void PlaceRingsFusedTo(QZ2DLayout& layout, const QZ2DRing& parent, const QZ2DRingList& rings) {
+  for (const auto& ring : rings) {
+    if (ring->Placed()) continue;
+    const QZBondBase* bond = parent.FindFusionBond(layout, *ring);
+    if (bond == nullptr) continue;
+    const bool sense = PlaceFusedChild(layout, *ring, parent, *bond, true);
+    ring->PlaceFusedRings(layout, rings, sense);
+  }
+}
+
 }  // namespace
 
 QZ2DRing::QZ2DRing(std::vector<QZAtomBase*> atoms) : atoms_(std::move(atoms)) {
@@ -311,13 +323,7 @@ void QZPlace2DRings(QZ2DLayout& layout) {
     for (const auto& ring : rings)
       if (ring->Size() < smallest->Size()) smallest = ring.get();
     smallest->AssignAngles(layout, true);
-    for (const auto& ring : rings) {
-      if (ring->Placed()) continue;
-      const QZBondBase* bond = smallest->FindFusionBond(layout, *ring);
-      if (bond == nullptr) continue;
-      const bool sense = PlaceFusedChild(layout, *ring, *smallest, *bond, true);
-      ring->PlaceFusedRings(layout, rings, sense);
-    }
+    PlaceRingsFusedTo(layout, *smallest, rings);
     for (bool changed = true; changed;) {
       changed = false;
       for (const auto& b : rings) {
@@ -328,13 +334,7 @@ void QZPlace2DRings(QZ2DLayout& layout) {
           if (spiro == nullptr) continue;
           b->AttachSpiro(layout, *spiro);
           changed = true;
-          for (const auto& e : rings) {
-            if (e->Placed()) continue;
-            const QZBondBase* bond = b->FindFusionBond(layout, *e);
-            if (bond == nullptr) continue;
-            const bool sense = PlaceFusedChild(layout, *e, *b, *bond, true);
-            e->PlaceFusedRings(layout, rings, sense);
-          }
+          PlaceRingsFusedTo(layout, *b, rings);
           break;
         }
       }
