@@ -28,6 +28,10 @@
 // before it: counts, each atom's neighbours, title, SD data, groups and the number of
 // generic items.
 //
+// A copy of each molecule of up to kLayoutLimit atoms is laid out in 2D (macrocycle
+// switch from bit 2 of the last byte): every atom must get finite coordinates with z = 0
+// and the molecule dimension 2.
+//
 // A copy of each molecule read goes through residue perception, from nothing and then
 // keeping every field it has, and its residues are listed.
 //
@@ -39,6 +43,7 @@
 // reaches. Recommended: -max_len=256.
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -49,6 +54,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "chem/depict/layout_2d.h"
 #include "chem/model/graph_mol.h"
 #include "chem/model/mini_mol.h"
 #include "chem/model/mol_factory.h"
@@ -310,7 +316,21 @@ std::uint32_t SeedOf(const std::uint8_t* data, std::size_t size) {
   return hash;
 }
 
+// Lays out a copy of the molecule and checks the coordinates.
+void CheckLayout(const QZMolBase& mol, bool macrocycles) {
+  QZChem::QZGraphMolecule laid(mol);
+  if (!QZChem::QZGenerate2DCoords(laid, macrocycles)) return;
+  if (laid.NumAtoms() != 0 && laid.GetDimension() != 2) std::abort();
+  std::unique_ptr<QZChem::QZAtomIter> atoms(laid.GetAtoms());
+  for (; atoms->IsValid(); atoms->Next()) {
+    double xyz[3];
+    laid.GetCoords(atoms->Target(), xyz);
+    if (!std::isfinite(xyz[0]) || !std::isfinite(xyz[1]) || xyz[2] != 0.0) std::abort();
+  }
+}
+
 constexpr std::size_t kMaxInput = 4096;
+constexpr unsigned kLayoutLimit = 300;
 constexpr std::size_t kHeavyLimit = 256;
 
 }  // namespace
@@ -340,6 +360,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string sln;
   QZChem::QZWriteSLN(sln, mol, data[size - 1]);
   if (read) WriteAndReadBack(mol, flavor, !options.keepAromaticBondOrders, rounds == 2, SeedOf(data, size));
+  if (mol.NumAtoms() <= kLayoutLimit) CheckLayout(mol, (data[size - 1] & 4) != 0);
   if (text.size() > kHeavyLimit) return 0;
   const unsigned heavy = data[size - 1] & 0x3;
   // Taken before the compact form's deletions.

@@ -1,0 +1,117 @@
+// 2D layout of real molecules: the NCI sample of rdkit-data read once, then laid out
+// again and again (the layout does not depend on earlier coordinates). Besides the
+// molecules per second, one timed pass over the set reports the time per molecule as
+// counters: mean_ms, p99_ms and max_ms. scripts/bench_layout_rdkit.py times RDKit's
+// Compute2DCoords on the same SMILES the same way.
+//
+// Large single molecules: a 500-residue peptide and a branched polymer of about 2,000
+// heavy atoms, both from SMILES.
+//
+//   QZ_LAYOUT_BENCH_FILE=path   lay out a SMILES file of your own instead of the NCI sample
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chem/depict/layout_2d.h"
+#include "chem/model/graph_mol.h"
+#include "chem/smiles/read_smiles.h"
+#include "system/error_handler.h"
+
+namespace {
+
+using namespace QZChem;
+
+constexpr const char* kNci = "/usr/share/RDKit/Data/NCI/first_5K.smi";
+
+std::vector<std::unique_ptr<QZGraphMolecule>> ReadMolecules(const std::string& path) {
+  QZSystem::QZGlobalErrorHandler.SetFatalOnError(false);
+  QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Fatal);
+  std::vector<std::unique_ptr<QZGraphMolecule>> out;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::string smiles = line.substr(0, line.find_first_of(" \t\r"));
+    if (smiles.empty()) continue;
+    auto mol = std::make_unique<QZGraphMolecule>();
+    if (QZReadSmiles(*mol, smiles)) out.push_back(std::move(mol));
+  }
+  return out;
+}
+
+void BM_Layout2DSet(benchmark::State& state) {
+  const char* own = std::getenv("QZ_LAYOUT_BENCH_FILE");
+  const auto mols = ReadMolecules(own != nullptr ? own : kNci);
+  if (mols.empty()) {
+    state.SkipWithError("no molecules");
+    return;
+  }
+  for (auto _ : state)
+    for (const auto& mol : mols) benchmark::DoNotOptimize(QZGenerate2DCoords(*mol, false));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(mols.size()));
+
+  // Per molecule: the best of three timed layouts.
+  std::vector<double> ms;
+  ms.reserve(mols.size());
+  for (const auto& mol : mols) {
+    double best = 1e30;
+    for (int round = 0; round < 3; ++round) {
+      const auto start = std::chrono::steady_clock::now();
+      QZGenerate2DCoords(*mol, false);
+      best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    ms.push_back(best);
+  }
+  std::sort(ms.begin(), ms.end());
+  double sum = 0;
+  for (double t : ms) sum += t;
+  state.counters["molecules"] = static_cast<double>(mols.size());
+  state.counters["mean_ms"] = sum / static_cast<double>(ms.size());
+  state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+  state.counters["max_ms"] = ms.back();
+}
+BENCHMARK(BM_Layout2DSet)->Unit(benchmark::kMillisecond);
+
+void LayoutOne(benchmark::State& state, const std::string& smiles) {
+  QZGraphMolecule mol;
+  if (!QZReadSmiles(mol, smiles)) {
+    state.SkipWithError("unreadable SMILES");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(QZGenerate2DCoords(mol, false));
+  state.counters["atoms"] = static_cast<double>(mol.NumAtoms());
+}
+
+// 500 residues cycling through ten amino acids, as a linear peptide.
+std::string Peptide() {
+  const char* residues[] = {"N[C@@H](C)C(=O)",        "N[C@@H](CC(C)C)C(=O)",   "N[C@@H](Cc1ccccc1)C(=O)",
+                            "N[C@@H](CO)C(=O)",       "N[C@@H](CCCCN)C(=O)",    "N[C@@H](CC(=O)O)C(=O)",
+                            "N[C@@H](Cc1c[nH]c2ccccc12)C(=O)", "N1[C@@H](CCC1)C(=O)", "NCC(=O)",
+                            "N[C@@H](CCSC)C(=O)"};
+  std::string s;
+  for (int i = 0; i < 500; ++i) s += residues[i % 10];
+  return s + "O";
+}
+
+// A branched polyester of about 2,000 atoms: a chain of quaternary branch points, each
+// carrying a methyl and an ester arm.
+std::string Polymer() {
+  std::string s = "C";
+  for (int i = 0; i < 154; ++i) s += "C(C)(COC(=O)CC)COC(=O)C";
+  return s + "C";
+}
+
+void BM_Layout2DPeptide(benchmark::State& state) { LayoutOne(state, Peptide()); }
+BENCHMARK(BM_Layout2DPeptide)->Unit(benchmark::kMillisecond);
+
+void BM_Layout2DPolymer(benchmark::State& state) { LayoutOne(state, Polymer()); }
+BENCHMARK(BM_Layout2DPolymer)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,208 @@
+#!/usr/bin/env python3
+"""Measures 2D drawings: ours (examples/layout_coords) beside RDKit's Compute2DCoords,
+Open Babel's gen2D (pybel make2D) and Indigo's layout, on the same molecules.
+
+Heavy atoms only, scaled so that the median bond is 1: an overlap is a non-bonded pair
+closer than 0.5; coincident atoms are closer than 0.1; a crossing is two bonds without a
+shared atom whose segments properly cross; a molecule is clean without overlap and
+crossing. The spread of bond lengths is reported apart, and the time per molecule
+(p50, p99, max). A peer that is not installed is left out.
+
+Sets: the NCI sample and the WEHI set of rdkit-data, PubChem's 200 of its DbCLI test data
+(turned into SMILES with RDKit), and tests/data/layout_hard.smi (the molecules of the NCI
+sample that no peer draws cleanly; rewrite it with --write-hard).
+
+Usage: layout_quality.py BUILD_DIR [--limit N] [--sets nci,wehi,pubchem,hard] [--write-hard]
+(run with the system python, where the peers are installed: /usr/bin/python3)
+"""
+
+import argparse
+import math
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+NCI = "/usr/share/RDKit/Data/NCI/first_5K.smi"
+WEHI = "/usr/share/RDKit/Data/Pains/test_data/wehi_mols.csv"
+PUBCHEM = "/usr/share/RDKit/Projects/DbCLI/testData/pubchem.200.sdf"
+HERE = os.path.dirname(os.path.abspath(__file__))
+HARD = os.path.join(HERE, "..", "tests", "data", "layout_hard.smi")
+
+
+def read_set(name, limit):
+    if name == "nci":
+        smiles = [line.split()[0] for line in open(NCI) if line.strip()]
+    elif name == "wehi":
+        smiles = [line.split('","')[0].strip('"') for line in open(WEHI) if line.strip()]
+    elif name == "pubchem":
+        from rdkit import Chem
+        smiles = [Chem.MolToSmiles(m) for m in Chem.SDMolSupplier(PUBCHEM) if m is not None]
+    elif name == "hard":
+        smiles = [line.split()[0] for line in open(HARD) if line.strip() and not line.startswith("#")]
+    else:
+        sys.exit(f"unknown set {name}")
+    return smiles[:limit] if limit else smiles
+
+
+# A drawing: list of (atomic number, x, y), list of bonds (i, j), seconds.
+def ours(build, smiles):
+    tool = os.path.join(build, "bin", "layout_coords")
+    out = subprocess.run([tool], input="\n".join(smiles) + "\n", capture_output=True, text=True, check=True).stdout
+    drawings = []
+    for line in out.splitlines():
+        fields = line.split("\t")
+        if fields[1] == "error":
+            drawings.append(None)
+            continue
+        atoms = [tuple(float(v) for v in a.split(",")) for a in fields[3].split(";")] if fields[3] else []
+        bonds = [tuple(int(v) for v in b.split("-")) for b in fields[4].split(";")] if len(fields) > 4 and fields[4] else []
+        drawings.append(([(int(a[0]), a[1], a[2]) for a in atoms], bonds, float(fields[1]) / 1e6))
+    return drawings
+
+
+def rdkit(smiles):
+    from rdkit import Chem, RDLogger
+    from rdkit.Chem import rdDepictor
+    RDLogger.DisableLog("rdApp.*")
+    drawings = []
+    for s in smiles:
+        m = Chem.MolFromSmiles(s)
+        if m is None:
+            drawings.append(None)
+            continue
+        start = time.perf_counter()
+        rdDepictor.Compute2DCoords(m)
+        elapsed = time.perf_counter() - start
+        conf = m.GetConformer()
+        atoms = [(a.GetAtomicNum(), conf.GetAtomPosition(a.GetIdx()).x, conf.GetAtomPosition(a.GetIdx()).y)
+                 for a in m.GetAtoms()]
+        bonds = [(b.GetBeginAtomIdx(), b.GetEndAtomIdx()) for b in m.GetBonds()]
+        drawings.append((atoms, bonds, elapsed))
+    return drawings
+
+
+def openbabel(smiles):
+    from openbabel import pybel
+    pybel.ob.obErrorLog.SetOutputLevel(0)
+    drawings = []
+    for s in smiles:
+        try:
+            m = pybel.readstring("smi", s)
+        except OSError:
+            drawings.append(None)
+            continue
+        start = time.perf_counter()
+        m.make2D()
+        elapsed = time.perf_counter() - start
+        atoms = [(a.atomicnum, a.coords[0], a.coords[1]) for a in m.atoms]
+        bonds = [(b.GetBeginAtomIdx() - 1, b.GetEndAtomIdx() - 1) for b in pybel.ob.OBMolBondIter(m.OBMol)]
+        drawings.append((atoms, bonds, elapsed))
+    return drawings
+
+
+def indigo(smiles):
+    from indigo import Indigo
+    ind = Indigo()
+    drawings = []
+    for s in smiles:
+        try:
+            m = ind.loadMolecule(s)
+        except Exception:  # noqa: BLE001 - any parse failure
+            drawings.append(None)
+            continue
+        start = time.perf_counter()
+        m.layout()
+        elapsed = time.perf_counter() - start
+        atoms = [(a.atomicNumber(), a.xyz()[0], a.xyz()[1]) for a in m.iterateAtoms()]
+        bonds = [(b.source().index(), b.destination().index()) for b in m.iterateBonds()]
+        drawings.append((atoms, bonds, elapsed))
+    return drawings
+
+
+def crosses(p1, p2, p3, p4):
+    def orient(a, b, c):
+        v = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])
+        return 0 if abs(v) < 1e-9 else (1 if v > 0 else -1)
+    return (orient(p1, p2, p3) * orient(p1, p2, p4) < 0) and (orient(p3, p4, p1) * orient(p3, p4, p2) < 0)
+
+
+def measure(drawing):
+    """(clean, has overlap, has coincident, has crossing, bond-length spread) of one drawing."""
+    atoms, bonds, _ = drawing
+    heavy = [i for i, a in enumerate(atoms) if a[0] != 1]
+    keep = set(heavy)
+    hb = [(i, j) for i, j in bonds if i in keep and j in keep]
+    if not hb:
+        return True, False, False, False, 0.0
+    lengths = [math.dist(atoms[i][1:], atoms[j][1:]) for i, j in hb]
+    scale = statistics.median(lengths) or 1.0
+    pos = {i: (atoms[i][1] / scale, atoms[i][2] / scale) for i in heavy}
+    bonded = set(hb) | {(j, i) for i, j in hb}
+    overlap = coincident = False
+    for a in range(len(heavy)):
+        for b in range(a + 1, len(heavy)):
+            i, j = heavy[a], heavy[b]
+            d = math.dist(pos[i], pos[j])
+            if d < 0.1:
+                coincident = True
+            if d < 0.5 and (i, j) not in bonded:
+                overlap = True
+    crossing = False
+    for a in range(len(hb)):
+        for b in range(a + 1, len(hb)):
+            (i, j), (k, l) = hb[a], hb[b]
+            if len({i, j, k, l}) == 4 and crosses(pos[i], pos[j], pos[k], pos[l]):
+                crossing = True
+                break
+        if crossing:
+            break
+    spread = (max(lengths) - min(lengths)) / scale
+    return not overlap and not crossing, overlap, coincident, crossing, spread
+
+
+def report(name, drawings):
+    done = [d for d in drawings if d is not None]
+    if not done:
+        return None
+    results = [measure(d) for d in done]
+    times = sorted(d[2] * 1e3 for d in done)
+    clean = sum(r[0] for r in results)
+    p99 = times[min(len(times) - 1, int(0.99 * len(times)))]
+    print(f"  {name:10s} molecules {len(done):5d}  clean {100.0 * clean / len(done):5.1f}%  "
+          f"overlap {sum(r[1] for r in results):4d}  coincident {sum(r[2] for r in results):4d}  "
+          f"crossing {sum(r[3] for r in results):4d}  spread>0.3 {sum(r[4] > 0.3 for r in results):4d}  "
+          f"ms p50 {statistics.median(times):.3f} p99 {p99:.3f} max {times[-1]:.1f}")
+    return [r[0] if r else None for r in (measure(d) if d is not None else None for d in drawings)]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("build")
+    parser.add_argument("--limit", type=int, default=0)
+    parser.add_argument("--sets", default="nci,wehi,pubchem,hard")
+    parser.add_argument("--write-hard", action="store_true")
+    args = parser.parse_args()
+    peers = {"rdkit": rdkit, "openbabel": openbabel, "indigo": indigo}
+    for set_name in args.sets.split(","):
+        smiles = read_set(set_name, args.limit)
+        print(f"{set_name}: {len(smiles)} SMILES")
+        report("ours", ours(args.build, smiles))
+        clean_by_peer = []
+        for name, run in peers.items():
+            try:
+                clean_by_peer.append(report(name, run(smiles)))
+            except ImportError:
+                print(f"  {name:10s} not installed")
+        if args.write_hard and set_name == "nci":
+            hard = [s for i, s in enumerate(smiles) if all(c is not None and not c[i] for c in clean_by_peer if c)]
+            with open(HARD, "w") as f:
+                f.write("# molecules of rdkit-data's NCI sample that no peer draws cleanly; "
+                        "written by scripts/layout_quality.py --write-hard\n")
+                f.writelines(s + "\n" for s in hard)
+            print(f"  wrote {len(hard)} to {HARD}")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,110 @@
+// The driver: components laid out one by one and packed left to right.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "chem/depict/layout_2d.h"
+#include "layout_fixture.h"
+
+namespace QZChem {
+namespace {
+
+using Testing::Coords;
+using Testing::FromSmiles;
+
+struct Extent {
+  double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+};
+
+Extent ExtentOf(const QZMolBase& mol, const std::vector<unsigned>& atoms) {
+  Extent e;
+  for (unsigned i : atoms) {
+    const Testing::Point p = Coords(mol, i);
+    e.minX = std::min(e.minX, p.x), e.maxX = std::max(e.maxX, p.x);
+    e.minY = std::min(e.minY, p.y), e.maxY = std::max(e.maxY, p.y);
+  }
+  return e;
+}
+
+TEST(Layout2DDriverTests, SodiumAcetateComponents) {
+  auto mol = FromSmiles("CC(=O)[O-].[Na+]");
+  ASSERT_TRUE(QZGenerate2DCoords(*mol, false));
+  const Extent acetate = ExtentOf(*mol, {0, 1, 2, 3});
+  EXPECT_NEAR(acetate.minX, 0.0, 1e-5);
+  EXPECT_NEAR(acetate.minY + acetate.maxY, 0.0, 1e-5);  // centred on y = 0
+  const Testing::Point na = Coords(*mol, 4);
+  EXPECT_NEAR(na.x, acetate.maxX + 2.0, 1e-5);
+  EXPECT_NEAR(na.y, 0.0, 1e-6);
+  EXPECT_EQ(mol->GetDimension(), 2u);
+}
+
+TEST(Layout2DDriverTests, ReactionSidesAreFartherApart) {
+  auto mol = FromSmiles("[CH3:1][OH:2].[CH4:3]>>[CH3:1][O:2][CH3:3]");
+  ASSERT_TRUE(mol->IsRxn());
+  std::vector<unsigned> roles, maps;
+  for (const QZAtomBase* atom : Testing::Atoms(*mol)) {
+    roles.push_back(atom->GetRxnRole());
+    maps.push_back(atom->GetMapIdx());
+  }
+  ASSERT_NE(roles.front(), roles.back());
+  ASSERT_TRUE(QZGenerate2DCoords(*mol, false));
+  const Extent a = ExtentOf(*mol, {0, 1});
+  const Extent b = ExtentOf(*mol, {2});
+  const Extent c = ExtentOf(*mol, {3, 4, 5});
+  EXPECT_NEAR(b.minX - a.maxX, 2.0, 1e-5);
+  EXPECT_NEAR(c.minX - b.maxX, 4.0, 1e-5);
+  EXPECT_TRUE(mol->IsRxn());
+  unsigned i = 0;
+  for (const QZAtomBase* atom : Testing::Atoms(*mol)) {
+    EXPECT_EQ(atom->GetRxnRole(), roles[i]) << i;
+    EXPECT_EQ(atom->GetMapIdx(), maps[i]) << i;
+    ++i;
+  }
+  EXPECT_EQ(mol->GetDimension(), 2u);
+}
+
+TEST(Layout2DDriverTests, RolesWithoutReactionFlagComeBackAsReaction) {
+  auto mol = FromSmiles("CO.C");
+  const auto atoms = Testing::Atoms(*mol);
+  atoms[0]->SetRxnRole(1), atoms[1]->SetRxnRole(1), atoms[2]->SetRxnRole(3);
+  ASSERT_FALSE(mol->IsRxn());
+  ASSERT_TRUE(QZGenerate2DCoords(*mol, false));
+  EXPECT_TRUE(mol->IsRxn());
+  EXPECT_EQ(atoms[2]->GetRxnRole(), 3u);
+  EXPECT_NEAR(Coords(*mol, 2).x - ExtentOf(*mol, {0, 1}).maxX, 4.0, 1e-5);
+}
+
+TEST(Layout2DDriverTests, SingleComponentIsNotRecentred) {
+  for (const char* smiles : {"CCCCCC", "c1ccccc1CCN", "[CH3:7]CC(=O)O"}) {
+    auto mol = FromSmiles(smiles);
+    const unsigned map = Testing::Atoms(*mol)[0]->GetMapIdx();
+    ASSERT_TRUE(QZGenerate2DCoords(*mol, false));
+    const Testing::Point root = Coords(*mol, 0);
+    EXPECT_EQ(root.x, 0.0) << smiles;
+    EXPECT_EQ(root.y, 0.0) << smiles;
+    EXPECT_EQ(Testing::Atoms(*mol)[0]->GetMapIdx(), map) << smiles;
+    EXPECT_FALSE(mol->IsRxn()) << smiles;
+  }
+}
+
+TEST(Layout2DDriverTests, ComponentsKeepTheirOwnShape) {
+  // Each component is laid out as it would be alone, then shifted.
+  auto pair = FromSmiles("c1ccccc1O.CCCC");
+  auto alone = FromSmiles("CCCC");
+  ASSERT_TRUE(QZGenerate2DCoords(*pair, false));
+  ASSERT_TRUE(QZGenerate2DCoords(*alone, false));
+  for (unsigned i = 0; i < 3; ++i) {
+    const double d1 = Testing::Distance(Coords(*pair, 7 + i), Coords(*pair, 8 + i));
+    const double d2 = Testing::Distance(Coords(*alone, i), Coords(*alone, i + 1));
+    EXPECT_NEAR(d1, d2, 1e-5);
+  }
+  EXPECT_NEAR(Testing::Distance(Coords(*pair, 7), Coords(*pair, 10)),
+              Testing::Distance(Coords(*alone, 0), Coords(*alone, 3)), 1e-5);
+}
+
+}  // namespace
+}  // namespace QZChem
