@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -88,7 +89,9 @@ struct ReadState {
   bool atomsSeen = false;
   bool titleTaken = false;
   std::unordered_map<int, QZAtomBase*> serials;
-  std::vector<AnisouEntry> anisou;  // in file order
+  // In file order, kept in blocks: a structure has an ANISOU line per atom, and a list in
+  // one piece would be moved, and fresh pages touched, at every growth.
+  std::deque<AnisouEntry> anisou;
   std::vector<std::string> secondaryStructure;  // HELIX and SHEET lines in file order
 };
 
@@ -243,7 +246,7 @@ void ReadCompndRecord(std::string_view line, ReadState& state) {
 // lies in the residue the line names. Distinct serial numbers name distinct atoms, so
 // the order in which they apply does not matter.
 void ApplyAnisou(ReadState& state) {
-  std::vector<AnisouEntry>& entries = state.anisou;
+  std::deque<AnisouEntry>& entries = state.anisou;
   const auto bySerial = [](const AnisouEntry& a, const AnisouEntry& b) { return a.serial < b.serial; };
   if (!std::is_sorted(entries.begin(), entries.end(), bySerial))
     std::stable_sort(entries.begin(), entries.end(), bySerial);
@@ -279,9 +282,12 @@ QZResidue RangeResidue(std::string_view line, std::size_t nameColumn, std::size_
 }
 
 // Consecutive atoms whose residue keys are identical: a range test of one holds for all.
+// The residue is the first atom's record (or the default one), which stays in place
+// while ranges are applied; the atoms are positions first to last - 1 in the atom list.
 struct ResidueRun {
-  QZResidue residue;
-  std::vector<QZAtomBase*> atoms;
+  const QZResidue* residue;
+  std::uint32_t first;
+  std::uint32_t last;
 };
 
 bool SameKeys(const QZResidue& a, const QZResidue& b) {
@@ -314,26 +320,30 @@ bool KeyLess(const QZResidue& a, const QZResidue& b) {
 // written at most once. True when some range held an atom.
 bool ApplyRanges(QZMolBase& mol, const std::vector<SecondaryRange>& ranges) {
   if (ranges.empty()) return false;
+  std::vector<QZAtomBase*> atoms;
   std::vector<ResidueRun> runs;
   {
-    std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
-    for (; atoms->IsValid(); atoms->Next()) {
-      QZAtomBase* atom = atoms->Target();
+    std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
+    for (; it->IsValid(); it->Next()) {
+      QZAtomBase* atom = it->Target();
       const QZResidue& r = QZAtomGetResidue(*atom);
-      if (runs.empty() || !SameKeys(runs.back().residue, r)) runs.push_back({r, {}});
-      runs.back().atoms.push_back(atom);
+      const auto position = static_cast<std::uint32_t>(atoms.size());
+      if (runs.empty() || !SameKeys(*runs.back().residue, r)) runs.push_back({&r, position, position});
+      atoms.push_back(atom);
+      runs.back().last = position + 1;
     }
   }
   const QZResidue& defaults = QZGetDefaultResidue();
   std::map<std::string, std::vector<ResidueRun*>, std::less<>> chains;
   for (ResidueRun& run : runs)
-    if (run.residue.GetModelNumber() == defaults.GetModelNumber() && run.residue.GetEntityID() == defaults.GetEntityID())
-      chains[run.residue.GetChainID()].push_back(&run);
+    if (run.residue->GetModelNumber() == defaults.GetModelNumber() &&
+        run.residue->GetEntityID() == defaults.GetEntityID())
+      chains[run.residue->GetChainID()].push_back(&run);
   // Per chain, the next run at or after a position that no later range has taken.
   std::map<std::string, std::vector<std::size_t>, std::less<>> next;
   for (auto& [chain, list] : chains) {
     std::stable_sort(list.begin(), list.end(),
-                     [](const ResidueRun* a, const ResidueRun* b) { return KeyLess(a->residue, b->residue); });
+                     [](const ResidueRun* a, const ResidueRun* b) { return KeyLess(*a->residue, *b->residue); });
     std::vector<std::size_t>& n = next[chain];
     n.resize(list.size() + 1);
     for (std::size_t i = 0; i < n.size(); ++i) n[i] = i;
@@ -351,15 +361,16 @@ bool ApplyRanges(QZMolBase& mol, const std::vector<SecondaryRange>& ranges) {
     if (chain == chains.end()) continue;
     std::vector<ResidueRun*>& list = chain->second;
     const auto lo = std::lower_bound(list.begin(), list.end(), &range->start,
-                                     [](const ResidueRun* r, const QZResidue* s) { return KeyLess(r->residue, *s); });
+                                     [](const ResidueRun* r, const QZResidue* s) { return KeyLess(*r->residue, *s); });
     const auto hi = std::upper_bound(list.begin(), list.end(), &range->end,
-                                     [](const QZResidue* e, const ResidueRun* r) { return KeyLess(*e, r->residue); });
+                                     [](const QZResidue* e, const ResidueRun* r) { return KeyLess(*e, *r->residue); });
     if (lo >= hi) continue;
     changed = true;
     std::vector<std::size_t>& n = next[chain->first];
     const auto last = static_cast<std::size_t>(hi - list.begin());
     for (std::size_t i = find(n, static_cast<std::size_t>(lo - list.begin())); i < last; i = find(n, i)) {
-      for (QZAtomBase* atom : list[i]->atoms) QZAtomSetSecondaryStructure(*atom, static_cast<int>(range->packed));
+      for (std::uint32_t k = list[i]->first; k < list[i]->last; ++k)
+        QZAtomSetSecondaryStructure(*atoms[k], static_cast<int>(range->packed));
       n[i] = i + 1;
     }
   }
