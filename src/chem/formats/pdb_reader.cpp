@@ -78,6 +78,50 @@ struct AnisouEntry {
   int values[6] = {};
 };
 
+// The atoms by serial number. Serial numbers of a structure run from 1 up, about one per
+// atom: those within a few times the atoms read so far are kept in a table indexed by the
+// number, and any other (negative, or far ahead of the atoms) in a hash map.
+class SerialIndex {
+ public:
+  // The slot of the serial number; null when no atom has it yet.
+  QZAtomBase*& Slot(int serial) {
+    if (serial >= 0 && static_cast<std::size_t>(serial) >= table_.size() &&
+        static_cast<std::size_t>(serial) < kTableSlack + 4 * atoms_)
+      Grow(static_cast<std::size_t>(serial) + 1);
+    if (serial >= 0 && static_cast<std::size_t>(serial) < table_.size()) return table_[static_cast<std::size_t>(serial)];
+    return others_[serial];
+  }
+
+  QZAtomBase* Find(int serial) const {
+    if (serial >= 0 && static_cast<std::size_t>(serial) < table_.size()) return table_[static_cast<std::size_t>(serial)];
+    const auto it = others_.find(serial);
+    return it != others_.end() ? it->second : nullptr;
+  }
+
+  void CountAtom() { ++atoms_; }
+
+ private:
+  static constexpr std::size_t kTableSlack = 1024;
+
+  // Widens the table to cover the serial numbers below size (at least doubling it), and
+  // moves into it the entries of the map that it now covers.
+  void Grow(std::size_t size) {
+    table_.resize(std::max(size, 2 * table_.size()), nullptr);
+    for (auto it = others_.begin(); it != others_.end();) {
+      if (it->first >= 0 && static_cast<std::size_t>(it->first) < table_.size()) {
+        table_[static_cast<std::size_t>(it->first)] = it->second;
+        it = others_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  std::vector<QZAtomBase*> table_;
+  std::unordered_map<int, QZAtomBase*> others_;
+  std::size_t atoms_ = 0;
+};
+
 // What one call keeps while it reads.
 struct ReadState {
   ReadState(QZMolBase& m, unsigned f) : mol(m), flavor(f) {}
@@ -88,7 +132,7 @@ struct ReadState {
   int fragmentNumber = 1;
   bool atomsSeen = false;
   bool titleTaken = false;
-  std::unordered_map<int, QZAtomBase*> serials;
+  SerialIndex serials;
   // In file order, kept in blocks: a structure has an ANISOU line per atom, and a list in
   // one piece would be moved, and fresh pages touched, at every growth.
   std::deque<AnisouEntry> anisou;
@@ -129,8 +173,8 @@ void ReadAtomRecord(std::string_view line, bool hetero, ReadState& state) {
 
   const int serial = IntColumns(line, 7, 5);
   // A repeated serial number keeps the earlier atom only against a later hydrogen.
-  if (auto [it, inserted] = state.serials.try_emplace(serial, atom); !inserted && atom->GetAtomicNum() != 1)
-    it->second = atom;
+  state.serials.CountAtom();
+  if (QZAtomBase*& slot = state.serials.Slot(serial); slot == nullptr || atom->GetAtomicNum() != 1) slot = atom;
 
   QZResidue residue;
   if (line.size() >= 60) {
@@ -182,8 +226,7 @@ void ReadAnisouRecord(std::string_view line, ReadState& state) {
 }
 
 QZAtomBase* FindSerial(const ReadState& state, int serial) {
-  const auto it = state.serials.find(serial);
-  return it != state.serials.end() ? it->second : nullptr;
+  return state.serials.Find(serial);
 }
 
 // A neighbour named n times in a row gives a bond of order n (at most 4); the last CONECT
