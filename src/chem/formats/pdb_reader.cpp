@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -133,9 +132,7 @@ struct ReadState {
   bool atomsSeen = false;
   bool titleTaken = false;
   SerialIndex serials;
-  // In file order, kept in blocks: a structure has an ANISOU line per atom, and a list in
-  // one piece would be moved, and fresh pages touched, at every growth.
-  std::deque<AnisouEntry> anisou;
+  std::vector<AnisouEntry> anisou;  // in file order
   std::vector<std::string> secondaryStructure;  // HELIX and SHEET lines in file order
 };
 
@@ -289,7 +286,7 @@ void ReadCompndRecord(std::string_view line, ReadState& state) {
 // lies in the residue the line names. Distinct serial numbers name distinct atoms, so
 // the order in which they apply does not matter.
 void ApplyAnisou(ReadState& state) {
-  std::deque<AnisouEntry>& entries = state.anisou;
+  std::vector<AnisouEntry>& entries = state.anisou;
   const auto bySerial = [](const AnisouEntry& a, const AnisouEntry& b) { return a.serial < b.serial; };
   if (!std::is_sorted(entries.begin(), entries.end(), bySerial))
     std::stable_sort(entries.begin(), entries.end(), bySerial);
