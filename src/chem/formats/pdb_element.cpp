@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 
@@ -15,16 +17,28 @@ namespace {
 
 using QZPDBColumns::Column;
 
-// A set of three-character residue names, sorted at compile time for binary search.
+// Three characters as one number, for comparing residue names in one step.
+constexpr std::uint32_t NameKey(std::string_view name) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(name[0])) << 16 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(name[1])) << 8 |
+         static_cast<unsigned char>(name[2]);
+}
+
+// A set of three-character residue names, as keys sorted at compile time for binary
+// search. A name of another length is in no set.
 template <std::size_t N>
 struct NameSet {
-  std::array<std::string_view, N> names;
-  bool Contains(std::string_view name) const { return std::binary_search(names.begin(), names.end(), name); }
+  std::array<std::uint32_t, N> names;
+  bool Contains(std::string_view name) const {
+    return name.size() == 3 && std::binary_search(names.begin(), names.end(), NameKey(name));
+  }
 };
 
 template <class... T>
 consteval auto MakeNameSet(T... names) {
-  NameSet<sizeof...(T)> set{{std::string_view(names)...}};
+  NameSet<sizeof...(T)> set{{NameKey(names)...}};
+  for (const std::string_view name : {std::string_view(names)...})
+    if (name.size() != 3) throw "residue names have three characters";
   std::sort(set.names.begin(), set.names.end());
   return set;
 }

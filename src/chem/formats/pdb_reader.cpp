@@ -77,6 +77,50 @@ struct AnisouEntry {
   int values[6] = {};
 };
 
+// The atoms by serial number. Serial numbers of a structure run from 1 up, about one per
+// atom: those within a few times the atoms read so far are kept in a table indexed by the
+// number, and any other (negative, or far ahead of the atoms) in a hash map.
+class SerialIndex {
+ public:
+  // The slot of the serial number; null when no atom has it yet.
+  QZAtomBase*& Slot(int serial) {
+    if (serial >= 0 && static_cast<std::size_t>(serial) >= table_.size() &&
+        static_cast<std::size_t>(serial) < kTableSlack + 4 * atoms_)
+      Grow(static_cast<std::size_t>(serial) + 1);
+    if (serial >= 0 && static_cast<std::size_t>(serial) < table_.size()) return table_[static_cast<std::size_t>(serial)];
+    return others_[serial];
+  }
+
+  QZAtomBase* Find(int serial) const {
+    if (serial >= 0 && static_cast<std::size_t>(serial) < table_.size()) return table_[static_cast<std::size_t>(serial)];
+    const auto it = others_.find(serial);
+    return it != others_.end() ? it->second : nullptr;
+  }
+
+  void CountAtom() { ++atoms_; }
+
+ private:
+  static constexpr std::size_t kTableSlack = 1024;
+
+  // Widens the table to cover the serial numbers below size (at least doubling it), and
+  // moves into it the entries of the map that it now covers.
+  void Grow(std::size_t size) {
+    table_.resize(std::max(size, 2 * table_.size()), nullptr);
+    for (auto it = others_.begin(); it != others_.end();) {
+      if (it->first >= 0 && static_cast<std::size_t>(it->first) < table_.size()) {
+        table_[static_cast<std::size_t>(it->first)] = it->second;
+        it = others_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  std::vector<QZAtomBase*> table_;
+  std::unordered_map<int, QZAtomBase*> others_;
+  std::size_t atoms_ = 0;
+};
+
 // What one call keeps while it reads.
 struct ReadState {
   ReadState(QZMolBase& m, unsigned f) : mol(m), flavor(f) {}
@@ -87,7 +131,7 @@ struct ReadState {
   int fragmentNumber = 1;
   bool atomsSeen = false;
   bool titleTaken = false;
-  std::unordered_map<int, QZAtomBase*> serials;
+  SerialIndex serials;
   std::vector<AnisouEntry> anisou;  // in file order
   std::vector<std::string> secondaryStructure;  // HELIX and SHEET lines in file order
 };
@@ -126,8 +170,8 @@ void ReadAtomRecord(std::string_view line, bool hetero, ReadState& state) {
 
   const int serial = IntColumns(line, 7, 5);
   // A repeated serial number keeps the earlier atom only against a later hydrogen.
-  if (auto [it, inserted] = state.serials.try_emplace(serial, atom); !inserted && atom->GetAtomicNum() != 1)
-    it->second = atom;
+  state.serials.CountAtom();
+  if (QZAtomBase*& slot = state.serials.Slot(serial); slot == nullptr || atom->GetAtomicNum() != 1) slot = atom;
 
   QZResidue residue;
   if (line.size() >= 60) {
@@ -179,8 +223,7 @@ void ReadAnisouRecord(std::string_view line, ReadState& state) {
 }
 
 QZAtomBase* FindSerial(const ReadState& state, int serial) {
-  const auto it = state.serials.find(serial);
-  return it != state.serials.end() ? it->second : nullptr;
+  return state.serials.Find(serial);
 }
 
 // A neighbour named n times in a row gives a bond of order n (at most 4); the last CONECT
@@ -279,9 +322,12 @@ QZResidue RangeResidue(std::string_view line, std::size_t nameColumn, std::size_
 }
 
 // Consecutive atoms whose residue keys are identical: a range test of one holds for all.
+// The residue is the first atom's record (or the default one), which stays in place
+// while ranges are applied; the atoms are positions first to last - 1 in the atom list.
 struct ResidueRun {
-  QZResidue residue;
-  std::vector<QZAtomBase*> atoms;
+  const QZResidue* residue;
+  std::uint32_t first;
+  std::uint32_t last;
 };
 
 bool SameKeys(const QZResidue& a, const QZResidue& b) {
@@ -314,26 +360,30 @@ bool KeyLess(const QZResidue& a, const QZResidue& b) {
 // written at most once. True when some range held an atom.
 bool ApplyRanges(QZMolBase& mol, const std::vector<SecondaryRange>& ranges) {
   if (ranges.empty()) return false;
+  std::vector<QZAtomBase*> atoms;
   std::vector<ResidueRun> runs;
   {
-    std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
-    for (; atoms->IsValid(); atoms->Next()) {
-      QZAtomBase* atom = atoms->Target();
+    std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
+    for (; it->IsValid(); it->Next()) {
+      QZAtomBase* atom = it->Target();
       const QZResidue& r = QZAtomGetResidue(*atom);
-      if (runs.empty() || !SameKeys(runs.back().residue, r)) runs.push_back({r, {}});
-      runs.back().atoms.push_back(atom);
+      const auto position = static_cast<std::uint32_t>(atoms.size());
+      if (runs.empty() || !SameKeys(*runs.back().residue, r)) runs.push_back({&r, position, position});
+      atoms.push_back(atom);
+      runs.back().last = position + 1;
     }
   }
   const QZResidue& defaults = QZGetDefaultResidue();
   std::map<std::string, std::vector<ResidueRun*>, std::less<>> chains;
   for (ResidueRun& run : runs)
-    if (run.residue.GetModelNumber() == defaults.GetModelNumber() && run.residue.GetEntityID() == defaults.GetEntityID())
-      chains[run.residue.GetChainID()].push_back(&run);
+    if (run.residue->GetModelNumber() == defaults.GetModelNumber() &&
+        run.residue->GetEntityID() == defaults.GetEntityID())
+      chains[run.residue->GetChainID()].push_back(&run);
   // Per chain, the next run at or after a position that no later range has taken.
   std::map<std::string, std::vector<std::size_t>, std::less<>> next;
   for (auto& [chain, list] : chains) {
     std::stable_sort(list.begin(), list.end(),
-                     [](const ResidueRun* a, const ResidueRun* b) { return KeyLess(a->residue, b->residue); });
+                     [](const ResidueRun* a, const ResidueRun* b) { return KeyLess(*a->residue, *b->residue); });
     std::vector<std::size_t>& n = next[chain];
     n.resize(list.size() + 1);
     for (std::size_t i = 0; i < n.size(); ++i) n[i] = i;
@@ -351,15 +401,16 @@ bool ApplyRanges(QZMolBase& mol, const std::vector<SecondaryRange>& ranges) {
     if (chain == chains.end()) continue;
     std::vector<ResidueRun*>& list = chain->second;
     const auto lo = std::lower_bound(list.begin(), list.end(), &range->start,
-                                     [](const ResidueRun* r, const QZResidue* s) { return KeyLess(r->residue, *s); });
+                                     [](const ResidueRun* r, const QZResidue* s) { return KeyLess(*r->residue, *s); });
     const auto hi = std::upper_bound(list.begin(), list.end(), &range->end,
-                                     [](const QZResidue* e, const ResidueRun* r) { return KeyLess(*e, r->residue); });
+                                     [](const QZResidue* e, const ResidueRun* r) { return KeyLess(*e, *r->residue); });
     if (lo >= hi) continue;
     changed = true;
     std::vector<std::size_t>& n = next[chain->first];
     const auto last = static_cast<std::size_t>(hi - list.begin());
     for (std::size_t i = find(n, static_cast<std::size_t>(lo - list.begin())); i < last; i = find(n, i)) {
-      for (QZAtomBase* atom : list[i]->atoms) QZAtomSetSecondaryStructure(*atom, static_cast<int>(range->packed));
+      for (std::uint32_t k = list[i]->first; k < list[i]->last; ++k)
+        QZAtomSetSecondaryStructure(*atoms[k], static_cast<int>(range->packed));
       n[i] = i + 1;
     }
   }

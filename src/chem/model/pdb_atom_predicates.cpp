@@ -10,7 +10,9 @@ constexpr unsigned kAlphaCarbonIndex = 2;  // " CA "
 }
 
 bool QZIsCAlpha::operator()(const QZAtomBase& atom) const {
-  return atom.IsCarbon() && QZHasResidue(atom) && QZGetPDBAtomIndex(atom) == kAlphaCarbonIndex;
+  // The name first: most carbons are not named " CA ", and the residue item lies after
+  // the name among the atom's data.
+  return atom.IsCarbon() && QZGetPDBAtomIndex(atom) == kAlphaCarbonIndex && QZHasResidue(atom);
 }
 
 }  // namespace QZChem

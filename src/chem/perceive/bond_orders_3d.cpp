@@ -1,5 +1,6 @@
 #include "chem/perceive/bond_orders_3d.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -22,6 +23,7 @@
 #include "chem/perceive/internal/atom_bonds.h"
 #include "chem/perceive/kekule.h"
 #include "chem/perceive/rings.h"
+#include "system/stack_array.h"
 
 namespace QZChem {
 
@@ -222,7 +224,8 @@ class GeometryOrders {
     if (atom.GetExplicitDegree() < 2) return kFewBonds;
     float centre[3] = {0.0f, 0.0f, 0.0f};
     mol_.GetCoords(&atom, centre);
-    std::vector<float> ends(3 * bonds.size(), 0.0f);
+    QZSystem::QZStackArray<float> ends(3 * bonds.size());
+    std::fill_n(ends.data(), 3 * bonds.size(), 0.0f);
     for (std::size_t i = 0; i < bonds.size(); ++i) mol_.GetCoords(bonds[i]->GetNbr(&atom), &ends[3 * i]);
     double sum = 0.0;
     unsigned pairs = 0;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -43,6 +45,33 @@ TEST(PDBColumnsTest, RealReadsEveryFieldAsFromChars) {
     }
     ASSERT_TRUE(SameBits(Real(field), ByFromChars(field))) << field;
     ASSERT_EQ(static_cast<float>(Real(field)), static_cast<float>(ByFromChars(field))) << field;
+  }
+}
+
+// What from_chars reads as a 64-bit integer from the field after the blanks and a '+',
+// held to the int range; 0 when nothing.
+int IntByFromChars(std::string_view field) {
+  const std::string_view text = NumberText(field);
+  long long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error == std::errc::result_out_of_range) return text.starts_with('-') ? INT_MIN : INT_MAX;
+  if (error != std::errc()) return 0;
+  return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+// Short fields take a shorter way than from_chars and must read the same.
+TEST(PDBColumnsTest, IntReadsEveryFieldAsFromChars) {
+  const char* const fields[] = {
+      "   42", "-7", "+12", "  -", "-", "+", "", "    ", "x1", "12x", "-0", "+-3", "--3", "\t 9", "2147483647",
+      "2147483648", "-2147483648", "-2147483649", "999999999999999999", "-999999999999999999",
+      "9999999999999999999", "-99999999999999999999", "12345678901234567890123", "0000000000000000012", "1 2"};
+  for (const char* field : fields) EXPECT_EQ(Int(field), IntByFromChars(field)) << '"' << field << '"';
+  std::mt19937_64 random(5);
+  const char alphabet[] = " +-0123456789x";
+  for (int i = 0; i < 200000; ++i) {
+    std::string field(random() % 22, ' ');
+    for (char& c : field) c = alphabet[random() % (sizeof alphabet - 1)];
+    ASSERT_EQ(Int(field), IntByFromChars(field)) << '"' << field << '"';
   }
 }
 

@@ -157,6 +157,26 @@ TEST(PDBReaderTests, ConectBondsOrdersMetalsAndRepeatedSerials) {
   EXPECT_EQ(mol->NumBonds(), 1u);
 }
 
+// Serial numbers anywhere in the five columns name their atoms: negative ones, ones far
+// beyond the atoms read, and one that later atoms catch up with, repeated by a hydrogen.
+TEST(PDBReaderTests, ConectFindsAtomsByAnySerialNumber) {
+  std::string text = Lines({AtomLine({.serial = -5, .name = " C1 "}), AtomLine({.serial = 99999, .name = " C2 "}),
+                            AtomLine({.serial = 3000, .name = " C3 "})});
+  for (int serial = 1; serial <= 2100; ++serial)
+    text += AtomLine({.serial = serial, .name = " O  ", .x = 10.0 * serial, .element = " O"}) + "\n";
+  text += Lines({AtomLine({.serial = 3000, .name = " H3 ", .element = " H"}),
+                 AtomLine({.serial = 2100, .name = " N  ", .element = " N"}), "CONECT   -599999 3000",
+                 "CONECT 3000 2100", "CONECT 2099    1"});
+  auto mol = ReadOne(text, kDefault);
+  const auto a = AtomsOf(*mol);
+  ASSERT_EQ(a.size(), 2105u);
+  EXPECT_NE(mol->GetBond(a[0], a[1]), nullptr);
+  EXPECT_NE(mol->GetBond(a[0], a[2]), nullptr);     // the hydrogen does not take serial 3000
+  EXPECT_NE(mol->GetBond(a[2], a[2104]), nullptr);  // the nitrogen takes serial 2100
+  EXPECT_NE(mol->GetBond(a[2101], a[3]), nullptr);
+  EXPECT_EQ(mol->NumBonds(), 4u);
+}
+
 TEST(PDBReaderTests, TitleFromCompnd) {
   auto mol = ReadOne(Lines({"COMPND    MOL_ID: 1;", "COMPND   2 MOLECULE: HIV-1 PROTEASE ;", "COMPND   3 MOLECULE: OTHER;",
                             AtomLine({})}),

@@ -33,6 +33,19 @@ inline std::string_view NumberText(std::string_view field) {
 // is none. Values beyond the int range stop at its limit.
 inline int Int(std::string_view field) {
   const std::string_view text = NumberText(field);
+  // A field of fixed columns is short: no run of 18 characters overflows 64 bits, so the
+  // digits are summed in place, as from_chars would read them.
+  if (text.size() <= 18) {
+    std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+    const std::size_t first = i;
+    long long digits = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) digits = digits * 10 + (text[i] - '0');
+    if (i == first) return 0;
+    const long long signedDigits = first != 0 ? -digits : digits;
+    if (signedDigits > INT_MAX) return INT_MAX;
+    if (signedDigits < INT_MIN) return INT_MIN;
+    return static_cast<int>(signedDigits);
+  }
   long long value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error == std::errc::result_out_of_range) return text.starts_with('-') ? INT_MIN : INT_MAX;
