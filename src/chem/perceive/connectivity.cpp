@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
+#include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -220,16 +223,33 @@ class CellCounts {
   std::vector<Entry> cells_;
 };
 
+// What the pair test asks of an atom, gathered once, so that testing a pair touches
+// only the two records.
 struct Record {
   QZAtomBase* atom;
   float xyz[3];
   float radius;
   std::int32_t key;
+  std::uint32_t index;    // the atom's place among the records, in the molecule's order
+  unsigned atomIdx;
+  std::uint32_t residueId;  // equal for equal residues of one fragment (NumberResidues)
   const QZResidue* residue;
+  int model;
+  int fragment;
+  char altLoc;
+  std::uint8_t most;  // MaxCandidates
   bool metal;
-  bool isolated;     // an excluded residue
+  bool bonded;        // has bonds before the search
+  bool isolated;      // an excluded residue
   bool specHydrogen;  // a hydrogen with a bond from the mmCIF component dictionary
   bool cysSulfur;     // CYS " SG "
+};
+
+// A bond and the indexes of its atoms.
+struct BondEnds {
+  QZBondBase* bond;
+  unsigned begin;
+  unsigned end;
 };
 
 class Connector {
@@ -251,6 +271,13 @@ class Connector {
 
  private:
   void MakeRecords() {
+    {
+      std::unique_ptr<QZBondIter> bonds(mol_.GetBonds());
+      for (; bonds->IsValid(); bonds->Next()) {
+        QZBondBase* bond = bonds->Target();
+        bonds_.push_back({bond, bond->GetBeginAtom()->GetIdx(), bond->GetEndAtom()->GetIdx()});
+      }
+    }
     records_.reserve(mol_.NumAtoms());
     // What the residue name decides, kept while consecutive atoms share the name.
     const std::string* lastName = nullptr;
@@ -266,8 +293,15 @@ class Connector {
       mol_.GetCoords(atom, r.xyz);
       if (!SpatialCells::IsFinitePoint(r.xyz)) continue;
       r.radius = static_cast<float>(radius);
+      r.index = static_cast<std::uint32_t>(records_.size());
+      r.atomIdx = atom->GetIdx();
       r.residue = &QZAtomGetResidue(*atom);
+      r.model = r.residue->GetModelNumber();
+      r.fragment = r.residue->GetFragmentNumber();
+      r.altLoc = r.residue->GetAltLoc();
       r.metal = atom->IsMetal();
+      r.most = static_cast<std::uint8_t>(MaxCandidates(atom->GetAtomicNum(), r.metal));
+      r.bonded = atom->GetExplicitDegree() > 0;
       if (lastName == nullptr || *lastName != r.residue->GetName()) {
         lastName = &r.residue->GetName();
         isolated = IsIsolatedResidue(*r.residue);
@@ -276,8 +310,38 @@ class Connector {
       r.isolated = isolated;
       r.cysSulfur = residueIndex == kCysteine && QZGetPDBAtomIndex(*atom) == kGammaSulfur;
       if (atom->GetAtomicNum() == 1)
-        for (const QZBondBase* bond : BondsOf(*atom)) r.specHydrogen |= bond->HasData(SpecBondFlagTag());
+        for (const QZNbrLink& link : QZAtomNbrs(*atom)) r.specHydrogen |= link.bond->HasData(SpecBondFlagTag());
       records_.push_back(r);
+    }
+    NumberResidues();
+  }
+
+  // The fields QZSameResidue compares, and the fragment number.
+  using ResidueFields = std::tuple<int, const std::string&, int, const std::string&, int, char, const std::string&>;
+  static ResidueFields ResidueKey(const QZResidue& r) {
+    return {r.GetModelNumber(), r.GetChainID(),       r.GetFragmentNumber(), r.GetEntityID(),
+            r.GetResidueNumber(), r.GetInsertCode(), r.GetName()};
+  }
+
+  // Gives the records of one residue one number: records of one fragment get one number
+  // exactly when QZSameResidue holds for their residues. Consecutive records most often
+  // share their residue, so only the first record of each run is sorted.
+  void NumberResidues() {
+    std::vector<std::uint32_t> runs;
+    for (std::uint32_t i = 0; i < records_.size(); ++i)
+      if (i == 0 || ResidueKey(*records_[i - 1].residue) != ResidueKey(*records_[i].residue)) runs.push_back(i);
+    std::vector<std::uint32_t> sorted(runs);
+    const auto less = [&](std::uint32_t a, std::uint32_t b) {
+      return ResidueKey(*records_[a].residue) < ResidueKey(*records_[b].residue);
+    };
+    if (!std::is_sorted(sorted.begin(), sorted.end(), less)) std::sort(sorted.begin(), sorted.end(), less);
+    // The number of a run's residue: the place of its first run in sorted order.
+    std::vector<std::uint32_t> numberOf(records_.size(), 0);
+    for (std::size_t k = 0; k < sorted.size(); ++k)
+      numberOf[sorted[k]] = k > 0 && !less(sorted[k - 1], sorted[k]) ? numberOf[sorted[k - 1]] : sorted[k];
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+      const std::uint32_t end = k + 1 < runs.size() ? runs[k + 1] : static_cast<std::uint32_t>(records_.size());
+      for (std::uint32_t i = runs[k]; i < end; ++i) records_[i].residueId = numberOf[runs[k]];
     }
   }
 
@@ -304,138 +368,169 @@ class Connector {
 
   // The pairs of a large molecule, in the order of the scan by 4.43 A cells: each record
   // in turn tries the earlier records of the 27 cell keys around its own, key by key, the
-  // latest record first. The search itself runs on cells as wide as the longest bond the
-  // molecule's elements can make, and pairs of two common atoms (radii up to
-  // kCommonRadius) on cells as wide as their longest bond (about 2 A), so far fewer
-  // candidates; the few atoms of larger radii look for their partners one by one. A pair
-  // found bonds only when the scan by keys would have tried it, at the place in the
-  // order where it would have.
+  // latest record first. A pair found bonds only when the scan by keys would have tried
+  // it, at the place in the order where it would have, and only when each of its atoms
+  // has it among its MaxCandidates nearest (ties to the partner that comes first in the
+  // molecule); when no atom has more than its bound (any real structure), all bond.
+  //
+  // The search runs on cells as wide as the longest bond the molecule's elements can
+  // make, and pairs of two common atoms (radii up to kCommonRadius) on cells as wide as
+  // their longest bond (about 2 A), so far fewer candidates; the few atoms of larger
+  // radii look for their partners one by one. The records are searched in the order of
+  // their cells, so that the atoms a search meets lie side by side in memory, and each
+  // keeps only its nearest partners as they come: the work and memory grow with the
+  // atoms, however many pairs are in reach.
   void FindPairsByCells() {
     float largest = 0.0f;
     float common = 0.0f;
-    std::vector<std::uint32_t> large;  // records of radii above kCommonRadius
-    for (std::uint32_t i = 0; i < records_.size(); ++i) {
-      Record& r = records_[i];
+    bool split = false;
+    for (Record& r : records_) {
       r.key = SpatialCells::CellKey(r.xyz, kCellInverse);
       largest = std::max(largest, r.radius);
       if (r.radius <= kCommonRadius)
         common = std::max(common, r.radius);
       else
-        large.push_back(i);
+        split = true;
     }
-    if (TooDense(largest, common, large)) return;
-    // Each pair bonds at the place of the scan by keys: after the pairs of the earlier
-    // records, at its probe position, the latest record first. Bonds made by this search
-    // never bear on Bondable (no pair is met twice), so collecting them first is the same.
-    struct Found {
-      std::uint32_t later;
-      unsigned position;
-      std::uint32_t earlier;
-      float distance2;
-    };
-    std::vector<Found> found;
-    found.reserve(records_.size() + records_.size() / 4);
+    split = split && common != 0.0f;
+    if (TooDense(largest, common, split)) return;
+    const double edge = split ? Edge(common, common) : Edge(largest, largest);
+    SortByCell(1.0 / edge);
+    const std::size_t n = records_.size();
     // The coordinates and radii side by side, for the distance test of every candidate.
     struct Spot {
       float xyz[3];
       float radius;
     };
-    std::vector<Spot> spots(records_.size());
-    for (std::size_t i = 0; i < records_.size(); ++i)
+    std::vector<Spot> spots(n);
+    for (std::size_t i = 0; i < n; ++i)
       spots[i] = {{records_[i].xyz[0], records_[i].xyz[1], records_[i].xyz[2]}, records_[i].radius};
+    NearestPartners nearest(records_);
     const auto visit = [&](std::uint32_t a, std::uint32_t b) {
-      const std::uint32_t later = std::max(a, b);
-      const std::uint32_t earlier = std::min(a, b);
-      const Spot& x = spots[later];
-      const Spot& y = spots[earlier];
+      const Spot& x = spots[a];
+      const Spot& y = spots[b];
       double d2;
-      if (!InReach(x.xyz, x.radius, y.xyz, y.radius, d2) || !Compatible(records_[later], records_[earlier])) return;
-      const unsigned position = ProbePosition(records_[later].key, records_[earlier].key);
-      if (position < 27) found.push_back({later, position, earlier, static_cast<float>(d2)});
+      if (!InReach(x.xyz, x.radius, y.xyz, y.radius, d2)) return;
+      const Record& ra = records_[a];
+      const Record& rb = records_[b];
+      if (!Compatible(ra, rb)) return;
+      const bool aLater = ra.index > rb.index;
+      if (ProbePosition(aLater ? ra.key : rb.key, aLater ? rb.key : ra.key) == 27) return;
+      const float distance2 = static_cast<float>(d2);
+      nearest.Offer(a, distance2, rb.index);
+      nearest.Offer(b, distance2, ra.index);
     };
     // Every record, on cells as wide as the longest bond of all.
-    Perceive::PointGrid all(Edge(largest, largest), records_.size());
-    if (large.empty() || common == 0.0f) {
-      for (std::uint32_t i = 0; i < records_.size(); ++i) all.Add(i, records_[i].xyz);
-      all.Seal();
+    Perceive::PointGrid all(Edge(largest, largest), n);
+    for (std::uint32_t i = 0; i < n; ++i) all.Add(i, records_[i].xyz);
+    all.Seal();
+    if (!split) {
       all.ForEachPair(visit);
     } else {
-      Perceive::PointGrid commons(Edge(common, common), records_.size() - large.size());
-      for (std::uint32_t i = 0; i < records_.size(); ++i) {
-        all.Add(i, records_[i].xyz);
+      Perceive::PointGrid commons(edge, n);
+      for (std::uint32_t i = 0; i < n; ++i)
         if (records_[i].radius <= kCommonRadius) commons.Add(i, records_[i].xyz);
-      }
-      all.Seal();
       commons.Seal();
       commons.ForEachPair(visit);
       // A large atom meets every common atom near it, and the large atoms before it.
-      for (const std::uint32_t i : large)
+      for (std::uint32_t i = 0; i < n; ++i) {
+        if (records_[i].radius <= kCommonRadius) continue;
         all.ForEachNear(records_[i].xyz, [&](std::uint32_t j) {
           if (records_[j].radius <= kCommonRadius || j < i) visit(i, j);
         });
-    }
-    KeepNearest(found);
-    std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
-      if (x.later != y.later) return x.later < y.later;
-      return x.position != y.position ? x.position < y.position : x.earlier > y.earlier;
-    });
-    for (const Found& f : found) mol_.NewBond(records_[f.later].atom, records_[f.earlier].atom, 1);
-  }
-
-  // Keeps of the pairs found those that are among the MaxCandidates nearest of both
-  // their atoms, the order of the rest unchanged. Ties in distance go to the pair found
-  // first. When no atom has more than its bound (any real structure), all are kept.
-  template <class Pair>
-  void KeepNearest(std::vector<Pair>& found) const {
-    const std::size_t n = records_.size();
-    std::vector<std::uint32_t> starts(n + 1, 0);
-    for (const Pair& p : found) {
-      ++starts[p.later + 1];
-      ++starts[p.earlier + 1];
-    }
-    bool over = false;
-    for (std::size_t i = 0; i < n; ++i)
-      over = over || starts[i + 1] > MaxCandidates(records_[i].atom->GetAtomicNum(), records_[i].metal);
-    if (!over) return;
-    for (std::size_t i = 0; i < n; ++i) starts[i + 1] += starts[i];
-    // The pairs of each atom, by their place in found, with their distances.
-    struct Mine {
-      float distance2;
-      std::uint32_t pair;
-    };
-    std::vector<Mine> pairs(starts[n]);
-    {
-      std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
-      for (std::uint32_t k = 0; k < found.size(); ++k) {
-        pairs[next[found[k].later]++] = {found[k].distance2, k};
-        pairs[next[found[k].earlier]++] = {found[k].distance2, k};
       }
     }
-    // Each pair counts the atoms that keep it.
-    std::vector<std::uint8_t> kept(found.size(), 0);
-    for (std::size_t i = 0; i < n; ++i) {
-      const auto first = pairs.begin() + starts[i];
-      const auto last = pairs.begin() + starts[i + 1];
-      const std::size_t most = MaxCandidates(records_[i].atom->GetAtomicNum(), records_[i].metal);
-      if (static_cast<std::size_t>(last - first) > most)
-        std::nth_element(first, first + most, last, [](const Mine& a, const Mine& b) {
-          return a.distance2 != b.distance2 ? a.distance2 < b.distance2 : a.pair < b.pair;
-        });
-      for (auto it = first; it != last && it - first < static_cast<std::ptrdiff_t>(most); ++it) ++kept[it->pair];
+    // The bonds in the order of the scan by keys: by the later atom, then by the probe
+    // that meets the earlier one, the latest earlier atom first.
+    std::vector<std::uint32_t> place(n);
+    for (std::uint32_t i = 0; i < n; ++i) place[records_[i].index] = i;
+    struct Found {
+      unsigned position;
+      std::uint32_t earlier;
+    };
+    std::vector<Found> found;
+    for (std::uint32_t later = 0; later < n; ++later) {
+      const Record& r = records_[place[later]];
+      found.clear();
+      for (const NearestPartners::Partner& p : nearest.Kept(place[later])) {
+        if (p.index > later || !nearest.Keeps(place[p.index], later)) continue;
+        found.push_back({ProbePosition(r.key, records_[place[p.index]].key), p.index});
+      }
+      std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
+        return x.position != y.position ? x.position < y.position : x.earlier > y.earlier;
+      });
+      for (const Found& f : found) Bond(r, records_[place[f.earlier]]);
     }
-    std::size_t out = 0;
-    for (std::size_t k = 0; k < found.size(); ++k)
-      if (kept[k] == 2) found[out++] = found[k];
-    found.resize(out);
   }
+
+  // Puts the records in the order of their cells of the given inverse edge (each
+  // record's index keeps its place in the molecule's order).
+  void SortByCell(double inverse) {
+    std::vector<std::pair<Cell, std::uint32_t>> cells(records_.size());
+    for (std::uint32_t i = 0; i < records_.size(); ++i) cells[i] = {CellOf(records_[i].xyz, inverse), i};
+    std::sort(cells.begin(), cells.end());
+    std::vector<Record> sorted;
+    sorted.reserve(records_.size());
+    for (const auto& c : cells) sorted.push_back(records_[c.second]);
+    records_.swap(sorted);
+  }
+
+  // The nearest partners of each record, up to its bound, as they are offered: nearer
+  // first, then the partner earlier in the molecule's order. What is kept does not
+  // depend on the order of the offers.
+  class NearestPartners {
+   public:
+    struct Partner {
+      float distance2;
+      std::uint32_t index;  // the partner's place in the molecule's order
+      bool operator<(const Partner& o) const {
+        return distance2 != o.distance2 ? distance2 < o.distance2 : index < o.index;
+      }
+    };
+
+    explicit NearestPartners(const std::vector<Record>& records)
+        : starts_(records.size() + 1, 0), counts_(records.size(), 0) {
+      for (std::size_t i = 0; i < records.size(); ++i) starts_[i + 1] = starts_[i] + records[i].most;
+      partners_.resize(starts_.back());
+    }
+
+    void Offer(std::uint32_t record, float distance2, std::uint32_t index) {
+      const Partner p{distance2, index};
+      Partner* first = partners_.data() + starts_[record];
+      const std::uint32_t most = starts_[record + 1] - starts_[record];
+      std::uint32_t& count = counts_[record];
+      if (count < most) {
+        first[count++] = p;
+        if (count == most) std::make_heap(first, first + most);  // the farthest on top
+      } else if (p < first[0]) {
+        std::pop_heap(first, first + most);
+        first[most - 1] = p;
+        std::push_heap(first, first + most);
+      }
+    }
+
+    std::span<const Partner> Kept(std::uint32_t record) const {
+      return {partners_.data() + starts_[record], counts_[record]};
+    }
+
+    bool Keeps(std::uint32_t record, std::uint32_t index) const {
+      for (const Partner& p : Kept(record))
+        if (p.index == index) return true;
+      return false;
+    }
+
+   private:
+    std::vector<std::uint32_t> starts_;
+    std::vector<std::uint32_t> counts_;
+    std::vector<Partner> partners_;
+  };
 
   // Cells wider than any bond between atoms of these radii, rounding included.
   static double Edge(float a, float b) { return static_cast<double>(a + b) + kTolerance + 0.01; }
 
   // Whether the search below would meet more candidate pairs than the budget allows
   // (with the warning), counted from the points per cell before any pair is tried.
-  bool TooDense(float largest, float common, const std::vector<std::uint32_t>& large) const {
-    const bool split = !large.empty() && common != 0.0f;
+  bool TooDense(float largest, float common, bool split) const {
     const double inverseAll = 1.0 / Edge(largest, largest);
     const double inverseCommon = 1.0 / Edge(common, common);
     CellCounts all;
@@ -450,7 +545,8 @@ class Connector {
     commons.Seal();
     std::uint64_t load = split ? commons.Load() : all.Load();
     if (split)
-      for (const std::uint32_t i : large) load += all.Near(CellOf(records_[i].xyz, inverseAll));
+      for (const Record& r : records_)
+        if (r.radius > kCommonRadius) load += all.Near(CellOf(r.xyz, inverseAll));
     const std::uint64_t budget = kCandidatesPerAtom * records_.size() + kCandidatesExtra;
     if (load <= budget) return false;
     QZGlobalErrorHandler.Warning(
@@ -471,7 +567,11 @@ class Connector {
   }
 
   void TryBond(const Record& a, const Record& b) {
-    if (Bondable(a, b)) mol_.NewBond(a.atom, b.atom, 1);
+    if (Bondable(a, b)) Bond(a, b);
+  }
+
+  void Bond(const Record& a, const Record& b) {
+    if (QZBondBase* bond = mol_.NewBond(a.atom, b.atom, 1)) bonds_.push_back({bond, a.atomIdx, b.atomIdx});
   }
 
   bool Bondable(const Record& a, const Record& b) const {
@@ -492,106 +592,164 @@ class Connector {
 
   // Atoms in reach bond unless their kinds, residues or models keep them apart.
   bool Compatible(const Record& a, const Record& b) const {
-    if (a.specHydrogen || b.specHydrogen || a.atom->IsConnected(b.atom)) return false;
-    const QZResidue& ra = *a.residue;
-    const QZResidue& rb = *b.residue;
-    if (ra.GetModelNumber() != rb.GetModelNumber()) return false;
-    if (ra.GetFragmentNumber() != rb.GetFragmentNumber() && !(a.cysSulfur && b.cysSulfur)) return false;
-    if (QZSameResidue(ra, rb)) {
-      if (altLocCheck_ && ra.GetAltLoc() != ' ' && rb.GetAltLoc() != ' ') return ra.GetAltLoc() == rb.GetAltLoc();
+    if (a.specHydrogen || b.specHydrogen || (a.bonded && b.bonded && a.atom->IsConnected(b.atom))) return false;
+    if (a.model != b.model) return false;
+    bool same;
+    if (a.fragment == b.fragment)
+      same = a.residueId == b.residueId;
+    else if (a.cysSulfur && b.cysSulfur)
+      same = QZSameResidue(*a.residue, *b.residue);
+    else
+      return false;
+    if (same) {
+      if (altLocCheck_ && a.altLoc != ' ' && b.altLoc != ' ') return a.altLoc == b.altLoc;
       return true;
     }
     return !(a.metal || b.metal || a.isolated || b.isolated);
   }
 
-  // Residue numbers and insertion codes of one chain that follow each other.
-  static bool Adjacent(const QZResidue& a, const QZResidue& b) {
-    if (!QZResiduesInSameChain(a, b)) return false;
-    const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    const char ia = a.GetInsertCode();
-    const char ib = b.GetInsertCode();
-    const long na = a.GetResidueNumber();
-    const long nb = b.GetResidueNumber();
-    if (blank(ia) && blank(ib)) return na - nb == 1 || nb - na == 1;
-    if (!blank(ia) && !blank(ib)) return na == nb && (ia - ib == 1 || ib - ia == 1);
-    return (!blank(ia) && nb - na == 1) || (!blank(ib) && na - nb == 1) || (na == nb && (ia == 'A' || ib == 'A'));
-  }
 
+
+  // The number of different names among the atom's neighbours.
   static unsigned DistinctNeighbourNames(const QZAtomBase& atom) {
-    std::vector<std::string> names;
-    std::unique_ptr<QZAtomIter> nbrs(atom.GetAtoms());
-    for (; nbrs->IsValid(); nbrs->Next()) names.emplace_back(nbrs->Target()->GetName());
-    std::sort(names.begin(), names.end());
-    return static_cast<unsigned>(std::unique(names.begin(), names.end()) - names.begin());
+    std::vector<const char*> names;
+    for (const QZNbrLink& link : QZAtomNbrs(atom))
+      if (link.nbr != nullptr) names.push_back(link.nbr->GetName());
+    const auto less = [](const char* x, const char* y) { return std::strcmp(x, y) < 0; };
+    const auto same = [](const char* x, const char* y) { return std::strcmp(x, y) == 0; };
+    std::sort(names.begin(), names.end(), less);
+    return static_cast<unsigned>(std::unique(names.begin(), names.end(), same) - names.begin());
   }
 
-  // The bonds between residues, filed by the pair of residues they join, so that the
-  // bonds between two residues are found without a pass over all bonds. Residues are
-  // numbered by their records (QZSameResidue), atoms by index.
+  // The atoms' residues, numbered by their records (QZSameResidue), and the bonds between
+  // residues filed by the pair of residues they join, so that the bonds between two
+  // residues are found without a pass over all bonds. Atoms are numbered by index; what
+  // the pruning asks of an atom's residue is kept by index too, so that looking at a
+  // neighbour touches neither it nor its residue record.
   class ResidueBonds {
    public:
-    explicit ResidueBonds(const QZMolBase& mol) {
+    ResidueBonds(const QZMolBase& mol, const std::vector<BondEnds>& bonds) : bonds_(bonds) {
       std::vector<QZAtomBase*> atoms;
       {
         std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
         for (; it->IsValid(); it->Next()) atoms.push_back(it->Target());
       }
+      const unsigned bound = mol.GetMaxAtomIdx();
+      residues_.assign(bound, nullptr);
+      places_.assign(bound, Place{});
+      std::vector<std::uint8_t> linked(bound, 0);
       std::vector<const QZResidue*> residues;
       residues.reserve(atoms.size());
-      for (const QZAtomBase* atom : atoms) residues.push_back(&QZAtomGetResidue(*atom));
+      std::unordered_map<std::string, std::uint32_t> chains;  // a number for each chain
+      const std::string* lastChain = nullptr;
+      std::uint32_t chain = 0;
+      for (const QZAtomBase* atom : atoms) {
+        const QZResidue& residue = QZAtomGetResidue(*atom);
+        residues.push_back(&residue);
+        const unsigned idx = atom->GetIdx();
+        residues_[idx] = &residue;
+        linked[idx] = HasLinkFlag(*atom);
+        // Atoms of a chain most often follow each other.
+        if (lastChain == nullptr || *lastChain != residue.GetChainID()) {
+          lastChain = &residue.GetChainID();
+          chain = chains.try_emplace(*lastChain, static_cast<std::uint32_t>(chains.size())).first->second;
+        }
+        places_[idx] = {residue.GetModelNumber(), chain, residue.GetResidueNumber(), residue.GetInsertCode()};
+      }
       std::vector<std::uint32_t> order(atoms.size());
       for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
       // Atoms of a structure come by residue, most often already in order.
       const auto less = [&](std::uint32_t a, std::uint32_t b) { return QZResidueLess(*residues[a], *residues[b]); };
       if (!std::is_sorted(order.begin(), order.end(), less)) std::stable_sort(order.begin(), order.end(), less);
-      ids_.assign(mol.GetMaxAtomIdx(), 0);
+      ids_.assign(bound, 0);
       std::uint32_t id = 0;
       for (std::size_t k = 0; k < order.size(); ++k) {
         if (k > 0 && QZResidueLess(*residues[order[k - 1]], *residues[order[k]])) ++id;
         ids_[atoms[order[k]]->GetIdx()] = id;
       }
       count_ = order.empty() ? 0 : id + 1;
-      std::unique_ptr<QZBondIter> bonds(mol.GetBonds());
-      for (; bonds->IsValid(); bonds->Next()) {
-        QZBondBase* bond = bonds->Target();
-        const std::uint32_t a = Id(*bond->GetBeginAtom());
-        const std::uint32_t b = Id(*bond->GetEndAtom());
-        if (a != b) filed_.push_back({std::min(a, b), std::max(a, b), bond});
+      // The bonds between residues by their lower residue, then by the higher one, bonds
+      // of one pair of residues in the order of the bonds: counted, filed, then sorted
+      // within each lower residue.
+      starts_.assign(count_ + 1, 0);
+      for (const BondEnds& b : bonds_)
+        if (ids_[b.begin] != ids_[b.end]) ++starts_[std::min(ids_[b.begin], ids_[b.end]) + 1];
+      for (std::size_t r = 0; r < count_; ++r) starts_[r + 1] += starts_[r];
+      filed_.resize(starts_[count_]);
+      states_.assign(bonds_.size(), 0);
+      {
+        std::vector<std::uint32_t> next(starts_.begin(), starts_.end() - 1);
+        for (std::uint32_t k = 0; k < bonds_.size(); ++k) {
+          const std::uint32_t x = ids_[bonds_[k].begin];
+          const std::uint32_t y = ids_[bonds_[k].end];
+          if (x == y) continue;
+          filed_[next[std::min(x, y)]++] = {std::max(x, y), k};
+          if (linked[bonds_[k].begin] && linked[bonds_[k].end]) states_[k] = kLinked;
+        }
       }
-      std::stable_sort(filed_.begin(), filed_.end(), [](const Filed& x, const Filed& y) { return Less(x, y); });
+      for (std::size_t r = 0; r < count_; ++r)
+        std::sort(filed_.begin() + starts_[r], filed_.begin() + starts_[r + 1],
+                  [](const Filed& x, const Filed& y) { return x.high != y.high ? x.high < y.high : x.bond < y.bond; });
     }
 
-    std::uint32_t Id(const QZAtomBase& atom) const { return ids_[atom.GetIdx()]; }
+    std::uint32_t Id(unsigned atomIdx) const { return ids_[atomIdx]; }
     std::uint32_t Count() const { return count_; }
+    const QZResidue& Residue(unsigned atomIdx) const { return *residues_[atomIdx]; }
 
-    // The bonds between residues a and b (different), deleted ones included.
-    template <class Visit>
-    void ForEachBetween(std::uint32_t a, std::uint32_t b, Visit visit) const {
-      const Filed key{std::min(a, b), std::max(a, b), nullptr};
-      auto it = std::lower_bound(filed_.begin(), filed_.end(), key, Less);
-      for (; it != filed_.end() && it->low == key.low && it->high == key.high; ++it) visit(it->bond);
+    // Residue numbers and insertion codes of one chain that follow each other.
+    bool Adjacent(unsigned atomIdx, unsigned otherIdx) const {
+      const Place& a = places_[atomIdx];
+      const Place& b = places_[otherIdx];
+      if (a.model != b.model || a.chain != b.chain) return false;
+      const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+      const char ia = a.insertCode;
+      const char ib = b.insertCode;
+      const long na = a.number;
+      const long nb = b.number;
+      if (blank(ia) && blank(ib)) return na - nb == 1 || nb - na == 1;
+      if (!blank(ia) && !blank(ib)) return na == nb && (ia - ib == 1 || ib - ia == 1);
+      return (!blank(ia) && nb - na == 1) || (!blank(ib) && na - nb == 1) || (na == nb && (ia == 'A' || ib == 'A'));
+    }
+
+    // Deletes every bond between an atom of residue a and one of residue b (different),
+    // link bonds kept.
+    void Break(QZMolBase& mol, std::uint32_t a, std::uint32_t b) {
+      const std::uint32_t low = std::min(a, b);
+      const std::uint32_t high = std::max(a, b);
+      const auto first = filed_.begin() + starts_[low];
+      const auto last = filed_.begin() + starts_[low + 1];
+      auto it = std::lower_bound(first, last, high, [](const Filed& f, std::uint32_t h) { return f.high < h; });
+      for (; it != last && it->high == high; ++it) {
+        if (states_[it->bond] != 0) continue;
+        states_[it->bond] = kDeleted;
+        mol.DeleteBond(bonds_[it->bond].bond);
+      }
     }
 
    private:
-    struct Filed {
-      std::uint32_t low;
-      std::uint32_t high;
-      QZBondBase* bond;
+    struct Place {
+      int model;
+      std::uint32_t chain;
+      int number;
+      char insertCode;
     };
-    static bool Less(const Filed& x, const Filed& y) { return x.low != y.low ? x.low < y.low : x.high < y.high; }
+    struct Filed {
+      std::uint32_t high;  // the higher residue
+      std::uint32_t bond;  // its place in bonds_
+    };
+    static constexpr std::uint8_t kLinked = 1;   // both atoms carry the link flag: the bond stays
+    static constexpr std::uint8_t kDeleted = 2;  // by Break
+
+    const std::vector<BondEnds>& bonds_;
 
     std::vector<std::uint32_t> ids_;  // by atom index
+    std::vector<const QZResidue*> residues_;
+    std::vector<Place> places_;
     std::uint32_t count_ = 0;
+    std::vector<std::uint32_t> starts_;  // by residue, its first entry as the lower residue
     std::vector<Filed> filed_;
+    std::vector<std::uint8_t> states_;  // by place in bonds_
   };
-
-  // Deletes every bond between an atom of residue a and one of residue b, link bonds kept.
-  void BreakResidueBonds(const ResidueBonds& index, std::uint32_t a, std::uint32_t b) {
-    index.ForEachBetween(a, b, [&](QZBondBase* bond) {
-      if (mol_.IsDeleted(bond) || (HasLinkFlag(*bond->GetBeginAtom()) && HasLinkFlag(*bond->GetEndAtom()))) return;
-      mol_.DeleteBond(bond);
-    });
-  }
 
   std::vector<QZBondBase*> MolBonds() const {
     std::vector<QZBondBase*> out;
@@ -604,47 +762,49 @@ class Connector {
   // that finds itself overloaded with them; the bonds of each pair of residues are filed
   // once, so the work grows with the bonds however dense the atoms.
   void PruneOverloadedAtoms() {
-    const ResidueBonds index(mol_);
+    ResidueBonds index(mol_, bonds_);
     std::vector<std::uint32_t> seenBy(index.Count(), 0);  // the last atom (index + 1) that met the residue as distant
+    // Deleting bonds leaves the atoms and their residue records in place. The labels are
+    // made only for a handler that shows debug messages.
+    const bool debug = QZGlobalErrorHandler.GetLevel() <= QZSystem::QZErrorLevel::Debug;
+    std::vector<std::pair<unsigned, std::uint32_t>> distant;   // an atom of the residue, by index, and the residue
+    std::vector<std::pair<unsigned, std::uint32_t>> adjacent;
     std::unique_ptr<QZAtomIter> atoms(mol_.GetAtoms());
     for (; atoms->IsValid(); atoms->Next()) {
       QZAtomBase& atom = *atoms->Target();
       const unsigned most = MaxExplicitDegree(atom.GetAtomicNum());
       if (atom.GetExplicitDegree() <= most) continue;
-      const QZResidue& own = QZAtomGetResidue(atom);
-      const std::uint32_t ownId = index.Id(atom);
-      const std::uint32_t stamp = atom.GetIdx() + 1;
-      std::vector<std::pair<const QZResidue*, std::uint32_t>> distant;
-      std::vector<std::pair<const QZResidue*, std::uint32_t>> adjacent;
-      std::unique_ptr<QZAtomIter> nbrs(atom.GetAtoms());
-      for (; nbrs->IsValid(); nbrs->Next()) {
-        const std::uint32_t otherId = index.Id(*nbrs->Target());
+      const unsigned own = atom.GetIdx();
+      const std::uint32_t ownId = index.Id(own);
+      const std::uint32_t stamp = own + 1;
+      distant.clear();
+      adjacent.clear();
+      for (const QZNbrLink& link : QZAtomNbrs(atom)) {
+        if (link.nbr == nullptr) continue;
+        const std::uint32_t otherId = index.Id(link.nbrIdx);
         if (otherId == ownId || seenBy[otherId] == stamp) continue;
-        const QZResidue& other = QZAtomGetResidue(*nbrs->Target());
-        if (Adjacent(own, other)) {
-          adjacent.emplace_back(&other, otherId);
+        if (index.Adjacent(own, link.nbrIdx)) {
+          adjacent.emplace_back(link.nbrIdx, otherId);
         } else {
           seenBy[otherId] = stamp;
-          distant.emplace_back(&other, otherId);
+          distant.emplace_back(link.nbrIdx, otherId);
         }
       }
-      // Deleting bonds leaves the atoms and their residue records in place. The labels
-      // are made only for a handler that shows debug messages.
-      const bool debug = QZGlobalErrorHandler.GetLevel() <= QZSystem::QZErrorLevel::Debug;
-      const std::string ownLabel = debug ? QZGetResidueLabel(own, " ") : std::string();
+      const std::string ownLabel = debug ? QZGetResidueLabel(index.Residue(own), " ") : std::string();
       for (const auto& [other, otherId] : distant) {
         if (debug)
           QZGlobalErrorHandler.Debug("Breaking the bond(s) between %s and %s: maximum explicit degree exceeded for %s",
-                                     ownLabel.c_str(), QZGetResidueLabel(*other, " ").c_str(), atom.GetName());
-        BreakResidueBonds(index, ownId, otherId);
+                                     ownLabel.c_str(), QZGetResidueLabel(index.Residue(other), " ").c_str(),
+                                     atom.GetName());
+        index.Break(mol_, ownId, otherId);
       }
-      if (DistinctNeighbourNames(atom) <= most) continue;
+      if (adjacent.empty() || DistinctNeighbourNames(atom) <= most) continue;
       for (const auto& [other, otherId] : adjacent) {
         if (debug)
           QZGlobalErrorHandler.Debug(
               "Breaking the bond(s) between adjacent residues, %s and %s: maximum explicit degree exceeded for %s",
-              ownLabel.c_str(), QZGetResidueLabel(*other, " ").c_str(), atom.GetName());
-        BreakResidueBonds(index, ownId, otherId);
+              ownLabel.c_str(), QZGetResidueLabel(index.Residue(other), " ").c_str(), atom.GetName());
+        index.Break(mol_, ownId, otherId);
       }
     }
   }
@@ -724,7 +884,14 @@ class Connector {
     return false;
   }
 
+  // Every bond it drops has an iron atom at an end or beside both.
   void PruneIronSulfurClusters() {
+    bool iron = false;
+    {
+      std::unique_ptr<QZAtomIter> atoms(mol_.GetAtoms());
+      for (; atoms->IsValid() && !iron; atoms->Next()) iron = atoms->Target()->GetAtomicNum() == QZElement::Fe;
+    }
+    if (!iron) return;
     AtomMarks marks(mol_.GetMaxAtomIdx());
     for (QZBondBase* bond : MolBonds()) {
       if (mol_.IsDeleted(bond)) continue;
@@ -748,6 +915,7 @@ class Connector {
   QZMolBase& mol_;
   bool altLocCheck_;
   std::vector<Record> records_;
+  std::vector<BondEnds> bonds_;  // the molecule's bonds in their order, as they are made
 };
 
 }  // namespace

@@ -9,6 +9,11 @@
 // cross bonds of iron-sulfur clusters. Atoms without a covalent radius (noble gases,
 // atomic number 0) and atoms with a coordinate that is not finite get no bonds.
 //
+// The work grows with the atoms whatever their coordinates: in atoms packed more densely
+// than any structure, an atom bonds only to partners among its nearest few (its valence
+// and a margin; of equally near ones, those earlier in the molecule), and atoms packed
+// beyond that are refused with a warning and get no bonds by distance.
+//
 // Two marks, boolean generic data by name, tie this to the readers:
 // "__MMCIF_SPEC_BOND_FLAG__" on bonds the mmCIF reader took from its component
 // dictionary (a hydrogen on such a bond gets no further bond), and "__LINK_BOND_FLAG__"

@@ -327,6 +327,64 @@ TEST(ConnectivityTests, DenseAtomsKeepOnlyTheirNearestCandidates) {
 }
 
 
+TEST(ConnectivityTests, TiesAmongTheNearestGoToTheAtomEarlierInTheMolecule) {
+  // A carbon with 13 carbons at exactly 1.25 A (coordinates exact in binary), of
+  // different alternate locations so that they bond only to the centre: it keeps 12, and
+  // the one it drops is the last in the molecule's order, whichever place that is.
+  static constexpr std::array<std::array<double, 3>, 13> kAround{{{1.25, 0, 0},
+                                                                  {-1.25, 0, 0},
+                                                                  {0, 1.25, 0},
+                                                                  {0, -1.25, 0},
+                                                                  {0, 0, 1.25},
+                                                                  {0, 0, -1.25},
+                                                                  {0.75, 1.0, 0},
+                                                                  {-0.75, -1.0, 0},
+                                                                  {1.0, 0, 0.75},
+                                                                  {-1.0, 0, -0.75},
+                                                                  {0, 0.75, -1.0},
+                                                                  {0, -0.75, 1.0},
+                                                                  {0.75, 0, -1.0}}};
+  for (const bool reversed : {false, true}) {
+    QZGraphMolecule mol;
+    const QZResidue lig = MakeResidue("LIG", 1);
+    QZAtomBase* centre = AddAtom(mol, 6, {0, 0, 0});
+    SetResidue(centre, lig);
+    std::vector<QZAtomBase*> around;
+    for (unsigned k = 0; k < kAround.size(); ++k) {
+      around.push_back(AddAtom(mol, 6, kAround[reversed ? kAround.size() - 1 - k : k]));
+      SetResidue(around.back(), MakeResidue("LIG", 1, static_cast<char>('A' + k)));
+    }
+    for (unsigned i = 0; i < 100; ++i) AddAtom(mol, 6, {100.0 + 1.5 * i, 0, 0});
+    mol.SetDimension(3);
+    QZDetermineConnectivity(mol, true);
+    EXPECT_EQ(centre->GetExplicitDegree(), 12u) << reversed;
+    for (unsigned k = 0; k < around.size(); ++k)
+      EXPECT_EQ(mol.GetBond(centre, around[k]) != nullptr, k + 1 < around.size()) << reversed << " " << k;
+  }
+}
+
+TEST(ConnectivityTests, AtomsOfOneResidueBondWhereverTheyStandInTheMolecule) {
+  // Two zinc atoms of one residue record, the protein's atoms between them in the
+  // molecule, bond as atoms of one residue (metals of different residues do not), by
+  // every search.
+  for (const unsigned chain : {3u, 150u}) {
+    QZGraphMolecule mol;
+    QZAtomBase* first = AddAtom(mol, 30, {0, 0, 0});
+    SetResidue(first, MakeResidue(" ZN", 400), "ZN1 ");
+    for (unsigned i = 0; i < chain; ++i)
+      SetResidue(AddAtom(mol, 6, {20.0 + 1.5 * i, 0, 0}), MakeResidue("GLY", static_cast<int>(i / 4 + 1)), " CA ");
+    QZAtomBase* second = AddAtom(mol, 30, {2.4, 0, 0});
+    SetResidue(second, MakeResidue(" ZN", 400), "ZN2 ");
+    QZAtomBase* other = AddAtom(mol, 30, {0, 2.4, 0});
+    SetResidue(other, MakeResidue(" ZN", 401), "ZN3 ");
+    mol.SetDimension(3);
+    QZDetermineConnectivity(mol, true);
+    EXPECT_NE(mol.GetBond(first, second), nullptr) << chain;
+    EXPECT_EQ(mol.GetBond(first, other), nullptr) << chain;
+    EXPECT_EQ(mol.GetBond(second, other), nullptr) << chain;
+  }
+}
+
 TEST(ConnectivityTests, AtomsPackedBeyondAnyStructureAreRefused) {
   // Atoms at random in a cube ten times as dense as a protein still bond, and the
   // degree pruning leaves each atom few of its dozens of bonds in reach.
