@@ -52,8 +52,6 @@ QZCanonRanking::QZCanonRanking(const QZMolBase& mol, std::uint32_t flavorBits)
   }
 }
 
-QZCanonRanking::~QZCanonRanking() = default;
-
 QZCanonAtomRecord& QZCanonRanking::AtomRecord(const QZAtomBase& atom) { return atoms_[atom.GetIdx()]; }
 const QZCanonAtomRecord& QZCanonRanking::AtomRecord(const QZAtomBase& atom) const { return atoms_[atom.GetIdx()]; }
 QZCanonBondRecord& QZCanonRanking::BondRecord(const QZBondBase& bond) { return bonds_[bond.GetIdx()]; }
@@ -105,35 +103,33 @@ void QZCanonRanking::ReleaseRingProfiles() {
 }
 
 void QZCanonRanking::BuildNeighbours() {
+  // Two walks over the bonds: the ends each atom has, then the entries in place.
   neighbourStart_.assign(numAtomRecords_ + 1, 0);
-  struct Ends {
-    std::uint32_t a, b;
-    Neighbour fromA, fromB;
+  auto forEachBond = [this](auto&& visit) {
+    std::unique_ptr<QZBondIter> bonds(mol_->GetBonds());
+    for (; bonds->IsValid(); bonds->Next()) {
+      const QZBondBase* bond = bonds->Target();
+      const QZAtomBase* begin = bond->GetBeginAtom();
+      const QZAtomBase* end = bond->GetEndAtom();
+      if (begin == nullptr || end == nullptr) continue;
+      if (begin->GetIdx() >= numAtomRecords_ || end->GetIdx() >= numAtomRecords_) continue;
+      visit(*bond, *begin, *end);
+    }
   };
-  std::vector<Ends> ends;
-  ends.reserve(mol_->NumBonds());
-  std::unique_ptr<QZBondIter> bonds(mol_->GetBonds());
-  for (; bonds->IsValid(); bonds->Next()) {
-    const QZBondBase* bond = bonds->Target();
-    const QZAtomBase* begin = bond->GetBeginAtom();
-    const QZAtomBase* end = bond->GetEndAtom();
-    if (begin == nullptr || end == nullptr) continue;
-    const std::uint32_t a = begin->GetIdx();
-    const std::uint32_t b = end->GetIdx();
-    if (a >= numAtomRecords_ || b >= numAtomRecords_) continue;
-    const std::uint32_t code = QZCanonBondCode(*bond);
-    ends.push_back(Ends{a, b, Neighbour{b, bond->GetIdx(), code, end->IsInRing()},
-                        Neighbour{a, bond->GetIdx(), code, begin->IsInRing()}});
-    ++neighbourStart_[a + 1];
-    ++neighbourStart_[b + 1];
-  }
+  forEachBond([this](const QZBondBase&, const QZAtomBase& begin, const QZAtomBase& end) {
+    ++neighbourStart_[begin.GetIdx() + 1];
+    ++neighbourStart_[end.GetIdx() + 1];
+  });
   for (std::uint32_t i = 0; i < numAtomRecords_; ++i) neighbourStart_[i + 1] += neighbourStart_[i];
   neighbours_.resize(neighbourStart_[numAtomRecords_]);
   std::vector<std::uint32_t> fill(neighbourStart_.begin(), neighbourStart_.end() - 1);
-  for (const Ends& e : ends) {
-    neighbours_[fill[e.a]++] = e.fromA;
-    neighbours_[fill[e.b]++] = e.fromB;
-  }
+  forEachBond([&](const QZBondBase& bond, const QZAtomBase& begin, const QZAtomBase& end) {
+    const std::uint32_t a = begin.GetIdx();
+    const std::uint32_t b = end.GetIdx();
+    const std::uint32_t code = QZCanonBondCode(bond);
+    neighbours_[fill[a]++] = Neighbour{b, bond.GetIdx(), code, end.IsInRing()};
+    neighbours_[fill[b]++] = Neighbour{a, bond.GetIdx(), code, begin.IsInRing()};
+  });
   neighboursBuilt_ = true;
 }
 
@@ -662,6 +658,58 @@ class SlotSorter {
   std::uint32_t* scratch_;
 };
 
+using PositionQueue = std::priority_queue<std::uint64_t, std::vector<std::uint64_t>, std::greater<>>;
+
+// A class of ClassRefiner.
+struct RefineClass {
+  std::uint32_t start;  // the position
+  std::uint32_t size;
+  std::uint32_t lo, hi;  // the member range in the pool
+  std::uint32_t dirtyHead;
+  std::uint32_t dirtyCount;
+  bool flagged;
+  bool whole;  // sort every member (its members may not tie)
+};
+
+// A piece of a sorted class: its members listed from first, or the clean members.
+struct RefinePiece {
+  std::uint32_t first;
+  std::uint32_t size;
+  bool clean;
+};
+
+}  // namespace
+
+struct QZCanonRanking::RefineScratch {
+  // MemberSorter
+  std::vector<QZAtomBase*> atomOf;
+  std::vector<std::uint32_t> loaded;
+  std::vector<Signature> sigs;
+  std::vector<std::uint32_t> sigStart;
+  std::vector<bool> inRing;
+  std::vector<std::uint8_t> same;
+  std::vector<std::uint32_t> slots, sizes, slotScratch, others;
+  // Refiner
+  std::vector<std::uint32_t> idx, indexScratch;
+  std::vector<QZAtomBase*> atomScratch;
+  // ClassRefiner
+  std::vector<QZAtomBase*> atoms;
+  std::vector<std::uint32_t> key, classOf, nextDirty, classAt, pool, members, pieceAtoms, moved, fill;
+  std::vector<std::uint8_t> dirty;
+  std::vector<RefineClass> classes;
+  std::vector<RefinePiece> pieces;
+  PositionQueue current, next;
+};
+
+QZCanonRanking::RefineScratch& QZCanonRanking::Scratch() {
+  if (!scratch_) scratch_ = std::make_unique<RefineScratch>();
+  return *scratch_;
+}
+
+QZCanonRanking::~QZCanonRanking() = default;
+
+namespace {
+
 // One class sort under a neighbour key. Every member's signature (and, with ring
 // profiles, its profile) is computed once; the merge sort of SlotSorter, or its shortcut
 // around a majority, then sorts slots: slot s is the s-th member loaded.
@@ -670,7 +718,17 @@ class MemberSorter {
   MemberSorter(QZCanonRanking& state, SortKey key)
       : state_(state),
         aromaticOnly_(key == SortKey::NeighboursAromatic || key == SortKey::NeighboursAromaticAndRings),
-        rings_(key == SortKey::NeighboursAndRings || key == SortKey::NeighboursAromaticAndRings) {
+        rings_(key == SortKey::NeighboursAndRings || key == SortKey::NeighboursAromaticAndRings),
+        atomOf_(state.Scratch().atomOf),
+        members_(state.Scratch().loaded),
+        sigs_(state.Scratch().sigs),
+        sigStart_(state.Scratch().sigStart),
+        inRing_(state.Scratch().inRing),
+        same_(state.Scratch().same),
+        slots_(state.Scratch().slots),
+        sizes_(state.Scratch().sizes),
+        scratch_(state.Scratch().slotScratch),
+        others_(state.Scratch().others) {
     if (!rings_) return;
     atomOf_.assign(state.NumAtomRecords(), nullptr);
     for (std::uint32_t p = 0; p < state.NumOrdered(); ++p) atomOf_[state.Order()[p]->GetIdx()] = state.Order()[p];
@@ -744,11 +802,6 @@ class MemberSorter {
   }
 
  private:
-  struct Signature {
-    std::int32_t position;
-    std::uint32_t code;
-  };
-
   // The merge sort's result when most members share one key: a stable sort by key that
   // compares the others only, answered with false (nothing done) otherwise. The merge
   // sort is stable and ends with one class per key when the keys are totally ordered,
@@ -821,17 +874,15 @@ class MemberSorter {
   QZCanonRanking& state_;
   bool aromaticOnly_;
   bool rings_;
-  std::vector<QZAtomBase*> atomOf_;  // per atom index, with ring profiles only
+  std::vector<QZAtomBase*>& atomOf_;  // per atom index, with ring profiles only
+  std::vector<std::uint32_t>& members_;
+  std::vector<Signature>& sigs_;
+  std::vector<std::uint32_t>& sigStart_;
+  std::vector<bool>& inRing_;
+  std::vector<std::uint8_t>& same_;
+  std::vector<std::uint32_t>&slots_, &sizes_, &scratch_, &others_;
   std::unique_ptr<RingSearch> search_;
-  std::vector<std::uint32_t> members_;
-  std::vector<Signature> sigs_;
-  std::vector<std::uint32_t> sigStart_;
-  std::vector<bool> inRing_;
-  std::vector<std::uint8_t> same_;
-  std::vector<std::uint32_t> slots_, sizes_, scratch_, others_;
 };
-
-using PositionQueue = std::priority_queue<std::uint64_t, std::vector<std::uint64_t>, std::greater<>>;
 
 // Partition refinement over the order, kept as atom indices beside the atom pointers.
 //
@@ -848,7 +899,10 @@ class Refiner {
         recs_(state.AtomRecords()),
         order_(state.Order()),
         n_(state.NumOrdered()),
-        idx_(n_) {
+        idx_(state.Scratch().idx),
+        indexScratch_(state.Scratch().indexScratch),
+        atomScratch_(state.Scratch().atomScratch) {
+    idx_.resize(n_);
     for (std::uint32_t p = 0; p < n_; ++p) idx_[p] = order_[p]->GetIdx();
     if (key_ != SortKey::Comparator) sorter_ = std::make_unique<MemberSorter>(state, key_);
   }
@@ -944,13 +998,13 @@ class Refiner {
   QZCanonAtomRecord* recs_;
   QZAtomBase** order_;
   std::uint32_t n_;
-  std::vector<std::uint32_t> idx_;  // the atom index at each order position
+  std::vector<std::uint32_t>& idx_;  // the atom index at each order position
+  std::vector<std::uint32_t>& indexScratch_;
+  std::vector<QZAtomBase*>& atomScratch_;
   PositionQueue current_;
   PositionQueue next_;
   std::uint32_t cursor_ = 0;  // the sweep's position: classes flagged before it wait
   std::unique_ptr<MemberSorter> sorter_;
-  std::vector<std::uint32_t> indexScratch_;
-  std::vector<QZAtomBase*> atomScratch_;
 };
 
 // Refinement under a neighbour key that follows classes by identity, for symmetric
@@ -979,14 +1033,31 @@ class ClassRefiner {
         recs_(state.AtomRecords()),
         n_(state.NumOrdered()),
         sorter_(state, key),
-        atoms_(state.Order(), state.Order() + n_),
-        key_(state.NumAtomRecords(), 0),
-        classOf_(state.NumAtomRecords(), kNone),
-        nextDirty_(state.NumAtomRecords(), kNone),
-        dirty_(state.NumAtomRecords(), 0),
-        classAt_(n_, kNone) {
+        s_(state.Scratch()),
+        atoms_(s_.atoms),
+        key_(s_.key),
+        classOf_(s_.classOf),
+        nextDirty_(s_.nextDirty),
+        dirty_(s_.dirty),
+        classAt_(s_.classAt),
+        classes_(s_.classes),
+        pool_(s_.pool),
+        current_(s_.current),
+        next_(s_.next),
+        members_(s_.members),
+        pieceAtoms_(s_.pieceAtoms),
+        moved_(s_.moved),
+        pieces_(s_.pieces) {
+    const std::uint32_t bound = state.NumAtomRecords();
+    atoms_.assign(state.Order(), state.Order() + n_);
+    key_.assign(bound, 0);
+    classOf_.assign(bound, kNone);
+    nextDirty_.assign(bound, kNone);
+    dirty_.assign(bound, 0);
+    classAt_.assign(n_, kNone);
+    classes_.clear();
     classes_.reserve(n_);
-    pool_.reserve(n_);
+    pool_.clear();
     for (std::uint32_t p = 0; p < n_; ++p) key_[atoms_[p]->GetIdx()] = p;
     for (std::uint32_t p = 0; p < n_;) {
       const QZCanonAtomRecord& head = recs_[atoms_[p]->GetIdx()];
@@ -1080,7 +1151,8 @@ class ClassRefiner {
   // The partition into the state: class positions and sizes into the records, the order
   // by class position, members in their order at the start.
   void Store() {
-    std::vector<std::uint32_t> fill(classes_.size());
+    std::vector<std::uint32_t>& fill = s_.fill;
+    fill.resize(classes_.size());
     for (std::uint32_t id = 0; id < classes_.size(); ++id) fill[id] = classes_[id].start;
     QZAtomBase** order = state_.Order();
     for (QZAtomBase* atom : atoms_) {
@@ -1098,21 +1170,8 @@ class ClassRefiner {
  private:
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
-  struct Class {
-    std::uint32_t start;  // the position
-    std::uint32_t size;
-    std::uint32_t lo, hi;  // the member range in the pool
-    std::uint32_t dirtyHead;
-    std::uint32_t dirtyCount;
-    bool flagged;
-    bool whole;  // sort every member (its members may not tie)
-  };
-
-  struct Piece {
-    std::uint32_t first;  // into pieceAtoms_; the clean members are not listed
-    std::uint32_t size;
-    bool clean;
-  };
+  using Class = RefineClass;
+  using Piece = RefinePiece;
 
   std::uint32_t NewClass(std::uint32_t start, std::uint32_t size) {
     const auto id = static_cast<std::uint32_t>(classes_.size());
@@ -1282,20 +1341,38 @@ class ClassRefiner {
   QZCanonAtomRecord* recs_;
   std::uint32_t n_;
   MemberSorter sorter_;
-  std::vector<QZAtomBase*> atoms_;         // the ordered atoms in their order at the start
-  std::vector<std::uint32_t> key_;         // per atom index: its position at the start
-  std::vector<std::uint32_t> classOf_;     // per atom index: its class, kNone when not ordered
-  std::vector<std::uint32_t> nextDirty_;   // per atom index: the next dirty member of its class
-  std::vector<std::uint8_t> dirty_;        // per atom index
-  std::vector<std::uint32_t> classAt_;     // per position: the class starting there
-  std::vector<Class> classes_;
-  std::vector<std::uint32_t> pool_;
-  PositionQueue current_;
-  PositionQueue next_;
+  QZCanonRanking::RefineScratch& s_;
+  std::vector<QZAtomBase*>& atoms_;        // the ordered atoms in their order at the start
+  std::vector<std::uint32_t>& key_;        // per atom index: its position at the start
+  std::vector<std::uint32_t>& classOf_;    // per atom index: its class, kNone when not ordered
+  std::vector<std::uint32_t>& nextDirty_;  // per atom index: the next dirty member of its class
+  std::vector<std::uint8_t>& dirty_;       // per atom index
+  std::vector<std::uint32_t>& classAt_;    // per position: the class starting there
+  std::vector<Class>& classes_;
+  std::vector<std::uint32_t>& pool_;
+  PositionQueue& current_;
+  PositionQueue& next_;
+  std::vector<std::uint32_t>&members_, &pieceAtoms_, &moved_;  // the class sort's
+  std::vector<Piece>& pieces_;
   std::uint32_t cursor_ = 0;
-  std::vector<std::uint32_t> members_, pieceAtoms_, moved_;
-  std::vector<Piece> pieces_;
 };
+
+// Refinement (or tie breaking) by ClassRefiner where the key and the partition suit it;
+// false, with nothing done, otherwise.
+bool RefineByIdentity(QZCanonRanking& state, QZCanonComparator compare, bool propagate, bool breakTies) {
+  const SortKey key = SortKeyOf(compare);
+  if (key == SortKey::Comparator) return false;
+  ClassRefiner refiner(state, key);
+  if (!refiner.Suits()) return false;
+  if (breakTies) {
+    refiner.BreakTies();
+  } else {
+    refiner.QueueFlagged();
+    refiner.Run(propagate);
+  }
+  refiner.Store();
+  return true;
+}
 
 }  // namespace
 
@@ -1319,31 +1396,14 @@ bool QZCanonAllSingletons(const QZCanonRanking& state) {
 }
 
 void QZCanonRefine(QZCanonRanking& state, bool propagate, QZCanonComparator compare) {
-  const SortKey key = SortKeyOf(compare);
-  if (key != SortKey::Comparator) {
-    ClassRefiner refiner(state, key);
-    if (refiner.Suits()) {
-      refiner.QueueFlagged();
-      refiner.Run(propagate);
-      refiner.Store();
-      return;
-    }
-  }
+  if (RefineByIdentity(state, compare, propagate, false)) return;
   Refiner refiner(state, compare);
   refiner.QueueFlagged();
   refiner.Run(propagate);
 }
 
 void QZCanonBreakTies(QZCanonRanking& state, QZCanonComparator compare) {
-  const SortKey key = SortKeyOf(compare);
-  if (key != SortKey::Comparator) {
-    ClassRefiner refiner(state, key);
-    if (refiner.Suits()) {
-      refiner.BreakTies();
-      refiner.Store();
-      return;
-    }
-  }
+  if (RefineByIdentity(state, compare, true, true)) return;
   Refiner refiner(state, compare);
   QZCanonAtomRecord* recs = state.AtomRecords();
   const std::uint32_t n = refiner.NumOrdered();
