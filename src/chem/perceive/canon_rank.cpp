@@ -668,7 +668,8 @@ struct RefineClass {
   std::uint32_t dirtyHead;
   std::uint32_t dirtyCount;
   bool flagged;
-  bool whole;  // sort every member (its members may not tie)
+  bool whole;      // sort every member (its members may not tie)
+  bool unsettled;  // not flagged at the start and its members do not tie
 };
 
 // A piece of a sorted class: its members listed from first, or the clean members.
@@ -797,6 +798,7 @@ class MemberSorter {
   const std::uint32_t* Sizes() const { return sizes_.data(); }
   // Whether the loaded members are ring atoms and chain atoms both (profiles then compare
   // one way only).
+  bool HasRingProfiles() const { return rings_; }
   bool MixesRingAndChain(std::uint32_t count) const {
     return rings_ && std::any_of(inRing_.begin(), inRing_.begin() + count, [&](bool r) { return r != inRing_[0]; });
   }
@@ -1073,19 +1075,24 @@ class ClassRefiner {
     }
   }
 
-  // Whether the partition suits: every class of two or more atoms is flagged (sorted
-  // whole at first) or ties under the key already, and none mixes ring and chain atoms
-  // under a key with ring profiles.
+  // Whether the partition suits: no class of two or more atoms mixes ring and chain atoms
+  // under a key with ring profiles, and with ring profiles every such class is flagged
+  // or ties under the key already. A class that is neither is unsettled: like Refiner,
+  // it is sorted when a neighbour of a member changes position.
   bool Suits() {
     for (std::uint32_t id = 0; id < classes_.size(); ++id) {
-      const Class& k = classes_[id];
+      Class& k = classes_[id];
       if (k.size < 2) continue;
       members_.assign(pool_.begin() + k.lo, pool_.begin() + k.hi);
       sorter_.Load(members_.data(), k.size, [this](std::uint32_t atom) { return PositionOf(atom); });
       if (sorter_.MixesRingAndChain(k.size)) return false;
       if (k.whole) continue;
-      for (std::uint32_t s = 1; s < k.size; ++s)
-        if (sorter_.Compare(0, s) != 0) return false;
+      for (std::uint32_t s = 1; s < k.size && !k.unsettled; ++s)
+        k.unsettled = sorter_.Compare(0, s) != 0;
+      if (!k.unsettled) continue;
+      if (sorter_.HasRingProfiles()) return false;
+      k.whole = true;
+      ++unsettled_;
     }
     return true;
   }
@@ -1144,6 +1151,7 @@ class ClassRefiner {
       classOf_[last] = single;
       cursor_ = 0;
       MarkNeighbours(last);
+      if (unsettled_ != 0) FlagUnsettledNeighbours(last);
       Run(true);
     }
   }
@@ -1176,7 +1184,7 @@ class ClassRefiner {
   std::uint32_t NewClass(std::uint32_t start, std::uint32_t size) {
     const auto id = static_cast<std::uint32_t>(classes_.size());
     const auto at = static_cast<std::uint32_t>(pool_.size());
-    classes_.push_back(Class{start, size, at, at, kNone, 0, false, false});
+    classes_.push_back(Class{start, size, at, at, kNone, 0, false, false, false});
     classAt_[start] = id;
     return id;
   }
@@ -1196,7 +1204,7 @@ class ClassRefiner {
       const std::uint32_t c = classOf_[nb.atom];
       if (c == kNone) continue;
       Class& k = classes_[c];
-      if (k.size < 2) continue;
+      if (k.size < 2 || k.unsettled) continue;
       if (!k.whole && dirty_[nb.atom] == 0) {
         dirty_[nb.atom] = 1;
         nextDirty_[nb.atom] = k.dirtyHead;
@@ -1207,6 +1215,24 @@ class ClassRefiner {
         k.flagged = true;
         (k.start >= cursor_ ? current_ : next_).push(QueueEntry(c));
       }
+    }
+  }
+
+  // Flags the unsettled classes beside an atom whose position grew, as Refiner flags
+  // them: over every bond, a neighbour outside the order by its record's position.
+  void FlagUnsettledNeighbours(std::uint32_t atom) {
+    for (const QZCanonRanking::Neighbour& nb : state_.Neighbours(atom)) {
+      std::uint32_t c = classOf_[nb.atom];
+      if (c == kNone) {
+        const std::int32_t position = recs_[nb.atom].classPosition;
+        if (position < 0 || static_cast<std::uint32_t>(position) >= n_) continue;
+        c = classAt_[static_cast<std::uint32_t>(position)];
+        if (c == kNone || classes_[c].start != static_cast<std::uint32_t>(position)) continue;
+      }
+      Class& k = classes_[c];
+      if (!k.unsettled || k.flagged || k.size < 2) continue;
+      k.flagged = true;
+      (k.start >= cursor_ ? current_ : next_).push(QueueEntry(c));
     }
   }
 
@@ -1232,6 +1258,11 @@ class ClassRefiner {
     bool whole = k.whole || k.dirtyCount == k.size;
     if (!whole && !SortDirty(id)) whole = true;
     if (whole) SortWhole(id);
+    // Sorted, the pieces tie under the key.
+    if (k.unsettled) {
+      k.unsettled = false;
+      --unsettled_;
+    }
     if (pieces_.size() > 1) Split(id, whole);
     for (std::uint32_t a = k.dirtyHead; a != kNone; a = nextDirty_[a]) dirty_[a] = 0;
     k.dirtyHead = kNone;
@@ -1314,12 +1345,17 @@ class ClassRefiner {
       if (piece.clean) {
         k.lo = lo;
         k.hi = hi;
+        if (unsettled_ != 0 && i != 0)
+          for (std::uint32_t r = lo; r < hi; ++r)
+            if (classOf_[pool_[r]] == id && dirty_[pool_[r]] == 0) FlagUnsettledNeighbours(pool_[r]);
         if (c != id)
           for (std::uint32_t r = lo; r < hi; ++r)
             if (classOf_[pool_[r]] == id && dirty_[pool_[r]] == 0) Move(pool_[r], c);
         continue;
       }
       const std::uint32_t* atoms = pieceAtoms_.data() + piece.first;
+      if (unsettled_ != 0 && i != 0)
+        for (std::uint32_t j = 0; j < piece.size; ++j) FlagUnsettledNeighbours(atoms[j]);
       if (whole) {
         k.lo = lo + piece.first;
       } else {
@@ -1355,6 +1391,7 @@ class ClassRefiner {
   std::vector<std::uint32_t>&members_, &pieceAtoms_, &moved_;  // the class sort's
   std::vector<Piece>& pieces_;
   std::uint32_t cursor_ = 0;
+  std::uint32_t unsettled_ = 0;  // classes unsettled still
 };
 
 // Refinement (or tie breaking) by ClassRefiner where the key and the partition suit it;
