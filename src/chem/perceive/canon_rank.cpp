@@ -1397,8 +1397,10 @@ class ClassRefiner {
 // Refinement (or tie breaking) by ClassRefiner where the key and the partition suit it;
 // false, with nothing done, otherwise.
 bool RefineByIdentity(QZCanonRanking& state, QZCanonComparator compare, bool propagate, bool breakTies) {
+  // Below this many atoms Refiner's sorts cost less than setting up the classes.
+  constexpr std::uint32_t kMinAtoms = 128;
   const SortKey key = SortKeyOf(compare);
-  if (key == SortKey::Comparator) return false;
+  if (key == SortKey::Comparator || state.NumOrdered() < kMinAtoms) return false;
   ClassRefiner refiner(state, key);
   if (!refiner.Suits()) return false;
   if (breakTies) {
