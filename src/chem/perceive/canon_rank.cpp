@@ -1106,6 +1106,7 @@ class ClassRefiner {
   // neighbours of the atoms that moved to new classes.
   void Run(bool propagate) {
     cursor_ = 0;
+    propagate_ = propagate;
     for (;;) {
       if (current_.empty()) {
         if (next_.empty()) break;
@@ -1336,6 +1337,8 @@ class ClassRefiner {
     std::uint32_t start = classes_[id].start;
     for (std::uint32_t i = 0; i < pieces_.size(); ++i) {
       const Piece piece = pieces_[i];
+      // Atoms past the first piece moved: unsettled classes beside them are flagged.
+      const bool flagMoved = propagate_ && unsettled_ != 0 && i != 0;
       const std::uint32_t c = i == kept ? id : NewClass(start, piece.size);
       Class& k = classes_[c];
       k.start = start;
@@ -1345,7 +1348,7 @@ class ClassRefiner {
       if (piece.clean) {
         k.lo = lo;
         k.hi = hi;
-        if (unsettled_ != 0 && i != 0)
+        if (flagMoved)
           for (std::uint32_t r = lo; r < hi; ++r)
             if (classOf_[pool_[r]] == id && dirty_[pool_[r]] == 0) FlagUnsettledNeighbours(pool_[r]);
         if (c != id)
@@ -1354,7 +1357,7 @@ class ClassRefiner {
         continue;
       }
       const std::uint32_t* atoms = pieceAtoms_.data() + piece.first;
-      if (unsettled_ != 0 && i != 0)
+      if (flagMoved)
         for (std::uint32_t j = 0; j < piece.size; ++j) FlagUnsettledNeighbours(atoms[j]);
       if (whole) {
         k.lo = lo + piece.first;
@@ -1392,6 +1395,7 @@ class ClassRefiner {
   std::vector<Piece>& pieces_;
   std::uint32_t cursor_ = 0;
   std::uint32_t unsettled_ = 0;  // classes unsettled still
+  bool propagate_ = true;
 };
 
 // Refinement (or tie breaking) by ClassRefiner where the key and the partition suit it;
