@@ -658,7 +658,37 @@ class SlotSorter {
   std::uint32_t* scratch_;
 };
 
-using PositionQueue = std::priority_queue<std::uint64_t, std::vector<std::uint64_t>, std::greater<>>;
+// Flagged classes waiting by position in two sweeps: the current sweep takes them in
+// increasing position; a class flagged behind the sweep (before the end of the class
+// just sorted) waits for the next sweep. This is the order of repeated scans over the
+// order, without scanning the classes nobody flagged. An entry orders as its position
+// does (the position in its high bits).
+class Sweeps {
+ public:
+  // Queues an entry for the current sweep.
+  void Queue(std::uint64_t entry) { current_.push(entry); }
+  // Queues the entry of a class flagged at the position.
+  void Flag(std::uint32_t position, std::uint64_t entry) { (position >= cursor_ ? current_ : next_).push(entry); }
+  // The next entry of the sweep, or of the next one; false when none is left.
+  bool Next(std::uint64_t& entry) {
+    if (current_.empty()) {
+      cursor_ = 0;
+      if (next_.empty()) return false;
+      std::swap(current_, next_);
+    }
+    entry = current_.top();
+    current_.pop();
+    return true;
+  }
+  // The end of the class just taken: classes flagged before it wait for the next sweep.
+  void Passed(std::uint32_t end) { cursor_ = end; }
+
+ private:
+  using Heap = std::priority_queue<std::uint64_t, std::vector<std::uint64_t>, std::greater<>>;
+  Heap current_;
+  Heap next_;
+  std::uint32_t cursor_ = 0;
+};
 
 // A class of ClassRefiner.
 struct RefineClass {
@@ -699,7 +729,7 @@ struct QZCanonRanking::RefineScratch {
   std::vector<std::uint8_t> dirty;
   std::vector<RefineClass> classes;
   std::vector<RefinePiece> pieces;
-  PositionQueue current, next;
+  Sweeps sweeps;
 };
 
 QZCanonRanking::RefineScratch& QZCanonRanking::Scratch() {
@@ -886,12 +916,8 @@ class MemberSorter {
   std::unique_ptr<RingSearch> search_;
 };
 
-// Partition refinement over the order, kept as atom indices beside the atom pointers.
-//
-// Flagged classes wait in two queues ordered by position: the current sweep takes them
-// in increasing position; a class flagged behind the sweep (before the end of the class
-// just sorted) waits for the next sweep. This is the order of repeated scans over the
-// order, without scanning the classes nobody flagged.
+// Partition refinement over the order, kept as atom indices beside the atom pointers;
+// flagged classes wait in Sweeps.
 class Refiner {
  public:
   Refiner(QZCanonRanking& state, QZCanonComparator compare)
@@ -919,7 +945,7 @@ class Refiner {
   // Queues every class whose head is flagged.
   void QueueFlagged() {
     for (std::uint32_t p = 0; p < n_; p += SizeAt(p))
-      if (recs_[idx_[p]].refine) current_.push(p);
+      if (recs_[idx_[p]].refine) sweeps_.Queue(p);
   }
 
   // Flags (and queues) the class of each neighbour of the atom that has more than one atom.
@@ -931,7 +957,7 @@ class Refiner {
       if (head.classSize > 1 && !head.refine) {
         head.refine = true;
         const auto p = static_cast<std::uint32_t>(position);
-        (p >= cursor_ ? current_ : next_).push(p);
+        sweeps_.Flag(p, p);
       }
     }
   }
@@ -939,26 +965,18 @@ class Refiner {
   // Sorts the queued classes until none is left; with propagate a split flags the classes
   // of the atoms that left the first class.
   void Run(bool propagate) {
-    cursor_ = 0;
-    for (;;) {
-      if (current_.empty()) {
-        if (next_.empty()) break;
-        std::swap(current_, next_);
-        cursor_ = 0;
-      }
-      const auto p = static_cast<std::uint32_t>(current_.top());
-      current_.pop();
+    for (std::uint64_t entry; sweeps_.Next(entry);) {
+      const auto p = static_cast<std::uint32_t>(entry);
       QZCanonAtomRecord& head = recs_[idx_[p]];
       if (!head.refine) continue;
       const std::uint32_t size = SizeAt(p);
       head.refine = false;
       Sort(p, size);
       const std::uint32_t first = AssignClassPositions(p, size);
-      cursor_ = p + size;
+      sweeps_.Passed(p + size);
       if (first < size && propagate)
         for (std::uint32_t q = p + first; q < p + size; ++q) FlagNeighbourClasses(idx_[q]);
     }
-    cursor_ = 0;
   }
 
  private:
@@ -1003,9 +1021,7 @@ class Refiner {
   std::vector<std::uint32_t>& idx_;  // the atom index at each order position
   std::vector<std::uint32_t>& indexScratch_;
   std::vector<QZAtomBase*>& atomScratch_;
-  PositionQueue current_;
-  PositionQueue next_;
-  std::uint32_t cursor_ = 0;  // the sweep's position: classes flagged before it wait
+  Sweeps sweeps_;
   std::unique_ptr<MemberSorter> sorter_;
 };
 
@@ -1044,8 +1060,7 @@ class ClassRefiner {
         classAt_(s_.classAt),
         classes_(s_.classes),
         pool_(s_.pool),
-        current_(s_.current),
-        next_(s_.next),
+        sweeps_(s_.sweeps),
         members_(s_.members),
         pieceAtoms_(s_.pieceAtoms),
         moved_(s_.moved),
@@ -1099,31 +1114,23 @@ class ClassRefiner {
 
   void QueueFlagged() {
     for (std::uint32_t id = 0; id < classes_.size(); ++id)
-      if (classes_[id].flagged) current_.push(QueueEntry(id));
+      if (classes_[id].flagged) sweeps_.Queue(QueueEntry(id));
   }
 
   // Sorts the queued classes until none is left; with propagate a split marks the
   // neighbours of the atoms that moved to new classes.
   void Run(bool propagate) {
-    cursor_ = 0;
     propagate_ = propagate;
-    for (;;) {
-      if (current_.empty()) {
-        if (next_.empty()) break;
-        std::swap(current_, next_);
-        cursor_ = 0;
-      }
-      const auto id = static_cast<std::uint32_t>(current_.top());
-      current_.pop();
+    for (std::uint64_t entry; sweeps_.Next(entry);) {
+      const auto id = static_cast<std::uint32_t>(entry);
       Class& k = classes_[id];
       if (!k.flagged) continue;
       k.flagged = false;
-      cursor_ = k.start + k.size;
+      sweeps_.Passed(k.start + k.size);
       SortClass(id);
       if (propagate)
         for (std::uint32_t atom : moved_) MarkNeighbours(atom);
     }
-    cursor_ = 0;
   }
 
   // Splits the last member off the first class of two or more atoms and refines, until
@@ -1150,7 +1157,6 @@ class ClassRefiner {
       pool_.push_back(last);
       classes_[single].hi = static_cast<std::uint32_t>(pool_.size());
       classOf_[last] = single;
-      cursor_ = 0;
       MarkNeighbours(last);
       if (unsettled_ != 0) FlagUnsettledNeighbours(last);
       Run(true);
@@ -1214,7 +1220,7 @@ class ClassRefiner {
       }
       if (!k.flagged) {
         k.flagged = true;
-        (k.start >= cursor_ ? current_ : next_).push(QueueEntry(c));
+        sweeps_.Flag(k.start, QueueEntry(c));
       }
     }
   }
@@ -1233,7 +1239,7 @@ class ClassRefiner {
       Class& k = classes_[c];
       if (!k.unsettled || k.flagged || k.size < 2) continue;
       k.flagged = true;
-      (k.start >= cursor_ ? current_ : next_).push(QueueEntry(c));
+      sweeps_.Flag(k.start, QueueEntry(c));
     }
   }
 
@@ -1389,11 +1395,9 @@ class ClassRefiner {
   std::vector<std::uint32_t>& classAt_;    // per position: the class starting there
   std::vector<Class>& classes_;
   std::vector<std::uint32_t>& pool_;
-  PositionQueue& current_;
-  PositionQueue& next_;
+  Sweeps& sweeps_;
   std::vector<std::uint32_t>&members_, &pieceAtoms_, &moved_;  // the class sort's
   std::vector<Piece>& pieces_;
-  std::uint32_t cursor_ = 0;
   std::uint32_t unsettled_ = 0;  // classes unsettled still
   bool propagate_ = true;
 };
