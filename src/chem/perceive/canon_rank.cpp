@@ -103,33 +103,35 @@ void QZCanonRanking::ReleaseRingProfiles() {
 }
 
 void QZCanonRanking::BuildNeighbours() {
-  // Two walks over the bonds: the ends each atom has, then the entries in place.
   neighbourStart_.assign(numAtomRecords_ + 1, 0);
-  auto forEachBond = [this](auto&& visit) {
-    std::unique_ptr<QZBondIter> bonds(mol_->GetBonds());
-    for (; bonds->IsValid(); bonds->Next()) {
-      const QZBondBase* bond = bonds->Target();
-      const QZAtomBase* begin = bond->GetBeginAtom();
-      const QZAtomBase* end = bond->GetEndAtom();
-      if (begin == nullptr || end == nullptr) continue;
-      if (begin->GetIdx() >= numAtomRecords_ || end->GetIdx() >= numAtomRecords_) continue;
-      visit(*bond, *begin, *end);
-    }
+  struct Ends {
+    std::uint32_t a, b;
+    Neighbour fromA, fromB;
   };
-  forEachBond([this](const QZBondBase&, const QZAtomBase& begin, const QZAtomBase& end) {
-    ++neighbourStart_[begin.GetIdx() + 1];
-    ++neighbourStart_[end.GetIdx() + 1];
-  });
+  std::vector<Ends> ends;
+  ends.reserve(mol_->NumBonds());
+  std::unique_ptr<QZBondIter> bonds(mol_->GetBonds());
+  for (; bonds->IsValid(); bonds->Next()) {
+    const QZBondBase* bond = bonds->Target();
+    const QZAtomBase* begin = bond->GetBeginAtom();
+    const QZAtomBase* end = bond->GetEndAtom();
+    if (begin == nullptr || end == nullptr) continue;
+    const std::uint32_t a = begin->GetIdx();
+    const std::uint32_t b = end->GetIdx();
+    if (a >= numAtomRecords_ || b >= numAtomRecords_) continue;
+    const std::uint32_t code = QZCanonBondCode(*bond);
+    ends.push_back(Ends{a, b, Neighbour{b, bond->GetIdx(), code, end->IsInRing()},
+                        Neighbour{a, bond->GetIdx(), code, begin->IsInRing()}});
+    ++neighbourStart_[a + 1];
+    ++neighbourStart_[b + 1];
+  }
   for (std::uint32_t i = 0; i < numAtomRecords_; ++i) neighbourStart_[i + 1] += neighbourStart_[i];
   neighbours_.resize(neighbourStart_[numAtomRecords_]);
   std::vector<std::uint32_t> fill(neighbourStart_.begin(), neighbourStart_.end() - 1);
-  forEachBond([&](const QZBondBase& bond, const QZAtomBase& begin, const QZAtomBase& end) {
-    const std::uint32_t a = begin.GetIdx();
-    const std::uint32_t b = end.GetIdx();
-    const std::uint32_t code = QZCanonBondCode(bond);
-    neighbours_[fill[a]++] = Neighbour{b, bond.GetIdx(), code, end.IsInRing()};
-    neighbours_[fill[b]++] = Neighbour{a, bond.GetIdx(), code, begin.IsInRing()};
-  });
+  for (const Ends& e : ends) {
+    neighbours_[fill[e.a]++] = e.fromA;
+    neighbours_[fill[e.b]++] = e.fromB;
+  }
   neighboursBuilt_ = true;
 }
 
@@ -714,7 +716,6 @@ struct RefinePiece {
 struct QZCanonRanking::RefineScratch {
   // MemberSorter
   std::vector<QZAtomBase*> atomOf;
-  std::vector<std::uint32_t> loaded;
   std::vector<Signature> sigs;
   std::vector<std::uint32_t> sigStart;
   std::vector<bool> inRing;
@@ -751,7 +752,6 @@ class MemberSorter {
         aromaticOnly_(key == SortKey::NeighboursAromatic || key == SortKey::NeighboursAromaticAndRings),
         rings_(key == SortKey::NeighboursAndRings || key == SortKey::NeighboursAromaticAndRings),
         atomOf_(state.Scratch().atomOf),
-        members_(state.Scratch().loaded),
         sigs_(state.Scratch().sigs),
         sigStart_(state.Scratch().sigStart),
         inRing_(state.Scratch().inRing),
@@ -765,11 +765,12 @@ class MemberSorter {
     for (std::uint32_t p = 0; p < state.NumOrdered(); ++p) atomOf_[state.Order()[p]->GetIdx()] = state.Order()[p];
   }
 
-  // Loads the members (atom indices of ordered atoms), reading every ranked neighbour's
-  // class position through positionOf, before any position changes.
+  // Loads the members (atom indices of ordered atoms, kept by the caller while it sorts),
+  // reading every ranked neighbour's class position through positionOf, before any
+  // position changes.
   template <class PositionOf>
   void Load(const std::uint32_t* members, std::uint32_t count, const PositionOf& positionOf) {
-    members_.assign(members, members + count);
+    members_ = members;
     sigStart_.resize(count + 1);
     sigs_.clear();
     for (std::uint32_t s = 0; s < count; ++s) {
@@ -789,8 +790,8 @@ class MemberSorter {
     }
   }
 
-  // The comparator on two loaded slots.
-  int Compare(std::uint32_t a, std::uint32_t b) {
+  // The comparator on two loaded slots (inlined into the sorts, which call little else).
+  [[gnu::always_inline]] int Compare(std::uint32_t a, std::uint32_t b) {
     const Signature* sa = sigs_.data() + sigStart_[a];
     const Signature* sb = sigs_.data() + sigStart_[b];
     const std::uint32_t na = sigStart_[a + 1] - sigStart_[a];
@@ -907,7 +908,7 @@ class MemberSorter {
   bool aromaticOnly_;
   bool rings_;
   std::vector<QZAtomBase*>& atomOf_;  // per atom index, with ring profiles only
-  std::vector<std::uint32_t>& members_;
+  const std::uint32_t* members_ = nullptr;
   std::vector<Signature>& sigs_;
   std::vector<std::uint32_t>& sigStart_;
   std::vector<bool>& inRing_;
