@@ -52,8 +52,6 @@ QZCanonRanking::QZCanonRanking(const QZMolBase& mol, std::uint32_t flavorBits)
   }
 }
 
-QZCanonRanking::~QZCanonRanking() = default;
-
 QZCanonAtomRecord& QZCanonRanking::AtomRecord(const QZAtomBase& atom) { return atoms_[atom.GetIdx()]; }
 const QZCanonAtomRecord& QZCanonRanking::AtomRecord(const QZAtomBase& atom) const { return atoms_[atom.GetIdx()]; }
 QZCanonBondRecord& QZCanonRanking::BondRecord(const QZBondBase& bond) { return bonds_[bond.GetIdx()]; }
@@ -662,172 +660,189 @@ class SlotSorter {
   std::uint32_t* scratch_;
 };
 
-// Partition refinement over the order, kept as atom indices beside the atom pointers.
-//
-// Flagged classes wait in two queues ordered by position: the current sweep takes them
-// in increasing position; a class flagged behind the sweep (before the end of the class
+// Flagged classes waiting by position in two sweeps: the current sweep takes them in
+// increasing position; a class flagged behind the sweep (before the end of the class
 // just sorted) waits for the next sweep. This is the order of repeated scans over the
-// order, without scanning the classes nobody flagged.
-class Refiner {
+// order, without scanning the classes nobody flagged. An entry orders as its position
+// does (the position in its high bits).
+class Sweeps {
  public:
-  Refiner(QZCanonRanking& state, QZCanonComparator compare)
-      : state_(state),
-        compare_(compare),
-        key_(SortKeyOf(compare)),
-        recs_(state.AtomRecords()),
-        order_(state.Order()),
-        n_(state.NumOrdered()),
-        idx_(n_) {
-    for (std::uint32_t p = 0; p < n_; ++p) idx_[p] = order_[p]->GetIdx();
-  }
-
-  std::uint32_t NumOrdered() const { return n_; }
-  std::uint32_t IndexAt(std::uint32_t p) const { return idx_[p]; }
-
-  // The size of the class whose head stands at position p: at least 1 and no more than
-  // the order holds from there, so the walks always advance and stay in the order.
-  std::uint32_t SizeAt(std::uint32_t p) const { return std::clamp<std::uint32_t>(recs_[idx_[p]].classSize, 1, n_ - p); }
-
-  // Queues every class whose head is flagged.
-  void QueueFlagged() {
-    for (std::uint32_t p = 0; p < n_; p += SizeAt(p))
-      if (recs_[idx_[p]].refine) current_.push(p);
-  }
-
-  // Flags (and queues) the class of each neighbour of the atom that has more than one atom.
-  void FlagNeighbourClasses(std::uint32_t atom) {
-    for (const QZCanonRanking::Neighbour& n : state_.Neighbours(atom)) {
-      const std::int32_t position = recs_[n.atom].classPosition;
-      if (position < 0 || static_cast<std::uint32_t>(position) >= n_) continue;
-      QZCanonAtomRecord& head = recs_[idx_[position]];
-      if (head.classSize > 1 && !head.refine) {
-        head.refine = true;
-        const auto p = static_cast<std::uint32_t>(position);
-        (p >= cursor_ ? current_ : next_).push(p);
-      }
+  // Queues an entry for the current sweep.
+  void Queue(std::uint64_t entry) { current_.push(entry); }
+  // Queues the entry of a class flagged at the position.
+  void Flag(std::uint32_t position, std::uint64_t entry) { (position >= cursor_ ? current_ : next_).push(entry); }
+  // The next entry of the sweep, or of the next one; false when none is left.
+  bool Next(std::uint64_t& entry) {
+    if (current_.empty()) {
+      cursor_ = 0;
+      if (next_.empty()) return false;
+      std::swap(current_, next_);
     }
+    entry = current_.top();
+    current_.pop();
+    return true;
   }
-
-  // Sorts the queued classes until none is left; with propagate a split flags the classes
-  // of the atoms that left the first class.
-  void Run(bool propagate) {
-    cursor_ = 0;
-    for (;;) {
-      if (current_.empty()) {
-        if (next_.empty()) break;
-        std::swap(current_, next_);
-        cursor_ = 0;
-      }
-      const std::uint32_t p = current_.top();
-      current_.pop();
-      QZCanonAtomRecord& head = recs_[idx_[p]];
-      if (!head.refine) continue;
-      const std::uint32_t size = SizeAt(p);
-      head.refine = false;
-      Sort(p, size);
-      const std::uint32_t first = AssignClassPositions(p, size);
-      cursor_ = p + size;
-      if (first < size && propagate)
-        for (std::uint32_t q = p + first; q < p + size; ++q) FlagNeighbourClasses(idx_[q]);
-    }
-    cursor_ = 0;
-  }
+  // The end of the class just taken: classes flagged before it wait for the next sweep.
+  void Passed(std::uint32_t end) { cursor_ = end; }
 
  private:
-  struct Signature {
-    std::int32_t position;
-    std::uint32_t code;
-  };
+  using Heap = std::priority_queue<std::uint64_t, std::vector<std::uint64_t>, std::greater<>>;
+  Heap current_;
+  Heap next_;
+  std::uint32_t cursor_ = 0;
+};
 
-  // Class positions after a sort: every atom gets its class head's position. Answers the
-  // size of the first class.
-  std::uint32_t AssignClassPositions(std::uint32_t start, std::uint32_t size) {
-    std::int32_t head = static_cast<std::int32_t>(start);
-    for (std::uint32_t p = start; p < start + size; ++p) {
-      QZCanonAtomRecord& rec = recs_[idx_[p]];
-      if (rec.classSize != 0) head = static_cast<std::int32_t>(p);
-      rec.classPosition = head;
-    }
-    return recs_[idx_[start]].classSize;
+// A class of ClassRefiner.
+struct RefineClass {
+  std::uint32_t start;  // the position
+  std::uint32_t size;
+  std::uint32_t lo, hi;  // the member range in the pool
+  std::uint32_t dirtyHead;
+  std::uint32_t dirtyCount;
+  bool flagged;
+  bool whole;      // sort every member (its members may not tie)
+  bool unsettled;  // not flagged at the start and its members do not tie
+};
+
+// A piece of a sorted class: its members listed from first, or the clean members.
+struct RefinePiece {
+  std::uint32_t first;
+  std::uint32_t size;
+  bool clean;
+};
+
+}  // namespace
+
+struct QZCanonRanking::RefineScratch {
+  // MemberSorter
+  std::vector<QZAtomBase*> atomOf;
+  std::vector<Signature> sigs;
+  std::vector<std::uint32_t> sigStart;
+  std::vector<bool> inRing;
+  std::vector<std::uint8_t> same;
+  std::vector<std::uint32_t> slots, sizes, slotScratch, others;
+  // Refiner
+  std::vector<std::uint32_t> idx, indexScratch;
+  std::vector<QZAtomBase*> atomScratch;
+  // ClassRefiner
+  std::vector<QZAtomBase*> atoms;
+  std::vector<std::uint32_t> key, classOf, nextDirty, classAt, pool, members, pieceAtoms, moved, fill;
+  std::vector<std::uint8_t> dirty;
+  std::vector<RefineClass> classes;
+  std::vector<RefinePiece> pieces;
+  Sweeps sweeps;
+};
+
+QZCanonRanking::RefineScratch& QZCanonRanking::Scratch() {
+  if (!scratch_) scratch_ = std::make_unique<RefineScratch>();
+  return *scratch_;
+}
+
+QZCanonRanking::~QZCanonRanking() = default;
+
+namespace {
+
+// One class sort under a neighbour key. Every member's signature (and, with ring
+// profiles, its profile) is computed once; the merge sort of SlotSorter, or its shortcut
+// around a majority, then sorts slots: slot s is the s-th member loaded.
+class MemberSorter {
+ public:
+  MemberSorter(QZCanonRanking& state, SortKey key)
+      : state_(state),
+        aromaticOnly_(key == SortKey::NeighboursAromatic || key == SortKey::NeighboursAromaticAndRings),
+        rings_(key == SortKey::NeighboursAndRings || key == SortKey::NeighboursAromaticAndRings),
+        atomOf_(state.Scratch().atomOf),
+        sigs_(state.Scratch().sigs),
+        sigStart_(state.Scratch().sigStart),
+        inRing_(state.Scratch().inRing),
+        same_(state.Scratch().same),
+        slots_(state.Scratch().slots),
+        sizes_(state.Scratch().sizes),
+        scratch_(state.Scratch().slotScratch),
+        others_(state.Scratch().others) {
+    if (!rings_) return;
+    atomOf_.assign(state.NumAtomRecords(), nullptr);
+    for (std::uint32_t p = 0; p < state.NumOrdered(); ++p) atomOf_[state.Order()[p]->GetIdx()] = state.Order()[p];
   }
 
-  void Sort(std::uint32_t start, std::uint32_t size) {
-    if (key_ == SortKey::Comparator) {
-      QZStackArray<QZAtomBase*> scratch(size);
-      ClassSorter(state_, compare_, scratch.data()).Sort(order_ + start, size);
-      for (std::uint32_t p = start; p < start + size; ++p) idx_[p] = order_[p]->GetIdx();
-      return;
-    }
-    const bool aromaticOnly = key_ == SortKey::NeighboursAromatic || key_ == SortKey::NeighboursAromaticAndRings;
-    const bool rings = key_ == SortKey::NeighboursAndRings || key_ == SortKey::NeighboursAromaticAndRings;
-    // Every member's sorted (neighbour class position, bond code) pairs, read before any
-    // position changes, as the comparator would read them.
-    sigStart_.resize(size + 1);
+  // Loads the members (atom indices of ordered atoms, kept by the caller while it sorts),
+  // reading every ranked neighbour's class position through positionOf, before any
+  // position changes.
+  template <class PositionOf>
+  void Load(const std::uint32_t* members, std::uint32_t count, const PositionOf& positionOf) {
+    members_ = members;
+    sigStart_.resize(count + 1);
     sigs_.clear();
-    for (std::uint32_t s = 0; s < size; ++s) {
+    for (std::uint32_t s = 0; s < count; ++s) {
       sigStart_[s] = static_cast<std::uint32_t>(sigs_.size());
-      for (const QZCanonRanking::Neighbour& nb : state_.Neighbours(idx_[start + s])) {
+      for (const QZCanonRanking::Neighbour& nb : state_.Neighbours(members[s])) {
         if (!state_.IsRanked(nb)) continue;
-        sigs_.push_back(Signature{recs_[nb.atom].classPosition, aromaticOnly && nb.code != 3 ? 2u : nb.code});
+        sigs_.push_back(Signature{positionOf(nb.atom), aromaticOnly_ && nb.code != 3 ? 2u : nb.code});
       }
       std::sort(sigs_.begin() + sigStart_[s], sigs_.end(), [](const Signature& x, const Signature& y) {
         return x.position != y.position ? x.position < y.position : x.code > y.code;
       });
     }
-    sigStart_[size] = static_cast<std::uint32_t>(sigs_.size());
-    if (rings) {
-      inRing_.resize(size);
-      for (std::uint32_t s = 0; s < size; ++s) inRing_[s] = order_[start + s]->IsInRing();
-    }
-    auto compare = [&](std::uint32_t a, std::uint32_t b) -> int {
-      const Signature* sa = sigs_.data() + sigStart_[a];
-      const Signature* sb = sigs_.data() + sigStart_[b];
-      const std::uint32_t na = sigStart_[a + 1] - sigStart_[a];
-      const std::uint32_t nb = sigStart_[b + 1] - sigStart_[b];
-      const std::uint32_t n = std::min(na, nb);
-      for (std::uint32_t i = 0; i < n; ++i) {
-        if (sa[i].position != sb[i].position) return sa[i].position < sb[i].position ? -1 : 1;
-        if (sa[i].code != sb[i].code) return sa[i].code > sb[i].code ? -1 : 1;
-      }
-      if (na != nb) return na < nb ? -1 : 1;
-      if (!rings || !inRing_[a]) return 0;
-      const QZCanonAtomRecord& ra = ProfileAt(start + a);
-      const QZCanonAtomRecord& rb = ProfileAt(start + b);
-      const std::uint32_t length = ra.ringProfileLength;
-      if (length != rb.ringProfileLength) return length < rb.ringProfileLength ? -1 : 1;
-      if (length < 3) return 0;
-      for (std::uint32_t i = 2; i < length; ++i)
-        if (ra.ringProfile[i] != rb.ringProfile[i]) return ra.ringProfile[i] < rb.ringProfile[i] ? -1 : 1;
-      return ra.ringProfile[0] == rb.ringProfile[0] ? 0 : (ra.ringProfile[0] < rb.ringProfile[0] ? -1 : 1);
-    };
-    slots_.resize(size);
-    sizes_.resize(size);
-    scratch_.resize(size);
-    if (!SortAroundMajority(compare, size, rings)) {
-      for (std::uint32_t s = 0; s < size; ++s) slots_[s] = s;
-      SlotSorter<decltype(compare)>(compare, sizes_.data(), scratch_.data()).Sort(slots_.data(), size);
-    }
-    // The segment in sorted order: the atoms, their indices and the class sizes.
-    atomScratch_.assign(order_ + start, order_ + start + size);
-    indexScratch_.assign(idx_.begin() + start, idx_.begin() + start + size);
-    for (std::uint32_t k = 0; k < size; ++k) {
-      const std::uint32_t s = slots_[k];
-      order_[start + k] = atomScratch_[s];
-      idx_[start + k] = indexScratch_[s];
-      recs_[indexScratch_[s]].classSize = sizes_[s];
+    sigStart_[count] = static_cast<std::uint32_t>(sigs_.size());
+    if (rings_) {
+      inRing_.resize(count);
+      for (std::uint32_t s = 0; s < count; ++s) inRing_[s] = atomOf_[members[s]]->IsInRing();
     }
   }
 
+  // The comparator on two loaded slots (inlined into the sorts, which call little else).
+  [[gnu::always_inline]] int Compare(std::uint32_t a, std::uint32_t b) {
+    const Signature* sa = sigs_.data() + sigStart_[a];
+    const Signature* sb = sigs_.data() + sigStart_[b];
+    const std::uint32_t na = sigStart_[a + 1] - sigStart_[a];
+    const std::uint32_t nb = sigStart_[b + 1] - sigStart_[b];
+    const std::uint32_t n = std::min(na, nb);
+    for (std::uint32_t i = 0; i < n; ++i) {
+      if (sa[i].position != sb[i].position) return sa[i].position < sb[i].position ? -1 : 1;
+      if (sa[i].code != sb[i].code) return sa[i].code > sb[i].code ? -1 : 1;
+    }
+    if (na != nb) return na < nb ? -1 : 1;
+    if (!rings_ || !inRing_[a]) return 0;
+    const QZCanonAtomRecord& ra = ProfileOf(members_[a]);
+    const QZCanonAtomRecord& rb = ProfileOf(members_[b]);
+    const std::uint32_t length = ra.ringProfileLength;
+    if (length != rb.ringProfileLength) return length < rb.ringProfileLength ? -1 : 1;
+    if (length < 3) return 0;
+    for (std::uint32_t i = 2; i < length; ++i)
+      if (ra.ringProfile[i] != rb.ringProfile[i]) return ra.ringProfile[i] < rb.ringProfile[i] ? -1 : 1;
+    return ra.ringProfile[0] == rb.ringProfile[0] ? 0 : (ra.ringProfile[0] < rb.ringProfile[0] ? -1 : 1);
+  }
+
+  // Sorts the first count slots: Slots() in sorted order, Sizes()[slot] the class size at
+  // each run head and 0 at the other slots.
+  void Sort(std::uint32_t count) {
+    slots_.resize(count);
+    sizes_.resize(count);
+    scratch_.resize(count);
+    auto compare = [this](std::uint32_t a, std::uint32_t b) { return Compare(a, b); };
+    if (!SortAroundMajority(compare, count)) {
+      for (std::uint32_t s = 0; s < count; ++s) slots_[s] = s;
+      SlotSorter<decltype(compare)>(compare, sizes_.data(), scratch_.data()).Sort(slots_.data(), count);
+    }
+  }
+  const std::uint32_t* Slots() const { return slots_.data(); }
+  const std::uint32_t* Sizes() const { return sizes_.data(); }
+  // Whether the loaded members are ring atoms and chain atoms both (profiles then compare
+  // one way only).
+  bool HasRingProfiles() const { return rings_; }
+  bool MixesRingAndChain(std::uint32_t count) const {
+    return rings_ && std::any_of(inRing_.begin(), inRing_.begin() + count, [&](bool r) { return r != inRing_[0]; });
+  }
+
+ private:
   // The merge sort's result when most members share one key: a stable sort by key that
   // compares the others only, answered with false (nothing done) otherwise. The merge
   // sort is stable and ends with one class per key when the keys are totally ordered,
   // which they are here: signatures, then profiles only when every member is a ring
   // atom or none is.
   template <class Compare>
-  bool SortAroundMajority(const Compare& compare, std::uint32_t size, bool rings) {
-    if (size < 8) return false;
-    if (rings && std::any_of(inRing_.begin() + 1, inRing_.begin() + size, [&](bool r) { return r != inRing_[0]; }))
-      return false;
+  bool SortAroundMajority(const Compare& compare, std::uint32_t size) {
+    if (size < 8 || MixesRingAndChain(size)) return false;
     std::uint32_t candidate = 0, votes = 0;
     for (std::uint32_t s = 0; s < size; ++s) {
       if (votes == 0) {
@@ -863,15 +878,16 @@ class Refiner {
     return true;
   }
 
-  // The record of the atom at position p with its ring profile computed (on first use).
-  const QZCanonAtomRecord& ProfileAt(std::uint32_t p) {
-    QZCanonAtomRecord& rec = recs_[idx_[p]];
+  // The record of the atom with its ring profile computed (on first use).
+  const QZCanonAtomRecord& ProfileOf(std::uint32_t idx) {
+    QZCanonAtomRecord& rec = state_.AtomRecords()[idx];
     if (rec.ringProfileLength != 0) return rec;
+    const QZAtomBase& atom = *atomOf_[idx];
     if (!search_) search_ = std::make_unique<RingSearch>(state_.NumAtomRecords());
-    const std::uint32_t cycle = search_->CycleOf(state_, idx_[p]);
+    const std::uint32_t cycle = search_->CycleOf(state_, idx);
     if (cycle == 0) {
-      const std::uint32_t length = search_->Run(state_, idx_[p], state_.NumAtomRecords());
-      state_.StoreRingProfile(*order_[p], search_->Profile(), length);
+      const std::uint32_t length = search_->Run(state_, idx, state_.NumAtomRecords());
+      state_.StoreRingProfile(atom, search_->Profile(), length);
       return rec;
     }
     // Every atom of a ring system that is one simple cycle has the same profile: stored
@@ -879,7 +895,7 @@ class Refiner {
     const QZCanonAtomRecord*& holder = search_->Holder(cycle);
     if (holder == nullptr) {
       const std::uint32_t length = search_->CycleProfile(cycle, state_.NumAtomRecords());
-      state_.StoreRingProfile(*order_[p], search_->Profile(), length);
+      state_.StoreRingProfile(atom, search_->Profile(), length);
       holder = &rec;
     } else {
       rec.ringProfile = holder->ringProfile;
@@ -888,7 +904,114 @@ class Refiner {
     return rec;
   }
 
-  using Queue = std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>>;
+  QZCanonRanking& state_;
+  bool aromaticOnly_;
+  bool rings_;
+  std::vector<QZAtomBase*>& atomOf_;  // per atom index, with ring profiles only
+  const std::uint32_t* members_ = nullptr;
+  std::vector<Signature>& sigs_;
+  std::vector<std::uint32_t>& sigStart_;
+  std::vector<bool>& inRing_;
+  std::vector<std::uint8_t>& same_;
+  std::vector<std::uint32_t>&slots_, &sizes_, &scratch_, &others_;
+  std::unique_ptr<RingSearch> search_;
+};
+
+// Partition refinement over the order, kept as atom indices beside the atom pointers;
+// flagged classes wait in Sweeps.
+class Refiner {
+ public:
+  Refiner(QZCanonRanking& state, QZCanonComparator compare)
+      : state_(state),
+        compare_(compare),
+        key_(SortKeyOf(compare)),
+        recs_(state.AtomRecords()),
+        order_(state.Order()),
+        n_(state.NumOrdered()),
+        idx_(state.Scratch().idx),
+        indexScratch_(state.Scratch().indexScratch),
+        atomScratch_(state.Scratch().atomScratch) {
+    idx_.resize(n_);
+    for (std::uint32_t p = 0; p < n_; ++p) idx_[p] = order_[p]->GetIdx();
+    if (key_ != SortKey::Comparator) sorter_ = std::make_unique<MemberSorter>(state, key_);
+  }
+
+  std::uint32_t NumOrdered() const { return n_; }
+  std::uint32_t IndexAt(std::uint32_t p) const { return idx_[p]; }
+
+  // The size of the class whose head stands at position p: at least 1 and no more than
+  // the order holds from there, so the walks always advance and stay in the order.
+  std::uint32_t SizeAt(std::uint32_t p) const { return std::clamp<std::uint32_t>(recs_[idx_[p]].classSize, 1, n_ - p); }
+
+  // Queues every class whose head is flagged.
+  void QueueFlagged() {
+    for (std::uint32_t p = 0; p < n_; p += SizeAt(p))
+      if (recs_[idx_[p]].refine) sweeps_.Queue(p);
+  }
+
+  // Flags (and queues) the class of each neighbour of the atom that has more than one atom.
+  void FlagNeighbourClasses(std::uint32_t atom) {
+    for (const QZCanonRanking::Neighbour& n : state_.Neighbours(atom)) {
+      const std::int32_t position = recs_[n.atom].classPosition;
+      if (position < 0 || static_cast<std::uint32_t>(position) >= n_) continue;
+      QZCanonAtomRecord& head = recs_[idx_[position]];
+      if (head.classSize > 1 && !head.refine) {
+        head.refine = true;
+        const auto p = static_cast<std::uint32_t>(position);
+        sweeps_.Flag(p, p);
+      }
+    }
+  }
+
+  // Sorts the queued classes until none is left; with propagate a split flags the classes
+  // of the atoms that left the first class.
+  void Run(bool propagate) {
+    for (std::uint64_t entry; sweeps_.Next(entry);) {
+      const auto p = static_cast<std::uint32_t>(entry);
+      QZCanonAtomRecord& head = recs_[idx_[p]];
+      if (!head.refine) continue;
+      const std::uint32_t size = SizeAt(p);
+      head.refine = false;
+      Sort(p, size);
+      const std::uint32_t first = AssignClassPositions(p, size);
+      sweeps_.Passed(p + size);
+      if (first < size && propagate)
+        for (std::uint32_t q = p + first; q < p + size; ++q) FlagNeighbourClasses(idx_[q]);
+    }
+  }
+
+ private:
+  // Class positions after a sort: every atom gets its class head's position. Answers the
+  // size of the first class.
+  std::uint32_t AssignClassPositions(std::uint32_t start, std::uint32_t size) {
+    std::int32_t head = static_cast<std::int32_t>(start);
+    for (std::uint32_t p = start; p < start + size; ++p) {
+      QZCanonAtomRecord& rec = recs_[idx_[p]];
+      if (rec.classSize != 0) head = static_cast<std::int32_t>(p);
+      rec.classPosition = head;
+    }
+    return recs_[idx_[start]].classSize;
+  }
+
+  void Sort(std::uint32_t start, std::uint32_t size) {
+    if (!sorter_) {
+      QZStackArray<QZAtomBase*> scratch(size);
+      ClassSorter(state_, compare_, scratch.data()).Sort(order_ + start, size);
+      for (std::uint32_t p = start; p < start + size; ++p) idx_[p] = order_[p]->GetIdx();
+      return;
+    }
+    sorter_->Load(idx_.data() + start, size, [this](std::uint32_t atom) { return recs_[atom].classPosition; });
+    sorter_->Sort(size);
+    // The segment in sorted order: the atoms, their indices and the class sizes.
+    atomScratch_.assign(order_ + start, order_ + start + size);
+    indexScratch_.assign(idx_.begin() + start, idx_.begin() + start + size);
+    for (std::uint32_t k = 0; k < size; ++k) {
+      const std::uint32_t s = sorter_->Slots()[k];
+      order_[start + k] = atomScratch_[s];
+      idx_[start + k] = indexScratch_[s];
+      recs_[indexScratch_[s]].classSize = sorter_->Sizes()[s];
+    }
+  }
 
   QZCanonRanking& state_;
   QZCanonComparator compare_;
@@ -896,18 +1019,408 @@ class Refiner {
   QZCanonAtomRecord* recs_;
   QZAtomBase** order_;
   std::uint32_t n_;
-  std::vector<std::uint32_t> idx_;  // the atom index at each order position
-  Queue current_;
-  Queue next_;
-  std::uint32_t cursor_ = 0;  // the sweep's position: classes flagged before it wait
-  std::unique_ptr<RingSearch> search_;
-  std::vector<Signature> sigs_;
-  std::vector<std::uint32_t> sigStart_;
-  std::vector<bool> inRing_;
-  std::vector<std::uint8_t> same_;
-  std::vector<std::uint32_t> slots_, sizes_, scratch_, indexScratch_, others_;
-  std::vector<QZAtomBase*> atomScratch_;
+  std::vector<std::uint32_t>& idx_;  // the atom index at each order position
+  std::vector<std::uint32_t>& indexScratch_;
+  std::vector<QZAtomBase*>& atomScratch_;
+  Sweeps sweeps_;
+  std::unique_ptr<MemberSorter> sorter_;
 };
+
+// Refinement under a neighbour key that follows classes by identity, for symmetric
+// molecules where a sort splits a few atoms off a large class step after step.
+//
+// When a class splits, its largest piece keeps its identity and the other pieces become
+// new classes. A member one of whose ranked neighbours moved to a new class since its own
+// class was last sorted is dirty. The clean members of a class still tie with each other:
+// their neighbours sit in the classes they tied with, and the order of two classes never
+// changes. A sort so compares the dirty members and one clean member only, and a split
+// marks only the neighbours of the atoms that moved to new classes.
+//
+// The result is Refiner's, step for step: class positions only grow, so any class whose
+// members a split tells apart has a member beside an atom whose position grew, which
+// Refiner flags at the same moment; the classes Refiner flags besides sort to themselves.
+// Flags are queued by position in the same two sweeps, so the classes that split do so
+// in the same order, into the same pieces.
+//
+// Every sort is stable, so the members of a class keep the order they had at the start.
+// A class holds its members in that order in a range of a pool; members that left it
+// stay there until the range is next walked.
+class ClassRefiner {
+ public:
+  ClassRefiner(QZCanonRanking& state, SortKey key)
+      : state_(state),
+        recs_(state.AtomRecords()),
+        n_(state.NumOrdered()),
+        sorter_(state, key),
+        s_(state.Scratch()),
+        atoms_(s_.atoms),
+        key_(s_.key),
+        classOf_(s_.classOf),
+        nextDirty_(s_.nextDirty),
+        dirty_(s_.dirty),
+        classAt_(s_.classAt),
+        classes_(s_.classes),
+        pool_(s_.pool),
+        sweeps_(s_.sweeps),
+        members_(s_.members),
+        pieceAtoms_(s_.pieceAtoms),
+        moved_(s_.moved),
+        pieces_(s_.pieces) {
+    const std::uint32_t bound = state.NumAtomRecords();
+    atoms_.assign(state.Order(), state.Order() + n_);
+    key_.assign(bound, 0);
+    classOf_.assign(bound, kNone);
+    nextDirty_.assign(bound, kNone);
+    dirty_.assign(bound, 0);
+    classAt_.assign(n_, kNone);
+    classes_.clear();
+    classes_.reserve(n_);
+    pool_.clear();
+    for (std::uint32_t p = 0; p < n_; ++p) key_[atoms_[p]->GetIdx()] = p;
+    for (std::uint32_t p = 0; p < n_;) {
+      const QZCanonAtomRecord& head = recs_[atoms_[p]->GetIdx()];
+      const std::uint32_t size = std::clamp<std::uint32_t>(head.classSize, 1, n_ - p);
+      const std::uint32_t id = NewClass(p, size);
+      classes_[id].flagged = classes_[id].whole = head.refine && size > 1;
+      for (std::uint32_t q = p; q < p + size; ++q) {
+        pool_.push_back(atoms_[q]->GetIdx());
+        classOf_[atoms_[q]->GetIdx()] = id;
+      }
+      classes_[id].hi = static_cast<std::uint32_t>(pool_.size());
+      p += size;
+    }
+  }
+
+  // Whether the partition suits: no class of two or more atoms mixes ring and chain atoms
+  // under a key with ring profiles, and with ring profiles every such class is flagged
+  // or ties under the key already. A class that is neither is unsettled: like Refiner,
+  // it is sorted when a neighbour of a member changes position.
+  bool Suits() {
+    for (std::uint32_t id = 0; id < classes_.size(); ++id) {
+      Class& k = classes_[id];
+      if (k.size < 2) continue;
+      members_.assign(pool_.begin() + k.lo, pool_.begin() + k.hi);
+      sorter_.Load(members_.data(), k.size, [this](std::uint32_t atom) { return PositionOf(atom); });
+      if (sorter_.MixesRingAndChain(k.size)) return false;
+      if (k.whole) continue;
+      for (std::uint32_t s = 1; s < k.size && !k.unsettled; ++s)
+        k.unsettled = sorter_.Compare(0, s) != 0;
+      if (!k.unsettled) continue;
+      if (sorter_.HasRingProfiles()) return false;
+      k.whole = true;
+      ++unsettled_;
+    }
+    return true;
+  }
+
+  void QueueFlagged() {
+    for (std::uint32_t id = 0; id < classes_.size(); ++id)
+      if (classes_[id].flagged) sweeps_.Queue(QueueEntry(id));
+  }
+
+  // Sorts the queued classes until none is left; with propagate a split marks the
+  // neighbours of the atoms that moved to new classes.
+  void Run(bool propagate) {
+    propagate_ = propagate;
+    for (std::uint64_t entry; sweeps_.Next(entry);) {
+      const auto id = static_cast<std::uint32_t>(entry);
+      Class& k = classes_[id];
+      if (!k.flagged) continue;
+      k.flagged = false;
+      sweeps_.Passed(k.start + k.size);
+      SortClass(id);
+      if (propagate)
+        for (std::uint32_t atom : moved_) MarkNeighbours(atom);
+    }
+  }
+
+  // Splits the last member off the first class of two or more atoms and refines, until
+  // every class holds one atom.
+  void BreakTies() {
+    bool queued = false;
+    for (std::uint32_t p = 0; p < n_;) {
+      const std::uint32_t id = classAt_[p];
+      const std::uint32_t size = classes_[id].size;
+      if (size == 1) {
+        ++p;
+        continue;
+      }
+      // Classes flagged before the first split are refined with it.
+      if (!queued) {
+        QueueFlagged();
+        queued = true;
+      }
+      Class& k = classes_[id];
+      while (classOf_[pool_[k.hi - 1]] != id) --k.hi;
+      const std::uint32_t last = pool_[k.hi - 1];
+      k.size = size - 1;
+      const std::uint32_t single = NewClass(p + size - 1, 1);
+      pool_.push_back(last);
+      classes_[single].hi = static_cast<std::uint32_t>(pool_.size());
+      classOf_[last] = single;
+      MarkNeighbours(last);
+      if (unsettled_ != 0) FlagUnsettledNeighbours(last);
+      Run(true);
+    }
+  }
+
+  // The partition into the state: class positions and sizes into the records, the order
+  // by class position, members in their order at the start.
+  void Store() {
+    std::vector<std::uint32_t>& fill = s_.fill;
+    fill.resize(classes_.size());
+    for (std::uint32_t id = 0; id < classes_.size(); ++id) fill[id] = classes_[id].start;
+    QZAtomBase** order = state_.Order();
+    for (QZAtomBase* atom : atoms_) {
+      const std::uint32_t idx = atom->GetIdx();
+      const Class& k = classes_[classOf_[idx]];
+      const std::uint32_t position = fill[classOf_[idx]]++;
+      order[position] = atom;
+      QZCanonAtomRecord& rec = recs_[idx];
+      rec.classPosition = static_cast<std::int32_t>(k.start);
+      rec.classSize = position == k.start ? k.size : 0;
+      rec.refine = false;
+    }
+  }
+
+ private:
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+  using Class = RefineClass;
+  using Piece = RefinePiece;
+
+  std::uint32_t NewClass(std::uint32_t start, std::uint32_t size) {
+    const auto id = static_cast<std::uint32_t>(classes_.size());
+    const auto at = static_cast<std::uint32_t>(pool_.size());
+    classes_.push_back(Class{start, size, at, at, kNone, 0, false, false, false});
+    classAt_[start] = id;
+    return id;
+  }
+
+  std::uint64_t QueueEntry(std::uint32_t id) const { return std::uint64_t{classes_[id].start} << 32 | id; }
+
+  std::int32_t PositionOf(std::uint32_t atom) const {
+    const std::uint32_t c = classOf_[atom];
+    return c == kNone ? recs_[atom].classPosition : static_cast<std::int32_t>(classes_[c].start);
+  }
+
+  // Marks the atom's ranked neighbours in classes of two or more atoms dirty and flags
+  // their classes.
+  void MarkNeighbours(std::uint32_t atom) {
+    for (const QZCanonRanking::Neighbour& nb : state_.Neighbours(atom)) {
+      if (!state_.IsRanked(nb)) continue;
+      const std::uint32_t c = classOf_[nb.atom];
+      if (c == kNone) continue;
+      Class& k = classes_[c];
+      if (k.size < 2 || k.unsettled) continue;
+      if (!k.whole && dirty_[nb.atom] == 0) {
+        dirty_[nb.atom] = 1;
+        nextDirty_[nb.atom] = k.dirtyHead;
+        k.dirtyHead = nb.atom;
+        ++k.dirtyCount;
+      }
+      if (!k.flagged) {
+        k.flagged = true;
+        sweeps_.Flag(k.start, QueueEntry(c));
+      }
+    }
+  }
+
+  // Flags the unsettled classes beside an atom whose position grew, as Refiner flags
+  // them: over every bond, a neighbour outside the order by its record's position.
+  void FlagUnsettledNeighbours(std::uint32_t atom) {
+    for (const QZCanonRanking::Neighbour& nb : state_.Neighbours(atom)) {
+      std::uint32_t c = classOf_[nb.atom];
+      if (c == kNone) {
+        const std::int32_t position = recs_[nb.atom].classPosition;
+        if (position < 0 || static_cast<std::uint32_t>(position) >= n_) continue;
+        c = classAt_[static_cast<std::uint32_t>(position)];
+        if (c == kNone || classes_[c].start != static_cast<std::uint32_t>(position)) continue;
+      }
+      Class& k = classes_[c];
+      if (!k.unsettled || k.flagged || k.size < 2) continue;
+      k.flagged = true;
+      sweeps_.Flag(k.start, QueueEntry(c));
+    }
+  }
+
+  // The class's members in their order into members_, dropping those that left.
+  void GatherMembers(std::uint32_t id) {
+    Class& k = classes_[id];
+    members_.clear();
+    std::uint32_t w = k.lo;
+    for (std::uint32_t r = k.lo; r < k.hi; ++r)
+      if (classOf_[pool_[r]] == id) {
+        members_.push_back(pool_[r]);
+        pool_[w++] = pool_[r];
+      }
+    k.hi = w;
+  }
+
+  // Sorts the class; the atoms that moved to new classes into moved_.
+  void SortClass(std::uint32_t id) {
+    moved_.clear();
+    pieces_.clear();
+    pieceAtoms_.clear();
+    Class& k = classes_[id];
+    bool whole = k.whole || k.dirtyCount == k.size;
+    if (!whole && !SortDirty(id)) whole = true;
+    if (whole) SortWhole(id);
+    // Sorted, the pieces tie under the key.
+    if (k.unsettled) {
+      k.unsettled = false;
+      --unsettled_;
+    }
+    if (pieces_.size() > 1) Split(id, whole);
+    for (std::uint32_t a = k.dirtyHead; a != kNone; a = nextDirty_[a]) dirty_[a] = 0;
+    k.dirtyHead = kNone;
+    k.dirtyCount = 0;
+    k.whole = false;
+  }
+
+  void SortWhole(std::uint32_t id) {
+    pieces_.clear();
+    pieceAtoms_.clear();
+    GatherMembers(id);
+    const auto count = static_cast<std::uint32_t>(members_.size());
+    sorter_.Load(members_.data(), count, [this](std::uint32_t atom) { return PositionOf(atom); });
+    sorter_.Sort(count);
+    for (std::uint32_t k = 0; k < count; ++k) {
+      const std::uint32_t s = sorter_.Slots()[k];
+      if (sorter_.Sizes()[s] != 0)
+        pieces_.push_back(Piece{static_cast<std::uint32_t>(pieceAtoms_.size()), sorter_.Sizes()[s], false});
+      pieceAtoms_.push_back(members_[s]);
+    }
+  }
+
+  // Sorts the dirty members and places the clean ones as one piece among theirs; false
+  // (nothing kept) when a dirty member ties with the clean ones.
+  bool SortDirty(std::uint32_t id) {
+    Class& k = classes_[id];
+    members_.clear();
+    for (std::uint32_t a = k.dirtyHead; a != kNone; a = nextDirty_[a]) members_.push_back(a);
+    std::sort(members_.begin(), members_.end(), [this](std::uint32_t a, std::uint32_t b) { return key_[a] < key_[b]; });
+    const auto d = static_cast<std::uint32_t>(members_.size());
+    if (d == 0) {
+      pieces_.push_back(Piece{0, k.size, true});
+      return true;
+    }
+    // A clean member; members that left at the front of the range are dropped for good.
+    while (classOf_[pool_[k.lo]] != id) ++k.lo;
+    std::uint32_t r = k.lo;
+    while (classOf_[pool_[r]] != id || dirty_[pool_[r]] != 0) ++r;
+    members_.push_back(pool_[r]);
+    sorter_.Load(members_.data(), d + 1, [this](std::uint32_t atom) { return PositionOf(atom); });
+    sorter_.Sort(d);
+    bool cleanPlaced = false;
+    for (std::uint32_t j = 0; j < d; ++j) {
+      const std::uint32_t s = sorter_.Slots()[j];
+      if (sorter_.Sizes()[s] != 0) {
+        const int c = sorter_.Compare(s, d);
+        if (c == 0) return false;
+        if (c > 0 && !cleanPlaced) {
+          pieces_.push_back(Piece{0, k.size - d, true});
+          cleanPlaced = true;
+        }
+        pieces_.push_back(Piece{static_cast<std::uint32_t>(pieceAtoms_.size()), sorter_.Sizes()[s], false});
+      }
+      pieceAtoms_.push_back(members_[s]);
+    }
+    if (!cleanPlaced) pieces_.push_back(Piece{0, k.size - d, true});
+    return true;
+  }
+
+  // Gives the pieces their positions and classes (the largest keeps the identity) and
+  // their member ranges: after a whole sort the parts of the class's range, else the
+  // clean members stay in the range and the dirty pieces get new ones.
+  void Split(std::uint32_t id, bool whole) {
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 1; i < pieces_.size(); ++i)
+      if (pieces_[i].size > pieces_[kept].size || (pieces_[i].size == pieces_[kept].size && pieces_[i].clean))
+        kept = i;
+    const std::uint32_t lo = classes_[id].lo;
+    const std::uint32_t hi = classes_[id].hi;
+    if (whole) std::copy(pieceAtoms_.begin(), pieceAtoms_.end(), pool_.begin() + lo);
+    std::uint32_t start = classes_[id].start;
+    for (std::uint32_t i = 0; i < pieces_.size(); ++i) {
+      const Piece piece = pieces_[i];
+      // Atoms past the first piece moved: unsettled classes beside them are flagged.
+      const bool flagMoved = propagate_ && unsettled_ != 0 && i != 0;
+      const std::uint32_t c = i == kept ? id : NewClass(start, piece.size);
+      Class& k = classes_[c];
+      k.start = start;
+      k.size = piece.size;
+      classAt_[start] = c;
+      start += piece.size;
+      if (piece.clean) {
+        k.lo = lo;
+        k.hi = hi;
+        if (flagMoved)
+          for (std::uint32_t r = lo; r < hi; ++r)
+            if (classOf_[pool_[r]] == id && dirty_[pool_[r]] == 0) FlagUnsettledNeighbours(pool_[r]);
+        if (c != id)
+          for (std::uint32_t r = lo; r < hi; ++r)
+            if (classOf_[pool_[r]] == id && dirty_[pool_[r]] == 0) Move(pool_[r], c);
+        continue;
+      }
+      const std::uint32_t* atoms = pieceAtoms_.data() + piece.first;
+      if (flagMoved)
+        for (std::uint32_t j = 0; j < piece.size; ++j) FlagUnsettledNeighbours(atoms[j]);
+      if (whole) {
+        k.lo = lo + piece.first;
+      } else {
+        k.lo = static_cast<std::uint32_t>(pool_.size());
+        pool_.insert(pool_.end(), atoms, atoms + piece.size);
+      }
+      k.hi = k.lo + piece.size;
+      if (c != id)
+        for (std::uint32_t j = 0; j < piece.size; ++j) Move(atoms[j], c);
+    }
+  }
+
+  void Move(std::uint32_t atom, std::uint32_t c) {
+    classOf_[atom] = c;
+    moved_.push_back(atom);
+  }
+
+  QZCanonRanking& state_;
+  QZCanonAtomRecord* recs_;
+  std::uint32_t n_;
+  MemberSorter sorter_;
+  QZCanonRanking::RefineScratch& s_;
+  std::vector<QZAtomBase*>& atoms_;        // the ordered atoms in their order at the start
+  std::vector<std::uint32_t>& key_;        // per atom index: its position at the start
+  std::vector<std::uint32_t>& classOf_;    // per atom index: its class, kNone when not ordered
+  std::vector<std::uint32_t>& nextDirty_;  // per atom index: the next dirty member of its class
+  std::vector<std::uint8_t>& dirty_;       // per atom index
+  std::vector<std::uint32_t>& classAt_;    // per position: the class starting there
+  std::vector<Class>& classes_;
+  std::vector<std::uint32_t>& pool_;
+  Sweeps& sweeps_;
+  std::vector<std::uint32_t>&members_, &pieceAtoms_, &moved_;  // the class sort's
+  std::vector<Piece>& pieces_;
+  std::uint32_t unsettled_ = 0;  // classes unsettled still
+  bool propagate_ = true;
+};
+
+// Refinement (or tie breaking) by ClassRefiner where the key and the partition suit it;
+// false, with nothing done, otherwise.
+bool RefineByIdentity(QZCanonRanking& state, QZCanonComparator compare, bool propagate, bool breakTies) {
+  // Below this many atoms Refiner's sorts cost less than setting up the classes.
+  constexpr std::uint32_t kMinAtoms = 128;
+  const SortKey key = SortKeyOf(compare);
+  if (key == SortKey::Comparator || state.NumOrdered() < kMinAtoms) return false;
+  ClassRefiner refiner(state, key);
+  if (!refiner.Suits()) return false;
+  if (breakTies) {
+    refiner.BreakTies();
+  } else {
+    refiner.QueueFlagged();
+    refiner.Run(propagate);
+  }
+  refiner.Store();
+  return true;
+}
 
 }  // namespace
 
@@ -931,12 +1444,14 @@ bool QZCanonAllSingletons(const QZCanonRanking& state) {
 }
 
 void QZCanonRefine(QZCanonRanking& state, bool propagate, QZCanonComparator compare) {
+  if (RefineByIdentity(state, compare, propagate, false)) return;
   Refiner refiner(state, compare);
   refiner.QueueFlagged();
   refiner.Run(propagate);
 }
 
 void QZCanonBreakTies(QZCanonRanking& state, QZCanonComparator compare) {
+  if (RefineByIdentity(state, compare, true, true)) return;
   Refiner refiner(state, compare);
   QZCanonAtomRecord* recs = state.AtomRecords();
   const std::uint32_t n = refiner.NumOrdered();

@@ -177,6 +177,11 @@ class QZCanonRanking {
   // The molecule is a reaction (as it was when the state was made).
   bool IsRxn() const { return isRxn_; }
 
+  // Working memory of the refinement steps (defined beside them), kept for the state's
+  // life so that the steps of one ranking reuse it.
+  struct RefineScratch;
+  RefineScratch& Scratch();
+
  private:
   void BuildNeighbours();
 
@@ -196,6 +201,7 @@ class QZCanonRanking {
   bool neighboursBuilt_ = false;
   std::vector<std::uint32_t> neighbourStart_;  // per atom index, and one past the last
   std::vector<Neighbour> neighbours_;
+  std::unique_ptr<RefineScratch> scratch_;
 };
 
 // The comparators' shape: negative puts a first (lower rank), positive b, 0 ties.

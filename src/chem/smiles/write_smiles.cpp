@@ -98,6 +98,7 @@ void SmilesWriting::BuildLinks() {
   // The ranking's table of bond ends, with the atoms and bonds themselves beside.
   linkStart_.assign(atomBound + 1, 0);
   links_.clear();
+  links_.reserve(2 * static_cast<std::size_t>(mol_.NumBonds()));
   for (std::uint32_t i = 0; i < atomBound; ++i) {
     linkStart_[i] = static_cast<std::uint32_t>(links_.size());
     if (atoms[i] == nullptr) continue;

@@ -39,6 +39,16 @@ std::string Cyclodextrin(int n) {
   return "[C@@H]12" + unit.substr(7) + Repeat(unit, n - 2) + unit + "2";
 }
 
+// Two rings of n carbons joined rung by rung: a cage of 2n alike atoms.
+std::string Prism(int n) {
+  auto label = [](int k) { return "%" + std::to_string(k); };
+  std::string text = "C" + label(10) + label(10 + n);
+  for (int i = 1; i < n - 1; ++i) text += "C" + label(10 + i);
+  text += "C" + label(10 + n) + "C" + label(11 + n);
+  for (int i = n - 2; i > 0; --i) text += "C" + label(10 + i);
+  return text + "C" + label(10) + label(11 + n);
+}
+
 TEST(WriteSmilesLargeTest, SymmetricMoleculesKeepTheirCanonicalText) {
   const struct {
     const char* name;
@@ -90,6 +100,29 @@ TEST(WriteSmilesLargeTest, SymmetricMoleculesKeepTheirCanonicalText) {
        "OCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCC"
        "OCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCC"
        "OCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCO)O"},
+      {"alternating polyol of 70 stereocentres", "OC" + Repeat("[C@H](O)[C@@H](O)", 35) + "CO", SMI::Default,
+       "C([C@@H]([C@H]([C@@H]([C@H]([C@@H]([C@H]([C@@H]([C@H]([C@@H]([C@H]([C@@H]([C@H]([C@@H]([C@H]([C@"
+       "@H]([C@H]([C@@H]([C@H]([C@@H]([C@H]([C@@H]([C@H]([C@@H]([C@H]([C@@H]([C@H]([C@@H]([C@H]([C@@H](["
+       "C@H]([C@@H]([C@H]([C@@H]([C@H]([C@@H]([C@H]([C@@H]([C@H]([C@@H]([C@H]([C@@H]([C@H]([C@@H]([C@H]("
+       "[C@@H]([C@H]([C@@H]([C@H]([C@@H]([C@H]([C@@H]([C@H]([C@@H]([C@H]([C@@H]([C@H]([C@@H]([C@H]([C@@H"
+       "]([C@H]([C@@H]([C@H]([C@@H]([C@H]([C@@H]([C@H]([C@@H]([C@H]([C@@H]([C@H](CO)O)O)O)O)O)O)O)O)O)O)"
+       "O)O)O)O)O)O)O)O)O)O)O)O)O)O)O)O)O)O)O)O)O)O)O)O)O)O)O)O)O)O)O)O)O)O)O)O)O)O)O)O)O)O)O)O)O)O)O)O)"
+       "O)O)O)O)O)O)O)O)O)O)O)O)O"},
+      {"prism of 140 atoms", Prism(70), SMI::Default,
+       "C12C3C4C1C5C4C6C5C7C6C8C7C9C8C1C9C4C1C1C4C4C1C1C4C4C1C1C4C4C1C1C4C4C1C1C4C4C1C1C4C4C1C1C4C4C1C1C"
+       "4C4C1C1C4C4C1C1C4C4C1C1C4C4C1C1C4C4C1C1C4C4C1C1C4C4C1C1C4C4C1C1C4C4C1C1C4C4C1C1C4C4C1C1C4C4C1C1C"
+       "4C4C1C1C4C4C1C1C4C4C1C1C4C4C1C1C4C4C1C1C4C4C1C1C4C4C1C1C4C4C1C1C4C4C1C1C4C4C1C1C4C4C2C3C41"},
+      {"two rings of 70 atoms", "C1" + Repeat("C", 69) + "1.C1" + Repeat("C", 69) + "1", SMI::Default,
+       "C1CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC1.C1CCCCCCCCCCCCCCCCCCCCC"
+       "CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC1"},
+      {"polyene of 51 cis/trans bonds", "F/C=C/" + Repeat("C/C=C/", 50) + "F", SMI::Default,
+       "C(/C=C/C/C=C/C/C=C/C/C=C/C/C=C/C/C=C/C/C=C/C/C=C/C/C=C/C/C=C/C/C=C/C/C=C/C/C=C/C/C=C/C/C=C/C/C=C"
+       "/C/C=C/C/C=C/C/C=C/C/C=C/C/C=C/C/C=C/C/C=C/C/C=C/C/C=C/F)/C=C/C/C=C/C/C=C/C/C=C/C/C=C/C/C=C/C/C="
+       "C/C/C=C/C/C=C/C/C=C/C/C=C/C/C=C/C/C=C/C/C=C/C/C=C/C/C=C/C/C=C/C/C=C/C/C=C/C/C=C/C/C=C/C/C=C/C/C="
+       "C/C/C=C/C/C=C/C/C=C/F"},
+      {"ethylene glycol chain between two attachment points", "[*:1]" + Repeat("OCC", 50) + "O[*:2]", SMI::Default,
+       "[R1]OCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOC"
+       "COCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCOCCO[R2]"},
       {"cubane", "C12C3C4C1C5C2C3C45", SMI::Default,
        "C12C3C4C1C5C2C3C45"},
       {"bicyclo[2.2.2]octane", "C1CC2CCC1CC2", SMI::Default,
