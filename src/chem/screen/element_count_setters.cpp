@@ -59,6 +59,11 @@ std::uint32_t QZScreenCountElementConnections(const QZMolBase& mol, int element,
   return CountElementAtoms(mol, element, [&](const QZAtomBase& a) { return a.GetDegree() == static_cast<unsigned>(n); });
 }
 
+std::uint32_t QZScreenCountElementDegree(const QZMolBase& mol, int element, int n) {
+  return CountElementAtoms(mol, element,
+                           [&](const QZAtomBase& a) { return a.GetExplicitDegree() == static_cast<unsigned>(n); });
+}
+
 std::uint32_t QZScreenCountElementHCount(const QZMolBase& mol, int element, int n) {
   return CountElementAtoms(mol, element,
                            [&](const QZAtomBase& a) { return a.GetTotalHCount() == static_cast<unsigned>(n); });
@@ -120,35 +125,6 @@ std::uint32_t QZScreenQueryCountElementSetMinHvyValence(const QZQMolBase& query,
       return ScreenDetail::ElementsWithin(atom.GetExpr(), elements) && AtLeast(BondSum(atom), n);
     });
   });
-}
-
-std::uint32_t QZScreenConnectionElementSetter::CountInMolecule(const QZMolBase& mol) const {
-  return QZScreenCountElementConnections(mol, element_, count_);
-}
-std::uint32_t QZScreenConnectionElementSetter::CountInQuery(const QZQMolBase& query) const {
-  return QZScreenQueryCountElementConnections(query, element_, count_);
-}
-
-std::uint32_t QZScreenDegreeElementSetter::CountInMolecule(const QZMolBase& mol) const {
-  return CountElementAtoms(mol, element_,
-                           [&](const QZAtomBase& a) { return a.GetExplicitDegree() == static_cast<unsigned>(degree_); });
-}
-std::uint32_t QZScreenDegreeElementSetter::CountInQuery(const QZQMolBase& query) const {
-  return QZScreenQueryCountElementDegree(query, element_, degree_);
-}
-
-std::uint32_t QZScreenHCountElementSetter::CountInMolecule(const QZMolBase& mol) const {
-  return QZScreenCountElementHCount(mol, element_, count_);
-}
-std::uint32_t QZScreenHCountElementSetter::CountInQuery(const QZQMolBase& query) const {
-  return QZScreenQueryCountElementHCount(query, element_, count_);
-}
-
-std::uint32_t QZScreenMinHvyValenceElementSetter::CountInMolecule(const QZMolBase& mol) const {
-  return QZScreenCountElementMinHvyValence(mol, element_, minimum_);
-}
-std::uint32_t QZScreenMinHvyValenceElementSetter::CountInQuery(const QZQMolBase& query) const {
-  return QZScreenQueryCountElementMinHvyValence(query, element_, minimum_);
 }
 
 std::uint32_t QZScreenMinHvyValenceElementSetSetter::CountInMolecule(const QZMolBase& mol) const {

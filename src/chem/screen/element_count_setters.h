@@ -14,8 +14,9 @@
 
 namespace QZChem {
 
-// Atoms of the element whose connections (total hydrogen count) equal n.
+// Atoms of the element whose connections (degree, total hydrogen count) equal n.
 std::uint32_t QZScreenCountElementConnections(const QZMolBase& mol, int element, int n);
+std::uint32_t QZScreenCountElementDegree(const QZMolBase& mol, int element, int n);
 std::uint32_t QZScreenCountElementHCount(const QZMolBase& mol, int element, int n);
 // Atoms of the element (ring atoms of it) with at least n hydrogens.
 std::uint32_t QZScreenCountElementMinHCount(const QZMolBase& mol, int element, int n);
@@ -38,57 +39,32 @@ std::uint32_t QZScreenQueryCountElementMinHvyValence(const QZQMolBase& query, in
 std::uint32_t QZScreenQueryCountElementSetMinHvyValence(const QZQMolBase& query,
                                                         const QZSystem::QZBitVector& elements, int n);
 
-// Atoms of an element with a number of connections.
-class QZScreenConnectionElementSetter final : public QZScreenSetterBase {
+// A setter over the atoms of one element with a number (n) whose two counts are the
+// functions above.
+template <std::uint32_t (*CountMol)(const QZMolBase&, int, int),
+          std::uint32_t (*CountQuery)(const QZQMolBase&, int, int)>
+class QZScreenElementNumberSetter final : public QZScreenSetterBase {
  public:
-  QZScreenConnectionElementSetter(int element, int count, std::vector<QZScreenFeatureBit> bits)
-      : QZScreenSetterBase(std::move(bits)), element_(element), count_(count) {}
-  std::uint32_t CountInMolecule(const QZMolBase& mol) const override;
-  std::uint32_t CountInQuery(const QZQMolBase& query) const override;
+  QZScreenElementNumberSetter(int element, int n, std::vector<QZScreenFeatureBit> bits)
+      : QZScreenSetterBase(std::move(bits)), element_(element), n_(n) {}
+  std::uint32_t CountInMolecule(const QZMolBase& mol) const override { return CountMol(mol, element_, n_); }
+  std::uint32_t CountInQuery(const QZQMolBase& query) const override { return CountQuery(query, element_, n_); }
 
  private:
   int element_;
-  int count_;
+  int n_;
 };
 
-// Atoms of an element with a number of bonds.
-class QZScreenDegreeElementSetter final : public QZScreenSetterBase {
- public:
-  QZScreenDegreeElementSetter(int element, int degree, std::vector<QZScreenFeatureBit> bits)
-      : QZScreenSetterBase(std::move(bits)), element_(element), degree_(degree) {}
-  std::uint32_t CountInMolecule(const QZMolBase& mol) const override;
-  std::uint32_t CountInQuery(const QZQMolBase& query) const override;
-
- private:
-  int element_;
-  int degree_;
-};
-
-// Atoms of an element with a total hydrogen count.
-class QZScreenHCountElementSetter final : public QZScreenSetterBase {
- public:
-  QZScreenHCountElementSetter(int element, int count, std::vector<QZScreenFeatureBit> bits)
-      : QZScreenSetterBase(std::move(bits)), element_(element), count_(count) {}
-  std::uint32_t CountInMolecule(const QZMolBase& mol) const override;
-  std::uint32_t CountInQuery(const QZQMolBase& query) const override;
-
- private:
-  int element_;
-  int count_;
-};
-
-// Atoms of an element with at least a heavy valence.
-class QZScreenMinHvyValenceElementSetter final : public QZScreenSetterBase {
- public:
-  QZScreenMinHvyValenceElementSetter(int element, int minimum, std::vector<QZScreenFeatureBit> bits)
-      : QZScreenSetterBase(std::move(bits)), element_(element), minimum_(minimum) {}
-  std::uint32_t CountInMolecule(const QZMolBase& mol) const override;
-  std::uint32_t CountInQuery(const QZQMolBase& query) const override;
-
- private:
-  int element_;
-  int minimum_;
-};
+// Atoms of an element with a number of connections, of bonds, of hydrogens; with at least
+// a heavy valence.
+using QZScreenConnectionElementSetter =
+    QZScreenElementNumberSetter<&QZScreenCountElementConnections, &QZScreenQueryCountElementConnections>;
+using QZScreenDegreeElementSetter =
+    QZScreenElementNumberSetter<&QZScreenCountElementDegree, &QZScreenQueryCountElementDegree>;
+using QZScreenHCountElementSetter =
+    QZScreenElementNumberSetter<&QZScreenCountElementHCount, &QZScreenQueryCountElementHCount>;
+using QZScreenMinHvyValenceElementSetter =
+    QZScreenElementNumberSetter<&QZScreenCountElementMinHvyValence, &QZScreenQueryCountElementMinHvyValence>;
 
 // Atoms of an element set with at least a heavy valence.
 class QZScreenMinHvyValenceElementSetSetter final : public QZScreenSetterBase {

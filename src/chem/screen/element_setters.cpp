@@ -131,34 +131,6 @@ std::uint32_t QZScreenChargeSetter::CountInQuery(const QZQMolBase& query) const 
   return QZScreenQueryCountChargeAtoms(query, charge_, element_);
 }
 
-std::uint32_t QZScreenElementSetter::CountInMolecule(const QZMolBase& mol) const {
-  return QZScreenCountElement(mol, element_);
-}
-std::uint32_t QZScreenElementSetter::CountInQuery(const QZQMolBase& query) const {
-  return QZScreenQueryCountElement(query, element_);
-}
-
-std::uint32_t QZScreenAromaticElementSetter::CountInMolecule(const QZMolBase& mol) const {
-  return QZScreenCountAromaticElement(mol, element_);
-}
-std::uint32_t QZScreenAromaticElementSetter::CountInQuery(const QZQMolBase& query) const {
-  return QZScreenQueryCountAromaticElement(query, element_);
-}
-
-std::uint32_t QZScreenAliphaticElementSetter::CountInMolecule(const QZMolBase& mol) const {
-  return QZScreenCountAliphaticElement(mol, element_);
-}
-std::uint32_t QZScreenAliphaticElementSetter::CountInQuery(const QZQMolBase& query) const {
-  return QZScreenQueryCountAliphaticElement(query, element_);
-}
-
-std::uint32_t QZScreenRingElementSetter::CountInMolecule(const QZMolBase& mol) const {
-  return QZScreenCountRingElement(mol, element_);
-}
-std::uint32_t QZScreenRingElementSetter::CountInQuery(const QZQMolBase& query) const {
-  return QZScreenQueryCountRingElement(query, element_);
-}
-
 std::uint32_t QZScreenElementSetSetter::CountInMolecule(const QZMolBase& mol) const {
   std::uint32_t n = 0;
   const std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());

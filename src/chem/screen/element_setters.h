@@ -60,50 +60,26 @@ class QZScreenChargeSetter final : public QZScreenSetterBase {
   int element_;
 };
 
-// The setters of one element: all its atoms, the aromatic ones, the others, the ring ones.
-class QZScreenElementSetter final : public QZScreenSetterBase {
+// A setter over the atoms of one element whose two counts are the functions above.
+template <std::uint32_t (*CountMol)(const QZMolBase&, int), std::uint32_t (*CountQuery)(const QZQMolBase&, int)>
+class QZScreenOneElementSetter final : public QZScreenSetterBase {
  public:
-  QZScreenElementSetter(int element, std::vector<QZScreenFeatureBit> bits)
+  QZScreenOneElementSetter(int element, std::vector<QZScreenFeatureBit> bits)
       : QZScreenSetterBase(std::move(bits)), element_(element) {}
-  std::uint32_t CountInMolecule(const QZMolBase& mol) const override;
-  std::uint32_t CountInQuery(const QZQMolBase& query) const override;
+  std::uint32_t CountInMolecule(const QZMolBase& mol) const override { return CountMol(mol, element_); }
+  std::uint32_t CountInQuery(const QZQMolBase& query) const override { return CountQuery(query, element_); }
 
  private:
   int element_;
 };
 
-class QZScreenAromaticElementSetter final : public QZScreenSetterBase {
- public:
-  QZScreenAromaticElementSetter(int element, std::vector<QZScreenFeatureBit> bits)
-      : QZScreenSetterBase(std::move(bits)), element_(element) {}
-  std::uint32_t CountInMolecule(const QZMolBase& mol) const override;
-  std::uint32_t CountInQuery(const QZQMolBase& query) const override;
-
- private:
-  int element_;
-};
-
-class QZScreenAliphaticElementSetter final : public QZScreenSetterBase {
- public:
-  QZScreenAliphaticElementSetter(int element, std::vector<QZScreenFeatureBit> bits)
-      : QZScreenSetterBase(std::move(bits)), element_(element) {}
-  std::uint32_t CountInMolecule(const QZMolBase& mol) const override;
-  std::uint32_t CountInQuery(const QZQMolBase& query) const override;
-
- private:
-  int element_;
-};
-
-class QZScreenRingElementSetter final : public QZScreenSetterBase {
- public:
-  QZScreenRingElementSetter(int element, std::vector<QZScreenFeatureBit> bits)
-      : QZScreenSetterBase(std::move(bits)), element_(element) {}
-  std::uint32_t CountInMolecule(const QZMolBase& mol) const override;
-  std::uint32_t CountInQuery(const QZQMolBase& query) const override;
-
- private:
-  int element_;
-};
+// The atoms of one element: all, the aromatic ones, the others, the ring ones.
+using QZScreenElementSetter = QZScreenOneElementSetter<&QZScreenCountElement, &QZScreenQueryCountElement>;
+using QZScreenAromaticElementSetter =
+    QZScreenOneElementSetter<&QZScreenCountAromaticElement, &QZScreenQueryCountAromaticElement>;
+using QZScreenAliphaticElementSetter =
+    QZScreenOneElementSetter<&QZScreenCountAliphaticElement, &QZScreenQueryCountAliphaticElement>;
+using QZScreenRingElementSetter = QZScreenOneElementSetter<&QZScreenCountRingElement, &QZScreenQueryCountRingElement>;
 
 // Atoms of an element set.
 class QZScreenElementSetSetter final : public QZScreenSetterBase {

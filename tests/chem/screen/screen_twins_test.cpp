@@ -27,11 +27,8 @@
 #include <vector>
 
 #include "chem/model/graph_mol.h"
-#include "chem/screen/element_count_setters.h"
-#include "chem/screen/element_setters.h"
-#include "chem/screen/element_sets.h"
 #include "chem/screen/screen_inputs.h"
-#include "chem/screen/screen_setter.h"
+#include "chem/screen/screen_twins.h"
 #include "chem/search/sub_search.h"
 #include "desalt/bundled_patterns.h"
 #include "system/error_capture.h"
@@ -49,89 +46,8 @@ constexpr std::size_t kSampleMolecules = 250;
 // Random pieces of first_5K molecules, each written in three forms.
 constexpr std::size_t kPieces = 400;
 
-using MolCount = std::function<std::uint32_t(const QZMolBase&)>;
-using QueryCount = std::function<std::uint32_t(const QZQMolBase&)>;
-
-struct Twin {
-  std::string name;
-  MolCount mol;
-  QueryCount query;
-};
-
-template <class Setter, class... Args>
-void AddSetter(std::vector<Twin>& twins, const std::string& name, Args... args) {
-  auto setter = std::make_shared<Setter>(args..., std::vector<QZScreenFeatureBit>{});
-  twins.push_back({name, [setter](const QZMolBase& m) { return setter->CountInMolecule(m); },
-                   [setter](const QZQMolBase& q) { return setter->CountInQuery(q); }});
-}
-
-std::string Name(const char* what, std::initializer_list<int> args) {
-  std::string name = what;
-  for (const int a : args) name += " " + std::to_string(a);
-  return name;
-}
-
-std::vector<Twin> MakeTwins() {
-  std::vector<Twin> t;
-  AddSetter<QZScreenTripleBondSetter>(t, "triple");
-  AddSetter<QZScreenAnyChargeSetter>(t, "any charge");
-  AddSetter<QZScreenHalideSetter>(t, "halide");
-  for (const int charge : {1, -1}) AddSetter<QZScreenChargeSetter>(t, Name("charge", {charge, 0}), charge, 0);
-  for (const auto& [a, b] : std::vector<std::pair<int, int>>{
-           {0, 0}, {6, 0}, {6, 6}, {6, 7}, {6, 8}, {7, 0}, {8, 0}, {16, 0}, {7, 8}, {6, 16}}) {
-    for (const int order : {0, 1, 2, 3}) {
-      AddSetter<QZScreenAliphaticBondSetter>(t, Name("aliphatic bond", {order, a, b}), order, a, b);
-      AddSetter<QZScreenChainBondSetter>(t, Name("chain bond", {order, a, b}), order, a, b);
-    }
-  }
-  for (const int z : {5, 6, 7, 8, 9, 14, 15, 16, 17, 35, 53}) {
-    AddSetter<QZScreenElementSetter>(t, Name("element", {z}), z);
-    AddSetter<QZScreenAromaticElementSetter>(t, Name("aromatic element", {z}), z);
-    AddSetter<QZScreenAliphaticElementSetter>(t, Name("aliphatic element", {z}), z);
-    AddSetter<QZScreenRingElementSetter>(t, Name("ring element", {z}), z);
-    for (const int charge : {1, -1}) AddSetter<QZScreenChargeSetter>(t, Name("charge", {charge, z}), charge, z);
-    for (const int n : {0, 1, 2, 3, 4}) {
-      AddSetter<QZScreenConnectionElementSetter>(t, Name("connections", {z, n}), z, n);
-      AddSetter<QZScreenDegreeElementSetter>(t, Name("degree", {z, n}), z, n);
-      AddSetter<QZScreenHCountElementSetter>(t, Name("H count", {z, n}), z, n);
-      AddSetter<QZScreenMinHvyValenceElementSetter>(t, Name("min heavy valence", {z, n}), z, n);
-      t.push_back({Name("min H count", {z, n}),
-                   [z, n](const QZMolBase& m) { return QZScreenCountElementMinHCount(m, z, n); },
-                   [z, n](const QZQMolBase& q) { return QZScreenQueryCountElementMinHCount(q, z, n); }});
-      t.push_back({Name("ring min H count", {z, n}),
-                   [z, n](const QZMolBase& m) { return QZScreenCountRingElementMinHCount(m, z, n); },
-                   [z, n](const QZQMolBase& q) { return QZScreenQueryCountRingElementMinHCount(q, z, n); }});
-    }
-    for (const int order : {1, 2, 3}) {
-      for (const int minimum : {0, 1, 2})
-        AddSetter<QZScreenBondOrderElementSetter>(t, Name("bond order element", {z, order, minimum}), z, order,
-                                                  minimum);
-      for (const int h : {1, 2})
-        t.push_back({Name("H bond order element", {z, order, h}),
-                     [z, order, h](const QZMolBase& m) { return QZScreenCountElementHBondOrderAtoms(m, z, order, h); },
-                     [z, order, h](const QZQMolBase& q) {
-                       return QZScreenQueryCountElementHBondOrderAtoms(q, z, order, h);
-                     }});
-    }
-  }
-  const std::pair<const char*, QZSystem::QZBitVector> sets[] = {
-      {"common metals", QZMakeCommonMetalSet()},     {"N O", QZMakeNOElementSet()},
-      {"N O S", QZMakeNOSElementSet()},              {"N O P S", QZMakeNOPSElementSet()},
-      {"O S", QZMakeOSElementSet()},                 {"not H C", QZMakeNonHCElementSet()},
-      {"not H C N O", QZMakeNonHCNOElementSet()},    {"not H C N O S", QZMakeNonHCNOSElementSet()},
-      {"not organic", QZMakeNonOrganicElementSet()}, {"metals", QZMakeMetalElementSet()},
-      {"uncommon metals", QZMakeUncommonMetalSet()},
-  };
-  for (const auto& [name, set] : sets) {
-    const std::string prefix = std::string("set ") + name;
-    AddSetter<QZScreenElementSetSetter>(t, prefix, set);
-    for (const int n : {1, 2, 3, 4})
-      AddSetter<QZScreenMinHvyValenceElementSetSetter>(t, prefix + " min heavy valence " + std::to_string(n), set, n);
-    for (const int order : {1, 2})
-      AddSetter<QZScreenBondOrderElementSetSetter>(t, prefix + " bond order " + std::to_string(order), set, order, 1);
-  }
-  return t;
-}
+using Testing::MakeTwins;
+using Testing::Twin;
 
 // ------------------------------------------------------------------ inputs
 
