@@ -10,7 +10,7 @@
 // construction. Molecules: first_5K and the WEHI set, prepared for screening.
 //
 // The normal run checks a fixed-seed sample; scripts/screen_twins_full.sh runs the
-// whole cross product (QZ_SCREEN_TWINS=full).
+// whole cross product (QZ_SCREEN_TWINS=full) or a larger sample.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -260,8 +260,17 @@ std::vector<std::size_t> Sample(std::size_t n, std::size_t take, std::uint32_t s
 const std::map<std::pair<std::string, std::string>, const char*> kKnownFailures = {};
 
 TEST(ScreenTwins, QueryCountsNeverExceedMoleculeCounts) {
+  // QZ_SCREEN_TWINS=full: every query and molecule; QZ_SCREEN_TWINS=Q,M: samples of Q
+  // queries and M molecules (0: all).
   const char* mode = std::getenv("QZ_SCREEN_TWINS");
   const bool full = mode != nullptr && std::string(mode) == "full";
+  std::size_t sampleQueries = full ? 0 : kSampleQueries;
+  std::size_t sampleMolecules = full ? 0 : kSampleMolecules;
+  if (mode != nullptr && !full) {
+    const std::string text(mode);
+    sampleQueries = std::stoul(text);
+    sampleMolecules = std::stoul(text.substr(text.find(',') + 1));
+  }
   const Inputs inputs = ReadInputs();
   ASSERT_GT(inputs.queries.size(), 2000u) << "rdkit-data is missing";
   ASSERT_GT(inputs.molecules.size(), 14000u) << "rdkit-data is missing";
@@ -275,7 +284,7 @@ TEST(ScreenTwins, QueryCountsNeverExceedMoleculeCounts) {
   };
   std::vector<Query> queries;
   std::size_t unread = 0;
-  for (const std::size_t i : Sample(inputs.queries.size(), full ? 0 : kSampleQueries, 1)) {
+  for (const std::size_t i : Sample(inputs.queries.size(), sampleQueries, 1)) {
     const QueryText& text = inputs.queries[i];
     std::unique_ptr<QZQMolBase> query;
     QZQMolBase::New(query);
@@ -291,7 +300,7 @@ TEST(ScreenTwins, QueryCountsNeverExceedMoleculeCounts) {
     queries.push_back({&text, std::move(matcher), std::move(counts)});
   }
 
-  std::vector<std::size_t> molecules = Sample(inputs.molecules.size(), full ? 0 : kSampleMolecules, 2);
+  std::vector<std::size_t> molecules = Sample(inputs.molecules.size(), sampleMolecules, 2);
   std::map<std::size_t, std::unique_ptr<QZGraphMolecule>> prepared;
   const auto molecule = [&](std::size_t m) -> const QZGraphMolecule& {
     auto& slot = prepared[m];
