@@ -41,8 +41,8 @@ constexpr const char* kNIBR = "/usr/share/RDKit/Contrib/NIBRSubstructureFilters/
                               "SubstructureFilter_HitTriaging_wPubChemExamples.csv";
 
 // The sample of the normal run.
-constexpr std::size_t kSampleQueries = 150;
-constexpr std::size_t kSampleMolecules = 250;
+constexpr std::size_t kSampleQueries = 500;
+constexpr std::size_t kSampleMolecules = 1000;
 // Random pieces of first_5K molecules, each written in three forms.
 constexpr std::size_t kPieces = 400;
 
