@@ -31,7 +31,8 @@ std::uint32_t CountElementAtoms(const QZMolBase& mol, int element, const Test& t
 template <class Test>
 std::uint32_t QueryCountElementAtoms(const QZQMolBase& query, int element, Split rule, const Test& test) {
   return CountWithSplit(query, rule, [&](const QZQMolBase& q) {
-    return CountQueryAtoms(q, [&](const QZQAtomBase& atom) { return FixesElement(atom.GetExpr(), element) && test(atom); });
+    return CountQueryAtoms(q,
+                           [&](const QZQAtomBase& atom) { return FixesElement(atom.GetExpr(), element) && test(atom); });
   });
 }
 
@@ -56,7 +57,8 @@ std::uint32_t BondSum(const QZQAtomBase& atom) {
 }  // namespace
 
 std::uint32_t QZScreenCountElementConnections(const QZMolBase& mol, int element, int n) {
-  return CountElementAtoms(mol, element, [&](const QZAtomBase& a) { return a.GetDegree() == static_cast<unsigned>(n); });
+  return CountElementAtoms(mol, element,
+                           [&](const QZAtomBase& a) { return a.GetDegree() == static_cast<unsigned>(n); });
 }
 
 std::uint32_t QZScreenCountElementDegree(const QZMolBase& mol, int element, int n) {

@@ -1,7 +1,7 @@
 #pragma once
-// Queries as the setters receive them, and every counted screen feature of the setters as a pair of counts, its molecule twin and
-// its query twin, over a spread of arguments: elements, orders, charges, hydrogen and
-// bond counts, and every fixed element set. For the property test of the twins and for
+// Queries as the setters receive them, and every counted screen feature of the setters
+// as a pair of counts, its molecule twin and its query twin, over a spread of arguments:
+// elements, orders, charges, hydrogen and bond counts, and every fixed element set. For the property test of the twins and for
 // the fuzz targets of the SMILES and SMARTS readers.
 
 #include <cstdint>
@@ -117,9 +117,11 @@ inline std::vector<Twin> MakeTwins() {
     const std::string prefix = std::string("set ") + name;
     AddTwinSetter<QZScreenElementSetSetter>(t, prefix, set);
     for (const int n : {1, 2, 3, 4})
-      AddTwinSetter<QZScreenMinHvyValenceElementSetSetter>(t, prefix + " min heavy valence " + std::to_string(n), set, n);
+      AddTwinSetter<QZScreenMinHvyValenceElementSetSetter>(t, prefix + " min heavy valence " + std::to_string(n), set,
+                                                           n);
     for (const int order : {1, 2})
-      AddTwinSetter<QZScreenBondOrderElementSetSetter>(t, prefix + " bond order " + std::to_string(order), set, order, 1);
+      AddTwinSetter<QZScreenBondOrderElementSetSetter>(t, prefix + " bond order " + std::to_string(order), set, order,
+                                                       1);
   }
   return t;
 }

@@ -54,13 +54,14 @@ using Testing::Twin;
 std::vector<std::string> ReadLines(const std::string& path) {
   std::ifstream in(path);
   std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty() && line.back() == '\r') line.pop_back(), lines.push_back(line);
-    else lines.push_back(line);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
   return lines;
 }
 
-// The first field of a CSV line, unquoted (no field of these files holds a quote).
+// A field of a CSV line, unquoted (no field of these files holds a quote).
 std::string CsvField(const std::string& line, std::size_t field) {
   std::vector<std::string> fields(1);
   bool quoted = false;
@@ -334,7 +335,8 @@ TEST(ScreenTwins, QueryCountsNeverExceedMoleculeCounts) {
   for (const Query& q : queries) {
     if (q.text->sourceMolecule != SIZE_MAX) {
       // A piece is found in its source by construction.
-      EXPECT_TRUE(check(q, q.text->sourceMolecule)) << q.text->smarts << " in " << inputs.molecules[q.text->sourceMolecule];
+      EXPECT_TRUE(check(q, q.text->sourceMolecule))
+          << q.text->smarts << " in " << inputs.molecules[q.text->sourceMolecule];
       ++sources;
     }
     for (const std::size_t m : molecules) matched += check(q, m);
