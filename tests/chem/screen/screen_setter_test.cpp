@@ -241,6 +241,13 @@ TEST(ScreenSetter, ChargesAndElements) {
   EXPECT_EQ(QZScreenElementSetSetter(no, {}).CountInMolecule(*zwitterion), 3u);
   EXPECT_EQ(QZScreenQueryCountElementSet(*ScreenQuery("[N,O]C[N,S]"), no), 1u);
   EXPECT_EQ(QZScreenQueryCountElementSet(*ScreenQuery("[$([N,O]C),$(OCC)]"), no), 1u);
+  // A recursive SMARTS stands for its first atom only: "[$(C#N)]" is a carbon, whatever
+  // the nitrogen of its pattern (found on CC(=O)C=C by the NIBR set and "not H C").
+  const auto nonHC = QZMakeNonHCElementSet();
+  EXPECT_EQ(QZScreenQueryCountElementSet(*ScreenQuery("C-[$(C#N)]"), nonHC), 0u);
+  EXPECT_EQ(QZScreenQueryCountElementSetBondOrderAtoms(*ScreenQuery("C-[$([#6]=O)]"), nonHC, 1, 1), 0u);
+  EXPECT_EQ(QZScreenQueryCountElementSetMinHvyValence(*ScreenQuery("C-[$([#6]=O)]"), nonHC, 1), 0u);
+  EXPECT_EQ(QZScreenQueryCountElementSet(*ScreenQuery("C-[N;$(N#C)]"), nonHC), 1u);
 }
 
 TEST(ScreenSetter, Halides) {

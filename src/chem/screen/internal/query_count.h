@@ -106,9 +106,12 @@ inline int FixedElement(const QZExprBase* expr) {
 inline bool FixesElement(const QZExprBase* expr, int element) {
   return FixesValue(&QZExprImpliedElement, expr, element);
 }
-// Whether every element the expression accepts, recursive SMARTS looked into, is in the set.
+// Whether every element the expression accepts is in the set. Recursive SMARTS are not
+// looked into: the analysis would accept one when any atom of its pattern lies in the set,
+// while only the pattern's first atom stands for the query atom ("[$(C#N)]" is a carbon).
+// An element test beside a recursive SMARTS still answers for itself.
 inline bool ElementsWithin(const QZExprBase* expr, const QZSystem::QZBitVector& set) {
-  return QZExprElementsWithinWrap(expr, set, true).IsTrue();
+  return QZExprElementsWithinWrap(expr, set, false).IsTrue();
 }
 
 // The query atom an atom of a query molecule is; null for any other atom.
