@@ -10,7 +10,9 @@
 //
 // The same text then becomes a screen pattern: it is simplified for a feature description,
 // its query is split as a recursive OR and AND, and the pattern counts its matches in the
-// samples and in its own query taken as a target.
+// samples and in its own query taken as a target. Last, a copy of the query prepared as
+// the screen creators prepare queries goes through the query twin of every counted screen
+// feature.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +29,7 @@
 #include "chem/screen/query_checks.h"
 #include "chem/screen/screen_pattern.h"
 #include "chem/screen/screen_smarts.h"
+#include "chem/screen/screen_twins.h"
 #include "chem/search/query_mol.h"
 #include "chem/search/smarts_parser.h"
 #include "chem/search/sub_search.h"
@@ -142,5 +145,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   pattern.CountQueryMatches(query);
   pattern.MatchesQuery(query);
+
+  static const std::vector<QZChem::Testing::Twin> twins = QZChem::Testing::MakeTwins();
+  const std::unique_ptr<QZChem::QZQMolBase> prepared(query.CreateCopy());
+  QZChem::Testing::PrepareScreenQuery(*prepared);
+  for (const auto& twin : twins) twin.query(*prepared);
   return 0;
 }

@@ -41,6 +41,9 @@
 // perception, 3 all three), and only for SMILES of up to kHeavyLimit bytes. Inputs longer
 // than kMaxInput bytes are skipped: a longer SMILES only repeats what a shorter one
 // reaches. Recommended: -max_len=256.
+//
+// A copy of every molecule read is prepared for screening and counted by the molecule
+// twin of every counted screen feature.
 
 #include <algorithm>
 #include <cmath>
@@ -64,6 +67,8 @@
 #include "chem/model/sd_data.h"
 #include "chem/perceive/chirality.h"
 #include "chem/residue/perceive_residues.h"
+#include "chem/screen/screen_prepare.h"
+#include "chem/screen/screen_twins.h"
 #include "chem/smiles/read_smiles.h"
 #include "chem/smiles/sln_writer.h"
 #include "chem/smiles/smiles_flavor.h"
@@ -333,6 +338,16 @@ constexpr std::size_t kMaxInput = 4096;
 constexpr unsigned kLayoutLimit = 300;
 constexpr std::size_t kHeavyLimit = 256;
 
+// A copy of the molecule prepared for screening goes through the molecule twin of every
+// counted screen feature.
+void CountScreenFeatures(const QZChem::QZGraphMolecule& mol) {
+  static const std::vector<QZChem::Testing::Twin> twins = QZChem::Testing::MakeTwins();
+  QZChem::QZGraphMolecule prepared(mol);
+  QZChem::QZScreenSuppressHydrogens(prepared);
+  QZChem::QZScreenPerceiveMolecule(prepared);
+  for (const auto& twin : twins) twin.mol(prepared);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -361,6 +376,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   QZChem::QZWriteSLN(sln, mol, data[size - 1]);
   if (read) WriteAndReadBack(mol, flavor, !options.keepAromaticBondOrders, rounds == 2, SeedOf(data, size));
   if (mol.NumAtoms() <= kLayoutLimit) CheckLayout(mol, (data[size - 1] & 4) != 0);
+  if (read) CountScreenFeatures(mol);
   if (text.size() > kHeavyLimit) return 0;
   const unsigned heavy = data[size - 1] & 0x3;
   // Taken before the compact form's deletions.

@@ -1,0 +1,27 @@
+#pragma once
+// Preparing a molecule for screening, so that its screen does not depend on how it was
+// written: with or without hydrogen atoms, with or without perceived rings, aromaticity
+// and stereo. The creators run QZScreenSuppressHydrogens, then QZScreenPerceiveMolecule,
+// on the molecule they are given: both change it.
+
+namespace QZChem {
+
+class QZMolBase;
+
+// Folds every hydrogen atom into implicit counts: first as QZMakeHydrogensImplicit does
+// with nothing kept, then each hydrogen left adds one to the count of every neighbour
+// (a bridging hydrogen counts for both ends, a lone one counts for none) and is deleted.
+void QZScreenSuppressHydrogens(QZMolBase& mol);
+
+// Perceives, in order: ring flags; aromaticity under the toolkit's model unless the
+// molecule is already perceived under it; hybridisation; atom stereo, unless perceived,
+// from 3D coordinates, else from wedge and hash marks, else from atom parities, else none;
+// bond stereo, unless perceived, from 2D or 3D coordinates, else none. A molecule without
+// stereo data gets its stereo marked perceived all the same. The result of the last step.
+bool QZScreenPerceiveMolecule(QZMolBase& mol);
+
+// Whether some atom carries an MDL atom parity of 1 or 2 (integer data under
+// "MDLAtomParity"; data of another type reads 0 after the data-type-mismatch warning).
+bool QZScreenHasStereoParityData(const QZMolBase& mol);
+
+}  // namespace QZChem

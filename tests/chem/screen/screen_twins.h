@@ -1,0 +1,129 @@
+#pragma once
+// Queries as the setters receive them, and every counted screen feature of the setters
+// as a pair of counts, its molecule twin and its query twin, over a spread of arguments:
+// elements, orders, charges, hydrogen and bond counts, and every fixed element set. For the property test of the twins and for
+// the fuzz targets of the SMILES and SMARTS readers.
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "chem/screen/element_count_setters.h"
+#include "chem/screen/element_setters.h"
+#include "chem/screen/element_sets.h"
+#include "chem/perceive/rings.h"
+#include "chem/screen/screen_setter.h"
+#include "chem/search/expr_analysis.h"
+#include "chem/search/query_mol.h"
+
+namespace QZChem::Testing {
+
+// Copies the fixed elements (0 where open) and bond orders onto the query and perceives
+// its rings.
+inline void PrepareScreenQuery(QZQMolBase& query) {
+  const std::unique_ptr<QZQAtomIter> atoms(query.GetQAtoms());
+  for (; atoms->IsValid(); atoms->Next()) {
+    int element = 0;
+    if (!QZExprImpliedElement(atoms->Target()->GetExpr(), element).IsTrue()) element = 0;
+    atoms->Target()->SetAtomicNum(static_cast<unsigned>(element));
+  }
+  const std::unique_ptr<QZQBondIter> bonds(query.GetQBonds());
+  for (; bonds->IsValid(); bonds->Next()) {
+    int order = 0;
+    if (QZExprImpliedBondOrder(bonds->Target()->GetExpr(), order).IsTrue())
+      bonds->Target()->SetOrder(static_cast<unsigned>(order));
+  }
+  QZAssignRingFlags(query);
+}
+
+using MolCount = std::function<std::uint32_t(const QZMolBase&)>;
+using QueryCount = std::function<std::uint32_t(const QZQMolBase&)>;
+
+struct Twin {
+  std::string name;
+  MolCount mol;
+  QueryCount query;
+};
+
+template <class Setter, class... Args>
+inline void AddTwinSetter(std::vector<Twin>& twins, const std::string& name, Args... args) {
+  auto setter = std::make_shared<Setter>(args..., std::vector<QZScreenFeatureBit>{});
+  twins.push_back({name, [setter](const QZMolBase& m) { return setter->CountInMolecule(m); },
+                   [setter](const QZQMolBase& q) { return setter->CountInQuery(q); }});
+}
+
+inline std::string TwinName(const char* what, std::initializer_list<int> args) {
+  std::string name = what;
+  for (const int a : args) name += " " + std::to_string(a);
+  return name;
+}
+
+inline std::vector<Twin> MakeTwins() {
+  std::vector<Twin> t;
+  AddTwinSetter<QZScreenTripleBondSetter>(t, "triple");
+  AddTwinSetter<QZScreenAnyChargeSetter>(t, "any charge");
+  AddTwinSetter<QZScreenHalideSetter>(t, "halide");
+  for (const int charge : {1, -1}) AddTwinSetter<QZScreenChargeSetter>(t, TwinName("charge", {charge, 0}), charge, 0);
+  for (const auto& [a, b] : std::vector<std::pair<int, int>>{
+           {0, 0}, {6, 0}, {6, 6}, {6, 7}, {6, 8}, {7, 0}, {8, 0}, {16, 0}, {7, 8}, {6, 16}}) {
+    for (const int order : {0, 1, 2, 3}) {
+      AddTwinSetter<QZScreenAliphaticBondSetter>(t, TwinName("aliphatic bond", {order, a, b}), order, a, b);
+      AddTwinSetter<QZScreenChainBondSetter>(t, TwinName("chain bond", {order, a, b}), order, a, b);
+    }
+  }
+  for (const int z : {5, 6, 7, 8, 9, 14, 15, 16, 17, 35, 53}) {
+    AddTwinSetter<QZScreenElementSetter>(t, TwinName("element", {z}), z);
+    AddTwinSetter<QZScreenAromaticElementSetter>(t, TwinName("aromatic element", {z}), z);
+    AddTwinSetter<QZScreenAliphaticElementSetter>(t, TwinName("aliphatic element", {z}), z);
+    AddTwinSetter<QZScreenRingElementSetter>(t, TwinName("ring element", {z}), z);
+    for (const int charge : {1, -1}) AddTwinSetter<QZScreenChargeSetter>(t, TwinName("charge", {charge, z}), charge, z);
+    for (const int n : {0, 1, 2, 3, 4}) {
+      AddTwinSetter<QZScreenConnectionElementSetter>(t, TwinName("connections", {z, n}), z, n);
+      AddTwinSetter<QZScreenDegreeElementSetter>(t, TwinName("degree", {z, n}), z, n);
+      AddTwinSetter<QZScreenHCountElementSetter>(t, TwinName("H count", {z, n}), z, n);
+      AddTwinSetter<QZScreenMinHvyValenceElementSetter>(t, TwinName("min heavy valence", {z, n}), z, n);
+      t.push_back({TwinName("min H count", {z, n}),
+                   [z, n](const QZMolBase& m) { return QZScreenCountElementMinHCount(m, z, n); },
+                   [z, n](const QZQMolBase& q) { return QZScreenQueryCountElementMinHCount(q, z, n); }});
+      t.push_back({TwinName("ring min H count", {z, n}),
+                   [z, n](const QZMolBase& m) { return QZScreenCountRingElementMinHCount(m, z, n); },
+                   [z, n](const QZQMolBase& q) { return QZScreenQueryCountRingElementMinHCount(q, z, n); }});
+    }
+    for (const int order : {1, 2, 3}) {
+      for (const int minimum : {0, 1, 2})
+        AddTwinSetter<QZScreenBondOrderElementSetter>(t, TwinName("bond order element", {z, order, minimum}), z, order,
+                                                  minimum);
+      for (const int h : {1, 2})
+        t.push_back({TwinName("H bond order element", {z, order, h}),
+                     [z, order, h](const QZMolBase& m) { return QZScreenCountElementHBondOrderAtoms(m, z, order, h); },
+                     [z, order, h](const QZQMolBase& q) {
+                       return QZScreenQueryCountElementHBondOrderAtoms(q, z, order, h);
+                     }});
+    }
+  }
+  const std::pair<const char*, QZSystem::QZBitVector> sets[] = {
+      {"common metals", QZMakeCommonMetalSet()},     {"N O", QZMakeNOElementSet()},
+      {"N O S", QZMakeNOSElementSet()},              {"N O P S", QZMakeNOPSElementSet()},
+      {"O S", QZMakeOSElementSet()},                 {"not H C", QZMakeNonHCElementSet()},
+      {"not H C N O", QZMakeNonHCNOElementSet()},    {"not H C N O S", QZMakeNonHCNOSElementSet()},
+      {"not organic", QZMakeNonOrganicElementSet()}, {"metals", QZMakeMetalElementSet()},
+      {"uncommon metals", QZMakeUncommonMetalSet()},
+  };
+  for (const auto& [name, set] : sets) {
+    const std::string prefix = std::string("set ") + name;
+    AddTwinSetter<QZScreenElementSetSetter>(t, prefix, set);
+    for (const int n : {1, 2, 3, 4})
+      AddTwinSetter<QZScreenMinHvyValenceElementSetSetter>(t, prefix + " min heavy valence " + std::to_string(n), set,
+                                                           n);
+    for (const int order : {1, 2})
+      AddTwinSetter<QZScreenBondOrderElementSetSetter>(t, prefix + " bond order " + std::to_string(order), set, order,
+                                                       1);
+  }
+  return t;
+}
+
+}  // namespace QZChem::Testing
