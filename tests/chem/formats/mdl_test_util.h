@@ -114,12 +114,20 @@ inline std::string WriteMDLText(const QZMolBase& mol, std::uint32_t flavor) {
   return out->str();
 }
 
-// The molecule prepared and written as an SD record: molfile, data items, "$$$$".
+// The molecule prepared and written as an SD record: molfile, data items, "$$$$". The
+// date and time of the header line (columns 11-20 of the second line) read "0000000000", so
+// that two records written a minute apart compare equal.
 inline std::string WriteSDRecord(QZMolBase& mol, std::uint32_t flavor) {
   auto out = std::make_unique<QZPlatform::qzosstream>();
   QZWriteMDLRecord(*out, mol, flavor);
   QZWriteSDDataBlock(*out, mol);
-  return out->str();
+  std::string text = out->str();
+  const std::size_t line2 = text.find('\n');
+  if (line2 != std::string::npos && text.size() >= line2 + 21) {
+    for (std::size_t i = line2 + 11; i < line2 + 21 && text[i] != '\n'; ++i)
+      if (text[i] >= '0' && text[i] <= '9') text[i] = '0';
+  }
+  return text;
 }
 
 // The value of the first SD item with the tag; "<none>" without one.
