@@ -18,6 +18,7 @@
 //                      (BM_WriteBuiltScalarRecord: only written, the record built once)
 //   BM_WriteRecordVecRecord / BM_MsgpackRecordVecRecord a record holding a "RecordVec" of
 //                      100 records of 4 scalar fields, built and written in each iteration
+//                      (BM_WriteBuiltRecordVecRecord: only written)
 //
 // Molecules: BM_WriteChemMolValues/NCI encodes the pre-read NCI molecules as "Chem.Mol"
 // values (items are molecules); scripts/bench_dataflow_mol.sh runs it beside RDKit's
@@ -312,6 +313,23 @@ void BM_WriteRecordVecRecord(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteRecordVecRecord)->MinTime(1.0);
 
+// The writing alone: the list is built once and its pending value encoded again each time.
+void BM_WriteBuiltRecordVecRecord(benchmark::State& state) {
+  auto list = std::make_shared<QZOptionalRecords>();
+  for (const std::vector<Scalar>& element : RecordVecElements()) Fill(list->emplace_back(std::in_place).value(), element);
+  QZRecord record;
+  const std::uint32_t index = record.SetPendingValue(QZField<QZOptionalRecords>("elements"), list);
+  std::size_t size = 0;
+  for (auto _ : state) {
+    record.Impl().pendingValues.at(index).encoded = false;
+    const QZBytes bytes = QZWriteRecordV1(record);
+    size = bytes.size();
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  CountRecords(state, size);
+}
+BENCHMARK(BM_WriteBuiltRecordVecRecord)->MinTime(1.0);
+
 #ifdef QZ_HAVE_MSGPACK
 
 // A field as an array: name, index, type name, declaration flag, flags, attributes (a map
@@ -395,6 +413,6 @@ void BM_WriteChemMolValues(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * mols.size()));
   state.counters["bytes_per_molecule"] = static_cast<double>(bytes) / static_cast<double>(mols.size());
 }
-BENCHMARK(BM_WriteChemMolValues)->Name("BM_WriteChemMolValues/NCI")->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_WriteChemMolValues)->Name("BM_WriteChemMolValues/NCI")->Unit(benchmark::kMillisecond);
 
 }  // namespace
