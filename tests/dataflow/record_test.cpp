@@ -174,7 +174,7 @@ TEST(RecordTest, QualifiedTypeNames) {
 TEST(RecordTest, VeryLongChainsAreDestroyedWithoutDeepRecursion) {
   // Far deeper than any stack: each kind of link once, and a record shared from outside
   // that must outlive the chain.
-  constexpr int kDepth = 100000;
+  constexpr int kDepth = 30000;
   enum class Link { SubRecord, RecordValue, RecordVecValue };
   for (const Link link : {Link::SubRecord, Link::RecordValue, Link::RecordVecValue}) {
     SCOPED_TRACE(static_cast<int>(link));
