@@ -111,8 +111,25 @@ class QZByteReader {
   const std::uint8_t* end_;
 };
 
+// The number of bytes WriteVarint spends on the value.
+inline std::size_t QZVarintSize(std::int64_t value);
+
 // ---------------------------------------------------------------- inline definitions
 // The varint forms are the bulk of every encoding, so their common paths are inline.
+
+namespace detail {
+// The bytes after the header of a value above 127 or below 0.
+inline unsigned QZVarintTailSize(std::int64_t value) {
+  const auto bits = static_cast<std::uint64_t>(value);
+  const std::uint64_t magnitude = value < 0 ? 0 - bits : bits;
+  // -2^63 has a 64-bit magnitude and still fits in eight bytes.
+  return std::bit_width(magnitude) >= 64 ? 8 : static_cast<unsigned>(std::bit_width(magnitude)) / 8 + 1;
+}
+}  // namespace detail
+
+inline std::size_t QZVarintSize(std::int64_t value) {
+  return static_cast<std::uint64_t>(value) <= 127 ? 1 : 1 + detail::QZVarintTailSize(value);
+}
 
 inline void QZByteWriter::WriteVarint(std::int64_t value) {
   const auto bits = static_cast<std::uint64_t>(value);
@@ -120,9 +137,7 @@ inline void QZByteWriter::WriteVarint(std::int64_t value) {
     buffer_.push_back(static_cast<std::uint8_t>(bits));
     return;
   }
-  const std::uint64_t magnitude = value < 0 ? 0 - bits : bits;
-  // -2^63 has a 64-bit magnitude and still fits in eight bytes.
-  const unsigned n = std::bit_width(magnitude) >= 64 ? 8 : static_cast<unsigned>(std::bit_width(magnitude)) / 8 + 1;
+  const unsigned n = detail::QZVarintTailSize(value);
   // Nine bytes written at once, then the unused ones dropped again.
   const std::size_t at = buffer_.size();
   buffer_.resize(at + 9);

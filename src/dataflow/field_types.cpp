@@ -83,7 +83,7 @@ QZBytes QZEncodeRecordVector(QZOptionalRecords& records) {
   writer.WriteVarint(static_cast<std::int64_t>(records.size()));
   for (std::optional<QZRecord>& record : records) {
     if (record)
-      writer.WriteRaw(QZWriteRecordV1(*record));
+      QZAppendRecordV1(*record, bytes);
     else
       writer.WriteNullMarker();
   }
@@ -94,7 +94,7 @@ QZBytes QZEncodeRecordList(std::vector<QZRecord>& records) {
   QZBytes bytes;
   QZByteWriter writer(bytes);
   writer.WriteVarint(static_cast<std::int64_t>(records.size()));
-  for (QZRecord& record : records) writer.WriteRaw(QZWriteRecordV1(record));
+  for (QZRecord& record : records) QZAppendRecordV1(record, bytes);
   return bytes;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -80,7 +81,38 @@ QZRecord::QZRecord(const QZRecord& other) : impl_(std::make_unique<QZRecordImpl>
   impl_->pendingValues.clear();
 }
 
-QZRecord::~QZRecord() = default;
+// Records held only by this one would be destroyed recursively, one level per nested
+// record, and a chain of sub-records or record values may be longer than the stack is
+// deep. Their contents are taken over here and destroyed one after the other instead.
+QZRecord::~QZRecord() {
+  if (!impl_) return;
+  std::vector<std::unique_ptr<QZRecordImpl>> doomed;
+  doomed.push_back(std::move(impl_));
+  const auto takeOver = [&doomed](QZRecord& record) {
+    if (record.impl_) doomed.push_back(std::move(record.impl_));
+  };
+  // A shared record goes with this one only when nobody else holds it.
+  const auto takeOverShared = [&takeOver](const std::shared_ptr<QZRecord>& record) {
+    if (record && record.use_count() == 1) takeOver(*record);
+  };
+  while (!doomed.empty()) {
+    const std::unique_ptr<QZRecordImpl> impl = std::move(doomed.back());
+    doomed.pop_back();
+    for (auto& [index, keyed] : impl->subRecords)
+      for (auto& [key, record] : keyed) takeOverShared(record);
+    for (auto& [name, keyed] : impl->namedSubRecords)
+      for (auto& [key, record] : keyed) takeOverShared(record);
+    for (auto& [index, pending] : impl->pendingValues) {
+      if (!pending.object || pending.object.use_count() != 1) continue;
+      if (pending.type == typeid(QZRecord*)) {
+        takeOver(*static_cast<QZRecord*>(pending.object.get()));
+      } else if (pending.type == typeid(QZOptionalRecords*)) {
+        for (std::optional<QZRecord>& record : *static_cast<QZOptionalRecords*>(pending.object.get()))
+          if (record) takeOver(*record);
+      }
+    }
+  }
+}
 
 void QZRecord::VisitField(QZFieldBase) {}
 

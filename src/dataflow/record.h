@@ -122,6 +122,8 @@ class QZRecord {
   // own.
   QZRecord(const QZRecord& other);
   QZRecord& operator=(const QZRecord&) = delete;
+  // Frees the records only this one holds (sub-records, "Record" and "RecordVec" values)
+  // without recursing once per nested level.
   virtual ~QZRecord();
 
   // Called by the writer once per field it visits; does nothing here.

@@ -1,9 +1,12 @@
 #include "dataflow/record_v1.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -14,30 +17,31 @@ namespace QZDataFlow {
 
 namespace {
 
-// The records being written or prepared on this thread, outermost first: a record met
-// again reaches itself. Writes in progress count the nesting depth.
-thread_local std::vector<const QZRecord*> activeRecords;
+// The records being written or prepared on this thread: a record met again reaches
+// itself. Writes in progress count the nesting depth.
+thread_local std::unordered_set<const QZRecord*> activeRecords;
 thread_local std::size_t writeDepth = 0;
 
 class ActiveRecord {
  public:
-  ActiveRecord(const QZRecord& record, bool write) : write_(write) {
-    if (std::find(activeRecords.begin(), activeRecords.end(), &record) != activeRecords.end())
+  ActiveRecord(const QZRecord& record, bool write) : record_(&record), write_(write) {
+    if (activeRecords.contains(record_))
       throw std::invalid_argument("record.v1: a record reaches itself through its sub-records or record values");
     if (write && writeDepth >= QZMaxRecordDepth)
       throw std::invalid_argument("record.v1: records nest deeper than " + std::to_string(QZMaxRecordDepth) +
                                   " levels");
-    activeRecords.push_back(&record);
+    activeRecords.insert(record_);
     writeDepth += write;
   }
   ActiveRecord(const ActiveRecord&) = delete;
   ActiveRecord& operator=(const ActiveRecord&) = delete;
   ~ActiveRecord() {
-    activeRecords.pop_back();
+    activeRecords.erase(record_);
     writeDepth -= write_;
   }
 
  private:
+  const QZRecord* record_;
   bool write_;
 };
 
@@ -50,6 +54,26 @@ void WriteMetaBody(QZChunkBuilder& chunk, const QZMeta& meta) {
     writer.WriteVarint(attribute.id);
     writer.WriteRaw(attribute.value);
   }
+}
+
+// The text of QZFieldBase::GetQualifiedTypeName, written without building it.
+void WriteQualifiedTypeName(QZByteWriter& writer, const QZFieldBase& field) {
+  const std::string& type = field.typeName;
+  const std::string& qualifier = field.typeQualifier;
+  if (qualifier.empty()) {
+    writer.WriteString(type);
+    return;
+  }
+  writer.WriteVarint(static_cast<std::int64_t>(qualifier.size() + 1 + type.size()));
+  writer.WriteRaw(std::span(reinterpret_cast<const std::uint8_t*>(qualifier.data()), qualifier.size()));
+  writer.WriteByte(':');
+  writer.WriteRaw(std::span(reinterpret_cast<const std::uint8_t*>(type.data()), type.size()));
+}
+
+// The bytes of a chunk with the key and a payload of the size.
+std::size_t ChunkSize(std::string_view key, std::size_t payloadSize) {
+  return QZVarintSize(static_cast<std::int64_t>(key.size())) + key.size() +
+         QZVarintSize(static_cast<std::int64_t>(payloadSize)) + payloadSize;
 }
 
 bool HasContent(const QZMeta& meta) { return !meta.flags().empty() || !meta.attributes().empty(); }
@@ -126,24 +150,28 @@ void QZPrepareRecordForWrite(QZRecord& record, const QZFieldBase& field) {
   impl.subRecords = subRecords;
 }
 
-QZBytes QZWriteRecordV1(QZRecord& record) {
+void QZAppendRecordV1(QZRecord& record, QZBytes& out) {
   const ActiveRecord active(record, true);
   QZPrepareRecordForWrite(record, QZFieldBase());
   QZRecordImpl& impl = record.Impl();
 
-  QZChunkBuilder version, fields, meta, data, children;
+  QZChunkBuilder version, fields, meta, data;
   version.key = "version";
   fields.key = "fields";
   meta.key = "meta";
   data.key = "data";
-  children.key = "children";
+  constexpr std::string_view childrenKey = "children";
 
+  // Room for typical fields, so that the payloads rarely grow while they are written.
+  fields.payload.reserve(impl.fields.size() * 32);
+  meta.payload.reserve(impl.fields.size() * 16 + 16);
+  data.payload.reserve(impl.fields.size() * 16);
   version.WriteString("1.0");
   for (const auto& [name, entry] : impl.fields) {
     QZByteWriter writer(fields.payload);
     writer.WriteString(name);
     writer.WriteVarint(entry.index);
-    writer.WriteString(entry.field.GetQualifiedTypeName());
+    WriteQualifiedTypeName(writer, entry.field);
     writer.WriteByte(entry.field.declFlag ? 1 : 0);
   }
   for (const auto& [name, entry] : impl.fields) {
@@ -155,36 +183,52 @@ QZBytes QZWriteRecordV1(QZRecord& record) {
     QZByteWriter(meta.payload).WriteVarint(std::uint32_t{0});
     WriteMetaBody(meta, impl.meta);
   }
-  // Encoding a pending value may write other records but never changes the field map.
-  std::vector<std::string> names;
-  for (const auto& [name, entry] : impl.fields) names.push_back(name);
-  for (const std::string& name : names) {
-    const auto entry = impl.fields.find(name);
-    if (entry == impl.fields.end()) continue;
-    QZEncodePendingValue(record, entry->second.field);
+  // Encoding a pending value may write other records, never this one (it is active).
+  if (!impl.pendingValues.empty()) QZEncodeAllPendingValues(record);
+  for (const auto& [name, entry] : impl.fields) {
     QZByteWriter writer(data.payload);
-    const std::uint32_t index = entry->second.index;
-    if (entry->second.isNull) {
-      writer.WriteVarint(index);
+    if (entry.isNull) {
+      writer.WriteVarint(entry.index);
       writer.WriteNullMarker();
-    } else if (const auto value = impl.values.find(index); value != impl.values.end()) {
-      writer.WriteVarint(index);
+    } else if (const auto value = impl.values.find(entry.index); value != impl.values.end()) {
+      writer.WriteVarint(entry.index);
       writer.WriteBytes(value->second);
     }
   }
-  for (const auto& [index, bytes] : impl.children) {
-    QZByteWriter writer(children.payload);
-    writer.WriteVarint(index);
-    writer.WriteBytes(bytes);
-  }
+  // The children, which hold the bytes of every record below, go straight to the output:
+  // their lengths are counted first so that each level copies them once.
+  std::size_t childrenSize = 0;
+  for (const auto& [index, bytes] : impl.children)
+    childrenSize += QZVarintSize(index) + QZVarintSize(static_cast<std::int64_t>(bytes.size())) + bytes.size();
 
-  QZChunkBuilder outer;
-  outer.key = "record.v1";
-  for (const QZChunkBuilder* chunk : {&version, &fields, &meta, &data, &children})
-    QZWriteChunk(*chunk, outer.payload, false);
-  for (const QZBytes& extra : impl.extraChunks) QZByteWriter(outer.payload).WriteRaw(extra);
+  const std::initializer_list<const QZChunkBuilder*> chunks = {&version, &fields, &meta, &data};
+  std::size_t size = 0;
+  for (const QZChunkBuilder* chunk : chunks)
+    if (!chunk->payload.empty()) size += ChunkSize(chunk->key, chunk->payload.size());
+  if (childrenSize > 0)
+    size += ChunkSize(childrenKey, childrenSize);
+  for (const QZBytes& extra : impl.extraChunks) size += extra.size();
+
+  // A buffer of its own is made to measure; one shared with other records grows as usual.
+  if (out.empty()) out.reserve(size + 16);
+  QZByteWriter writer(out);
+  writer.WriteString("record.v1");
+  writer.WriteVarint(static_cast<std::int64_t>(size));
+  for (const QZChunkBuilder* chunk : chunks) QZWriteChunk(*chunk, out, false);
+  if (childrenSize > 0) {
+    writer.WriteString(childrenKey);
+    writer.WriteVarint(static_cast<std::int64_t>(childrenSize));
+    for (const auto& [index, bytes] : impl.children) {
+      writer.WriteVarint(index);
+      writer.WriteBytes(bytes);
+    }
+  }
+  for (const QZBytes& extra : impl.extraChunks) writer.WriteRaw(extra);
+}
+
+QZBytes QZWriteRecordV1(QZRecord& record) {
   QZBytes out;
-  QZEmitChunk(outer, out, true);
+  QZAppendRecordV1(record, out);
   return out;
 }
 

@@ -34,6 +34,8 @@ namespace QZDataFlow {
 inline constexpr std::size_t QZMaxRecordDepth = 1000;
 
 QZBytes QZWriteRecordV1(QZRecord& record);
+// The same bytes, appended to out (a list of records is written without copying each).
+void QZAppendRecordV1(QZRecord& record, QZBytes& out);
 
 // Encodes the field's pending value through its type's handler and marks it encoded;
 // nothing when the field has none, or it is encoded already.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -168,6 +169,42 @@ TEST(RecordTest, QualifiedTypeNames) {
   EXPECT_EQ(QZField<std::string>("s").typeName, "String");
   EXPECT_EQ(QZTextToBytes("abc"), (QZBytes{0x61, 0x62, 0x63}));
   EXPECT_TRUE(QZTextToBytes("").empty());
+}
+
+TEST(RecordTest, VeryLongChainsAreDestroyedWithoutDeepRecursion) {
+  // Far deeper than any stack: each kind of link once, and a record shared from outside
+  // that must outlive the chain.
+  constexpr int kDepth = 30000;
+  enum class Link { SubRecord, RecordValue, RecordVecValue };
+  for (const Link link : {Link::SubRecord, Link::RecordValue, Link::RecordVecValue}) {
+    SCOPED_TRACE(static_cast<int>(link));
+    auto kept = std::make_shared<QZRecord>();
+    kept->SetValue(Field("kept", "Int"), {0x07});
+    {
+      auto top = std::make_shared<QZRecord>();
+      QZRecord* last = top.get();
+      for (int k = 0; k < kDepth; ++k) {
+        if (k == kDepth / 2) last->AddSubRecord(Field("shared", "Int"), "s", kept);
+        if (link == Link::RecordVecValue) {
+          // The chain goes on inside the list's second element.
+          auto list = std::make_shared<QZOptionalRecords>();
+          list->emplace_back(std::nullopt);
+          list->emplace_back(std::in_place);
+          last->SetPendingValue(QZField<QZOptionalRecords>("v"), list);
+          last = &*list->back();
+          continue;
+        }
+        auto next = std::make_shared<QZRecord>();
+        if (link == Link::SubRecord)
+          last->AddSubRecord(Field("f", "Int"), "k", next);
+        else
+          last->SetPendingValue(QZField<QZRecord>("r"), next);
+        last = next.get();
+      }
+    }
+    ASSERT_EQ(kept.use_count(), 1);
+    EXPECT_NE(kept->GetValue(Field("kept", "Int")), nullptr);
+  }
 }
 
 }  // namespace
