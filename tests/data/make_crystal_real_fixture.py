@@ -5,13 +5,17 @@ checks of crystal molecule building.
 
 crystal_real.txt: per ordered block (every site with disorder group "." and occupancy 1):
   "block NAME", "cell a b c alpha beta gamma" (angstrom, degrees), then one
-  "site LABEL SYMBOL x y z" line per atom site in file order, then "end".
+  "site LABEL SYMBOL x y z" line per atom site in file order, "bonds i-j ..." with the
+  bonds that Open Babel's CIF reader makes from the block's text (atoms by site index from
+  0, in its order), then "end".
 Uncertainties in parentheses are dropped. The file's layout is simple enough (one item
 or one loop row per line) to be read here line by line.
 """
 import os
 import re
 import sys
+
+from openbabel import openbabel, pybel
 
 PATH = "/usr/share/doc/python3-openbabel/examples/hashizume.cif"
 CELL = ["_cell_length_a", "_cell_length_b", "_cell_length_c",
@@ -57,6 +61,7 @@ def main():
     with open(PATH, encoding="latin-1") as f:
         lines = f.readlines()
     out = ["# Written by tests/data/make_crystal_real_fixture.py from " + PATH]
+    openbabel.obErrorLog.SetOutputLevel(0)
     for name, body in blocks(lines):
         items = {}
         for line in body:
@@ -74,6 +79,13 @@ def main():
         for s in sites:
             xyz = " ".join(number(s["_atom_site_fract_" + a]) for a in "xyz")
             out.append(f"site {s['_atom_site_label']} {s['_atom_site_type_symbol']} {xyz}")
+        ob = pybel.readstring("cif", "data_" + name + "\n" + "\n".join(body) + "\n").OBMol
+        symbols = [openbabel.GetSymbol(ob.GetAtom(i + 1).GetAtomicNum()) for i in range(ob.NumAtoms())]
+        if symbols != [s["_atom_site_type_symbol"] for s in sites]:
+            sys.exit("Open Babel's atoms differ from the sites of " + name)
+        pairs = sorted(tuple(sorted((b.GetBeginAtomIdx() - 1, b.GetEndAtomIdx() - 1)))
+                       for b in openbabel.OBMolBondIter(ob))
+        out.append("bonds " + " ".join(f"{i}-{j}" for i, j in pairs))
         out.append("end")
     with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "crystal_real.txt"), "w") as f:
         f.write("\n".join(out) + "\n")

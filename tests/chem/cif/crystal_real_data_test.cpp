@@ -1,5 +1,6 @@
 // Crystal molecules built from the ordered structures of a published series of
-// acylurea crystals (tests/data/crystal_real.txt, written by make_crystal_real_fixture.py).
+// acylurea crystals (tests/data/crystal_real.txt, written by make_crystal_real_fixture.py
+// with the bonds that Open Babel's CIF reader makes of each block).
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <numbers>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -27,6 +29,7 @@ struct Block {
   std::string name;
   std::vector<double> cell;  // radians
   VecOfCifFileAtomSites sites;
+  std::set<std::pair<std::string, std::string>> referenceBonds;  // by label, in label order
 };
 
 std::vector<Block> ReadBlocks() {
@@ -49,6 +52,15 @@ std::vector<Block> ReadBlocks() {
       double x = 0, y = 0, z = 0;
       fields >> label >> symbol >> x >> y >> z;
       blocks.back().sites.emplace_back(label, QZGetAtomicNumFromSymbol(symbol.c_str()), x, y, z);
+    } else if (word == "bonds") {
+      Block& block = blocks.back();
+      std::size_t i = 0, j = 0;
+      char dash = 0;
+      while (fields >> i >> dash >> j) {
+        std::string a = block.sites.at(i).label, b = block.sites.at(j).label;
+        if (b < a) std::swap(a, b);
+        block.referenceBonds.emplace(a, b);
+      }
     }
   }
   return blocks;
@@ -91,6 +103,10 @@ TEST(CrystalRealDataTest, OrderedBlocksGiveWholeMoleculesWrappedOrNot) {
     for (const QZAtomBase* atom : QZSystem::QZDrainIter(mol->GetAtoms()))
       if (atom->GetAtomicNum() == 1) EXPECT_EQ(QZSystem::QZDrainIter(atom->GetBonds()).size(), 1u) << atom->GetName();
     const auto bonds = BondsByLabel(*mol);
+    // The same connection graph as the other reader's, hydrogens included.
+    std::set<std::pair<std::string, std::string>> pairs;
+    for (const auto& [pair, length] : bonds) pairs.insert(pair);
+    EXPECT_EQ(pairs, block.referenceBonds);
 
     // Every coordinate wrapped into [0, 1), then every other site moved by +a: the cell
     // cuts the molecule, and the joining must put it back together.
