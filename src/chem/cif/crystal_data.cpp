@@ -1,0 +1,112 @@
+#include "chem/cif/crystal_data.h"
+
+#include "chem/model/mol.h"
+#include "system/base.h"
+#include "system/error_handler.h"
+
+namespace QZChem {
+
+using QZSystem::QZGlobalErrorHandler;
+
+namespace {
+
+constexpr const char* kCellSetting = "SymmetryCellSetting";
+constexpr const char* kNameHM = "SpaceGroupNameHM";
+constexpr const char* kNameHall = "SpaceGroupNameHall";
+constexpr const char* kNumber = "SpaceGroupNumber";
+constexpr const char* kCell = "ABCAlphaBetaGamma";
+constexpr const char* kOperationsSize = "VecOfSymmopStrings::VecSize";
+constexpr const char* kOperationsElement = "VecOfSymmopStrings::VecElement ";
+constexpr const char* kExtrasSize = "ExtraCifFields::VecSize";
+constexpr const char* kExtrasElement = "ExtraCifFields::VecElement ";
+
+std::string ElementKey(const char* prefix, std::size_t index) { return prefix + std::to_string(index); }
+
+// Stores a count and one string item per element.
+template <class Range, class Text>
+bool SetStrings(QZMolBase& mol, const char* sizeKey, const char* elementPrefix, const Range& range, Text text) {
+  if (!mol.SetData<unsigned>(sizeKey, static_cast<unsigned>(range.size()))) return false;
+  for (std::size_t i = 0; i < range.size(); ++i)
+    if (!mol.SetData<std::string>(ElementKey(elementPrefix, i), text(range[i]))) return false;
+  return true;
+}
+
+// Reads a count and calls add with each element's text; warns and fails at a missing key.
+template <class Add>
+bool GetStrings(const QZMolBase& mol, const char* sizeKey, const char* elementPrefix, Add add) {
+  if (!mol.HasData(sizeKey)) {
+    QZGlobalErrorHandler.Warning("QZCifFileEntry: %s missing from mol!", sizeKey);
+    return false;
+  }
+  const unsigned count = mol.GetData<unsigned>(sizeKey);
+  for (unsigned i = 0; i < count; ++i) {
+    const std::string key = ElementKey(elementPrefix, i);
+    if (!mol.HasData(key)) {
+      QZGlobalErrorHandler.Warning("QZCifFileEntry: %s missing from mol!", key.c_str());
+      return false;
+    }
+    add(mol.GetStringDataByName(key));
+  }
+  return true;
+}
+
+}  // namespace
+
+const std::vector<double>& QZEmptyDoubleVector() { return QZSystem::QZDefaultValue<std::vector<double>>(); }
+
+bool QZSetUnitCellInfoOnMol(QZMolBase& mol, const std::string& title, const std::string& cellSetting,
+                            const std::string& spaceGroupNameHM, const std::string& spaceGroupNameHall,
+                            std::uint32_t spaceGroupNumber, const std::vector<double>& cell,
+                            const VecOfSymmopStrings& symmetryOperations, const ExtraCifFields& extraFields) {
+  mol.SetTitle(title);
+  if (!mol.SetData<std::string>(kCellSetting, cellSetting) || !mol.SetData<std::string>(kNameHM, spaceGroupNameHM) ||
+      !mol.SetData<std::string>(kNameHall, spaceGroupNameHall) || !mol.SetData<unsigned>(kNumber, spaceGroupNumber) ||
+      !mol.SetData<std::vector<double>>(kCell, cell))
+    return false;
+  if (!SetStrings(mol, kOperationsSize, kOperationsElement, symmetryOperations,
+                  [](const std::string& op) -> const std::string& { return op; }))
+    return false;
+  return SetStrings(mol, kExtrasSize, kExtrasElement, extraFields,
+                    [](const std::pair<std::string, std::string>& field) { return field.first + "::" + field.second; });
+}
+
+bool QZGetUnitCellInfoFromMol(const QZMolBase& mol, std::string& title, std::string& cellSetting,
+                              std::string& spaceGroupNameHM, std::string& spaceGroupNameHall, int& spaceGroupNumber,
+                              std::vector<double>& cell, VecOfSymmopStrings& symmetryOperations,
+                              ExtraCifFields& extraFields) {
+  title.clear();
+  cellSetting.clear();
+  spaceGroupNameHM.clear();
+  spaceGroupNameHall.clear();
+  spaceGroupNumber = 0;
+  cell.clear();
+  symmetryOperations.clear();
+  extraFields.clear();
+  if (const char* molTitle = mol.GetTitle()) title = molTitle;
+  if (!mol.HasData(kCellSetting)) return false;
+  cellSetting = mol.GetStringDataByName(kCellSetting);
+  if (mol.HasData(kNameHM)) spaceGroupNameHM = mol.GetStringDataByName(kNameHM);
+  if (mol.HasData(kNameHall)) spaceGroupNameHall = mol.GetStringDataByName(kNameHall);
+  if (mol.HasData(kNumber)) spaceGroupNumber = mol.GetData<int>(kNumber);
+  if (!mol.HasData(kCell)) {
+    QZGlobalErrorHandler.Warning("QZGetUnitCellInfoFromMol: ABCAlphaBetaGamma missing from mol!");
+    return false;
+  }
+  cell = mol.GetData<std::vector<double>>(kCell);
+  if (!IsValidUnitCell(cell)) return false;
+  if (!GetStrings(mol, kOperationsSize, kOperationsElement,
+                  [&](const std::string& op) { symmetryOperations.push_back(op); }))
+    return false;
+  return GetStrings(mol, kExtrasSize, kExtrasElement, [&](const std::string& text) {
+    const std::size_t separator = text.find("::");
+    if (separator != std::string::npos) extraFields.emplace_back(text.substr(0, separator), text.substr(separator + 2));
+  });
+}
+
+bool QZCifFileEntry::SetOnMol(QZMolBase& mol) const {
+  if (!valid_) return false;
+  return QZSetUnitCellInfoOnMol(mol, title_, crystalSystem_, spaceGroupNameHM_, spaceGroupNameHall_, spaceGroupNumber_,
+                                cell_, symmetryOperations_, extraFields_);
+}
+
+}  // namespace QZChem
