@@ -2,8 +2,6 @@
 
 #include <cctype>
 #include <cmath>
-#include <map>
-#include <memory>
 #include <unordered_map>
 #include <utility>
 
@@ -73,16 +71,14 @@ const char* QZChemCompBondTypeText(QZChemCompBondType type) {
   return ".";
 }
 
-void QZApplyChemCompBonds(QZMolBase& mol, const QZAtomBondSet& atoms, const std::vector<QZChemComp>& comps,
-                          const QZResidue& residue) {
-  if (atoms.NumAtoms() == 0) return;
-  // The set's atoms by trimmed name, one per alternate location: the first in set order.
+void QZApplyChemCompBonds(QZMolBase& mol, const std::vector<QZAtomBase*>& atoms,
+                          const std::vector<QZChemComp>& comps, const QZResidue& residue) {
+  if (atoms.empty()) return;
+  // The atoms by trimmed name, one per alternate location: the first in list order.
   std::unordered_map<std::string, std::vector<QZAtomBase*>> byName;
   bool indexed = false;
   const auto index = [&] {
-    std::unique_ptr<QZAtomIter> it(atoms.GetAtoms());
-    for (; it->IsValid(); it->Next()) {
-      QZAtomBase* atom = it->Target();
+    for (QZAtomBase* atom : atoms) {
       std::vector<QZAtomBase*>& named = byName[QZSystem::QZTrimSpaces(atom->GetName())];
       const char altLoc = QZAtomGetResidue(*atom).GetAltLoc();
       bool seen = false;

@@ -213,6 +213,9 @@ void AddConnectionBonds(QZMolBase& mol, const std::vector<QZMMCIFConnectionRecor
 void AddComponentBonds(QZMolBase& mol, const std::vector<QZChemComp>& comps) {
   if (comps.empty()) return;
   const unsigned before = mol.NumBonds();
+  // The components of each name, in block order, so that a residue meets only its own.
+  std::unordered_map<std::string, std::vector<QZChemComp>> byName;
+  for (const QZChemComp& comp : comps) byName[comp.name].push_back(comp);
   std::vector<QZAtomBase*> atoms;
   std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
   for (; it->IsValid(); it->Next()) atoms.push_back(it->Target());
@@ -221,13 +224,11 @@ void AddComponentBonds(QZMolBase& mol, const std::vector<QZChemComp>& comps) {
     const QZResidue& residue = QZAtomGetResidue(*atoms[start]);
     std::size_t end = start + 1;
     while (end < atoms.size() && QZSameResidue(QZAtomGetResidue(*atoms[end]), residue)) ++end;
-    bool named = false;
-    for (const QZChemComp& comp : comps) named = named || comp.name == residue.GetName();
-    if (named) {
-      QZAtomBondSet set;
-      set.AddAtoms(std::vector<QZAtomBase*>(atoms.begin() + static_cast<std::ptrdiff_t>(start),
-                                            atoms.begin() + static_cast<std::ptrdiff_t>(end)));
-      QZApplyChemCompBonds(mol, set, comps, residue);
+    const auto named = byName.find(residue.GetName());
+    if (named != byName.end()) {
+      const std::vector<QZAtomBase*> run(atoms.begin() + static_cast<std::ptrdiff_t>(start),
+                                         atoms.begin() + static_cast<std::ptrdiff_t>(end));
+      QZApplyChemCompBonds(mol, run, named->second, residue);
     }
     start = end;
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,7 +42,7 @@ TEST(ChemCompTest, BondTypeTexts) {
   EXPECT_STREQ(QZChemCompBondTypeText(T::Unspecified), ".");
 }
 
-// One residue's atoms with padded names, and the set of them.
+// One residue's atoms with padded names.
 struct Residue {
   Residue(QZMolBase& mol, const std::string& name, const std::vector<std::pair<unsigned, std::string>>& atoms,
           char altLoc = ' ') {
@@ -54,12 +55,10 @@ struct Residue {
       QZSetPaddedAtomName(*atom, atomName);
       QZAtomSetResidue(*atom, residue);
       members.push_back(atom);
-      set.AddAtom(atom);
     }
   }
   QZResidue record;
   std::vector<QZAtomBase*> members;
-  QZAtomBondSet set;
 };
 
 QZChemComp Comp(const std::string& name, std::vector<QZChemCompBond> bonds) {
@@ -83,7 +82,7 @@ TEST(ChemCompTest, ApplyMakesMarkedBondsAndSetsOrdersOfExistingOnes) {
                                                       {"C", "OXT", QZChemCompBondType::Single, false}})};
   existing->SetOrder(2);
   QZErrorCapture capture;
-  QZApplyChemCompBonds(*mol, gly.set, comps, gly.record);
+  QZApplyChemCompBonds(*mol, gly.members, comps, gly.record);
   ASSERT_EQ(capture.Messages().size(), 1u);
   EXPECT_EQ(capture.Messages()[0].text, "Incorrect bond type from input file.");
 
@@ -107,12 +106,12 @@ TEST(ChemCompTest, ApplyMatchesTheStoredNameExactlyAndEveryComponentOfIt) {
   const std::vector<QZChemComp> comps = {Comp("DA", {{"O5'", "C5'", QZChemCompBondType::Single, false}}),
                                          Comp("CYS", {{"N", "CA", QZChemCompBondType::Single, false}}),
                                          Comp("CYS", {{"CB", "SG", QZChemCompBondType::Single, false}})};
-  QZApplyChemCompBonds(*mol, da.set, comps, da.record);
+  QZApplyChemCompBonds(*mol, da.members, comps, da.record);
   EXPECT_EQ(mol->NumBonds(), 0u);
-  QZApplyChemCompBonds(*mol, cys.set, comps, cys.record);
+  QZApplyChemCompBonds(*mol, cys.members, comps, cys.record);
   EXPECT_EQ(mol->NumBonds(), 2u);
   EXPECT_NE(mol->GetBond(cys.members[2], cys.members[3]), nullptr);
-  QZApplyChemCompBonds(*mol, QZAtomBondSet(), comps, cys.record);
+  QZApplyChemCompBonds(*mol, {}, comps, cys.record);
   EXPECT_EQ(mol->NumBonds(), 2u);
 }
 
@@ -121,8 +120,7 @@ TEST(ChemCompTest, ApplyJoinsCompatibleAlternateLocationsOnly) {
   Residue blank(*mol, "SER", {{6, "CA"}});
   Residue a(*mol, "SER", {{6, "CB"}}, 'A');
   Residue b(*mol, "SER", {{6, "CB"}}, 'B');
-  QZAtomBondSet all;
-  for (QZAtomBase* atom : {blank.members[0], a.members[0], b.members[0]}) all.AddAtom(atom);
+  const std::vector<QZAtomBase*> all = {blank.members[0], a.members[0], b.members[0]};
   const std::vector<QZChemComp> comps = {Comp("SER", {{"CA", "CB", QZChemCompBondType::Single, false}})};
   QZApplyChemCompBonds(*mol, all, comps, blank.record);
   EXPECT_EQ(mol->NumBonds(), 2u);

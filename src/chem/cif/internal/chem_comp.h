@@ -5,21 +5,21 @@
 #include <vector>
 
 #include "chem/cif/internal/chem_comp_records.h"
-#include "chem/model/atom_bond_set.h"
 #include "chem/model/mol.h"
 #include "chem/model/residue.h"
 
 namespace QZChem {
 
 // Bonds and orders of the residue's components (those whose name equals the residue's
-// stored name) between the atoms of the set, matched by trimmed atom name and compatible
+// stored name) between the residue's atoms, matched by trimmed atom name and compatible
 // alternate locations. Made bonds carry "__MMCIF_SPEC_BOND_FLAG__"; existing bonds only
 // get the order; both atoms of every bond carry "__ChemComp_FLAG__". Bonds other than
 // single, double and triple give the Warning "Incorrect bond type from input file." and
 // are passed over. Of atoms that share a trimmed name and alternate location the first
-// of the set stands for all.
-void QZApplyChemCompBonds(QZMolBase& mol, const QZAtomBondSet& atoms, const std::vector<QZChemComp>& comps,
-                          const QZResidue& residue);
+// stands for all. The atoms come as a plain list: a set would test each one for presence,
+// which is quadratic in the size of the residue.
+void QZApplyChemCompBonds(QZMolBase& mol, const std::vector<QZAtomBase*>& atoms,
+                          const std::vector<QZChemComp>& comps, const QZResidue& residue);
 
 // Clears the molecule and builds the component in it: titled by its name, one atom per
 // component atom (padded name, a residue named after the component, coordinates when the
