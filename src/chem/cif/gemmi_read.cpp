@@ -1,14 +1,25 @@
 // Reading CIF text with gemmi. gemmi is slow to compile, so the library includes it in two
 // sources only: this one, which parses, and gemmi_write.cpp, which writes.
 
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
 #include <exception>
+#include <map>
+#include <tuple>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <gemmi/cif.hpp>
+#include <gemmi/mmcif.hpp>
+#include <gemmi/numb.hpp>
 
 #include "chem/cif/cif_metadata.h"
+#include "chem/cif/internal/chem_comp_records.h"
+#include "chem/cif/internal/mmcif_records.h"
+#include "chem/model/elements.h"
 #include "system/error_handler.h"
 
 namespace QZChem {
@@ -70,6 +81,270 @@ bool QZCIFMetadata::Load(std::string& blockName, const std::string& text, const 
     return false;
   }
   return true;
+}
+
+namespace {
+
+double NumberOr(const std::string& text, double fallback) {
+  const double value = cif::as_number(text, fallback);
+  return std::isfinite(value) ? value : fallback;
+}
+
+}  // namespace
+
+bool QZParseChemCompFile(const std::string& text, QZChemComp& comp) {
+  cif::Document document = cif::read_memory(text.data(), text.size(), "string");
+  if (document.blocks.size() != 1) return false;
+  cif::Block& block = document.blocks.front();
+  if (!block.has_tag("_chem_comp_atom.atom_id") || block.has_tag("_atom_site.id") ||
+      block.has_tag("_cell.length_a"))
+    return false;
+
+  comp = QZChemComp();
+  comp.name = block.name.compare(0, 5, "comp_") == 0 ? block.name.substr(5) : block.name;
+  enum { kId, kSymbol, kCharge, kPartialCharge, kAltId, kEnergy, kX, kY, kZ, kIdealX, kIdealY, kIdealZ };
+  cif::Table atoms = block.find("_chem_comp_atom.",
+                                {"atom_id", "type_symbol", "?charge", "?partial_charge", "?alt_atom_id",
+                                 "?type_energy", "?model_Cartn_x", "?model_Cartn_y", "?model_Cartn_z",
+                                 "?pdbx_model_Cartn_x_ideal", "?pdbx_model_Cartn_y_ideal",
+                                 "?pdbx_model_Cartn_z_ideal"});
+  const auto hasColumns = [&](int x) {
+    return atoms.has_column(x) && atoms.has_column(x + 1) && atoms.has_column(x + 2);
+  };
+  const int xyz = hasColumns(kX) ? kX : hasColumns(kIdealX) ? kIdealX : -1;
+  comp.hasCoordinates = xyz >= 0;
+  for (cif::Table::Row row : atoms) {
+    QZChemCompAtom atom;
+    atom.id = cif::as_string(row[kId]);
+    atom.atomicNum = QZGetAtomicNumFromSymbol(cif::as_string(row[kSymbol]).c_str());
+    if (row.has2(kCharge))
+      atom.charge = NumberOr(row[kCharge], 0.0);
+    else if (row.has(kPartialCharge))
+      atom.charge = NumberOr(row[kPartialCharge], 0.0);
+    if (row.has(kAltId)) atom.altId = cif::as_string(row[kAltId]);
+    if (row.has(kEnergy)) atom.energyType = cif::as_string(row[kEnergy]);
+    if (xyz >= 0) {
+      atom.x = cif::as_number(row[xyz]);
+      atom.y = cif::as_number(row[xyz + 1]);
+      atom.z = cif::as_number(row[xyz + 2]);
+    }
+    comp.atoms.push_back(std::move(atom));
+  }
+
+  cif::Table bonds = block.find("_chem_comp_bond.", {"atom_id_1", "atom_id_2", "value_order", "?pdbx_aromatic_flag"});
+  bool warned = false;
+  for (cif::Table::Row row : bonds) {
+    QZChemCompBond bond;
+    bond.id1 = cif::as_string(row[0]);
+    bond.id2 = cif::as_string(row[1]);
+    const std::string order = cif::as_string(row[2]);
+    if (!QZParseChemCompBondType(order, bond.type) && !warned) {
+      QZSystem::QZGlobalErrorHandler.Warning("Unknown bond type %s in a component bond table, read as unspecified.",
+                                             order.c_str());
+      warned = true;
+    }
+    bond.aromatic = row.has(3) && cif::as_string(row[3]).compare(0, 1, "Y") == 0;
+    comp.bonds.push_back(std::move(bond));
+  }
+  return true;
+}
+
+namespace {
+
+// The components of an mmCIF block's `_chem_comp_atom` and `_chem_comp_bond` tables.
+// The bond table counts only with all of its columns, `pdbx_stereo_config` included.
+void ReadMMCIFChemComps(cif::Block& block, std::vector<QZChemComp>& comps) {
+  enum { kComp, kId, kSymbol, kEnergy, kCharge, kPartialCharge, kAltId };
+  cif::Table atoms = block.find("_chem_comp_atom.", {"comp_id", "atom_id", "type_symbol", "?type_energy", "?charge",
+                                                     "?partial_charge", "?alt_atom_id"});
+  cif::Table bonds = block.find("_chem_comp_bond.", {"comp_id", "atom_id_1", "atom_id_2", "value_order",
+                                                     "pdbx_aromatic_flag", "pdbx_stereo_config"});
+  // The bond rows of each component name, in row order.
+  std::unordered_map<std::string, std::vector<QZChemCompBond>> bondsByComp;
+  bool warned = false;
+  for (cif::Table::Row row : bonds) {
+    QZChemCompBond bond;
+    bond.id1 = cif::as_string(row[1]);
+    bond.id2 = cif::as_string(row[2]);
+    const std::string order = cif::as_string(row[3]);
+    if (!QZParseChemCompBondType(order, bond.type) && !warned) {
+      QZSystem::QZGlobalErrorHandler.Warning("Unknown bond type %s in a component bond table, read as unspecified.",
+                                             order.c_str());
+      warned = true;
+    }
+    bond.aromatic = cif::as_string(row[4]).compare(0, 1, "Y") == 0;
+    std::vector<QZChemCompBond>& list = bondsByComp[cif::as_string(row[0])];
+    QZChemCompBond twin = bond;
+    if (!bond.id1.empty() && bond.id1[0] == 'H')
+      twin.id1[0] = 'D';
+    else if (!bond.id2.empty() && bond.id2[0] == 'H')
+      twin.id2[0] = 'D';
+    const bool hasTwin = twin.id1 != bond.id1 || twin.id2 != bond.id2;
+    list.push_back(std::move(bond));
+    if (hasTwin) list.push_back(std::move(twin));
+  }
+  std::string current;
+  bool open = false;  // rows without a component name join none
+  for (cif::Table::Row row : atoms) {
+    const std::string name = cif::as_string(row[kComp]);
+    if (name != current || !open) {
+      current = name;
+      open = !name.empty();
+      if (!open) continue;
+      QZChemComp comp;
+      comp.name = name;
+      const auto it = bondsByComp.find(name);
+      if (it != bondsByComp.end()) comp.bonds = it->second;
+      comps.push_back(std::move(comp));
+    }
+    QZChemCompAtom atom;
+    atom.id = cif::as_string(row[kId]);
+    if (row.has(kAltId)) atom.altId = cif::as_string(row[kAltId]);
+    atom.atomicNum = QZGetAtomicNumFromSymbol(cif::as_string(row[kSymbol]).c_str());
+    if (row.has2(kCharge))
+      atom.charge = NumberOr(row[kCharge], 0.0);
+    else if (row.has(kPartialCharge))
+      atom.charge = NumberOr(row[kPartialCharge], 0.0);
+    if (row.has(kEnergy)) atom.energyType = cif::as_string(row[kEnergy]);
+    comps.back().atoms.push_back(std::move(atom));
+  }
+}
+
+unsigned AtomicNumber(const gemmi::Element& element) {
+  if (element.elem == gemmi::El::D) return 1;
+  const int number = element.atomic_number();
+  return number > 0 && number <= 118 ? static_cast<unsigned>(number) : 0;
+}
+
+int ModelNumber(const std::string& name, std::size_t position) {
+  try {
+    std::size_t end = 0;
+    const int number = std::stoi(name, &end);
+    if (end == name.size()) return number;
+  } catch (const std::exception&) {
+  }
+  return static_cast<int>(position + 1);
+}
+
+QZMMCIFConnectionType ConnectionType(gemmi::Connection::Type type) {
+  switch (type) {
+    case gemmi::Connection::Covale: return QZMMCIFConnectionType::Covalent;
+    case gemmi::Connection::Disulf: return QZMMCIFConnectionType::Disulfide;
+    case gemmi::Connection::Hydrog: return QZMMCIFConnectionType::HydrogenBond;
+    case gemmi::Connection::MetalC: return QZMMCIFConnectionType::MetalCoordination;
+    default: return QZMMCIFConnectionType::Unknown;
+  }
+}
+
+// The residues and atoms of a model by their addresses, the first in model order, as
+// Model::find_cra finds them (segments ignored) without a scan per look-up.
+class ModelIndex {
+ public:
+  explicit ModelIndex(const gemmi::Model& model) {
+    for (const gemmi::Chain& chain : model.chains)
+      for (const gemmi::Residue& residue : chain.residues) {
+        residues_.emplace(ResidueKey(chain.name, residue.seqid.num.value, residue.seqid.icode, residue.name),
+                          &residue);
+        for (const gemmi::Atom& atom : residue.atoms) {
+          std::vector<const gemmi::Atom*>& named = atoms_[AtomKey(&residue, atom.name)];
+          bool seen = false;
+          for (const gemmi::Atom* other : named) seen = seen || other->altloc == atom.altloc;
+          if (!seen) named.push_back(&atom);
+        }
+      }
+  }
+
+  void Find(const gemmi::AtomAddress& address, QZMMCIFPartnerRecord& partner) const {
+    partner.chain = address.chain_name;
+    const auto residue = residues_.find(ResidueKey(address.chain_name, address.res_id.seqid.num.value,
+                                                   address.res_id.seqid.icode, address.res_id.name));
+    if (residue == residues_.end()) return;
+    const gemmi::Residue& found = *residue->second;
+    partner.residueFound = true;
+    partner.residueName = found.name;
+    partner.hasSeqNum = found.seqid.num.has_value();
+    partner.seqNum = found.seqid.num.value;
+    partner.insertCode = found.seqid.icode;
+    partner.labelSeq = found.label_seq.has_value() ? found.label_seq.value : -1;
+    if (address.atom_name.empty()) return;
+    const auto atoms = atoms_.find(AtomKey(&found, address.atom_name));
+    if (atoms == atoms_.end()) return;
+    for (const gemmi::Atom* atom : atoms->second) {
+      if (address.altloc != '\0' && atom->altloc != address.altloc) continue;
+      partner.atomFound = true;
+      partner.atomName = atom->name;
+      partner.altLoc = atom->altloc != '\0' ? atom->altloc : ' ';
+      return;
+    }
+  }
+
+ private:
+  using ResidueKey = std::tuple<std::string, int, char, std::string>;
+  using AtomKey = std::pair<const gemmi::Residue*, std::string>;
+  std::map<ResidueKey, const gemmi::Residue*> residues_;
+  std::map<AtomKey, std::vector<const gemmi::Atom*>> atoms_;
+};
+
+void CopyModel(const gemmi::Model& model, QZMMCIFModelRecord& record) {
+  for (const gemmi::Chain& chain : model.chains)
+    for (const gemmi::Residue& residue : chain.residues)
+      for (const gemmi::Atom& atom : residue.atoms) {
+        QZMMCIFAtomRecord out;
+        out.residueName = residue.name;
+        out.hasSeqNum = residue.seqid.num.has_value();
+        out.seqNum = residue.seqid.num.value;
+        out.insertCode = residue.seqid.icode;
+        out.hetero = residue.het_flag == 'H';
+        out.labelSeq = residue.label_seq.has_value() ? residue.label_seq.value : -1;
+        out.subChain = residue.subchain;
+        out.chain = chain.name;
+        out.entity = residue.entity_id;
+        out.name = atom.name;
+        out.altLoc = atom.altloc;
+        out.atomicNum = AtomicNumber(atom.element);
+        out.charge = atom.charge;
+        out.serial = atom.serial;
+        out.x = atom.pos.x;
+        out.y = atom.pos.y;
+        out.z = atom.pos.z;
+        out.occupancy = atom.occ;
+        out.bFactor = atom.b_iso;
+        const float aniso[6] = {atom.aniso.u11, atom.aniso.u22, atom.aniso.u33,
+                                atom.aniso.u12, atom.aniso.u13, atom.aniso.u23};
+        std::copy(aniso, aniso + 6, out.aniso);
+        record.atoms.push_back(std::move(out));
+      }
+}
+
+}  // namespace
+
+void QZParseMMCIFBlock(const std::string& text, QZMMCIFStructureRecord& structure, std::vector<QZChemComp>& comps) {
+  cif::Document document;
+  try {
+    document = cif::read_memory(text.data(), text.size(), "string");
+  } catch (const tao::pegtl::parse_error& error) {
+    throw QZCIFGrammarError(error.what());
+  }
+  if (document.blocks.empty()) throw std::runtime_error("no data block");
+  cif::Block& block = document.blocks.front();
+  ReadMMCIFChemComps(block, comps);
+  const gemmi::Structure st = gemmi::make_structure_from_block(block);
+  if (st.models.empty()) throw std::runtime_error("no model in data block " + block.name);
+  structure.name = st.name;
+  structure.models.resize(st.models.size());
+  for (std::size_t i = 0; i < st.models.size(); ++i) {
+    structure.models[i].number = ModelNumber(st.models[i].name, i);
+    CopyModel(st.models[i], structure.models[i]);
+  }
+  const ModelIndex index(st.models.front());
+  for (const gemmi::Connection& connection : st.connections) {
+    QZMMCIFConnectionRecord record;
+    record.name = connection.name;
+    record.type = ConnectionType(connection.type);
+    index.Find(connection.partner1, record.partner1);
+    index.Find(connection.partner2, record.partner2);
+    structure.connections.push_back(std::move(record));
+  }
 }
 
 }  // namespace QZChem

@@ -1,0 +1,47 @@
+// libFuzzer target for the macromolecular CIF block readers: the bytes are one data
+// block's text, read as an mmCIF block (the input flavor from the first byte, the
+// pending models drained and freed) and as a chemical-component block. Bonds never join
+// an atom to itself. No input may crash, hang or leak.
+//
+// Inputs over kMaxInput bytes (256 KB) are skipped. Recommended: -max_len=16384
+// -dict=fuzz/mmcif.dict.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "fuzz_support.h"
+#include "chem/cif/mmcif_read.h"
+#include "chem/io/mol_istream.h"
+#include "chem/model/bond.h"
+#include "chem/model/mol_handle.h"
+
+using namespace QZChem;
+
+namespace {
+
+constexpr std::size_t kMaxInput = 262144;
+
+void CheckBonds(const QZMolBase& mol) {
+  std::unique_ptr<QZBondIter> bonds(mol.GetBonds());
+  for (; bonds->IsValid(); bonds->Next()) Check(bonds->Target()->GetBeginAtom() != bonds->Target()->GetEndAtom());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > kMaxInput) return 0;
+  QZFuzzQuietWarnings();
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  qzmolistream stream;
+  QZGraphMol mol;
+  const unsigned flavor = size > 0 ? data[0] : 0;
+  if (QZReadMMCIFBlock(stream, *mol, "fuzz", text, flavor)) {
+    CheckBonds(*mol);
+    while (std::unique_ptr<QZMolBase> pending = stream.PopPendingMol()) Check(pending->NumBonds() == 0);
+  }
+  QZGraphMol component;
+  if (QZReadChemCompBlock(stream, *component, "fuzz", text)) CheckBonds(*component);
+  return 0;
+}
