@@ -177,8 +177,21 @@ class Placer {
           pivot = obstacles[k];
         }
       }
-      const Vec2 v = Scaled((a - pivot) + (a - widest.bound), scale_);
-      const Vec2 p = widest.size < 180.0 ? a - v : a + v;
+      const Vec2 sum = (a - pivot) + (a - widest.bound);
+      Vec2 p;
+      if (std::hypot(sum.x, sum.y) < 1e-6 * std::hypot(pivot.x - a.x, pivot.y - a.y)) {
+        // The gap lies between two opposite neighbours: the hydrogen goes square to them,
+        // on the side away from the others.
+        const Vec2 d = pivot - a;
+        Vec2 square{-d.y, d.x};
+        double pull = 0.0;
+        for (const Vec2& o : obstacles) pull += (o.x - a.x) * square.x + (o.y - a.y) * square.y;
+        if (pull > 0.0) square = {d.y, -d.x};
+        p = a + Scaled(square, scale_);
+      } else {
+        const Vec2 v = Scaled(sum, scale_);
+        p = widest.size < 180.0 ? a - v : a + v;
+      }
       Put(i, p);
       obstacles.push_back(p);
     }
