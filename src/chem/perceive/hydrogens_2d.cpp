@@ -11,6 +11,7 @@
 #include "chem/model/mdl_bond_stereo_marks.h"
 #include "chem/model/mol.h"
 #include "chem/model/predicates.h"
+#include "chem/perceive/internal/plane_vector.h"
 #include "system/predicate.h"
 
 namespace QZChem {
@@ -19,21 +20,10 @@ namespace {
 
 constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 
-struct Vec2 {
-  double x = 0.0, y = 0.0;
-};
+using Plane::Rotated;
+using Plane::Scaled;
+using Plane::Vec2;
 
-Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
-Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
-
-// The vector at the given length; a zero vector stays zero.
-Vec2 Scaled(Vec2 v, double length) {
-  const double norm = std::hypot(v.x, v.y);
-  return norm > 0.0 ? Vec2{v.x * length / norm, v.y * length / norm} : v;
-}
-
-// Counter-clockwise rotation with the given cosine and sine.
-Vec2 Rotated(Vec2 v, double c, double s) { return {v.x * c - v.y * s, v.x * s + v.y * c}; }
 Vec2 RotatedDegrees(Vec2 v, double degrees) {
   return Rotated(v, std::cos(degrees * kRadiansPerDegree), std::sin(degrees * kRadiansPerDegree));
 }

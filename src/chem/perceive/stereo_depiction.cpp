@@ -15,6 +15,7 @@
 #include "chem/model/mol.h"
 #include "chem/model/predicates.h"
 #include "chem/model/stereo_kinds.h"
+#include "chem/perceive/internal/plane_vector.h"
 #include "chem/perceive/rings.h"
 #include "system/error_handler.h"
 
@@ -42,9 +43,7 @@ bool DrawnIn2D(const QZMolBase& mol, const char* caller) {
   return false;
 }
 
-struct Vec2 {
-  double x = 0.0, y = 0.0;
-};
+using Plane::Vec2;
 
 Vec2 PositionOf(const QZMolBase& mol, const QZAtomBase* atom) {
   double xyz[3] = {0.0, 0.0, 0.0};
@@ -58,19 +57,9 @@ void Put(QZMolBase& mol, const QZAtomBase* atom, Vec2 p) {
 }
 
 // p turned anticlockwise about centre by the angle of the given cosine and sine.
-Vec2 TurnedAbout(Vec2 centre, Vec2 p, double c, double s) {
-  const double dx = p.x - centre.x;
-  const double dy = p.y - centre.y;
-  return {centre.x + dx * c - dy * s, centre.y + dx * s + dy * c};
-}
+Vec2 TurnedAbout(Vec2 centre, Vec2 p, double c, double s) { return centre + Plane::Rotated(p - centre, c, s); }
 
 bool IsDegenerate(Vec2 v) { return v.x == 0.0 && v.y == 0.0; }
-
-// The angle between two non-zero plane vectors, in degrees.
-double AngleBetween(Vec2 u, Vec2 v) {
-  const double cosine = (u.x * v.x + u.y * v.y) / (std::hypot(u.x, u.y) * std::hypot(v.x, v.y));
-  return std::acos(std::fmax(-1.0, std::fmin(1.0, cosine))) * kDegreesPerRadian;
-}
 
 // Separates two neighbours g and m of centre c that share a direction from it (or one
 // of which lies on it), g coming after m in atom order; turn is in degrees.
@@ -117,7 +106,7 @@ void RepairAtom(QZMolBase& mol, QZAtomBase* c) {
       const Vec2 pm = PositionOf(mol, m);
       const Vec2 tg{pg.x - at.x, pg.y - at.y};
       const Vec2 tm{pm.x - at.x, pm.y - at.y};
-      if (IsDegenerate(tg) || IsDegenerate(tm) || AngleBetween(tm, tg) < kOverlapTolerance)
+      if (IsDegenerate(tg) || IsDegenerate(tm) || Plane::UnsignedAngle(tm, tg) * kDegreesPerRadian < kOverlapTolerance)
         Separate(mol, c, g, m, turn);
     }
   }
