@@ -3,7 +3,8 @@
 // allocation; every molecule read is written as V2000 and as V3000 and read again.
 //
 // Input layout: one flavor byte (the reader's bits 0x1-0x8, the writer's 0x1-0x8 from
-// its high half), then the file.
+// its high half), then the file. Each molecule is also prepared and written the way SD
+// output does it, with a 2D drawing made where the record has none.
 //
 // Inputs over kMaxInput bytes (64 KB) are skipped: a longer file only repeats records the
 // shorter ones reach, and every committed seed is shorter. Recommended: -max_len=4096.
@@ -46,6 +47,14 @@ void ReadAll(const std::string& text, unsigned format, std::uint32_t readFlavor,
     if (!QZReadMDL(*in, mol, format, readFlavor)) continue;
     WriteAndReadBack(mol, writeFlavor);
     WriteAndReadBack(mol, writeFlavor | QZOFlavor::MDL::ForceV3000);
+    // The record preparation too: parities, and a 2D drawing for a record without one
+    // (misleading stereo cleared or the drawing dropped, by the writer's bit 0x8).
+    QZGraphMolecule prepared(mol);
+    auto out = std::make_unique<QZPlatform::qzosstream>();
+    const std::uint32_t clear = (writeFlavor & 0x8) != 0 ? QZOFlavor::MDL::ClearMisleadingStereo : 0;
+    QZWriteMDLRecord(*out, prepared,
+                     writeFlavor | QZOFlavor::MDL::AssignParity | QZOFlavor::MDL::Layout2D | clear |
+                         QZOFlavor::MDL::NoDate);
   }
 }
 

@@ -30,7 +30,9 @@
 //
 // A copy of each molecule of up to kLayoutLimit atoms is laid out in 2D (macrocycle
 // switch from bit 2 of the last byte): every atom must get finite coordinates with z = 0
-// and the molecule dimension 2.
+// and the molecule dimension 2. A copy of each molecule with stereo goes through the
+// writers' layout with its stereo checks and repairs (also on a drawing with every atom
+// on one point) and through the writers' 2D preparation with each of its switches.
 //
 // A copy of each molecule read goes through residue perception, from nothing and then
 // keeping every field it has, and its residues are listed.
@@ -58,14 +60,19 @@
 
 #include "fuzz_support.h"
 #include "chem/depict/layout_2d.h"
+#include "chem/depict/layout_stereo.h"
+#include "chem/formats/mdl_writer.h"
 #include "chem/model/graph_mol.h"
 #include "chem/model/mini_mol.h"
 #include "chem/model/mol_factory.h"
 #include "chem/model/mol_handle.h"
+#include "chem/model/predicates.h"
 #include "chem/model/residue.h"
 #include "chem/model/residue_atoms.h"
 #include "chem/model/sd_data.h"
+#include "chem/model/stereo_kinds.h"
 #include "chem/perceive/chirality.h"
+#include "chem/perceive/stereo_depiction.h"
 #include "chem/residue/perceive_residues.h"
 #include "chem/screen/screen_prepare.h"
 #include "chem/screen/screen_twins.h"
@@ -334,6 +341,33 @@ void CheckLayout(const QZMolBase& mol, bool macrocycles) {
   }
 }
 
+bool HasStereo(const QZMolBase& mol) {
+  std::unique_ptr<QZChem::QZAtomIter> atoms(mol.GetAtoms(QZChem::QZHasAtomStereoSpecified(QZChem::StereoKind::Atom)));
+  if (atoms->IsValid()) return true;
+  std::unique_ptr<QZChem::QZBondIter> bonds(mol.GetBonds(QZChem::QZHasBondStereoSpecified(QZChem::StereoKind::Bond)));
+  return bonds->IsValid();
+}
+
+// The layout for writers with its stereo checks and repairs, on a fresh drawing and on a
+// crushed one (every atom on one point), and the writers' preparation with each
+// combination of its two switches.
+void CheckStereoLayout(const QZMolBase& mol) {
+  if (!HasStereo(mol)) return;
+  QZChem::QZGraphMolecule laid(mol);
+  QZChem::QZLayout2DWithStereoCheck(laid);
+  if (laid.NumAtoms() != 0) {
+    const std::vector<double> origin(3 * (static_cast<std::size_t>(laid.GetMaxAtomIdx()) + 1), 0.0);
+    laid.SetCoords(origin.data());
+    laid.SetDimension(2);
+    QZChem::QZRepairAtomStereoDepiction(laid);
+    QZChem::QZRepairBondStereoDepiction(laid);
+  }
+  for (unsigned options = 0; options < 4; ++options) {
+    QZChem::QZGraphMolecule written(mol);
+    QZChem::QZGenerate2DForWriting(written, (options & 1) != 0, (options & 2) != 0);
+  }
+}
+
 constexpr std::size_t kMaxInput = 4096;
 constexpr unsigned kLayoutLimit = 300;
 constexpr std::size_t kHeavyLimit = 256;
@@ -375,7 +409,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string sln;
   QZChem::QZWriteSLN(sln, mol, data[size - 1]);
   if (read) WriteAndReadBack(mol, flavor, !options.keepAromaticBondOrders, rounds == 2, SeedOf(data, size));
-  if (mol.NumAtoms() <= kLayoutLimit) CheckLayout(mol, (data[size - 1] & 4) != 0);
+  if (mol.NumAtoms() <= kLayoutLimit) {
+    CheckLayout(mol, (data[size - 1] & 4) != 0);
+    CheckStereoLayout(mol);
+  }
   if (read) CountScreenFeatures(mol);
   if (text.size() > kHeavyLimit) return 0;
   const unsigned heavy = data[size - 1] & 0x3;

@@ -1,12 +1,14 @@
 #include "chem/formats/mdl_writer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "chem/formats/mdl_layout.h"
@@ -21,12 +23,14 @@
 #include "chem/model/mdl_chiral_flag.h"
 #include "chem/model/mdl_valence.h"
 #include "chem/model/mol.h"
+#include "chem/model/predicates.h"
 #include "chem/model/stereo_kinds.h"
 #include "chem/perceive/aromaticity.h"
 #include "chem/perceive/chirality.h"
 #include "chem/perceive/hydrogens_2d.h"
 #include "chem/perceive/mdl_stereo.h"
 #include "chem/perceive/small_ring_bond_stereo.h"
+#include "chem/perceive/stereo_depiction.h"
 #include "chem/perceive/stereo_3d.h"
 #include "system/current_time.h"
 #include "system/error_handler.h"
@@ -40,6 +44,40 @@ namespace Flavor = QZOFlavor::MDL;
 
 constexpr std::size_t kLineLimit = 80;
 constexpr unsigned kV2000Limit = 999;
+
+std::atomic<QZLayoutForWriting> gLayoutForWriting{nullptr};
+
+// A drawing that cannot show the stereo is no drawing: dimension 0, every coordinate 0
+// and no wedge or hash marks.
+void DropDrawing(QZMolBase& mol) {
+  mol.SetDimension(0);
+  const std::vector<float> zeros(3 * (static_cast<std::size_t>(mol.GetMaxAtomIdx()) + 1), 0.0f);
+  mol.SetCoords(zeros.data());
+  QZClearMDLBondStereoMarks(mol);
+}
+
+bool DrawnRight(const QZAtomBase& atom) { return QZAtomHasCorrectStereoDepiction(atom); }
+bool DrawnRight(const QZBondBase& bond) { return QZBondHasCorrectStereoDepiction(bond); }
+
+// Clears the tetrahedral (atoms) or cis/trans (bonds) stereo that the drawing misstates;
+// answers how many were cleared.
+template <class Element>
+unsigned ClearMisdrawnStereo(QZMolBase& mol) {
+  constexpr bool kAtoms = std::is_same_v<Element, QZAtomBase>;
+  constexpr unsigned kKind = kAtoms ? StereoKind::Atom : StereoKind::Bond;
+  std::vector<Element*> misdrawn;
+  if constexpr (kAtoms) {
+    std::unique_ptr<QZAtomIter> it(mol.GetAtoms(QZHasAtomStereoSpecified(kKind)));
+    for (; it->IsValid(); it->Next())
+      if (!DrawnRight(*it->Target())) misdrawn.push_back(it->Target());
+  } else {
+    std::unique_ptr<QZBondIter> it(mol.GetBonds(QZHasBondStereoSpecified(kKind)));
+    for (; it->IsValid(); it->Next())
+      if (!DrawnRight(*it->Target())) misdrawn.push_back(it->Target());
+  }
+  for (Element* element : misdrawn) element->template SetData<unsigned>(kKind, StereoValue::None);
+  return static_cast<unsigned>(misdrawn.size());
+}
 
 // printf's "%*d": the value right-justified in width characters.
 void AppendInt(std::string& out, long value, int width) {
@@ -570,17 +608,35 @@ void QZWriteMDL(QZPlatform::qzostream& out, const QZMolBase& mol, std::uint32_t 
   Writer(out, mol, flavor).Write();
 }
 
+void QZSetLayoutForWriting(QZLayoutForWriting layout) { gLayoutForWriting.store(layout); }
+
 void QZGenerate2DForWriting(QZMolBase& mol, bool clearMisleadingStereo, bool hydrogensOnly) {
-  (void)clearMisleadingStereo;
   if (hydrogensOnly && QZCountUsedAxes(mol) == 2) {
     QZPlace2DHydrogens(mol);
+  } else if (const QZLayoutForWriting layout = gLayoutForWriting.load()) {
+    layout(mol);
+  } else {
+    DropDrawing(mol);
     return;
   }
-  // No layout engine yet: the drawing cannot show the stereo.
-  mol.SetDimension(0);
-  const std::vector<float> zeros(3 * (static_cast<std::size_t>(mol.GetMaxAtomIdx()) + 1), 0.0f);
-  mol.SetCoords(zeros.data());
-  QZClearMDLBondStereoMarks(mol);
+  if (!clearMisleadingStereo) {
+    if (QZHasCorrectAtomStereoDepiction(mol) && QZHasCorrectBondStereoDepiction(mol)) QZMDLPerceiveBondStereo(mol);
+    else DropDrawing(mol);
+    return;
+  }
+  if (mol.NumAtoms() != 0 && mol.GetDimension() == 2) {
+    const unsigned atoms = ClearMisdrawnStereo<QZAtomBase>(mol);
+    if (atoms > 0)
+      QZGlobalErrorHandler.Warning(
+          "Structure has misleading tetrahedral stereochemistry inferred from 2D layout, clearing %d stereo%s",
+          static_cast<int>(atoms), atoms == 1 ? "" : "s");
+    const unsigned bonds = ClearMisdrawnStereo<QZBondBase>(mol);
+    if (bonds > 0)
+      QZGlobalErrorHandler.Warning(
+          "Structure has misleading E/Z stereochemistry inferred from 2D layout, clearing %d bond stereo%s",
+          static_cast<int>(bonds), bonds == 1 ? "" : "s");
+  }
+  QZMDLPerceiveBondStereo(mol);
 }
 
 void QZWarnIfUndimensionedWithCoords(const QZMolBase& mol) {
@@ -607,10 +663,16 @@ void QZWriteMDLRecord(QZPlatform::qzostream& out, QZMolBase& mol, std::uint32_t 
   QZClearSmallRingBondStereo(mol);
   if (flavor & Flavor::Layout2D) {
     const unsigned dimension = mol.GetDimension();
-    // A 2D drawing counts as showing its stereo correctly.
-    if (dimension != 2 && dimension != 3) {
-      QZWarnIfUndimensionedWithCoords(mol);
-      QZGenerate2DForWriting(mol, (flavor & Flavor::ClearMisleadingStereo) != 0, false);
+    // A drawing that hides a stereocentre gets its hydrogens placed again.
+    const bool stereoHydrogens = dimension == 2 && !QZHasCorrectAtomStereoDepiction(mol);
+    if ((dimension != 2 && dimension != 3) || stereoHydrogens) {
+      if (stereoHydrogens) {
+        if (QZCountUsedAxes(mol) != 0)
+          QZGlobalErrorHandler.Warning("QZWriteMolecule() : assigning 2D coordinates to stereo hydrogens");
+      } else {
+        QZWarnIfUndimensionedWithCoords(mol);
+      }
+      QZGenerate2DForWriting(mol, (flavor & Flavor::ClearMisleadingStereo) != 0, stereoHydrogens);
     }
   }
   QZWriteMDL(out, mol, flavor);

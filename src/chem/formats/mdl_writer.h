@@ -49,10 +49,19 @@ void QZWriteMDLRecord(QZPlatform::qzostream& out, QZMolBase& mol, std::uint32_t 
 // coordinates after all (its reader should have set its dimension).
 void QZWarnIfUndimensionedWithCoords(const QZMolBase& mol);
 
-// Gives the molecule a 2D drawing for writing. Without a layout engine the molecule
-// takes the path of a drawing that cannot show its stereo: dimension 0, all coordinates
-// 0 and no wedge or hash marks, so that parities carry the stereo. With
-// `hydrogensOnly` and a 2D drawing only hydrogens are placed.
+// Gives the molecule a 2D drawing for writing: with `hydrogensOnly` and a 2D drawing only
+// hydrogens are placed, otherwise the registered layout draws it (QZSetLayoutForWriting).
+// A drawing that shows the stored stereo gets wedge and hash marks perceived; one that
+// hides or misstates it is dropped (dimension 0, all coordinates 0, no marks), so that
+// parities carry the stereo. With `clearMisleadingStereo` the stereo the drawing misstates
+// is cleared instead, with a warning, and the drawing kept. Without a registered layout a
+// molecule that needs a full drawing takes the dropped-drawing path.
 void QZGenerate2DForWriting(QZMolBase& mol, bool clearMisleadingStereo, bool hydrogensOnly);
+
+// The layout the writers use: it gives the molecule 2D coordinates and answers whether
+// the drawing shows its stereo. The 2D depiction folder registers its layout when the
+// library loads; nullptr unregisters.
+using QZLayoutForWriting = bool (*)(QZMolBase&);
+void QZSetLayoutForWriting(QZLayoutForWriting layout);
 
 }  // namespace QZChem

@@ -11,6 +11,7 @@
 #include "chem/model/mdl_bond_stereo_marks.h"
 #include "chem/model/mol.h"
 #include "chem/model/predicates.h"
+#include "chem/perceive/internal/plane_vector.h"
 #include "system/predicate.h"
 
 namespace QZChem {
@@ -19,21 +20,10 @@ namespace {
 
 constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 
-struct Vec2 {
-  double x = 0.0, y = 0.0;
-};
+using Plane::Rotated;
+using Plane::Scaled;
+using Plane::Vec2;
 
-Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
-Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
-
-// The vector at the given length; a zero vector stays zero.
-Vec2 Scaled(Vec2 v, double length) {
-  const double norm = std::hypot(v.x, v.y);
-  return norm > 0.0 ? Vec2{v.x * length / norm, v.y * length / norm} : v;
-}
-
-// Counter-clockwise rotation with the given cosine and sine.
-Vec2 Rotated(Vec2 v, double c, double s) { return {v.x * c - v.y * s, v.x * s + v.y * c}; }
 Vec2 RotatedDegrees(Vec2 v, double degrees) {
   return Rotated(v, std::cos(degrees * kRadiansPerDegree), std::sin(degrees * kRadiansPerDegree));
 }
@@ -177,8 +167,21 @@ class Placer {
           pivot = obstacles[k];
         }
       }
-      const Vec2 v = Scaled((a - pivot) + (a - widest.bound), scale_);
-      const Vec2 p = widest.size < 180.0 ? a - v : a + v;
+      const Vec2 sum = (a - pivot) + (a - widest.bound);
+      Vec2 p;
+      if (std::hypot(sum.x, sum.y) < 1e-6 * std::hypot(pivot.x - a.x, pivot.y - a.y)) {
+        // The gap lies between two opposite neighbours: the hydrogen goes square to them,
+        // on the side away from the others.
+        const Vec2 d = pivot - a;
+        Vec2 square{-d.y, d.x};
+        double pull = 0.0;
+        for (const Vec2& o : obstacles) pull += (o.x - a.x) * square.x + (o.y - a.y) * square.y;
+        if (pull > 0.0) square = {d.y, -d.x};
+        p = a + Scaled(square, scale_);
+      } else {
+        const Vec2 v = Scaled(sum, scale_);
+        p = widest.size < 180.0 ? a - v : a + v;
+      }
       Put(i, p);
       obstacles.push_back(p);
     }

@@ -68,7 +68,7 @@ TEST(MDLStreamTest, WrittenThroughTheWritingDispatchAndReadBack) {
   EXPECT_EQ(text.substr(text.size() - 7), "M  END\n");
 }
 
-TEST(MDLStreamTest, StereoOfASmilesKeptThroughParities) {
+TEST(MDLStreamTest, StereoOfASmilesKeptThroughItsDrawing) {
   for (const char* smiles : {"C[C@H](N)[C@@H](O)F", "C[C@@H](N)[C@@H](O)F", "O[C@H]1CC[C@@H](C)CC1"}) {
     QZMol mol;
     ASSERT_TRUE(QZReadMoleculeFromString(*mol, QZFormat::SMI, 0x4000, false, smiles));
@@ -78,7 +78,7 @@ TEST(MDLStreamTest, StereoOfASmilesKeptThroughParities) {
     EXPECT_NE(text.find("  1  0  0  0  0  0999 V2000"), std::string::npos) << text;  // chiral flag set
     QZMol back;
     ASSERT_TRUE(QZReadMoleculeFromString(*back, QZFormat::SDF, 0x4000, false, text));
-    EXPECT_EQ(back->GetDimension(), 0u);
+    EXPECT_EQ(back->GetDimension(), 2u);  // drawn, with wedges that show the stereo
     QZWriteCanonicalSmiles(again, *back);
     EXPECT_EQ(again, expected) << smiles << "\n" << text;
   }

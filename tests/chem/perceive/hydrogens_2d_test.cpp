@@ -62,6 +62,17 @@ TEST(Place2DHydrogensTests, ThreeDimensionalMoleculesAreLeftAlone) {
   EXPECT_EQ(Where(star.mol, star.hydrogens[1]), (Point{0, 0, 0}));
 }
 
+TEST(Place2DHydrogensTests, AHydrogenBetweenTwoOppositeNeighboursGoesSquareToThem) {
+  // A T: the widest gap is the half-plane away from the stem, whose two bounds cancel.
+  Star t({{0, 1, 0}, {0, -1, 0}, {1, 0, 0}}, 1);
+  EXPECT_TRUE(QZPlace2DHydrogens(t.mol));
+  EXPECT_NEAR(t.Directions()[0], 180, 1e-4);
+  EXPECT_NEAR(Distance2D({0, 0, 0}, Where(t.mol, t.hydrogens[0])), 0.75, 1e-4);
+  Star mirrored({{0, 1, 0}, {0, -1, 0}, {-1, 0, 0}}, 1);
+  EXPECT_TRUE(QZPlace2DHydrogens(mirrored.mol));
+  EXPECT_NEAR(mirrored.Directions()[0], 0, 1e-4);
+}
+
 TEST(Place2DHydrogensTests, LoneAtomsSpreadTheirHydrogensEvenly) {
   Star methane({}, 4, 0.5);
   EXPECT_TRUE(QZPlace2DHydrogens(methane.mol));
