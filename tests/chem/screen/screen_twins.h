@@ -15,6 +15,7 @@
 #include "chem/screen/element_count_setters.h"
 #include "chem/screen/element_setters.h"
 #include "chem/screen/element_sets.h"
+#include "chem/screen/ring_searches.h"
 #include "chem/perceive/rings.h"
 #include "chem/screen/screen_setter.h"
 #include "chem/search/expr_analysis.h"
@@ -122,6 +123,15 @@ inline std::vector<Twin> MakeTwins() {
     for (const int order : {1, 2})
       AddTwinSetter<QZScreenBondOrderElementSetSetter>(t, prefix + " bond order " + std::to_string(order), set, order,
                                                        1);
+  }
+  for (unsigned n = kQZMinScreenRingSize; n <= kQZMaxScreenRingSize; ++n) {
+    const int size = static_cast<int>(n);
+    t.push_back({TwinName("rings of size", {size}), [n](const QZMolBase& m) { return QZScreenCountRingsOfSize(m, n); },
+                 [n](const QZQMolBase& q) { return QZScreenQueryCountRingsOfSize(q, n); }});
+    for (const int mode : {1, 2, 3})
+      t.push_back({TwinName("aromatic rings of size", {size, mode}),
+                   [n, mode](const QZMolBase& m) { return QZScreenCountAromaticRingsOfSize(m, n, mode); },
+                   [n, mode](const QZQMolBase& q) { return QZScreenQueryCountAromaticRingsOfSize(q, n, mode); }});
   }
   return t;
 }
