@@ -126,6 +126,15 @@ std::uint32_t QueryRingsWithAtoms(const QZQMolBase& query, unsigned n, unsigned 
   });
 }
 
+// Aromatic rings of the molecule whose number of atoms of the element passes the test.
+template <class Test>
+std::uint32_t AromaticRingsWithElement(const QZMolBase& mol, unsigned n, int element, int mode, const Test& test) {
+  if (!EnoughRingAtoms(mol, n)) return 0;
+  return CountRings(QZScreenAromaticRingsOfSize(mol, n, mode), [&](const QZAtomBondSet& ring) {
+    return test(RingAtoms(ring, [&](const QZAtomBase& a) { return IsElement(a, element); }));
+  });
+}
+
 const QZScreenPattern* const* TopologyPatterns() {
   // Three bridges between two bridgeheads: (2,2,1), (3,1,1), (2,1,1), (2,2,2), (3,2,1),
   // (4,3,1). Some bonds are left to the SMARTS default on purpose.
@@ -172,18 +181,12 @@ std::uint32_t QZScreenCountSaturatedRingsWithElement(const QZMolBase& mol, unsig
 
 std::uint32_t QZScreenCountAromaticRingsWithElement(const QZMolBase& mol, unsigned n, int element, unsigned k,
                                                     int mode) {
-  if (!EnoughRingAtoms(mol, n)) return 0;
-  return CountRings(QZScreenAromaticRingsOfSize(mol, n, mode), [&](const QZAtomBondSet& ring) {
-    return RingAtoms(ring, [&](const QZAtomBase& a) { return IsElement(a, element); }) >= k;
-  });
+  return AromaticRingsWithElement(mol, n, element, mode, [k](unsigned atoms) { return atoms >= k; });
 }
 
 std::uint32_t QZScreenCountAromaticRingsWithElementExactly(const QZMolBase& mol, unsigned n, int element,
                                                            unsigned k, int mode) {
-  if (!EnoughRingAtoms(mol, n)) return 0;
-  return CountRings(QZScreenAromaticRingsOfSize(mol, n, mode), [&](const QZAtomBondSet& ring) {
-    return RingAtoms(ring, [&](const QZAtomBase& a) { return IsElement(a, element); }) == k;
-  });
+  return AromaticRingsWithElement(mol, n, element, mode, [k](unsigned atoms) { return atoms == k; });
 }
 
 namespace {

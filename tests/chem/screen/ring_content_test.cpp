@@ -16,20 +16,9 @@
 namespace QZChem {
 namespace {
 
+using Testing::KekuleMolecule;
 using Testing::ScreenMolecule;
 using Testing::ScreenQuery;
-
-// The SMILES as written, with ring flags and no aromatic flags.
-std::unique_ptr<QZGraphMolecule> KekuleMolecule(const std::string& smiles) {
-  auto mol = std::make_unique<QZGraphMolecule>();
-  EXPECT_TRUE(QZReadSmiles(*mol, smiles)) << smiles;
-  const std::unique_ptr<QZAtomIter> atoms(mol->GetAtoms());
-  for (; atoms->IsValid(); atoms->Next()) atoms->Target()->SetAromatic(false);
-  const std::unique_ptr<QZBondIter> bonds(mol->GetBonds());
-  for (; bonds->IsValid(); bonds->Next()) bonds->Target()->SetAromatic(false);
-  QZAssignRingFlags(*mol);
-  return mol;
-}
 
 TEST(RingContent, MoleculeCounts) {
   struct Case {

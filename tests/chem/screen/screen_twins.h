@@ -15,6 +15,7 @@
 #include "chem/screen/element_count_setters.h"
 #include "chem/screen/element_setters.h"
 #include "chem/screen/element_sets.h"
+#include "chem/screen/exo_bonds.h"
 #include "chem/screen/ring_content.h"
 #include "chem/screen/ring_searches.h"
 #include "chem/perceive/rings.h"
@@ -140,6 +141,21 @@ inline std::vector<Twin> MakeTwins() {
                [](const QZQMolBase& q) { return QZScreenCountBridgeAtoms(q); }});
   t.push_back({"complex ring framework", [](const QZMolBase& m) { return QZScreenHasComplexRingFramework(m) ? 1u : 0u; },
                [](const QZQMolBase& q) { return QZScreenHasComplexRingFramework(q) ? 1u : 0u; }});
+  for (const int z : {6, 7, 8, 16}) {
+    for (const int order : {1, 2}) {
+      for (const unsigned ring : {0u, 5u, 6u})
+        t.push_back({TwinName("exo bond", {z, order, static_cast<int>(ring)}),
+                     [z, order, ring](const QZMolBase& m) { return QZScreenCountExoBondAtoms(m, z, order, ring); },
+                     [z, order, ring](const QZQMolBase& q) {
+                       return QZScreenQueryCountExoBondAtoms(q, z, order, ring);
+                     }});
+    }
+  }
+  for (const int order : {1, 2}) {
+    AddTwinSetter<QZScreenExoElementSetSetter>(t, TwinName("exo bond set N O", {order}), QZMakeNOElementSet(), order);
+    AddTwinSetter<QZScreenExoElementSetSetter>(t, TwinName("exo bond set not H C", {order}), QZMakeNonHCElementSet(),
+                                               order);
+  }
   for (unsigned n = 3; n <= 8; ++n) {
     const int size = static_cast<int>(n);
     t.push_back({TwinName("carbocycles", {size}), [n](const QZMolBase& m) { return QZScreenCountCarbocycles(m, n); },
