@@ -229,7 +229,8 @@ bool QZScreenFindRingsOfSize(const QZMolBase& target, unsigned n, QZSystem::QZBi
     if (!QZAtomFindRingOfSize(atom, n, ring)) continue;
     for (std::size_t i = 0; i < ring.size(); ++i) {
       atomBits.SetBitOn(ring[i]->GetIdx());
-      if (const QZBondBase* bond = target.GetBond(ring[i], ring[(i + 1) % ring.size()])) bondBits.SetBitOn(bond->GetIdx());
+      const QZBondBase* bond = target.GetBond(ring[i], ring[(i + 1) % ring.size()]);
+      if (bond != nullptr) bondBits.SetBitOn(bond->GetIdx());
     }
     marked = true;
   }

@@ -72,7 +72,8 @@ TEST(RingContent, ComplexRingFramework) {
       {"CC1(C)(C)(C)CCC1", true},        // a ring atom with five heavy neighbours
       {"C1CC2CCC1CC2", true},            // bicyclo[2.2.2]octane
   };
-  for (const Case& c : cases) EXPECT_EQ(QZScreenHasComplexRingFramework(*ScreenMolecule(c.smiles)), c.complex) << c.smiles;
+  for (const Case& c : cases)
+    EXPECT_EQ(QZScreenHasComplexRingFramework(*ScreenMolecule(c.smiles)), c.complex) << c.smiles;
 }
 
 TEST(RingContent, QueryCounts) {
@@ -90,8 +91,8 @@ TEST(RingContent, QueryCounts) {
        [](const QZQMolBase& q) { return QZScreenQueryCountRingsWithElement(q, 6, 7, 1); }, 0},
       {"ring-size atom, k = 2", "[#7;r6]",
        [](const QZQMolBase& q) { return QZScreenQueryCountRingsWithElement(q, 6, 7, 2); }, 0},
-      {"ring-size hetero atom", "[O;r6]", [](const QZQMolBase& q) { return QZScreenQueryCountRingsWithHetero(q, 6, 1); },
-       1},
+      {"ring-size hetero atom", "[O;r6]",
+       [](const QZQMolBase& q) { return QZScreenQueryCountRingsWithHetero(q, 6, 1); }, 1},
       {"alternatives", "[$(c1ccncc1),$(C1CCNCC1)]",
        [](const QZQMolBase& q) { return QZScreenQueryCountRingsWithElement(q, 6, 7, 1); }, 1},
       {"alternatives, one without N", "[$(c1ccncc1),$(C1CCCCC1)]",

@@ -132,7 +132,8 @@ TEST(RingSearches, ModeTwoReadsSixRingBonds) {
     const std::unique_ptr<QZRingIter> rings(QZScreenRingsOfSize(*mol, 6));
     ASSERT_TRUE(rings->IsValid());
     const std::unique_ptr<QZBondIter> bonds(rings->Target()->GetBonds());
-    for (unsigned i = 0; bonds->IsValid() && i < c.aromaticBonds; bonds->Next(), ++i) bonds->Target()->SetAromatic(true);
+    for (unsigned i = 0; bonds->IsValid() && i < c.aromaticBonds; bonds->Next(), ++i)
+      bonds->Target()->SetAromatic(true);
     EXPECT_EQ(QZScreenCountAromaticRingsOfSize(*mol, 6, 2), c.mode2) << c.aromaticBonds;
     EXPECT_EQ(QZScreenCountAromaticRingsOfSize(*mol, 6, 3), 0u) << c.aromaticBonds;
   }

@@ -1,8 +1,9 @@
 #pragma once
 // Queries as the setters receive them, and every counted screen feature of the setters
 // as a pair of counts, its molecule twin and its query twin, over a spread of arguments:
-// elements, orders, charges, hydrogen and bond counts, and every fixed element set. For the property test of the twins and for
-// the fuzz targets of the SMILES and SMARTS readers.
+// elements, orders, charges, hydrogen and bond counts, every fixed element set, and the
+// ring features (rings of a size, aromatic rings, ring content, exocyclic bonds). For the
+// property test of the twins and for the fuzz targets of the SMILES and SMARTS readers.
 
 #include <cstdint>
 #include <functional>
@@ -139,7 +140,8 @@ inline std::vector<Twin> MakeTwins() {
                [](const QZQMolBase& q) { return QZScreenCountFusionAtoms(q); }});
   t.push_back({"bridge atoms", [](const QZMolBase& m) { return QZScreenCountBridgeAtoms(m); },
                [](const QZQMolBase& q) { return QZScreenCountBridgeAtoms(q); }});
-  t.push_back({"complex ring framework", [](const QZMolBase& m) { return QZScreenHasComplexRingFramework(m) ? 1u : 0u; },
+  t.push_back({"complex ring framework",
+               [](const QZMolBase& m) { return QZScreenHasComplexRingFramework(m) ? 1u : 0u; },
                [](const QZQMolBase& q) { return QZScreenHasComplexRingFramework(q) ? 1u : 0u; }});
   for (const int z : {6, 7, 8, 16}) {
     for (const int order : {1, 2}) {
