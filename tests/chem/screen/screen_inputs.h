@@ -9,6 +9,7 @@
 #include <string>
 
 #include "chem/model/graph_mol.h"
+#include "chem/perceive/rings.h"
 #include "chem/screen/screen_prepare.h"
 #include "chem/screen/screen_twins.h"
 #include "chem/search/query_mol.h"
@@ -33,6 +34,18 @@ inline std::unique_ptr<QZQMolBase> ScreenQuery(const std::string& smarts) {
       << smarts;
   PrepareScreenQuery(*query);
   return query;
+}
+
+// The SMILES as written (Kekulé), with ring flags and no aromatic flags.
+inline std::unique_ptr<QZGraphMolecule> KekuleMolecule(const std::string& smiles) {
+  auto mol = std::make_unique<QZGraphMolecule>();
+  EXPECT_TRUE(QZReadSmiles(*mol, smiles)) << smiles;
+  const std::unique_ptr<QZAtomIter> atoms(mol->GetAtoms());
+  for (; atoms->IsValid(); atoms->Next()) atoms->Target()->SetAromatic(false);
+  const std::unique_ptr<QZBondIter> bonds(mol->GetBonds());
+  for (; bonds->IsValid(); bonds->Next()) bonds->Target()->SetAromatic(false);
+  QZAssignRingFlags(*mol);
+  return mol;
 }
 
 }  // namespace QZChem::Testing

@@ -1,8 +1,9 @@
 #pragma once
 // Queries as the setters receive them, and every counted screen feature of the setters
 // as a pair of counts, its molecule twin and its query twin, over a spread of arguments:
-// elements, orders, charges, hydrogen and bond counts, and every fixed element set. For the property test of the twins and for
-// the fuzz targets of the SMILES and SMARTS readers.
+// elements, orders, charges, hydrogen and bond counts, every fixed element set, and the
+// ring features (rings of a size, aromatic rings, ring content, exocyclic bonds). For the
+// property test of the twins and for the fuzz targets of the SMILES and SMARTS readers.
 
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,9 @@
 #include "chem/screen/element_count_setters.h"
 #include "chem/screen/element_setters.h"
 #include "chem/screen/element_sets.h"
+#include "chem/screen/exo_bonds.h"
+#include "chem/screen/ring_content.h"
+#include "chem/screen/ring_searches.h"
 #include "chem/perceive/rings.h"
 #include "chem/screen/screen_setter.h"
 #include "chem/search/expr_analysis.h"
@@ -122,6 +126,83 @@ inline std::vector<Twin> MakeTwins() {
     for (const int order : {1, 2})
       AddTwinSetter<QZScreenBondOrderElementSetSetter>(t, prefix + " bond order " + std::to_string(order), set, order,
                                                        1);
+  }
+  for (unsigned n = kQZMinScreenRingSize; n <= kQZMaxScreenRingSize; ++n) {
+    const int size = static_cast<int>(n);
+    t.push_back({TwinName("rings of size", {size}), [n](const QZMolBase& m) { return QZScreenCountRingsOfSize(m, n); },
+                 [n](const QZQMolBase& q) { return QZScreenQueryCountRingsOfSize(q, n); }});
+    for (const int mode : {1, 2, 3})
+      t.push_back({TwinName("aromatic rings of size", {size, mode}),
+                   [n, mode](const QZMolBase& m) { return QZScreenCountAromaticRingsOfSize(m, n, mode); },
+                   [n, mode](const QZQMolBase& q) { return QZScreenQueryCountAromaticRingsOfSize(q, n, mode); }});
+  }
+  t.push_back({"fusion atoms", [](const QZMolBase& m) { return QZScreenCountFusionAtoms(m); },
+               [](const QZQMolBase& q) { return QZScreenCountFusionAtoms(q); }});
+  t.push_back({"bridge atoms", [](const QZMolBase& m) { return QZScreenCountBridgeAtoms(m); },
+               [](const QZQMolBase& q) { return QZScreenCountBridgeAtoms(q); }});
+  t.push_back({"complex ring framework",
+               [](const QZMolBase& m) { return QZScreenHasComplexRingFramework(m) ? 1u : 0u; },
+               [](const QZQMolBase& q) { return QZScreenHasComplexRingFramework(q) ? 1u : 0u; }});
+  for (const int z : {6, 7, 8, 16}) {
+    for (const int order : {1, 2}) {
+      for (const unsigned ring : {0u, 5u, 6u})
+        t.push_back({TwinName("exo bond", {z, order, static_cast<int>(ring)}),
+                     [z, order, ring](const QZMolBase& m) { return QZScreenCountExoBondAtoms(m, z, order, ring); },
+                     [z, order, ring](const QZQMolBase& q) {
+                       return QZScreenQueryCountExoBondAtoms(q, z, order, ring);
+                     }});
+    }
+  }
+  for (const int order : {1, 2}) {
+    AddTwinSetter<QZScreenExoElementSetSetter>(t, TwinName("exo bond set N O", {order}), QZMakeNOElementSet(), order);
+    AddTwinSetter<QZScreenExoElementSetSetter>(t, TwinName("exo bond set not H C", {order}), QZMakeNonHCElementSet(),
+                                               order);
+  }
+  for (unsigned n = 3; n <= 8; ++n) {
+    const int size = static_cast<int>(n);
+    t.push_back({TwinName("carbocycles", {size}), [n](const QZMolBase& m) { return QZScreenCountCarbocycles(m, n); },
+                 [n](const QZQMolBase& q) { return QZScreenQueryCountCarbocycles(q, n); }});
+    t.push_back({TwinName("saturated rings", {size}),
+                 [n](const QZMolBase& m) { return QZScreenCountSaturatedRings(m, n); },
+                 [n](const QZQMolBase& q) { return QZScreenQueryCountSaturatedRings(q, n); }});
+    for (const unsigned k : {1u, 2u, 3u}) {
+      const int kk = static_cast<int>(k);
+      t.push_back({TwinName("rings with carbons", {size, kk}),
+                   [n, k](const QZMolBase& m) { return QZScreenCountRingsWithCarbons(m, n, k); },
+                   [n, k](const QZQMolBase& q) { return QZScreenQueryCountRingsWithCarbons(q, n, k); }});
+      t.push_back({TwinName("rings with hetero", {size, kk}),
+                   [n, k](const QZMolBase& m) { return QZScreenCountRingsWithHetero(m, n, k); },
+                   [n, k](const QZQMolBase& q) { return QZScreenQueryCountRingsWithHetero(q, n, k); }});
+    }
+    for (const int z : {7, 8, 16}) {
+      for (const unsigned k : {1u, 2u}) {
+        const int kk = static_cast<int>(k);
+        t.push_back({TwinName("rings with element", {size, z, kk}),
+                     [n, z, k](const QZMolBase& m) { return QZScreenCountRingsWithElement(m, n, z, k); },
+                     [n, z, k](const QZQMolBase& q) { return QZScreenQueryCountRingsWithElement(q, n, z, k); }});
+        t.push_back({TwinName("saturated rings with element", {size, z, kk}),
+                     [n, z, k](const QZMolBase& m) { return QZScreenCountSaturatedRingsWithElement(m, n, z, k); },
+                     [n, z, k](const QZQMolBase& q) {
+                       return QZScreenQueryCountSaturatedRingsWithElement(q, n, z, k);
+                     }});
+        for (const int mode : {2, 3}) {
+          t.push_back({TwinName("aromatic rings with element", {size, z, kk, mode}),
+                       [n, z, k, mode](const QZMolBase& m) {
+                         return QZScreenCountAromaticRingsWithElement(m, n, z, k, mode);
+                       },
+                       [n, z, k, mode](const QZQMolBase& q) {
+                         return QZScreenQueryCountAromaticRingsWithElement(q, n, z, k, mode);
+                       }});
+          t.push_back({TwinName("aromatic rings with element exactly", {size, z, kk, mode}),
+                       [n, z, k, mode](const QZMolBase& m) {
+                         return QZScreenCountAromaticRingsWithElementExactly(m, n, z, k, mode);
+                       },
+                       [n, z, k, mode](const QZQMolBase& q) {
+                         return QZScreenQueryCountAromaticRingsWithElementExactly(q, n, z, k, mode);
+                       }});
+        }
+      }
+    }
   }
   return t;
 }

@@ -1,0 +1,263 @@
+#include "chem/screen/ring_searches.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "chem/model/mol.h"
+#include "chem/model/predicates.h"
+#include "chem/perceive/counting.h"
+#include "chem/perceive/rings.h"
+#include "chem/screen/internal/query_count.h"
+#include "chem/search/query_atom.h"
+#include "chem/search/query_mol.h"
+#include "system/vector_iterators.h"
+
+namespace QZChem {
+
+using ScreenDetail::AsQueryAtom;
+using ScreenDetail::CountWithSplit;
+using ScreenDetail::FixesFlag;
+using ScreenDetail::Split;
+
+namespace {
+
+constexpr unsigned kRingMatchLimit = 4096;
+
+using RingList = std::vector<QZAtomBondSet>;
+
+// "*1" + (n - 1) x "~*" + "~1": n atoms of any kind in a closed chain of any bonds.
+std::string RingSmarts(unsigned n) {
+  std::string smarts = "*1";
+  for (unsigned i = 1; i < n; ++i) smarts += "~*";
+  return smarts + "~1";
+}
+
+std::unique_ptr<QZRingIter> IterOver(RingList rings) {
+  return std::make_unique<QZSystem::QZVectorCacheIter<QZAtomBondSet>>(std::move(rings));
+}
+
+unsigned CountRingAtoms(const QZMolBase& mol) { return QZCountAtoms(mol, QZAtomIsInRing()); }
+
+// Calls visit(match) for each unique match of the search for n (none without a search).
+template <class Visit>
+void ForEachRingMatch(const QZMolBase& target, unsigned n, const Visit& visit) {
+  const QZSubSearch* search = QZGetRingSizePattern(n);
+  if (search == nullptr) return;
+  const std::unique_ptr<QZSystem::QZIterBase<QZMatchBase>> matches(search->Match(target, true));
+  for (; matches->IsValid(); matches->Next()) visit(*matches->Target());
+}
+
+// The matched ring with its bonds in ring order, the closing bond last (the pattern
+// holds the closure bond first).
+QZAtomBondSet RingOf(const QZMatchBase& match) {
+  std::vector<QZAtomBase*> atoms;
+  const std::unique_ptr<QZAtomIter> a(match.GetTargetAtoms());
+  for (; a->IsValid(); a->Next()) atoms.push_back(a->Target());
+  std::vector<QZBondBase*> bonds;
+  const std::unique_ptr<QZBondIter> b(match.GetTargetBonds());
+  for (; b->IsValid(); b->Next()) bonds.push_back(b->Target());
+  if (atoms.size() > 1 && !bonds.empty() && bonds.front()->GetNbr(atoms[0]) != atoms[1])
+    std::rotate(bonds.begin(), bonds.begin() + 1, bonds.end());
+  QZAtomBondSet ring;
+  ring.AddAtoms(atoms);
+  ring.AddBonds(bonds);
+  return ring;
+}
+
+RingList RingsOfSize(const QZMolBase& target, unsigned n) {
+  RingList rings;
+  ForEachRingMatch(target, n, [&](const QZMatchBase& match) { rings.push_back(RingOf(match)); });
+  return rings;
+}
+
+template <class Keep>
+RingList KeepRings(const QZMolBase& target, unsigned n, const Keep& keep) {
+  RingList rings = RingsOfSize(target, n);
+  std::erase_if(rings, [&](const QZAtomBondSet& ring) { return !keep(ring); });
+  return rings;
+}
+
+// Bonds of the ring in ring order.
+std::vector<const QZBondBase*> RingBonds(const QZAtomBondSet& ring) {
+  std::vector<const QZBondBase*> bonds;
+  const std::unique_ptr<QZBondIter> it(ring.GetBonds());
+  for (; it->IsValid(); it->Next()) bonds.push_back(it->Target());
+  return bonds;
+}
+
+// Single and double bonds taking turns all around the ring.
+bool AlternatesSingleDouble(const std::vector<const QZBondBase*>& bonds) {
+  unsigned previous = 0;
+  for (const QZBondBase* bond : bonds) {
+    const unsigned order = bond->GetOrder();
+    if (order != 1 && order != 2) return false;
+    if (previous != 0 && previous + order != 3) return false;
+    previous = order;
+  }
+  return true;
+}
+
+bool IsAromaticRing(const QZAtomBondSet& ring, unsigned n, int mode) {
+  if (ring.CountAtoms(QZIsAromaticAtom()) == n) return true;
+  if (n != 6 || mode != 2) return false;
+  const std::vector<const QZBondBase*> bonds = RingBonds(ring);
+  if (AlternatesSingleDouble(bonds)) return true;
+  unsigned aromatic = 0;
+  unsigned aromaticOrSingle = 0;
+  unsigned aromaticOrDouble = 0;
+  for (const QZBondBase* bond : bonds) {
+    const bool isAromatic = bond->IsAromatic();
+    aromatic += isAromatic ? 1 : 0;
+    aromaticOrSingle += isAromatic || bond->GetOrder() == 1 ? 1 : 0;
+    aromaticOrDouble += isAromatic || bond->GetOrder() == 2 ? 1 : 0;
+  }
+  return aromatic != 0 && aromaticOrSingle >= 3 && aromaticOrDouble >= 1;
+}
+
+const QZQBondBase* AsQueryBond(const QZBondBase* bond) {
+  return bond != nullptr && bond->IsOfType(QZSystem::QZTypeId<QZQBondBase>) ? static_cast<const QZQBondBase*>(bond)
+                                                                             : nullptr;
+}
+
+// Every ring atom fixed aromatic.
+bool QueryAtomsAromatic(const QZAtomBondSet& ring) {
+  const std::unique_ptr<QZAtomIter> atoms(ring.GetAtoms());
+  for (; atoms->IsValid(); atoms->Next()) {
+    const QZQAtomBase* atom = AsQueryAtom(atoms->Target());
+    if (atom == nullptr || !FixesFlag(&QZExprImpliedAromaticity, atom->GetExpr(), true)) return false;
+  }
+  return true;
+}
+
+// At least one bond fixed aromatic, and every other bond but one fixed aromatic or (on a
+// six-ring) single-or-aromatic: rings a matching molecule keeps in mode 2. A ring of
+// single-or-aromatic bonds alone is left out, as cyclohexane matches it.
+bool QueryBondsAromatic(const QZAtomBondSet& ring, unsigned n) {
+  unsigned all = 0;
+  unsigned fixed = 0;
+  unsigned open = 0;
+  const std::unique_ptr<QZBondIter> bonds(ring.GetBonds());
+  for (; bonds->IsValid(); bonds->Next()) {
+    ++all;
+    const QZQBondBase* bond = AsQueryBond(bonds->Target());
+    if (bond == nullptr) continue;
+    bool aromatic = false;
+    const QZTriState& state = QZExprImpliedAromaticity(bond->GetExpr(), aromatic);
+    if (state.IsTrue() && aromatic) ++fixed;
+    if (state.IsMaybe() && aromatic && n == 6) ++open;
+  }
+  return fixed >= 1 && (all == fixed + open || all == fixed + 1);
+}
+
+bool IsQueryAromaticRing(const QZAtomBondSet& ring, unsigned n, int mode) {
+  return mode == 2 ? QueryBondsAromatic(ring, n) : QueryAtomsAromatic(ring);
+}
+
+std::uint32_t CountRingMatches(const QZMolBase& target, unsigned n) {
+  if (QZGetRingSizePattern(n) == nullptr || CountRingAtoms(target) < n) return 0;
+  std::uint32_t count = 0;
+  ForEachRingMatch(target, n, [&](const QZMatchBase&) { ++count; });
+  return count;
+}
+
+}  // namespace
+
+QZRingSizePatterns QZMakeRingSizePatterns() {
+  QZRingSizePatterns patterns;
+  for (unsigned n = kQZMinScreenRingSize; n <= kQZMaxScreenRingSize; ++n) {
+    auto search = std::make_unique<QZSubSearch>(RingSmarts(n).c_str());
+    search->SetMatchLimit(kRingMatchLimit);
+    patterns.push_back(std::move(search));
+  }
+  return patterns;
+}
+
+const QZSubSearch* QZGetRingSizePattern(unsigned n) {
+  static const QZRingSizePatterns patterns = QZMakeRingSizePatterns();
+  if (n < kQZMinScreenRingSize || n > kQZMaxScreenRingSize) return nullptr;
+  return patterns[n - kQZMinScreenRingSize].get();
+}
+
+std::unique_ptr<QZRingIter> QZScreenRingsOfSize(const QZMolBase& target, unsigned n) {
+  if (QZGetRingSizePattern(n) == nullptr) return std::make_unique<QZSystem::QZEmptyIter<QZAtomBondSet>>();
+  return IterOver(RingsOfSize(target, n));
+}
+
+std::unique_ptr<QZRingIter> QZScreenAromaticRingsOfSize(const QZMolBase& mol, unsigned n, int mode) {
+  return IterOver(KeepRings(mol, n, [&](const QZAtomBondSet& ring) { return IsAromaticRing(ring, n, mode); }));
+}
+
+std::unique_ptr<QZRingIter> QZScreenQueryAromaticRingsOfSize(const QZQMolBase& query, unsigned n, int mode) {
+  return IterOver(
+      KeepRings(query, n, [&](const QZAtomBondSet& ring) { return IsQueryAromaticRing(ring, n, mode); }));
+}
+
+std::uint32_t QZScreenCountRingsOfSize(const QZMolBase& mol, unsigned n) { return CountRingMatches(mol, n); }
+
+std::uint32_t QZScreenQueryCountRingsOfSize(const QZQMolBase& query, unsigned n) {
+  return CountWithSplit(query, Split::OrOnly, [n](const QZQMolBase& q) { return CountRingMatches(q, n); });
+}
+
+std::uint32_t QZScreenCountAromaticRingsOfSize(const QZMolBase& mol, unsigned n, int mode) {
+  if (QZGetRingSizePattern(n) == nullptr || CountRingAtoms(mol) < n) return 0;
+  const RingList rings = KeepRings(mol, n, [&](const QZAtomBondSet& ring) { return IsAromaticRing(ring, n, mode); });
+  return static_cast<std::uint32_t>(rings.size());
+}
+
+std::uint32_t QZScreenQueryCountAromaticRingsOfSize(const QZQMolBase& query, unsigned n, int mode) {
+  return CountWithSplit(query, mode == 3 ? Split::OrOnly : Split::None, [&](const QZQMolBase& q) -> std::uint32_t {
+    if (QZGetRingSizePattern(n) == nullptr || CountRingAtoms(q) < n) return 0;
+    const RingList rings =
+        KeepRings(q, n, [&](const QZAtomBondSet& ring) { return IsQueryAromaticRing(ring, n, mode); });
+    return static_cast<std::uint32_t>(rings.size());
+  });
+}
+
+bool QZScreenFindRingsOfSize(const QZMolBase& target, unsigned n, QZSystem::QZBitVector& atomBits,
+                             QZSystem::QZBitVector& bondBits) {
+  atomBits.Resize(target.GetMaxAtomIdx());
+  atomBits.ClearBits();
+  bondBits.Resize(target.GetMaxBondIdx());
+  bondBits.ClearBits();
+  bool marked = false;
+  std::vector<QZAtomBase*> ring;
+  const std::unique_ptr<QZAtomIter> atoms(target.GetAtoms());
+  for (; atoms->IsValid(); atoms->Next()) {
+    const QZAtomBase* atom = atoms->Target();
+    if (!atom->IsInRing() || atomBits.IsBitOn(atom->GetIdx())) continue;
+    if (!QZAtomFindRingOfSize(atom, n, ring)) continue;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+      atomBits.SetBitOn(ring[i]->GetIdx());
+      const QZBondBase* bond = target.GetBond(ring[i], ring[(i + 1) % ring.size()]);
+      if (bond != nullptr) bondBits.SetBitOn(bond->GetIdx());
+    }
+    marked = true;
+  }
+  return marked;
+}
+
+bool QZScreenHasRingOfSize(const QZMolBase& target, unsigned n, QZSystem::QZBitVector& atomBits) {
+  QZSystem::QZBitVector bondBits;
+  return QZScreenFindRingsOfSize(target, n, atomBits, bondBits);
+}
+
+bool QZScreenHasRingOfSizes(const QZMolBase& mol, unsigned partCount, std::span<const unsigned> atomParts,
+                            std::span<const unsigned> sizes) {
+  if (partCount == 0 || sizes.empty()) return false;
+  const unsigned smallest = *std::min_element(sizes.begin(), sizes.end());
+  if (CountRingAtoms(mol) < smallest) return false;
+  std::vector<unsigned> partSizes(partCount + 1, 0);
+  for (const unsigned part : atomParts)
+    if (part != 0 && part <= partCount) ++partSizes[part];
+  const unsigned largest = *std::max_element(partSizes.begin() + 1, partSizes.end());
+  if (largest < smallest) return false;
+  for (const unsigned size : sizes) {
+    if (size > largest) continue;
+    const QZSubSearch* search = QZGetRingSizePattern(size);
+    if (search != nullptr && search->SingleMatch(mol)) return true;
+  }
+  return false;
+}
+
+}  // namespace QZChem

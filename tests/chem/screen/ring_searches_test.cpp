@@ -1,0 +1,248 @@
+#include "chem/screen/ring_searches.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chem/model/graph_mol.h"
+#include "chem/perceive/rings.h"
+#include "chem/screen/screen_inputs.h"
+#include "chem/search/smarts_parser.h"
+#include "chem/smiles/read_smiles.h"
+
+namespace QZChem {
+namespace {
+
+using Testing::KekuleMolecule;
+using Testing::ScreenMolecule;
+using Testing::ScreenQuery;
+
+std::size_t Length(QZRingIter& it) {
+  std::size_t n = 0;
+  for (; it.IsValid(); it.Next()) ++n;
+  return n;
+}
+
+TEST(RingSearches, SearchTableCoversSizesThreeToThirty) {
+  EXPECT_EQ(QZGetRingSizePattern(2), nullptr);
+  EXPECT_EQ(QZGetRingSizePattern(31), nullptr);
+  for (unsigned n = 3; n <= 30; ++n) {
+    const QZSubSearch* search = QZGetRingSizePattern(n);
+    ASSERT_NE(search, nullptr) << n;
+    EXPECT_TRUE(search->IsValid()) << n;
+    EXPECT_EQ(search->GetMatchLimit(), 4096u) << n;
+    EXPECT_EQ(search->GetQueryMol().NumAtoms(), n);
+    EXPECT_EQ(search->GetQueryMol().NumBonds(), n);
+  }
+  EXPECT_EQ(QZGetRingSizePattern(6), QZGetRingSizePattern(6)) << "one shared table";
+}
+
+TEST(RingSearches, RingCountsBySize) {
+  struct Case {
+    const char* smiles;
+    unsigned n;
+    std::uint32_t rings;
+  };
+  const Case cases[] = {
+      {"c1ccc2ccccc2c1", 6, 2},  {"c1ccc2ccccc2c1", 10, 1}, {"c1ccc2ccccc2c1", 5, 0},
+      {"C1CC1", 3, 1},           {"C1CC1", 4, 0},           {"C12C3C4C1C5C2C3C45", 4, 6},  // cubane faces
+      {"CCCCCC", 6, 0},          {"c1ccccc1", 2, 0},        {"c1ccccc1", 31, 0},
+      {"C1CCC2(CC1)CCCC2", 6, 1}, {"C1CCC2(CC1)CCCC2", 5, 1}, {"C1CCC2(CC1)CCCC2", 10, 0},
+  };
+  for (const Case& c : cases) {
+    const auto mol = ScreenMolecule(c.smiles);
+    EXPECT_EQ(QZScreenCountRingsOfSize(*mol, c.n), c.rings) << c.smiles << " " << c.n;
+    const std::unique_ptr<QZRingIter> rings(QZScreenRingsOfSize(*mol, c.n));
+    EXPECT_EQ(Length(*rings), c.rings) << c.smiles << " " << c.n;
+  }
+}
+
+TEST(RingSearches, RingsHoldAtomsAndBondsInRingOrder) {
+  const auto mol = ScreenMolecule("c1ccc2ccccc2c1");
+  const std::unique_ptr<QZRingIter> rings(QZScreenRingsOfSize(*mol, 10));
+  ASSERT_TRUE(rings->IsValid());
+  const QZAtomBondSet& ring = *rings->Target();
+  ASSERT_EQ(ring.NumAtoms(), 10u);
+  ASSERT_EQ(ring.NumBonds(), 10u);
+  std::vector<QZAtomBase*> atoms;
+  const std::unique_ptr<QZAtomIter> a(ring.GetAtoms());
+  for (; a->IsValid(); a->Next()) atoms.push_back(a->Target());
+  const std::unique_ptr<QZBondIter> b(ring.GetBonds());
+  for (std::size_t i = 0; b->IsValid(); b->Next(), ++i)
+    EXPECT_EQ(b->Target(), mol->GetBond(atoms[i], atoms[(i + 1) % atoms.size()])) << i;
+  // A copy of the iterator keeps its own rings and position.
+  const std::unique_ptr<QZRingIter> copy(rings->CreateCopy());
+  rings->Next();
+  EXPECT_FALSE(rings->IsValid());
+  EXPECT_TRUE(copy->IsValid());
+}
+
+TEST(RingSearches, EmptyIteratorWithoutSearch) {
+  const auto mol = ScreenMolecule("c1ccccc1");
+  for (const unsigned n : {0u, 2u, 31u, 100u}) {
+    const std::unique_ptr<QZRingIter> rings(QZScreenRingsOfSize(*mol, n));
+    EXPECT_FALSE(rings->IsValid()) << n;
+    const std::unique_ptr<QZRingIter> copy(rings->CreateCopy());
+    EXPECT_FALSE(copy->IsValid()) << n;
+    for (const int mode : {1, 2, 3}) EXPECT_EQ(QZScreenCountAromaticRingsOfSize(*mol, n, mode), 0u);
+  }
+}
+
+TEST(RingSearches, AromaticRingsOfMolecules) {
+  struct Case {
+    const char* smiles;
+    bool kekule;  // read as written, without aromatic flags
+    unsigned n;
+    std::uint32_t modes[3];
+  };
+  const Case cases[] = {
+      {"c1ccccc1", false, 6, {1, 1, 1}},
+      {"C1=CC=CC=C1", true, 6, {0, 1, 0}},
+      {"C1=CCC=CC1", true, 6, {0, 0, 0}},
+      {"C1CCCCC1", false, 6, {0, 0, 0}},
+      {"c1ccc2ccccc2c1", false, 6, {2, 2, 2}},
+      {"c1ccc2ccccc2c1", false, 10, {1, 1, 1}},
+      {"c1cc[nH]c1", false, 5, {1, 1, 1}},
+      {"C1=CC=CC1", true, 5, {0, 0, 0}},  // no alternation rule for five-rings
+      {"O=C1C=CC(=O)C=C1", false, 6, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const auto mol = c.kekule ? KekuleMolecule(c.smiles) : ScreenMolecule(c.smiles);
+    for (const int mode : {1, 2, 3}) {
+      EXPECT_EQ(QZScreenCountAromaticRingsOfSize(*mol, c.n, mode), c.modes[mode - 1])
+          << c.smiles << " size " << c.n << " mode " << mode;
+      const std::unique_ptr<QZRingIter> rings(QZScreenAromaticRingsOfSize(*mol, c.n, mode));
+      EXPECT_EQ(Length(*rings), c.modes[mode - 1]) << c.smiles << " size " << c.n << " mode " << mode;
+    }
+  }
+}
+
+// Mode 2 reads a six-ring as aromatic from its bonds: at least one aromatic bond and at
+// least three that are aromatic or single.
+TEST(RingSearches, ModeTwoReadsSixRingBonds) {
+  struct Case {
+    unsigned aromaticBonds;  // bonds 0 .. k-1 flagged aromatic, the others single
+    std::uint32_t mode2;
+  };
+  for (const Case c : {Case{0, 0}, Case{1, 1}, Case{3, 1}, Case{6, 1}}) {
+    const auto mol = KekuleMolecule("C1CCCCC1");
+    const std::unique_ptr<QZRingIter> rings(QZScreenRingsOfSize(*mol, 6));
+    ASSERT_TRUE(rings->IsValid());
+    const std::unique_ptr<QZBondIter> bonds(rings->Target()->GetBonds());
+    for (unsigned i = 0; bonds->IsValid() && i < c.aromaticBonds; bonds->Next(), ++i)
+      bonds->Target()->SetAromatic(true);
+    EXPECT_EQ(QZScreenCountAromaticRingsOfSize(*mol, 6, 2), c.mode2) << c.aromaticBonds;
+    EXPECT_EQ(QZScreenCountAromaticRingsOfSize(*mol, 6, 3), 0u) << c.aromaticBonds;
+  }
+  // Double bonds alone do not make k: two aromatic bonds and four double ones fail.
+  const auto mol = KekuleMolecule("C1=CC=CC=C1");
+  const std::unique_ptr<QZBondIter> bonds(mol->GetBonds());
+  for (; bonds->IsValid(); bonds->Next())
+    if (bonds->Target()->GetOrder() == 1) bonds->Target()->SetOrder(2);
+  EXPECT_EQ(QZScreenCountAromaticRingsOfSize(*mol, 6, 2), 0u);
+}
+
+TEST(RingSearches, QueryRingsAndAromaticRings) {
+  struct Case {
+    const char* smarts;
+    unsigned n;
+    std::uint32_t rings;
+    std::uint32_t modes[3];
+  };
+  const Case cases[] = {
+      {"C1CCCCC1", 6, 1, {0, 0, 0}},
+      {"c1ccccc1", 6, 1, {1, 0, 1}},  // implicit bonds are single-or-aromatic
+      {"c1:c:c:c:c:c:1", 6, 1, {1, 1, 1}},
+      {"[#6]1-,:[#6]-,:[#6]-,:[#6]-,:[#6]-,:[#6]-,:1", 6, 1, {0, 0, 0}},  // cyclohexane matches it
+      // Cyclohexane matches this ring: it must not count as aromatic.
+      {"[#6]1-,:[#6]-,:[#6]-,:[#6]-,:[#6]-,:[#6]-,:1", 6, 1, {0, 0, 0}},
+      // Single-or-aromatic bonds are not read as aromatic beside a fixed one.
+      {"[#6]1:[#6]-,:[#6]-,:[#6]-,:[#6]-,:[#6]-,:1", 6, 1, {0, 0, 0}},
+      {"[#6]1:[#6][#6][#6][#6][#6]1", 6, 1, {0, 0, 0}},
+      {"c1:c:c:c:c:C1", 6, 1, {0, 1, 0}},                // all but one fixed
+      {"c1:c:c:c:c-C1", 6, 1, {0, 0, 0}},
+      {"c1:c:c:c:c:c:c:1", 7, 1, {1, 1, 1}},
+      {"[#6]1:[#6][#6][#6][#6][#6][#6]1", 7, 1, {0, 0, 0}},
+      {"c1:c:c:n:1", 4, 1, {1, 1, 1}},
+      {"c1ccc2ccccc2c1", 10, 1, {1, 0, 1}},
+      {"CCCC", 4, 0, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const auto query = ScreenQuery(c.smarts);
+    EXPECT_EQ(QZScreenQueryCountRingsOfSize(*query, c.n), c.rings) << c.smarts;
+    for (const int mode : {1, 2, 3}) {
+      EXPECT_EQ(QZScreenQueryCountAromaticRingsOfSize(*query, c.n, mode), c.modes[mode - 1])
+          << c.smarts << " mode " << mode;
+      const std::unique_ptr<QZRingIter> rings(QZScreenQueryAromaticRingsOfSize(*query, c.n, mode));
+      EXPECT_EQ(Length(*rings), c.modes[mode - 1]) << c.smarts << " mode " << mode;
+    }
+  }
+}
+
+TEST(RingSearches, QueryOfRecursiveAlternativesCountsTheSmaller) {
+  const auto query = ScreenQuery("[$(c1ccccc1),$(C1CCCCC1)]");
+  EXPECT_EQ(QZScreenQueryCountRingsOfSize(*query, 6), 1u);
+  EXPECT_EQ(QZScreenQueryCountAromaticRingsOfSize(*query, 6, 3), 0u);
+  const auto both = ScreenQuery("[$(c1ccccc1),$(c1ccncc1)]");
+  EXPECT_EQ(QZScreenQueryCountAromaticRingsOfSize(*both, 6, 3), 1u);
+  const auto small = ScreenQuery("[$(C1CC1),$(C1CCCCC1)]");
+  EXPECT_EQ(QZScreenQueryCountRingsOfSize(*small, 6), 0u);
+}
+
+TEST(RingSearches, MarksAtomsAndBondsOnRingsOfASize) {
+  struct Case {
+    const char* smiles;
+    unsigned n;
+    std::vector<unsigned> atoms;  // marked atom indices
+  };
+  const Case cases[] = {
+      {"c1ccc2ccccc2c1", 10, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+      {"C1CC1CC1CCCC1", 3, {0, 1, 2}},
+      {"C1CC1CC1CCCC1", 5, {4, 5, 6, 7, 8}},
+      {"C1CC1CC1CCCC1", 6, {}},
+      {"CCC", 3, {}},
+  };
+  for (const Case& c : cases) {
+    const auto mol = ScreenMolecule(c.smiles);
+    QZSystem::QZBitVector atomBits;
+    QZSystem::QZBitVector bondBits;
+    EXPECT_EQ(QZScreenFindRingsOfSize(*mol, c.n, atomBits, bondBits), !c.atoms.empty()) << c.smiles;
+    std::vector<unsigned> marked;
+    for (unsigned i = 0; i < mol->GetMaxAtomIdx(); ++i)
+      if (atomBits.IsBitOn(i)) marked.push_back(i);
+    EXPECT_EQ(marked, c.atoms) << c.smiles << " " << c.n;
+    unsigned bonds = 0;
+    for (unsigned i = 0; i < mol->GetMaxBondIdx(); ++i) bonds += bondBits.IsBitOn(i) ? 1 : 0;
+    EXPECT_EQ(bonds, static_cast<unsigned>(c.atoms.size())) << c.smiles << " one ring found";
+    QZSystem::QZBitVector only;
+    EXPECT_EQ(QZScreenHasRingOfSize(*mol, c.n, only), !c.atoms.empty());
+  }
+}
+
+TEST(RingSearches, RingOfSizesWithinRingSystems) {
+  const unsigned bigRings[] = {10, 11, 12};
+  const auto naphthalene = ScreenMolecule("c1ccc2ccccc2c1");
+  std::vector<unsigned> parts(naphthalene->GetMaxAtomIdx());
+  const unsigned count = QZDetermineRingSystems(*naphthalene, parts.data());
+  EXPECT_TRUE(QZScreenHasRingOfSizes(*naphthalene, count, parts, bigRings));
+  // Parts of at most 9 atoms rule the sizes out before any search (the ten-ring is there).
+  std::vector<unsigned> split(parts.size(), 1);
+  split[0] = 2;
+  EXPECT_FALSE(QZScreenHasRingOfSizes(*naphthalene, 2, split, bigRings));
+  EXPECT_FALSE(QZScreenHasRingOfSizes(*naphthalene, 0, parts, bigRings));
+  EXPECT_FALSE(QZScreenHasRingOfSizes(*naphthalene, count, parts, std::span<const unsigned>()));
+  const unsigned medium[] = {13, 14, 15};
+  EXPECT_FALSE(QZScreenHasRingOfSizes(*naphthalene, count, parts, medium));
+  const auto indane = ScreenMolecule("c1ccc2CCCc2c1");
+  std::vector<unsigned> indaneParts(indane->GetMaxAtomIdx());
+  const unsigned indaneCount = QZDetermineRingSystems(*indane, indaneParts.data());
+  EXPECT_FALSE(QZScreenHasRingOfSizes(*indane, indaneCount, indaneParts, bigRings));
+  const unsigned nine[] = {31, 9};
+  EXPECT_TRUE(QZScreenHasRingOfSizes(*indane, indaneCount, indaneParts, nine));
+}
+
+}  // namespace
+}  // namespace QZChem
