@@ -1,8 +1,9 @@
 #pragma once
 // QZMolBaseImpl: the store of the editable molecules. It holds the atoms and bonds in
-// cells of two per-molecule pools, CellsPerBlock cells a block, both made in one piece
-// with the first atom or bond (so an empty molecule stays small), hands out indices, keeps one single-precision coordinate
-// triple per atom index, and implements the two-phase deletion and the purge.
+// cells of two per-molecule pools, whose blocks grow with the molecule up to
+// CellsPerBlock cells a block (an empty molecule takes none), hands out indices, keeps
+// one single-precision coordinate triple per atom index, and implements the two-phase
+// deletion and the purge.
 //
 // AtomT and BondT are the concrete atom and bond classes. They are built in place:
 //   AtomT(QZMolBase* parent, unsigned idx)            a new atom
@@ -69,9 +70,9 @@ template <class AtomT, class BondT, std::size_t CellsPerBlock = 32>
 class QZMolBaseImpl {
  public:
   static constexpr std::size_t kTitleLimit = 4091;
-  // Cells in a pool's first block, and the room the element lists start with: a molecule
-  // of that size takes one allocation for the pools and one for each list.
-  static constexpr std::size_t kFirstBlock = CellsPerBlock;
+  // Cells in a pool's first block, and the room the element lists start with; both then
+  // grow by half as the molecule grows (the pools' blocks up to CellsPerBlock cells).
+  static constexpr std::size_t kFirstBlock = std::min<std::size_t>(8, CellsPerBlock);
 
   explicit QZMolBaseImpl(QZMolBase* owner) noexcept : owner_(owner) {}
   ~QZMolBaseImpl() { DestroyElements(); }
@@ -81,10 +82,8 @@ class QZMolBaseImpl {
   // Empties the store; the owner's generic data stays.
   void Clear() {
     DestroyElements();
-    if (pools_ != nullptr) {
-      pools_->atoms.Reset();
-      pools_->bonds.Reset();
-    }
+    atomCells_.Reset();
+    bondCells_.Reset();
     atoms_.clear();
     bonds_.clear();
     coords_.reset();
@@ -219,12 +218,12 @@ class QZMolBaseImpl {
   // A new bond; either end may be null. The ends are not checked: the caller passes
   // atoms of this molecule.
   QZBondBase* NewBond(QZAtomBase* begin, QZAtomBase* end, unsigned order) {
-    void* cell = Pools().bonds.Take();
+    void* cell = bondCells_.Take();
     try {
-      if (bonds_.capacity() == 0) bonds_.reserve(kFirstBlock);
+      MakeRoom(bonds_);
       bonds_.push_back(nullptr);
     } catch (...) {
-      pools_->bonds.Give(cell);
+      bondCells_.Give(cell);
       throw;
     }
     BondT* bond = new (cell) BondT(owner_, begin, end, nextBondIdx_++);
@@ -465,10 +464,10 @@ class QZMolBaseImpl {
  private:
   template <class Construct>
   AtomT* PlaceAtom(Construct construct) {
-    void* cell = Pools().atoms.Take();
+    void* cell = atomCells_.Take();
     AtomT* atom = nullptr;
     try {
-      if (atoms_.capacity() == 0) atoms_.reserve(kFirstBlock);
+      MakeRoom(atoms_);
       atoms_.push_back(nullptr);
       try {
         atom = construct(cell);
@@ -477,11 +476,18 @@ class QZMolBaseImpl {
         throw;
       }
     } catch (...) {
-      pools_->atoms.Give(cell);
+      atomCells_.Give(cell);
       throw;
     }
     atoms_.back() = atom;
     return atom;
+  }
+
+  // Room for one more element, the list growing by half its size when full.
+  template <class Elem>
+  static void MakeRoom(std::vector<Elem*>& elements) {
+    const std::size_t size = elements.size();
+    if (size == elements.capacity()) elements.reserve(std::max(kFirstBlock, size + size / 2));
   }
 
   void DestroyElements() noexcept {
@@ -528,7 +534,7 @@ class QZMolBaseImpl {
       if (dropped[pos] != 0) {
         AtomT* cell = static_cast<AtomT*>(atom);
         cell->~AtomT();
-        pools_->atoms.Give(cell);
+        atomCells_.Give(cell);
         continue;
       }
       const unsigned idx = atom->GetIdx();
@@ -549,7 +555,7 @@ class QZMolBaseImpl {
       if (dropped[pos] != 0) {
         BondT* cell = static_cast<BondT*>(bond);
         cell->~BondT();
-        pools_->bonds.Give(cell);
+        bondCells_.Give(cell);
         continue;
       }
       bond->SetIdx(count);
@@ -610,18 +616,10 @@ class QZMolBaseImpl {
   unsigned capacity_ = 0;
   std::vector<QZAtomBase*> atoms_;
   std::vector<QZBondBase*> bonds_;
-  struct CellPools {
-    QZCellPool<AtomT, kFirstBlock> atoms;
-    QZCellPool<BondT, kFirstBlock> bonds;
-  };
-  CellPools& Pools() {
-    // Default-initialised: the cells are raw storage, not worth zeroing.
-    if (pools_ == nullptr) pools_ = std::make_unique_for_overwrite<CellPools>();
-    return *pools_;
-  }
-
-  // Made with the first atom or bond; Clear keeps them for the next elements.
-  std::unique_ptr<CellPools> pools_;
+  // Clear keeps their first blocks, CellsPerBlock cells or a little more, for the next
+  // elements.
+  QZCellPool<AtomT, CellsPerBlock, kFirstBlock> atomCells_;
+  QZCellPool<BondT, CellsPerBlock, kFirstBlock> bondCells_;
 };
 
 }  // namespace QZChem

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "chem/model/cell_pool.h"
 #include "chem/model/graph_mol.h"
 #include "chem/model/mol_builder.h"
 #include "chem/model/predicates.h"
@@ -329,7 +333,7 @@ TEST(MolStoreCreateTests, NewAtomFromADeletedAtomIsLiveWithItsCoordinates) {
   EXPECT_EQ(dst.IsPerceived(0xffu), false);
 }
 
-TEST(MolStoreCreateTests, CellsAreReusedAfterAPurgeAndBlocksGrowBy32) {
+TEST(MolStoreCreateTests, CellsAreReusedAfterAPurgeAndAClear) {
   QZGraphMolecule mol;
   std::vector<QZAtomBase*> atoms;
   for (int i = 0; i < 70; ++i) atoms.push_back(mol.NewAtom(6u));
@@ -344,6 +348,44 @@ TEST(MolStoreCreateTests, CellsAreReusedAfterAPurgeAndBlocksGrowBy32) {
   EXPECT_EQ(mol.NumAtoms(), 0u);
   EXPECT_EQ(mol.GetMaxAtomIdx(), 0u);
   EXPECT_EQ(static_cast<void*>(mol.NewAtom(6u)), static_cast<void*>(atoms[0]));
+}
+
+// Each block adds half the cells the pool holds (the first 8, then at least 4, at most
+// the largest block); no cell ever moves, and a reset keeps the first blocks up to the
+// largest block's size, handing their cells out again in the order they first went out.
+TEST(MolStoreCreateTests, CellPoolBlocksGrowToTheLimitAndCellsStayPut) {
+  struct Cell {
+    unsigned char bytes[40];
+  };
+  QZCellPool<Cell, 32, 8> pool;
+  EXPECT_EQ(pool.Capacity(), 0u);
+  const std::vector<std::pair<std::size_t, std::size_t>> growth = {
+      {1, 8}, {8, 8}, {9, 12}, {13, 18}, {19, 27}, {28, 40}, {41, 60}, {61, 90}, {91, 122}, {123, 154}};
+  std::vector<void*> cells;
+  for (const auto& [taken, capacity] : growth) {
+    while (cells.size() < taken) cells.push_back(pool.Take());
+    EXPECT_EQ(pool.Capacity(), capacity) << taken << " cells taken";
+  }
+  std::vector<void*> sorted = cells;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+  for (void* cell : cells) std::memset(cell, 0xab, sizeof(Cell));  // every cell is usable storage
+
+  pool.Give(cells[50]);
+  EXPECT_EQ(pool.Take(), cells[50]);
+  pool.Reset();
+  EXPECT_EQ(pool.Capacity(), 40u);
+  for (std::size_t i = 0; i < 40; ++i) EXPECT_EQ(pool.Take(), cells[i]) << i;
+  EXPECT_EQ(pool.Capacity(), 40u);
+  pool.Take();
+  EXPECT_EQ(pool.Capacity(), 60u);
+
+  QZCellPool<Cell, 8, 8> small;
+  small.Take();
+  small.Reset();
+  EXPECT_EQ(small.Capacity(), 8u);
+  for (int i = 0; i < 17; ++i) small.Take();
+  EXPECT_EQ(small.Capacity(), 18u);
 }
 
 // The cells of atoms and of bonds are made with the first element of each kind.
