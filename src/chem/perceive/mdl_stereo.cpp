@@ -22,6 +22,7 @@
 #include "chem/model/stereo_kinds.h"
 #include "chem/perceive/chirality.h"
 #include "chem/perceive/counting.h"
+#include "chem/perceive/internal/plane_vector.h"
 #include "chem/perceive/rings.h"
 #include "system/error_handler.h"
 #include "system/stable_sort.h"
@@ -91,26 +92,12 @@ unsigned RingBondCount(const QZAtomBase& atom) {
   return count;
 }
 
-// A direction in the xy plane, from single-precision coordinates.
-struct Vec2 {
-  double x = 0.0;
-  double y = 0.0;
-};
+using Plane::UnsignedAngle;
+using Plane::Vec2;
 
+// A direction in the xy plane, from single-precision coordinates.
 Vec2 Direction(const float from[3], const float to[3]) {
   return {static_cast<double>(to[0]) - from[0], static_cast<double>(to[1]) - from[1]};
-}
-
-// The unsigned angle between two directions: 0 when either has no length or the cosine
-// is 1 or more, pi when it is -1 or less.
-double UnsignedAngle(const Vec2& a, const Vec2& b) {
-  const double la = std::sqrt(a.x * a.x + a.y * a.y);
-  const double lb = std::sqrt(b.x * b.x + b.y * b.y);
-  if (la == 0.0 || lb == 0.0) return 0.0;
-  const double cosine = (a.x * b.x + a.y * b.y) / (la * lb);
-  if (cosine >= 1.0) return 0.0;
-  if (cosine <= -1.0) return std::numbers::pi;
-  return std::acos(cosine);
 }
 
 // The atoms' coordinates, by position (at most five: a centre and its neighbours).
