@@ -61,6 +61,36 @@ class QZByteWriter {
   QZBytes& buffer_;
 };
 
+// Writes byte forms at a cursor into memory the caller has sized beforehand (with
+// QZVarintSize and the lengths); it checks nothing.
+class QZByteCursor {
+ public:
+  explicit QZByteCursor(std::uint8_t* at) : at_(at) {}
+
+  inline void WriteVarint(std::int64_t value);
+  void WriteVarint(std::int32_t value) { WriteVarint(std::int64_t{value}); }
+  void WriteVarint(std::uint32_t value) { WriteVarint(std::int64_t{value}); }
+  void WriteString(std::string_view text) {
+    WriteVarint(static_cast<std::int64_t>(text.size()));
+    WriteRaw(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  }
+  void WriteBytes(std::span<const std::uint8_t> bytes) {
+    WriteVarint(static_cast<std::int64_t>(bytes.size()));
+    WriteRaw(bytes);
+  }
+  void WriteRaw(std::span<const std::uint8_t> bytes) {
+    if (!bytes.empty()) std::memcpy(at_, bytes.data(), bytes.size());
+    at_ += bytes.size();
+  }
+  void WriteByte(unsigned value) { *at_++ = static_cast<std::uint8_t>(value); }
+  void WriteNullMarker() { *at_++ = QZNullMarker; }
+
+  std::uint8_t* Position() const { return at_; }
+
+ private:
+  std::uint8_t* at_;
+};
+
 // One chunk under construction: a key and the payload the writes append to. With an
 // empty key it also serves as a scratch encoder for a single value.
 struct QZChunkBuilder {
@@ -131,21 +161,32 @@ inline std::size_t QZVarintSize(std::int64_t value) {
   return static_cast<std::uint64_t>(value) <= 127 ? 1 : 1 + detail::QZVarintTailSize(value);
 }
 
-inline void QZByteWriter::WriteVarint(std::int64_t value) {
+namespace detail {
+// Writes the varint at out, which has room for QZVarintSize(value) bytes; answers that size.
+inline std::size_t QZEncodeVarint(std::uint8_t* out, std::int64_t value) {
   const auto bits = static_cast<std::uint64_t>(value);
   if (bits <= 127) {
-    buffer_.push_back(static_cast<std::uint8_t>(bits));
+    out[0] = static_cast<std::uint8_t>(bits);
+    return 1;
+  }
+  const unsigned n = QZVarintTailSize(value);
+  out[0] = static_cast<std::uint8_t>(0x80 | n);
+  std::memcpy(out + 1, &bits, n);
+  return 1 + n;
+}
+}  // namespace detail
+
+inline void QZByteWriter::WriteVarint(std::int64_t value) {
+  if (static_cast<std::uint64_t>(value) <= 127) {
+    buffer_.push_back(static_cast<std::uint8_t>(value));
     return;
   }
-  const unsigned n = detail::QZVarintTailSize(value);
-  // Nine bytes written at once, then the unused ones dropped again.
   const std::size_t at = buffer_.size();
-  buffer_.resize(at + 9);
-  std::uint8_t* out = buffer_.data() + at;
-  out[0] = static_cast<std::uint8_t>(0x80 | n);
-  std::memcpy(out + 1, &bits, 8);
-  buffer_.resize(at + 1 + n);
+  buffer_.resize(at + QZVarintSize(value));
+  detail::QZEncodeVarint(buffer_.data() + at, value);
 }
+
+inline void QZByteCursor::WriteVarint(std::int64_t value) { at_ += detail::QZEncodeVarint(at_, value); }
 
 inline std::int64_t QZByteReader::ReadVarintChecked(bool& error) {
   error = false;

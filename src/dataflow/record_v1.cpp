@@ -1,7 +1,6 @@
 #include "dataflow/record_v1.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -45,8 +44,21 @@ class ActiveRecord {
   bool write_;
 };
 
-void WriteMetaBody(QZChunkBuilder& chunk, const QZMeta& meta) {
-  QZByteWriter writer(chunk.payload);
+// The bytes of a text or byte string with its length.
+std::size_t StringSize(std::size_t length) {
+  return QZVarintSize(static_cast<std::int64_t>(length)) + length;
+}
+
+std::size_t MetaBodySize(const QZMeta& meta) {
+  std::size_t size = QZVarintSize(static_cast<std::int64_t>(meta.flags().size()));
+  for (const std::uint32_t flag : meta.flags()) size += QZVarintSize(flag);
+  size += QZVarintSize(static_cast<std::int64_t>(meta.attributes().size()));
+  for (const QZMetaAttribute& attribute : meta.attributes())
+    size += QZVarintSize(attribute.id) + attribute.value.size();
+  return size;
+}
+
+void WriteMetaBody(QZByteCursor& writer, const QZMeta& meta) {
   writer.WriteVarint(static_cast<std::int64_t>(meta.flags().size()));
   for (const std::uint32_t flag : meta.flags()) writer.WriteVarint(flag);
   writer.WriteVarint(static_cast<std::int64_t>(meta.attributes().size()));
@@ -56,15 +68,21 @@ void WriteMetaBody(QZChunkBuilder& chunk, const QZMeta& meta) {
   }
 }
 
+// "qualifier:type", or the type name alone without a qualifier.
+std::size_t QualifiedTypeNameLength(const QZFieldBase& field) {
+  return field.typeQualifier.empty() ? field.typeName.size()
+                                     : field.typeQualifier.size() + 1 + field.typeName.size();
+}
+
 // The text of QZFieldBase::GetQualifiedTypeName, written without building it.
-void WriteQualifiedTypeName(QZByteWriter& writer, const QZFieldBase& field) {
+void WriteQualifiedTypeName(QZByteCursor& writer, const QZFieldBase& field) {
   const std::string& type = field.typeName;
   const std::string& qualifier = field.typeQualifier;
   if (qualifier.empty()) {
     writer.WriteString(type);
     return;
   }
-  writer.WriteVarint(static_cast<std::int64_t>(qualifier.size() + 1 + type.size()));
+  writer.WriteVarint(static_cast<std::int64_t>(QualifiedTypeNameLength(field)));
   writer.WriteRaw(std::span(reinterpret_cast<const std::uint8_t*>(qualifier.data()), qualifier.size()));
   writer.WriteByte(':');
   writer.WriteRaw(std::span(reinterpret_cast<const std::uint8_t*>(type.data()), type.size()));
@@ -72,8 +90,13 @@ void WriteQualifiedTypeName(QZByteWriter& writer, const QZFieldBase& field) {
 
 // The bytes of a chunk with the key and a payload of the size.
 std::size_t ChunkSize(std::string_view key, std::size_t payloadSize) {
-  return QZVarintSize(static_cast<std::int64_t>(key.size())) + key.size() +
-         QZVarintSize(static_cast<std::int64_t>(payloadSize)) + payloadSize;
+  return StringSize(key.size()) + StringSize(payloadSize);
+}
+
+// A chunk's key and payload length; its payload follows.
+void WriteChunkHeader(QZByteCursor& writer, std::string_view key, std::size_t payloadSize) {
+  writer.WriteString(key);
+  writer.WriteVarint(static_cast<std::int64_t>(payloadSize));
 }
 
 bool HasContent(const QZMeta& meta) { return !meta.flags().empty() || !meta.attributes().empty(); }
@@ -154,76 +177,96 @@ void QZAppendRecordV1(QZRecord& record, QZBytes& out) {
   const ActiveRecord active(record, true);
   QZPrepareRecordForWrite(record, QZFieldBase());
   QZRecordImpl& impl = record.Impl();
-
-  QZChunkBuilder version, fields, meta, data;
-  version.key = "version";
-  fields.key = "fields";
-  meta.key = "meta";
-  data.key = "data";
-  constexpr std::string_view childrenKey = "children";
-
-  // Room for typical fields, so that the payloads rarely grow while they are written.
-  fields.payload.reserve(impl.fields.size() * 32);
-  meta.payload.reserve(impl.fields.size() * 16 + 16);
-  data.payload.reserve(impl.fields.size() * 16);
-  version.WriteString("1.0");
-  for (const auto& [name, entry] : impl.fields) {
-    QZByteWriter writer(fields.payload);
-    writer.WriteString(name);
-    writer.WriteVarint(entry.index);
-    WriteQualifiedTypeName(writer, entry.field);
-    writer.WriteByte(entry.field.declFlag ? 1 : 0);
-  }
-  for (const auto& [name, entry] : impl.fields) {
-    if (!HasContent(entry.field.meta)) continue;
-    QZByteWriter(meta.payload).WriteVarint(entry.index);
-    WriteMetaBody(meta, entry.field.meta);
-  }
-  if (HasContent(impl.meta)) {
-    QZByteWriter(meta.payload).WriteVarint(std::uint32_t{0});
-    WriteMetaBody(meta, impl.meta);
-  }
   // Encoding a pending value may write other records, never this one (it is active).
   if (!impl.pendingValues.empty()) QZEncodeAllPendingValues(record);
+
+  // Every chunk is measured first and then written straight into the output, so that no
+  // payload is built apart and copied.
+  constexpr std::string_view versionKey = "version", fieldsKey = "fields", metaKey = "meta", dataKey = "data",
+                             childrenKey = "children", versionText = "1.0";
+  std::size_t fieldsSize = 0, metaSize = 0, dataSize = 0, childrenSize = 0;
   for (const auto& [name, entry] : impl.fields) {
-    QZByteWriter writer(data.payload);
+    fieldsSize += StringSize(name.size()) + QZVarintSize(entry.index) +
+                  StringSize(QualifiedTypeNameLength(entry.field)) + 1;
+    if (HasContent(entry.field.meta)) metaSize += QZVarintSize(entry.index) + MetaBodySize(entry.field.meta);
     if (entry.isNull) {
-      writer.WriteVarint(entry.index);
-      writer.WriteNullMarker();
+      dataSize += QZVarintSize(entry.index) + 1;
     } else if (const auto value = impl.values.find(entry.index); value != impl.values.end()) {
-      writer.WriteVarint(entry.index);
-      writer.WriteBytes(value->second);
+      dataSize += QZVarintSize(entry.index) + StringSize(value->second.size());
     }
   }
-  // The children, which hold the bytes of every record below, go straight to the output:
-  // their lengths are counted first so that each level copies them once.
-  std::size_t childrenSize = 0;
+  if (HasContent(impl.meta)) metaSize += 1 + MetaBodySize(impl.meta);
   for (const auto& [index, bytes] : impl.children)
-    childrenSize += QZVarintSize(index) + QZVarintSize(static_cast<std::int64_t>(bytes.size())) + bytes.size();
+    childrenSize += QZVarintSize(index) + StringSize(bytes.size());
 
-  const std::initializer_list<const QZChunkBuilder*> chunks = {&version, &fields, &meta, &data};
-  std::size_t size = 0;
-  for (const QZChunkBuilder* chunk : chunks)
-    if (!chunk->payload.empty()) size += ChunkSize(chunk->key, chunk->payload.size());
-  if (childrenSize > 0)
-    size += ChunkSize(childrenKey, childrenSize);
+  std::size_t size = ChunkSize(versionKey, StringSize(versionText.size()));
+  if (fieldsSize > 0) size += ChunkSize(fieldsKey, fieldsSize);
+  if (metaSize > 0) size += ChunkSize(metaKey, metaSize);
+  if (dataSize > 0) size += ChunkSize(dataKey, dataSize);
+  if (childrenSize > 0) size += ChunkSize(childrenKey, childrenSize);
   for (const QZBytes& extra : impl.extraChunks) size += extra.size();
 
-  // A buffer of its own is made to measure; one shared with other records grows as usual.
-  if (out.empty()) out.reserve(size + 16);
-  QZByteWriter writer(out);
-  writer.WriteString("record.v1");
+  // A buffer of its own is made to measure; one shared with other records grows
+  // geometrically, as appending would.
+  constexpr std::string_view recordKey = "record.v1";
+  const std::size_t start = out.size();
+  const std::size_t needed = start + StringSize(recordKey.size()) + StringSize(size);
+  if (out.empty())
+    out.reserve(needed);
+  else if (needed > out.capacity())
+    out.reserve(std::max(needed, 2 * out.capacity()));
+  out.resize(needed);
+
+  QZByteCursor writer(out.data() + start);
+  writer.WriteString(recordKey);
   writer.WriteVarint(static_cast<std::int64_t>(size));
-  for (const QZChunkBuilder* chunk : chunks) QZWriteChunk(*chunk, out, false);
+  WriteChunkHeader(writer, versionKey, StringSize(versionText.size()));
+  writer.WriteString(versionText);
+  if (fieldsSize > 0) {
+    WriteChunkHeader(writer, fieldsKey, fieldsSize);
+    for (const auto& [name, entry] : impl.fields) {
+      writer.WriteString(name);
+      writer.WriteVarint(entry.index);
+      WriteQualifiedTypeName(writer, entry.field);
+      writer.WriteByte(entry.field.declFlag ? 1 : 0);
+    }
+  }
+  if (metaSize > 0) {
+    WriteChunkHeader(writer, metaKey, metaSize);
+    for (const auto& [name, entry] : impl.fields) {
+      if (!HasContent(entry.field.meta)) continue;
+      writer.WriteVarint(entry.index);
+      WriteMetaBody(writer, entry.field.meta);
+    }
+    // The record's own metadata comes last, under index 0.
+    if (HasContent(impl.meta)) {
+      writer.WriteVarint(std::uint32_t{0});
+      WriteMetaBody(writer, impl.meta);
+    }
+  }
+  if (dataSize > 0) {
+    WriteChunkHeader(writer, dataKey, dataSize);
+    for (const auto& [name, entry] : impl.fields) {
+      if (entry.isNull) {
+        writer.WriteVarint(entry.index);
+        writer.WriteNullMarker();
+      } else if (const auto value = impl.values.find(entry.index); value != impl.values.end()) {
+        writer.WriteVarint(entry.index);
+        writer.WriteBytes(value->second);
+      }
+    }
+  }
+  // The children hold the bytes of every record below; each level copies them once.
   if (childrenSize > 0) {
-    writer.WriteString(childrenKey);
-    writer.WriteVarint(static_cast<std::int64_t>(childrenSize));
+    WriteChunkHeader(writer, childrenKey, childrenSize);
     for (const auto& [index, bytes] : impl.children) {
       writer.WriteVarint(index);
       writer.WriteBytes(bytes);
     }
   }
   for (const QZBytes& extra : impl.extraChunks) writer.WriteRaw(extra);
+  if (writer.Position() != out.data() + out.size())
+    throw std::logic_error("record.v1: the written record differs from its measured size");
 }
 
 QZBytes QZWriteRecordV1(QZRecord& record) {
