@@ -1,0 +1,148 @@
+#include "chem/cif/crystal_write.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "chem/cif/cif_values.h"
+#include "chem/cif/crystal_data.h"
+#include "chem/cif/crystal_records.h"
+#include "chem/io/format.h"
+#include "chem/io/mol_ostream.h"
+#include "chem/model/atom.h"
+#include "chem/model/elements.h"
+#include "chem/model/mol.h"
+#include "platform/stream.h"
+#include "system/error_handler.h"
+#include "system/iterator.h"
+
+namespace QZChem {
+
+using QZSystem::QZGlobalErrorHandler;
+
+namespace {
+
+// A double as the default stream format writes it ("%g").
+void AppendNumber(std::string& text, double value) {
+  char buffer[32];
+  const int length = std::snprintf(buffer, sizeof buffer, "%g", value);
+  if (length > 0) text.append(buffer, static_cast<std::size_t>(length));
+}
+
+void AppendLine(std::string& text, const char* paddedTag, const std::string& value) {
+  text += paddedTag;
+  text += value;
+  text += '\n';
+}
+
+// A space-group name bare when it is "?" or holds a single quote, else in single quotes.
+std::string QuotedName(const std::string& name) {
+  if (name == "?" || name.find('\'') != std::string::npos) return name;
+  return "'" + name + "'";
+}
+
+// The block name of a title: blanks and control characters become '_'; "molecule" for
+// an empty title.
+std::string BlockName(const std::string& title) {
+  if (title.empty()) return "molecule";
+  std::string name = title;
+  for (char& c : name)
+    if (std::isgraph(static_cast<unsigned char>(c)) == 0) c = '_';
+  return name;
+}
+
+}  // namespace
+
+QZCifFileEntry::QZCifFileEntry(const QZMolBase& mol) {
+  std::string title, cellSetting, spaceGroupNameHM, spaceGroupNameHall;
+  int spaceGroupNumber = 0;
+  std::vector<double> cell;
+  VecOfSymmopStrings operations;
+  ExtraCifFields extraFields;
+  const bool loaded = QZGetUnitCellInfoFromMol(mol, title, cellSetting, spaceGroupNameHM, spaceGroupNameHall,
+                                               spaceGroupNumber, cell, operations, extraFields);
+  if (!loaded) return;
+  const std::uint32_t number =
+      spaceGroupNumber >= 1 && spaceGroupNumber <= 230 ? static_cast<std::uint32_t>(spaceGroupNumber) : 0;
+  *this = QZCifFileEntry(std::move(title), cellSetting, std::move(spaceGroupNameHM), std::move(spaceGroupNameHall),
+                         number, cell, operations, std::move(extraFields));
+}
+
+bool QZCifFileEntry::GetCifFileAtomSitesFromMol(VecOfCifFileAtomSites& sites, const QZMolBase& mol) const {
+  sites.clear();
+  if (!valid_) return false;
+  const std::vector<QZAtomBase*> atoms = QZSystem::QZDrainIter(mol.GetAtoms());
+  std::vector<double> cartesian(3 * atoms.size());
+  for (std::size_t i = 0; i < atoms.size(); ++i) mol.GetCoords(atoms[i], &cartesian[3 * i]);
+  std::vector<double> fractional;
+  if (!CartesianToFractional(fractional, cartesian)) return false;
+  sites.reserve(atoms.size());
+  for (std::size_t i = 0; i < atoms.size(); ++i)
+    sites.emplace_back(atoms[i]->GetName(), atoms[i]->GetAtomicNum(), fractional[3 * i], fractional[3 * i + 1],
+                       fractional[3 * i + 2]);
+  return true;
+}
+
+bool QZWriteCifCrystalMolecule(qzmolostream& out, QZMolBase& mol, std::uint32_t /*flavor*/) {
+  const QZCifFileEntry entry(mol);
+  auto refuse = [&] {
+    QZGlobalErrorHandler.Warning("Unable to write %s to a %s", mol.GetTitle(), QZGetFormatString(out.GetFormat()));
+    return false;
+  };
+  if (!entry.IsValid()) return refuse();
+  std::string text = "data_" + BlockName(mol.GetTitle()) + "\n\n";
+  AppendLine(text, "_symmetry_cell_setting            ", entry.GetCrystalSystem());
+  AppendLine(text, "_symmetry_space_group_name_H-M    ", QuotedName(entry.GetSpaceGroupNameHM()));
+  AppendLine(text, "_space_group_name_Hall   ", QuotedName(entry.GetSpaceGroupNameHall()));
+  if (entry.GetSpaceGroupNumber() != 0)
+    AppendLine(text, "_symmetry_Int_Tables_number       ", std::to_string(entry.GetSpaceGroupNumber()));
+  const VecOfSymmopStrings& operations = entry.GetSymmetryOperations();
+  if (!operations.empty()) {
+    text += "loop_\n_symmetry_equiv_pos_site_id\n_symmetry_equiv_pos_as_xyz\n";
+    for (std::size_t i = 0; i < operations.size(); ++i) {
+      if (operations.size() >= 10 && i + 1 < 10) text += ' ';
+      text += std::to_string(i + 1) + " '" + operations[i] + "'\n";
+    }
+  }
+  text += '\n';
+  const std::vector<double>& cell = entry.GetCell();
+  if (cell.size() == 6) {
+    static constexpr const char* kTags[6] = {"_cell_length_a                    ", "_cell_length_b                    ",
+                                             "_cell_length_c                    ", "_cell_angle_alpha                 ",
+                                             "_cell_angle_beta                  ", "_cell_angle_gamma                 "};
+    for (std::size_t i = 0; i < 6; ++i) {
+      text += kTags[i];
+      AppendNumber(text, i < 3 ? cell[i] : cell[i] * 57.29577951308232);
+      text += '\n';
+    }
+  }
+  text += '\n';
+  VecOfCifFileAtomSites sites;
+  if (entry.GetCifFileAtomSitesFromMol(sites, mol) && !sites.empty()) {
+    text += "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+            "_atom_site_fract_z\n";
+    for (std::size_t i = 0; i < sites.size(); ++i) {
+      const CifFileAtomSite& site = sites[i];
+      std::string symbol = QZGetAtomicSymbol(site.atomicNum);
+      if (symbol.empty()) symbol = "?";
+      std::string label = site.label.empty() ? symbol + std::to_string(i + 1) : site.label;
+      QZQuoteCIFValue(label, 0);
+      text += label;
+      text += ' ';
+      text += symbol;
+      for (const double x : site.fracCoords) {
+        text += ' ';
+        AppendNumber(text, x);
+      }
+      text += '\n';
+    }
+  }
+  QZPlatform::qzostream& os = out.GetStream();
+  os.write(text);
+  if (!out.IsValid()) return refuse();
+  return true;
+}
+
+}  // namespace QZChem
