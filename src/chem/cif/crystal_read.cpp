@@ -1,9 +1,10 @@
 #include "chem/cif/crystal_read.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <limits>
-#include <numbers>
+#include <string_view>
 
 #include "chem/cif/crystal_sites.h"
 #include "chem/cif/internal/crystal_document.h"

@@ -1,7 +1,7 @@
 #include "chem/cif/crystal_sites.h"
 
 #include <algorithm>
-#include <cctype>
+#include <array>
 #include <sstream>
 
 #include "chem/cif/crystal_geometry.h"

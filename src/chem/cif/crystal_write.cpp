@@ -1,8 +1,7 @@
 #include "chem/cif/crystal_write.h"
 
 #include <cctype>
-#include <cmath>
-#include <cstdio>
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -24,11 +23,11 @@ using QZSystem::QZGlobalErrorHandler;
 
 namespace {
 
-// A double as the default stream format writes it ("%g").
+// A double as the default stream format writes it (printf's "%g").
 void AppendNumber(std::string& text, double value) {
   char buffer[32];
-  const int length = std::snprintf(buffer, sizeof buffer, "%g", value);
-  if (length > 0) text.append(buffer, static_cast<std::size_t>(length));
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+  if (error == std::errc()) text.append(buffer, end);
 }
 
 void AppendLine(std::string& text, const char* paddedTag, const std::string& value) {

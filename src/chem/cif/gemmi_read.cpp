@@ -350,9 +350,19 @@ void QZParseMMCIFBlock(const std::string& text, QZMMCIFStructureRecord& structur
 
 }  // namespace QZChem
 
-// Crystal blocks: the items and loop columns of every block, moved out of gemmi's
-// document, tags in lower case.
+// Crystal blocks: the items and the loop columns the reader reads of every block, moved
+// out of gemmi's document, tags in lower case.
 namespace QZChem::Cif {
+
+namespace {
+
+bool IsCrystalLoopTag(const std::string& lowerTag) {
+  for (const char* tag : kCrystalLoopTags)
+    if (lowerTag == tag) return true;
+  return false;
+}
+
+}  // namespace
 
 bool ParseCrystalDocument(const std::string& text, CrystalDocument& document) {
   document.clear();
@@ -372,10 +382,12 @@ bool ParseCrystalDocument(const std::string& text, CrystalDocument& document) {
           if (width == 0) continue;
           const std::size_t rows = item.loop.values.size() / width;
           for (std::size_t t = 0; t < width; ++t) {
+            std::string tag = gemmi::to_lower(item.loop.tags[t]);
+            if (!IsCrystalLoopTag(tag)) continue;
             std::vector<std::string> values;
             values.reserve(rows);
             for (std::size_t r = 0; r < rows; ++r) values.push_back(std::move(item.loop.values[r * width + t]));
-            out.columns.emplace_back(gemmi::to_lower(item.loop.tags[t]), std::move(values));
+            out.columns.emplace_back(std::move(tag), std::move(values));
           }
         }
       }

@@ -1,9 +1,10 @@
 #pragma once
 // A parsed crystal CIF text as the crystal block reader looks at it: per data block its
-// single items (tag-value pairs) and its loop columns, tags in lower case so that every
-// look-up ignores the letter case, values as the raw texts of the file (quotes and
-// text-field delimiters kept). gemmi_read.cpp fills it; nothing else sees the parser.
-// Kept to C++17: the parsing source includes it.
+// single items (tag-value pairs) and the loop columns the reader reads
+// (kCrystalLoopTags), tags in lower case so that every look-up ignores the letter case,
+// values as the raw texts of the file (quotes and text-field delimiters kept).
+// gemmi_read.cpp fills it; nothing else sees the parser. Kept to C++17: the parsing
+// source includes it.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,12 @@
 
 namespace QZChem::Cif {
 
+// The loop columns kept, in lower case.
+inline constexpr const char* kCrystalLoopTags[] = {
+    "_atom_site_label",       "_atom_site_type_symbol",     "_atom_site_fract_x",
+    "_atom_site_fract_y",     "_atom_site_fract_z",         "_atom_site_occupancy",
+    "_symmetry_equiv_pos_as_xyz", "_space_group_symop_operation_xyz"};
+
 struct CrystalDocumentBlock {
   std::string name;
   std::vector<std::pair<std::string, std::string>> pairs;
@@ -23,8 +30,8 @@ struct CrystalDocumentBlock {
   // The value of the single item of the tag (any letter case); null when the block has
   // none (a loop column is no single item).
   const std::string* FindValue(const std::string& tag) const;
-  // The loop column of the tag, or the single item as a column of one value; empty when
-  // the block has neither.
+  // The loop column of the tag (one of kCrystalLoopTags), or the single item as a column
+  // of one value; empty when the block has neither.
   std::vector<std::string> FindValues(const std::string& tag) const;
 };
 
