@@ -10,6 +10,12 @@ crystal_hashizume.txt, for the checks of the crystal block reader:
   file order, "formula F" (the Hill formula of the sites of occupancy above 0.55),
   "openbabel N" (the number of separate molecules Open Babel's reader makes of the block
   text), then "end".
+
+It also packs the example files of cif2hkl and drawxtl (FILES) into crystal_cif_files.gz,
+each after a line "#### FILE NAME", and writes what gemmi reads of them to
+crystal_cif_files.txt: "file NAME", then "error MESSAGE" for a file gemmi refuses, else
+per block with a cell "block NAME", "cell ...", one "site LABEL ELEMENT CHARGE x y z"
+line per site and "end".
 """
 import collections
 import gzip
@@ -21,6 +27,16 @@ import gemmi
 from openbabel import openbabel, pybel
 
 PATH = "/usr/share/doc/python3-openbabel/examples/hashizume.cif"
+FILES = [
+    "/usr/share/doc/cif2hkl/examples/2104737.cif",
+    "/usr/share/doc/cif2hkl/examples/9013104.cif",
+    "/usr/share/doc/cif2hkl/examples/Al.cif",
+    "/usr/share/doc/cif2hkl/examples/LaMnO3.cif",
+    "/usr/share/doc/drawxtl/examples/cesi182.cif",
+    "/usr/share/doc/drawxtl/examples/imma.cif",
+    "/usr/share/doc/drawxtl/examples/cif_test.cif",
+    "/usr/share/doc/drawxtl/examples/cszn_mod.cif",
+]
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
@@ -66,6 +82,39 @@ def main():
         out.append("openbabel %d" % len(mol.Separate()))
         out.append("end")
     with open(os.path.join(HERE, "crystal_hashizume.txt"), "w") as f:
+        f.write("\n".join(out) + "\n")
+    write_files()
+
+
+def write_files():
+    missing = [p for p in FILES if not os.path.exists(p)]
+    if missing:
+        sys.exit("missing " + " ".join(missing) + ": install cif2hkl and drawxtl")
+    packed, out = b"", ["# Written by tests/data/make_crystal_cif_fixture.py"]
+    for path in FILES:
+        name = os.path.basename(path)
+        with open(path, "rb") as f:
+            packed += b"#### FILE " + name.encode() + b"\n" + f.read()
+        out.append("file " + name)
+        try:
+            document = gemmi.cif.read(path)
+        except Exception as error:  # gemmi's parse errors
+            out.append("error " + str(error).split(": ", 1)[-1])
+            continue
+        for block in document:
+            if block.find_value("_cell_length_a") is None:
+                continue
+            st = gemmi.make_small_structure_from_block(block)
+            c = st.cell
+            out.append("block " + block.name)
+            out.append("cell %r %r %r %r %r %r" % (c.a, c.b, c.c, c.alpha, c.beta, c.gamma))
+            for site in st.sites:
+                out.append("site %s %s %d %r %r %r" % (site.label, site.element.name, site.charge, site.fract.x,
+                                                       site.fract.y, site.fract.z))
+            out.append("end")
+    with gzip.GzipFile(os.path.join(HERE, "crystal_cif_files.gz"), "wb", mtime=0) as f:
+        f.write(packed)
+    with open(os.path.join(HERE, "crystal_cif_files.txt"), "w") as f:
         f.write("\n".join(out) + "\n")
 
 

@@ -2,7 +2,8 @@
 // block, then 20 structures of two acylureas; the 4 from 368 K on hold a disordered
 // chain), against what gemmi's small-structure reader and Open Babel's CIF reader make
 // of each block (tests/data/crystal_hashizume.txt, written with the gzip copy of the file
-// by make_crystal_cif_fixture.py).
+// by make_crystal_cif_fixture.py), and on the example files of cif2hkl and drawxtl
+// against gemmi's readings (crystal_cif_files.gz and .txt, by the same script).
 
 #include <gtest/gtest.h>
 
@@ -67,10 +68,8 @@ std::vector<Expected> ReadExpected() {
   return blocks;
 }
 
-// (name, text) of each block of the file, cut at the lines that start with "data_".
-std::vector<std::pair<std::string, std::string>> BlockTexts() {
-  std::string text;
-  EXPECT_TRUE(Testing::ZlibGunzip(Testing::Slurp(QZ_TEST_DATA_DIR "/crystal_hashizume.cif.gz"), text));
+// (name, text) of each block of the text, cut at the lines that start with "data_".
+std::vector<std::pair<std::string, std::string>> BlockTexts(const std::string& text) {
   std::vector<std::size_t> starts;
   if (text.compare(0, 5, "data_") == 0) starts.push_back(0);
   for (std::size_t p = text.find("\ndata_"); p != std::string::npos; p = text.find("\ndata_", p + 1))
@@ -105,7 +104,9 @@ std::string Unquoted(const std::string& text) {
 
 TEST(CrystalCifRealDataTest, HashizumeBlocks) {
   const std::vector<Expected> expected = ReadExpected();
-  const std::vector<std::pair<std::string, std::string>> texts = BlockTexts();
+  std::string file;
+  ASSERT_TRUE(Testing::ZlibGunzip(Testing::Slurp(QZ_TEST_DATA_DIR "/crystal_hashizume.cif.gz"), file));
+  const std::vector<std::pair<std::string, std::string>> texts = BlockTexts(file);
   ASSERT_EQ(expected.size(), 20u);
   ASSERT_EQ(texts.size(), 21u);
   qzmolistream stream;
@@ -184,6 +185,117 @@ TEST(CrystalCifRealDataTest, HashizumeBlocks) {
     EXPECT_EQ(HillFormula(*again), e.formula);
   }
   EXPECT_EQ(disordered, 4);
+}
+
+// The files as gemmi reads them: a parse error, or the blocks with a cell.
+struct ExpectedFile {
+  std::string name, error;
+  std::vector<Expected> blocks;  // sites carry the charge as formalCharge
+};
+
+std::vector<ExpectedFile> ReadExpectedFiles() {
+  std::vector<ExpectedFile> files;
+  for (const std::string& line : Testing::Lines(Testing::Slurp(QZ_TEST_DATA_DIR "/crystal_cif_files.txt"))) {
+    std::istringstream fields(line);
+    std::string word;
+    fields >> word;
+    if (word == "file") {
+      fields >> files.emplace_back().name;
+    } else if (word == "error") {
+      std::getline(fields >> std::ws, files.back().error);
+    } else if (word == "block") {
+      fields >> files.back().blocks.emplace_back().name;
+    } else if (word == "cell") {
+      files.back().blocks.back().cell.resize(6);
+      for (double& v : files.back().blocks.back().cell) fields >> v;
+    } else if (word == "site") {
+      std::string label, symbol;
+      int charge = 0;
+      double x = 0, y = 0, z = 0;
+      fields >> label >> symbol >> charge >> x >> y >> z;
+      CifFileAtomSite& site =
+          files.back().blocks.back().sites.emplace_back(label, QZGetAtomicNumFromSymbol(symbol.c_str()), x, y, z);
+      site.formalCharge = charge;
+    }
+  }
+  return files;
+}
+
+TEST(CrystalCifRealDataTest, ExampleFilesOfOtherPrograms) {
+  const std::vector<ExpectedFile> expected = ReadExpectedFiles();
+  ASSERT_EQ(expected.size(), 8u);
+  std::string packed;
+  ASSERT_TRUE(Testing::ZlibGunzip(Testing::Slurp(QZ_TEST_DATA_DIR "/crystal_cif_files.gz"), packed));
+  std::vector<std::string> files;
+  for (std::size_t p = packed.find("#### FILE "); p != std::string::npos;) {
+    const std::size_t start = packed.find('\n', p) + 1;
+    const std::size_t next = packed.find("#### FILE ", start);
+    files.push_back(packed.substr(start, next == std::string::npos ? std::string::npos : next - start));
+    p = next;
+  }
+  ASSERT_EQ(files.size(), expected.size());
+  qzmolistream stream;
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    const ExpectedFile& e = expected[f];
+    SCOPED_TRACE(e.name);
+    std::size_t withCell = 0;
+    bool failed = false;
+    for (const auto& [name, text] : BlockTexts(files[f])) {
+      QZErrorCapture capture;
+      QZGraphMol mol;
+      const bool ok = QZReadCifCrystalBlock(stream, *mol, name, text, 0x41FF);
+      if (!e.error.empty()) {
+        if (!ok) {
+          EXPECT_EQ(capture.Text().rfind("Failed to parse CIF file, file is potentially incomplete or corrupted: ", 0), 0u)
+              << capture.Text();
+          failed = true;
+        }
+        continue;
+      }
+      // The cell and sites as read from the document, against gemmi's.
+      Cif::CrystalDocument document;
+      ASSERT_TRUE(Cif::ParseCrystalDocument(text, document));
+      if (!CifDocumentHasUnitCell(document)) {
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(mol->NumAtoms(), 0u);
+        continue;
+      }
+      ASSERT_LT(withCell, e.blocks.size());
+      const Expected& block = e.blocks[withCell++];
+      EXPECT_EQ(name, block.name);
+      std::vector<double> cell;
+      ASSERT_TRUE(GetUnitCellFromCifDocument(document, cell));
+      for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_NEAR(i < 3 ? cell[i] : cell[i] * 180 / std::numbers::pi, block.cell[i], 1e-9);
+      VecOfCifFileAtomSites sites;
+      ASSERT_TRUE(GetCifFileAtomSitesFromCifDocument(document, sites));
+      ASSERT_EQ(sites.size(), block.sites.size());
+      for (std::size_t i = 0; i < sites.size(); ++i) {
+        EXPECT_EQ(sites[i].label, block.sites[i].label);
+        EXPECT_EQ(sites[i].atomicNum, block.sites[i].atomicNum) << sites[i].label;
+        EXPECT_EQ(sites[i].formalCharge, block.sites[i].formalCharge) << sites[i].label;
+        EXPECT_EQ(sites[i].fracCoords, block.sites[i].fracCoords) << sites[i].label;
+      }
+      // A molecule of the sites, but for a modulated structure whose only operations are
+      // superspace ones, which the reader does not know: false without a message.
+      std::string system, hm, hall;
+      std::uint32_t number = 0;
+      VecOfSymmopStrings operations;
+      const bool symmetry = GetSymmetryFromCifDocument(document, system, hm, hall, number, operations);
+      EXPECT_EQ(ok, symmetry) << name << ": " << capture.Text();
+      EXPECT_EQ(capture.Text(), "");
+      if (!ok) continue;
+      const std::vector<QZAtomBase*> atoms = QZSystem::QZDrainIter(mol->GetAtoms());
+      ASSERT_EQ(atoms.size(), sites.size());
+      for (std::size_t i = 0; i < atoms.size(); ++i) {
+        EXPECT_STREQ(atoms[i]->GetName(), sites[i].label.c_str());
+        EXPECT_EQ(atoms[i]->GetAtomicNum(), sites[i].atomicNum);
+        EXPECT_EQ(atoms[i]->GetFormalCharge(), sites[i].formalCharge);
+      }
+    }
+    EXPECT_EQ(withCell, e.blocks.size());
+    EXPECT_EQ(failed, !e.error.empty());
+  }
 }
 
 }  // namespace
