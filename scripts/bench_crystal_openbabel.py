@@ -12,7 +12,8 @@ reader parses the text and bonds by distance too) on the same blocks:
   each block's text on its own, beside Open Babel's reader on the same texts;
 - the crystal writer on the 20 molecules read, beside Open Babel's CIF writer on the
   molecules its reader made.
-Prints the milliseconds of both and their ratio, and the toolkit's peak heap per site on
+Prints the processor milliseconds of both (the toolkit's mean, the peer's best round)
+and their ratio, and the toolkit's peak heap per site on
 water cells of 1,000 to 3,000 molecules (linear memory keeps it flat).
 Benchmark-only: Open Babel (python3-openbabel) is a peer here, the toolkit never links or
 runs it.
@@ -22,6 +23,7 @@ Usage: /usr/bin/python3 scripts/bench_crystal_openbabel.py [BUILD_DIR] [--rounds
 import gzip
 import math
 import os
+import time
 
 from bench_common import benchmark_run, best_of, rounds_parser
 from openbabel import openbabel as ob
@@ -109,8 +111,8 @@ def main():
     for bench, texts, rounds in (("BM_CrystalRealBlocks", real, 10 * args.rounds),
                                  ("BM_CrystalWaterCell", water, args.rounds),
                                  ("BM_CrystalReadHashizume", hashizume, 10 * args.rounds)):
-        ours = benchmark_run(binary, bench)["real_time"]
-        atoms, theirs = best_of(lambda: open_babel_reads(texts), rounds)
+        ours = benchmark_run(binary, bench)["cpu_time"]
+        atoms, theirs = best_of(lambda: open_babel_reads(texts), rounds, clock=time.process_time)
         rows.append((f"{bench} ({len(texts)} blocks, {atoms} atoms)", ours, theirs * 1e3))
     conv = ob.OBConversion()
     conv.SetInFormat("cif")
@@ -118,10 +120,10 @@ def main():
     for text in hashizume:
         mols.append(ob.OBMol())
         conv.ReadString(mols[-1], text)
-    ours = benchmark_run(binary, "BM_CrystalWriteHashizume")["real_time"]
-    _, theirs = best_of(lambda: open_babel_writes(mols), 10 * args.rounds)
+    ours = benchmark_run(binary, "BM_CrystalWriteHashizume")["cpu_time"]
+    _, theirs = best_of(lambda: open_babel_writes(mols), 10 * args.rounds, clock=time.process_time)
     rows.append((f"BM_CrystalWriteHashizume ({len(mols)} molecules)", ours, theirs * 1e3))
-    print("%-52s %12s %12s %8s" % ("", "toolkit ms", "peer ms", "ratio"))
+    print("%-52s %12s %12s %8s" % ("processor time", "toolkit ms", "peer ms", "ratio"))
     for name, a, b in rows:
         print("%-52s %12.2f %12.2f %7.1fx" % (name, a, b, b / a))
     print("peak heap of one water cell (toolkit):")

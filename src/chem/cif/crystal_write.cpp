@@ -52,6 +52,16 @@ std::string BlockName(const std::string& title) {
   return name;
 }
 
+// The molecule's atoms in order and their fractional coordinates (x, y, z per atom);
+// false when QZCifFileEntry::CartesianToFractional fails.
+bool AtomsAndFractionalCoordinates(const QZCifFileEntry& entry, const QZMolBase& mol, std::vector<QZAtomBase*>& atoms,
+                                   std::vector<double>& fractional) {
+  atoms = QZSystem::QZDrainIter(mol.GetAtoms());
+  std::vector<double> cartesian(3 * atoms.size());
+  for (std::size_t i = 0; i < atoms.size(); ++i) mol.GetCoords(atoms[i], &cartesian[3 * i]);
+  return entry.CartesianToFractional(fractional, cartesian);
+}
+
 }  // namespace
 
 QZCifFileEntry::QZCifFileEntry(const QZMolBase& mol) {
@@ -72,11 +82,9 @@ QZCifFileEntry::QZCifFileEntry(const QZMolBase& mol) {
 bool QZCifFileEntry::GetCifFileAtomSitesFromMol(VecOfCifFileAtomSites& sites, const QZMolBase& mol) const {
   sites.clear();
   if (!valid_) return false;
-  const std::vector<QZAtomBase*> atoms = QZSystem::QZDrainIter(mol.GetAtoms());
-  std::vector<double> cartesian(3 * atoms.size());
-  for (std::size_t i = 0; i < atoms.size(); ++i) mol.GetCoords(atoms[i], &cartesian[3 * i]);
+  std::vector<QZAtomBase*> atoms;
   std::vector<double> fractional;
-  if (!CartesianToFractional(fractional, cartesian)) return false;
+  if (!AtomsAndFractionalCoordinates(*this, mol, atoms, fractional)) return false;
   sites.reserve(atoms.size());
   for (std::size_t i = 0; i < atoms.size(); ++i)
     sites.emplace_back(atoms[i]->GetName(), atoms[i]->GetAtomicNum(), fractional[3 * i], fractional[3 * i + 1],
@@ -91,7 +99,9 @@ bool QZWriteCifCrystalMolecule(qzmolostream& out, QZMolBase& mol, std::uint32_t 
     return false;
   };
   if (!entry.IsValid()) return refuse();
-  std::string text = "data_" + BlockName(mol.GetTitle()) + "\n\n";
+  std::string text;
+  text.reserve(1024 + 64 * static_cast<std::size_t>(mol.NumAtoms()));
+  text += "data_" + BlockName(mol.GetTitle()) + "\n\n";
   AppendLine(text, "_symmetry_cell_setting            ", entry.GetCrystalSystem());
   AppendLine(text, "_symmetry_space_group_name_H-M    ", QuotedName(entry.GetSpaceGroupNameHM()));
   AppendLine(text, "_space_group_name_Hall   ", QuotedName(entry.GetSpaceGroupNameHall()));
@@ -118,22 +128,24 @@ bool QZWriteCifCrystalMolecule(qzmolostream& out, QZMolBase& mol, std::uint32_t 
     }
   }
   text += '\n';
-  VecOfCifFileAtomSites sites;
-  if (entry.GetCifFileAtomSitesFromMol(sites, mol) && !sites.empty()) {
+  std::vector<QZAtomBase*> atoms;
+  std::vector<double> fractional;
+  if (AtomsAndFractionalCoordinates(entry, mol, atoms, fractional)) {
     text += "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
             "_atom_site_fract_z\n";
-    for (std::size_t i = 0; i < sites.size(); ++i) {
-      const CifFileAtomSite& site = sites[i];
-      std::string symbol = QZGetAtomicSymbol(site.atomicNum);
-      if (symbol.empty()) symbol = "?";
-      std::string label = site.label.empty() ? symbol + std::to_string(i + 1) : site.label;
+    std::string label;
+    for (std::size_t i = 0; i < atoms.size(); ++i) {
+      const char* symbol = QZGetAtomicSymbol(atoms[i]->GetAtomicNum());
+      if (*symbol == '\0') symbol = "?";
+      const char* name = atoms[i]->GetName();
+      label = name != nullptr && *name != '\0' ? std::string(name) : symbol + std::to_string(i + 1);
       QZQuoteCIFValue(label, 0);
       text += label;
       text += ' ';
       text += symbol;
-      for (const double x : site.fracCoords) {
+      for (std::size_t axis = 0; axis < 3; ++axis) {
         text += ' ';
-        AppendNumber(text, x);
+        AppendNumber(text, fractional[3 * i + axis]);
       }
       text += '\n';
     }
