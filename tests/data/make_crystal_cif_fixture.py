@@ -46,6 +46,15 @@ def hill(symbols):
     return "".join(s + (str(counts[s]) if counts[s] > 1 else "") for s in order)
 
 
+def structure(block, out):
+    """gemmi's small structure of the block, its "block" and "cell" lines appended to out."""
+    st = gemmi.make_small_structure_from_block(block)
+    c = st.cell
+    out.append("block " + block.name)
+    out.append("cell %r %r %r %r %r %r" % (c.a, c.b, c.c, c.alpha, c.beta, c.gamma))
+    return st
+
+
 def block_texts(text):
     """The text of each block, cut at the lines that start with data_."""
     starts = [i for i, line in enumerate(text.split("\n")) if line.startswith("data_")]
@@ -66,10 +75,7 @@ def main():
     for block, text in zip(gemmi.cif.read(PATH), texts):
         if block.find_value("_cell_length_a") is None:
             continue
-        st = gemmi.make_small_structure_from_block(block)
-        c = st.cell
-        out.append("block " + block.name)
-        out.append("cell %r %r %r %r %r %r" % (c.a, c.b, c.c, c.alpha, c.beta, c.gamma))
+        st = structure(block, out)
         out.append("hm " + st.spacegroup_hm)
         kept = []
         for site in st.sites:
@@ -104,11 +110,7 @@ def write_files():
         for block in document:
             if block.find_value("_cell_length_a") is None:
                 continue
-            st = gemmi.make_small_structure_from_block(block)
-            c = st.cell
-            out.append("block " + block.name)
-            out.append("cell %r %r %r %r %r %r" % (c.a, c.b, c.c, c.alpha, c.beta, c.gamma))
-            for site in st.sites:
+            for site in structure(block, out).sites:
                 out.append("site %s %s %d %r %r %r" % (site.label, site.element.name, site.charge, site.fract.x,
                                                        site.fract.y, site.fract.z))
             out.append("end")

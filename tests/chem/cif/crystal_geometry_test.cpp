@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <random>
@@ -116,17 +117,29 @@ TEST(CrystalGeometryTest, BondRules) {
   EXPECT_EQ(GetBondMatrixForCifFileAtomSites(face, true, true, kCube10), (std::vector<CifSiteBond>{{0, 1}}));
 }
 
+// The matrix of a random cell: lengths from shortest up to shortest + lengthRange, angles
+// (radians) from angleMin up to angleMin + angleRange; empty when the cell has none. a is
+// the first length.
+std::vector<double> RandomCellMatrix(std::mt19937& random, const std::array<double, 3>& shortest, double lengthRange,
+                                     double angleMin, double angleRange, double& a) {
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::vector<double> cell(6);
+  for (std::size_t i = 0; i < 3; ++i) cell[i] = shortest[i] + lengthRange * unit(random);
+  for (std::size_t i = 3; i < 6; ++i) cell[i] = angleMin + angleRange * unit(random);
+  a = cell[0];
+  std::vector<double> m;
+  QZCifFileEntry("", "", "", "", 1, cell, {"x,y,z"}, {}).GetFractionalToCartesianMatrix(m);
+  return m;
+}
+
 TEST(CrystalGeometryTest, GridFindsThePairwiseBondsOnRandomCells) {
   std::mt19937 random(46);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   const unsigned elements[] = {1, 1, 6, 7, 8, 16};
   for (int trial = 0; trial < 60; ++trial) {
-    const double a = 3 + 12 * unit(random), b = 3 + 12 * unit(random), c = 3 + 12 * unit(random);
-    const double alpha = 1.2 + 0.7 * unit(random), beta = 1.2 + 0.7 * unit(random), gamma = 1.2 + 0.7 * unit(random);
-    std::vector<double> m;
-    if (!QZCifFileEntry("", "", "", "", 1, {a, b, c, alpha, beta, gamma}, {"x,y,z"}, {})
-             .GetFractionalToCartesianMatrix(m))
-      continue;
+    double a = 0;
+    const std::vector<double> m = RandomCellMatrix(random, {3, 3, 3}, 12, 1.2, 0.7, a);
+    if (m.empty()) continue;
     VecOfCifFileAtomSites sites;
     const int n = 2 + trial;
     for (int i = 0; i < n; ++i) {
@@ -156,12 +169,9 @@ TEST(CrystalGeometryTest, GridFindsThePairwiseBondsOnDenseCells) {
   const unsigned elements[] = {1, 1, 6, 7, 8};
   const double faces[] = {0.0, 1.0, -1e-17, 1.0 - 1e-16, 0.5, -2.0, 3.0 + 1e-12};
   for (int trial = 0; trial < 12; ++trial) {
-    const double a = 8 + 20 * unit(random), b = 8 + 20 * unit(random), c = 4 + 20 * unit(random);
-    const double alpha = 1.1 + 0.9 * unit(random), beta = 1.1 + 0.9 * unit(random), gamma = 1.1 + 0.9 * unit(random);
-    std::vector<double> m;
-    if (!QZCifFileEntry("", "", "", "", 1, {a, b, c, alpha, beta, gamma}, {"x,y,z"}, {})
-             .GetFractionalToCartesianMatrix(m))
-      continue;
+    double a = 0;
+    const std::vector<double> m = RandomCellMatrix(random, {8, 8, 4}, 20, 1.1, 0.9, a);
+    if (m.empty()) continue;
     VecOfCifFileAtomSites sites;
     for (int i = 0; i < 400; ++i) {
       std::vector<double> f(3);
