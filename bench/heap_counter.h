@@ -19,6 +19,10 @@ namespace QZBench {
 
 inline std::atomic<long long> g_allocations{0};
 inline std::atomic<long long> g_liveBytes{0};
+// The most heap in use at once since the last ResetPeakBytes.
+inline std::atomic<long long> g_peakBytes{0};
+
+inline void ResetPeakBytes() { g_peakBytes.store(g_liveBytes.load(std::memory_order_relaxed)); }
 
 // The heap kept per object by the objects make(i) gives for i below count, all alive at
 // once. They are made on a new thread, whose pool caches start empty, so pooled cells
@@ -45,7 +49,11 @@ double HeapBytesPerObject(std::size_t count, Make make) {
 void* operator new(std::size_t size) {
   QZBench::g_allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size == 0 ? 1 : size)) {
-    QZBench::g_liveBytes.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+    const long long size = static_cast<long long>(malloc_usable_size(p));
+    const long long live = QZBench::g_liveBytes.fetch_add(size, std::memory_order_relaxed) + size;
+    long long peak = QZBench::g_peakBytes.load(std::memory_order_relaxed);
+    while (live > peak && !QZBench::g_peakBytes.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
+    }
     return p;
   }
   throw std::bad_alloc();

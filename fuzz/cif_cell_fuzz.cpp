@@ -2,7 +2,8 @@
 // up to kMaxSites sites (element byte and three doubles each), taken raw so that NaN,
 // infinities, huge and tiny values, thin and flat cells and sites on one point all come
 // up. The target builds the cell matrix, the bonds (direct and minimum image, checked
-// against each other's invariants), and the molecule with its fragments joined. No input
+// against each other's invariants), the reader's duplicate, periodic-image and hydrogen
+// checks of the sites, and the molecule with its fragments joined, which is written. No input
 // may crash, hang, trip a sanitizer or allocate much.
 //
 // A leading byte with the low bit set makes the cell's angles right angles, so that the
@@ -18,6 +19,9 @@
 #include "fuzz_support.h"
 #include "chem/cif/crystal_geometry.h"
 #include "chem/cif/crystal_records.h"
+#include "chem/cif/crystal_sites.h"
+#include "chem/cif/crystal_write.h"
+#include "chem/io/mol_ostream.h"
 #include "chem/model/mol_handle.h"
 
 using namespace QZChem;
@@ -65,8 +69,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto image = GetBondMatrixForCifFileAtomSites(block.sites.keptSites, false, true, matrix);
     for (const auto& [i, k] : direct) Check(i < k && k < block.sites.keptSites.size());
     for (const auto& [i, k] : image) Check(i < k && k < block.sites.keptSites.size());
+    // The reader's site checks: what the duplicate search keeps has no periodic image.
+    VecOfCifFileAtomSites unique, duplicates;
+    if (RemoveDuplicateCifFileAtomSites(unique, duplicates, block.sites.keptSites, matrix)) {
+      Check(unique.size() + duplicates.size() == block.sites.keptSites.size());
+      Check(CheckCifFileAtomSitesForPeriodicImages(unique, matrix));
+    }
+    block.sites.CheckHydrogenSites(matrix);
   }
   QZGraphMol mol;
-  if (block.MakeMol(*mol)) Check(mol->NumAtoms() == block.sites.keptSites.size());
+  if (block.MakeMol(*mol)) {
+    Check(mol->NumAtoms() == block.sites.keptSites.size());
+    qzmolostream out;
+    out.openstring();
+    Check(QZWriteCifCrystalMolecule(out, *mol, 0));
+  }
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <limits>
 
+#include "chem/cif/internal/crystal_site_grid.h"
 #include "chem/model/elements.h"
 
 namespace QZChem {
@@ -40,11 +41,41 @@ double SiteDistance(const CifFileAtomSite& s1, const CifFileAtomSite& s2, bool m
 constexpr double kBondMargin = 0.45;
 constexpr double kHydrogenMargin = 0.9;
 
-// Candidate pairs (j < k) whose Cartesian positions may lie closer than the cell width:
-// a grid of cells at least that wide over the finite positions, at most about one cell
-// per site. Sites whose positions overflow are paired among themselves only (against a
-// finite position their difference overflows too); sites without finite fractional
-// coordinates have no candidate.
+using Cif::GridCell;
+using CellList = std::array<std::size_t, 27>;
+
+// Calls visit(j, k) once for every pair j < k of gridded sites whose cells are
+// neighbours: flatCell(i) is the cell of site i among numCells, neighbours(i, out) fills
+// out with the distinct cells next to site i's cell (its own included) and answers how
+// many.
+template <class FlatCell, class Neighbours, class Visit>
+void ForEachPairInNeighbourCells(const std::vector<std::uint32_t>& gridded, std::size_t numCells,
+                                 FlatCell flatCell, Neighbours neighbours, Visit visit) {
+  std::vector<std::size_t> start(numCells + 1, 0);
+  for (const std::uint32_t i : gridded) ++start[flatCell(i) + 1];
+  for (std::size_t c = 0; c < numCells; ++c) start[c + 1] += start[c];
+  std::vector<std::uint32_t> members(gridded.size());
+  {
+    std::vector<std::size_t> fill(start.begin(), start.end() - 1);
+    for (const std::uint32_t i : gridded) members[fill[flatCell(i)]++] = i;
+  }
+  CellList near{};
+  for (const std::uint32_t j : gridded) {
+    const std::size_t numNear = neighbours(j, near);
+    for (std::size_t x = 0; x < numNear; ++x)
+      for (std::size_t p = start[near[x]]; p < start[near[x] + 1]; ++p)
+        if (members[p] > j) visit(j, members[p]);
+  }
+}
+
+// Cells per axis of a grid over the given number of sites: about the cube root of it.
+double MostCellsPerAxis(std::size_t numSites) { return std::ceil(std::cbrt(static_cast<double>(numSites))) + 1.0; }
+
+// Candidate pairs (j < k) whose Cartesian positions may lie closer than the width: a grid
+// of cells at least that wide over the finite positions, at most about one cell per site.
+// Sites whose positions overflow are paired among themselves only (against a finite
+// position their difference overflows too); sites without finite fractional coordinates
+// have no candidate.
 template <class Visit>
 void ForEachCandidatePair(const VecOfCifFileAtomSites& sites, const std::vector<double>& m, double width,
                           Visit visit) {
@@ -78,8 +109,8 @@ void ForEachCandidatePair(const VecOfCifFileAtomSites& sites, const std::vector<
   // The positions are rounded products: widen the cells a little so that no pair within
   // the width by the exact rule falls two cells apart.
   width = width * (1.0 + 1e-9) + 1e-9 * (1.0 + largest);
-  const double perAxis = std::ceil(std::cbrt(static_cast<double>(gridded.size()))) + 1.0;
-  std::array<std::size_t, 3> cells{};
+  const double perAxis = MostCellsPerAxis(gridded.size());
+  GridCell cells{};
   Vec3 cellWidth{};
   for (std::size_t a = 0; a < 3; ++a) {
     const double extent = hi[a] - lo[a];
@@ -93,33 +124,95 @@ void ForEachCandidatePair(const VecOfCifFileAtomSites& sites, const std::vector<
     if (!(q > 0.0)) return 0;  // also a NaN from an infinite width
     return q >= static_cast<double>(cells[a] - 1) ? cells[a] - 1 : static_cast<std::size_t>(q);
   };
-  const std::size_t numCells = cells[0] * cells[1] * cells[2];
-  std::vector<std::array<std::size_t, 3>> cellIndex(n);
-  std::vector<std::size_t> start(numCells + 1, 0);
-  for (const std::uint32_t i : gridded) {
-    for (std::size_t a = 0; a < 3; ++a) cellIndex[i][a] = cellOf(a, xyz[i][a]);
-    ++start[(cellIndex[i][0] * cells[1] + cellIndex[i][1]) * cells[2] + cellIndex[i][2] + 1];
-  }
-  for (std::size_t c = 0; c < numCells; ++c) start[c + 1] += start[c];
-  std::vector<std::uint32_t> members(gridded.size());
-  {
-    std::vector<std::size_t> fill(start.begin(), start.end() - 1);
-    for (const std::uint32_t i : gridded)
-      members[fill[(cellIndex[i][0] * cells[1] + cellIndex[i][1]) * cells[2] + cellIndex[i][2]]++] = i;
-  }
-  for (const std::uint32_t j : gridded) {
-    const auto& c = cellIndex[j];
+  std::vector<GridCell> cell(n);
+  for (const std::uint32_t i : gridded)
+    for (std::size_t a = 0; a < 3; ++a) cell[i][a] = cellOf(a, xyz[i][a]);
+  auto flat = [&](const GridCell& c) { return (c[0] * cells[1] + c[1]) * cells[2] + c[2]; };
+  auto neighbours = [&](std::uint32_t i, CellList& out) {
+    std::size_t used = 0;
+    const GridCell& c = cell[i];
     for (std::size_t x = c[0] == 0 ? 0 : c[0] - 1; x <= std::min(c[0] + 1, cells[0] - 1); ++x)
       for (std::size_t y = c[1] == 0 ? 0 : c[1] - 1; y <= std::min(c[1] + 1, cells[1] - 1); ++y)
-        for (std::size_t z = c[2] == 0 ? 0 : c[2] - 1; z <= std::min(c[2] + 1, cells[2] - 1); ++z) {
-          const std::size_t cell = (x * cells[1] + y) * cells[2] + z;
-          for (std::size_t p = start[cell]; p < start[cell + 1]; ++p)
-            if (members[p] > j) visit(j, members[p]);
-        }
-  }
+        for (std::size_t z = c[2] == 0 ? 0 : c[2] - 1; z <= std::min(c[2] + 1, cells[2] - 1); ++z)
+          out[used++] = flat({x, y, z});
+    return used;
+  };
+  ForEachPairInNeighbourCells(
+      gridded, cells[0] * cells[1] * cells[2], [&](std::uint32_t i) { return flat(cell[i]); }, neighbours, visit);
+}
+
+Vec3 Cross(const Vec3& u, const Vec3& v) {
+  return {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+}
+
+// Fractional coordinates up to this magnitude differ by less than 1e-9 of their rounding.
+constexpr double kLargestGriddedFraction = 1e6;
+
+// Candidate pairs (j < k) whose minimum-image distance may lie within the width.
+template <class Visit>
+void ForEachMinimumImageCandidatePair(const VecOfCifFileAtomSites& sites, const std::vector<double>& m,
+                                      double width, Visit visit) {
+  const Cif::PeriodicSiteGrid grid(sites, m, width);
+  const std::uint32_t n = static_cast<std::uint32_t>(sites.size());
+  for (const std::uint32_t i : grid.Loose())
+    for (std::uint32_t k = 0; k < n; ++k)
+      if (k != i && (!grid.IsLoose(k) || k > i)) visit(std::min(i, k), std::max(i, k));
+  ForEachPairInNeighbourCells(
+      grid.Gridded(), grid.NumCells(), [&](std::uint32_t i) { return grid.FlatCellOf(i); },
+      [&](std::uint32_t i, CellList& out) { return grid.NeighbourCells(i, out); }, visit);
 }
 
 }  // namespace
+
+Cif::PeriodicSiteGrid::PeriodicSiteGrid(const VecOfCifFileAtomSites& sites, const std::vector<double>& m,
+                                        double reach)
+    : cell_(sites.size()), isLoose_(sites.size(), false) {
+  for (std::size_t i = 0; i < sites.size(); ++i) {
+    bool inGrid = true;
+    for (std::size_t a = 0; a < 3; ++a) inGrid = inGrid && std::fabs(Coordinate(sites[i], a)) <= kLargestGriddedFraction;
+    (inGrid ? gridded_ : loose_).push_back(static_cast<std::uint32_t>(i));
+    isLoose_[i] = !inGrid;
+  }
+  if (m.size() != 9) return;
+  const Vec3 axes[3] = {{m[0], m[3], m[6]}, {m[1], m[4], m[7]}, {m[2], m[5], m[8]}};
+  const Vec3 across[3] = {Cross(axes[1], axes[2]), Cross(axes[2], axes[0]), Cross(axes[0], axes[1])};
+  const double volume = std::fabs(axes[0][0] * across[0][0] + axes[0][1] * across[0][1] + axes[0][2] * across[0][2]);
+  // A volume far below the product of the axis lengths has lost its digits to rounding.
+  const bool sound = std::isfinite(volume) && std::isfinite(reach) && volume > 0.0 &&
+                     volume >= 1e-6 * Length(axes[0]) * Length(axes[1]) * Length(axes[2]);
+  const double perAxis = MostCellsPerAxis(gridded_.size());
+  for (std::size_t a = 0; a < 3 && sound; ++a) {
+    // Widened for the rounding of the positions and of the distances measured.
+    const double fraction = reach * Length(across[a]) / volume * (1.0 + 1e-6) + 1e-9;
+    const double wanted = std::isfinite(fraction) && fraction > 0.0 ? std::floor(1.0 / fraction) : 1.0;
+    cells_[a] = static_cast<std::size_t>(std::clamp(wanted, 1.0, perAxis));
+  }
+  for (const std::uint32_t i : gridded_)
+    for (std::size_t a = 0; a < 3; ++a) {
+      const double x = Coordinate(sites[i], a);
+      const double q = (x - std::floor(x)) * static_cast<double>(cells_[a]);
+      cell_[i][a] = std::min(static_cast<std::size_t>(q), cells_[a] - 1);
+    }
+}
+
+std::size_t Cif::PeriodicSiteGrid::NeighbourCells(std::uint32_t site, std::array<std::size_t, 27>& out) const {
+  std::array<std::array<std::size_t, 3>, 3> near{};
+  std::array<std::size_t, 3> numNear{};
+  for (std::size_t a = 0; a < 3; ++a) {
+    const std::size_t i = cell_[site][a], count = cells_[a];
+    if (count <= 3) {
+      for (std::size_t x = 0; x < count; ++x) near[a][numNear[a]++] = x;
+    } else {
+      near[a] = {(i + count - 1) % count, i, (i + 1) % count};
+      numNear[a] = 3;
+    }
+  }
+  std::size_t used = 0;
+  for (std::size_t x = 0; x < numNear[0]; ++x)
+    for (std::size_t y = 0; y < numNear[1]; ++y)
+      for (std::size_t z = 0; z < numNear[2]; ++z) out[used++] = Flat({near[0][x], near[1][y], near[2][z]});
+  return used;
+}
 
 std::vector<double> FractionalToCartesian(const std::vector<double>& cellMatrix, double x, double y, double z) {
   const Vec3 v = Multiply(cellMatrix, x, y, z);
@@ -166,13 +259,11 @@ std::vector<CifSiteBond> GetBondMatrixForCifFileAtomSites(const VecOfCifFileAtom
       ++neighbours[k];
     }
   };
-  if (minimumImage) {
-    // Minimum-image distances do not follow Cartesian positions: every pair is measured.
-    for (std::uint32_t j = 0; j < n; ++j)
-      for (std::uint32_t k = j + 1; k < n; ++k) tryPair(j, k);
-  } else {
-    ForEachCandidatePair(sites, cellMatrix, 2.0 * largestRadius + kBondMargin, tryPair);
-  }
+  const double width = 2.0 * largestRadius + kBondMargin;
+  if (minimumImage)
+    ForEachMinimumImageCandidatePair(sites, cellMatrix, width, tryPair);
+  else
+    ForEachCandidatePair(sites, cellMatrix, width, tryPair);
   if (hydrogenRule) {
     auto isRuled = [&](std::uint32_t i) { return sites[i].atomicNum == 1 && neighbours[i] != 1; };
     std::erase_if(bonds, [&](const CifSiteBond& b) { return isRuled(b.first) || isRuled(b.second); });

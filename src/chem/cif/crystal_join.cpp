@@ -29,10 +29,11 @@ constexpr double kContactMargin = 0.45;
 constexpr double kAxisTolerance = 5e-8;
 constexpr double kMaxTranslationsTried = 100000.0;
 
-// One fragment or cluster: atoms by position (element, name, coordinates) and bonds
-// between positions.
+// One fragment or cluster: atoms by position (element, formal charge, name,
+// coordinates) and bonds between positions.
 struct Fragment {
   std::vector<unsigned> atomicNums;
+  std::vector<int> charges;
   std::vector<std::string> names;
   std::vector<Vec3> xyz;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> bonds;
@@ -40,6 +41,7 @@ struct Fragment {
   std::size_t Size() const { return atomicNums.size(); }
   void AddAtom(const Fragment& source, std::size_t i, const Vec3& shift) {
     atomicNums.push_back(source.atomicNums[i]);
+    charges.push_back(source.charges[i]);
     names.push_back(source.names[i]);
     xyz.push_back({source.xyz[i][0] + shift[0], source.xyz[i][1] + shift[1], source.xyz[i][2] + shift[2]});
   }
@@ -164,6 +166,7 @@ std::vector<Fragment> Fragments(const QZMolBase& mol) {
     Fragment& f = fragments[static_cast<std::size_t>(parts[idx]) - 1];
     position[idx] = static_cast<std::uint32_t>(f.Size());
     f.atomicNums.push_back(atom->GetAtomicNum());
+    f.charges.push_back(atom->GetFormalCharge());
     const char* name = atom->GetName();
     f.names.emplace_back(name != nullptr ? name : "");
     Vec3 p{};
@@ -293,6 +296,7 @@ bool CombineFragmentsAcrossLatticeTranslations(QZMolBase& mol, const std::vector
     for (std::size_t i = 0; i < cluster.Size(); ++i) {
       QZAtomBase* atom = mol.NewAtom(0u);
       atom->SetAtomicNum(cluster.atomicNums[i]);
+      if (cluster.charges[i] != 0) atom->SetFormalCharge(cluster.charges[i]);
       atom->SetName(cluster.names[i]);
       mol.SetCoords(atom, cluster.xyz[i].data());
       atoms.push_back(atom);

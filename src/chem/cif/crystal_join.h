@@ -15,9 +15,9 @@ class QZMolBase;
 using QZLatticeTranslation = std::array<int, 3>;
 
 // Replaces the molecule's atoms and bonds by its clusters, in order (atoms keep element,
-// name and coordinates; every bond is single). A molecule of one fragment is left alone.
-// False for a molecule without atoms or when a translation search fails; the molecule is
-// then left as it was.
+// formal charge, name and coordinates; every bond is single). A molecule of one fragment
+// is left alone. False for a molecule without atoms or when a translation search fails;
+// the molecule is then left as it was.
 bool CombineFragmentsAcrossLatticeTranslations(QZMolBase& mol, const std::vector<double>& cellMatrix);
 
 // Every translation (ordered by i, then j, then k) that moves the fragment box [fragment

@@ -22,6 +22,7 @@ void CifAtomSiteSets::AddAtomsAndBondsToMol(QZMolBase& mol, bool makeBonds, cons
     QZAtomBase* atom = mol.NewAtom(0u);
     atom->SetAtomicNum(site.atomicNum);
     atom->SetName(site.label);
+    if (site.formalCharge != 0) atom->SetFormalCharge(site.formalCharge);
     if (site.fracCoords.size() == 3) {
       const std::vector<double> xyz =
           FractionalToCartesian(cellMatrix, site.fracCoords[0], site.fracCoords[1], site.fracCoords[2]);

@@ -102,4 +102,25 @@ bool QZCifFileEntry::GetFractionalToCartesianMatrix(std::vector<double>& matrix)
   return true;
 }
 
+bool QZCifFileEntry::CartesianToFractional(std::vector<double>& fractional, const std::vector<double>& cartesian) const {
+  fractional.clear();
+  if (!valid_ || cartesian.empty() || cartesian.size() % 3 != 0) return false;
+  const double a = cell_[0], b = cell_[1], c = cell_[2];
+  const double ca = std::cos(cell_[3]), cb = std::cos(cell_[4]), cg = std::cos(cell_[5]);
+  const double sg = std::sin(cell_[5]);
+  const double d = VolumeFactor(cell_[3], cell_[4], cell_[5]);
+  if (!(d > 0.0) || std::fabs(sg) < 0.01) return false;
+  const double root = std::sqrt(d);
+  const double f[9] = {1.0 / a, -cg / (a * sg), (cg * ca - cb) / (a * sg * root),
+                       0.0,     1.0 / (b * sg), -(ca - cg * cb) / (b * sg * root),
+                       0.0,     0.0,            sg / (c * root)};
+  fractional.resize(cartesian.size());
+  for (std::size_t i = 0; i < cartesian.size(); i += 3) {
+    const double x = cartesian[i], y = cartesian[i + 1], z = cartesian[i + 2];
+    for (std::size_t row = 0; row < 3; ++row)
+      fractional[i + row] = f[row * 3] * x + f[row * 3 + 1] * y + f[row * 3 + 2] * z;
+  }
+  return true;
+}
+
 }  // namespace QZChem

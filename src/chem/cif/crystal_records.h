@@ -16,6 +16,9 @@
 namespace QZChem {
 
 class QZMolBase;
+namespace Cif {
+struct CrystalDocumentBlock;
+}
 
 // One atom site.
 struct CifFileAtomSite {
@@ -29,6 +32,7 @@ struct CifFileAtomSite {
 
   std::string label;
   std::uint32_t atomicNum = 0;      // 0: unknown element
+  int formalCharge = 0;             // from a type symbol such as "O2-"
   double occupancy = -1.0;          // -1: not given
   std::vector<double> fracCoords;   // x, y, z as read, not wrapped
 };
@@ -60,9 +64,25 @@ class QZCifFileEntry {
                  std::string spaceGroupNameHall, std::uint32_t spaceGroupNumber, const std::vector<double>& cell,
                  const VecOfSymmopStrings& symmetryOperations, ExtraCifFields extraFields);
 
+  // The crystal data stored on the molecule (crystal_data.h): title, names, number (0
+  // outside 1-230), extra fields, and cell and operations when the cell passes
+  // IsValidUnitCell and there is an operation. Stays the default record when the
+  // molecule has none.
+  explicit QZCifFileEntry(const QZMolBase& mol);
+
   // The cell matrix; false, with the output empty, for an invalid record, a cell whose
   // squared volume factor is not positive or |sin gamma| below 0.01.
   bool GetFractionalToCartesianMatrix(std::vector<double>& matrix) const;
+
+  // Fractional coordinates of a flat list of Cartesian x, y, z triples, through the
+  // inverse of the cell matrix. False, with the output empty, for an invalid record, no
+  // triple or a length that is not a multiple of 3, and a flat cell (squared volume
+  // factor not positive or |sin gamma| below 0.01).
+  bool CartesianToFractional(std::vector<double>& fractional, const std::vector<double>& cartesian) const;
+  // One site per atom of the molecule, in atom order: label the atom's name, its atomic
+  // number, no occupancy, its fractional position. False, with the output empty, when
+  // CartesianToFractional fails (a molecule without atoms too).
+  bool GetCifFileAtomSitesFromMol(VecOfCifFileAtomSites& sites, const QZMolBase& mol) const;
 
   // Stores the record as crystal data on the molecule (see crystal_data.h); false for an
   // invalid record.
@@ -98,6 +118,23 @@ struct CifAtomSiteSets {
   static void AddAtomsAndBondsToMol(QZMolBase& mol, bool makeBonds, const std::string& title,
                                     const VecOfCifFileAtomSites& sites, const std::vector<double>& cellMatrix);
 
+  // Reads the atom sites of the document's first block (GetCifFileAtomSitesFromCifDocument),
+  // filters them as the flavor asks (FilterSites) and checks the kept ones for periodic
+  // images and hydrogens (CheckCifFileAtomSitesForPeriodicImages, CheckHydrogenSites).
+  // False, with the warning of the failing step, when one fails. Leaves success alone.
+  bool Read(const std::vector<Cif::CrystalDocumentBlock>& document, std::uint32_t flavor,
+            const std::vector<double>& cellMatrix);
+  // Kept sites := the read sites, then by the flavor's bits: 0x100 sets the occupancy of
+  // every site whose label holds '?' to 0; 0x10 moves the sites of occupancy at most 0.55
+  // to the dropped ones; 0x20 moves the sites that coincide with an earlier kept one
+  // (RemoveDuplicateCifFileAtomSites) to the dropped ones. False when the duplicate
+  // search fails.
+  bool FilterSites(std::uint32_t flavor, const std::vector<double>& cellMatrix);
+  // True when every kept hydrogen site has exactly one neighbour by minimum-image
+  // distances with the hydrogen rule; else the warning "hydrogen atom site not uniquely
+  // bonded!" with the site and its neighbours, and false. Changes nothing.
+  bool CheckHydrogenSites(const std::vector<double>& cellMatrix) const;
+
   bool success = false;
   VecOfCifFileAtomSites readSites;     // every site, file order
   VecOfCifFileAtomSites keptSites;     // the sites that become atoms
@@ -106,6 +143,13 @@ struct CifAtomSiteSets {
 
 // Everything read from one block.
 struct CifCrystalBlock {
+  CifCrystalBlock() = default;
+  // Reads a parsed block: symmetry, cell and extra fields of the document into the
+  // record, then the atom sites with the flavor. Valid when every step succeeds; the
+  // record is kept once it is valid, the sites only when they were read.
+  CifCrystalBlock(const std::vector<Cif::CrystalDocumentBlock>& document, const std::string& title,
+                  std::uint32_t flavor);
+
   // Builds the molecule: atoms and bonds of the kept sites, fragments joined across
   // lattice translations, the crystal data stored. False when the block is not valid,
   // its cell gives no matrix, its sites were not read, or a step fails; what was added

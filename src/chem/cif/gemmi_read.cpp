@@ -18,6 +18,7 @@
 
 #include "chem/cif/cif_metadata.h"
 #include "chem/cif/internal/chem_comp_records.h"
+#include "chem/cif/internal/crystal_document.h"
 #include "chem/cif/internal/mmcif_records.h"
 #include "chem/model/elements.h"
 #include "system/error_handler.h"
@@ -348,3 +349,56 @@ void QZParseMMCIFBlock(const std::string& text, QZMMCIFStructureRecord& structur
 }
 
 }  // namespace QZChem
+
+// Crystal blocks: the items and the loop columns the reader reads of every block, moved
+// out of gemmi's document, tags in lower case.
+namespace QZChem::Cif {
+
+namespace {
+
+bool IsCrystalLoopTag(const std::string& lowerTag) {
+  for (const char* tag : kCrystalLoopTags)
+    if (lowerTag == tag) return true;
+  return false;
+}
+
+}  // namespace
+
+bool ParseCrystalDocument(const std::string& text, CrystalDocument& document) {
+  document.clear();
+  try {
+    // Grammar errors arrive as tao::pegtl::parse_error, the checks after parsing (a
+    // duplicate tag or block name, a tag without value) as std::runtime_error.
+    cif::Document parsed = cif::read_memory(text.data(), text.size(), "string");
+    document.reserve(parsed.blocks.size());
+    for (cif::Block& block : parsed.blocks) {
+      CrystalDocumentBlock& out = document.emplace_back();
+      out.name = block.name;
+      for (cif::Item& item : block.items) {
+        if (item.type == cif::ItemType::Pair) {
+          out.pairs.emplace_back(gemmi::to_lower(item.pair[0]), std::move(item.pair[1]));
+        } else if (item.type == cif::ItemType::Loop) {
+          const std::size_t width = item.loop.tags.size();
+          if (width == 0) continue;
+          const std::size_t rows = item.loop.values.size() / width;
+          for (std::size_t t = 0; t < width; ++t) {
+            std::string tag = gemmi::to_lower(item.loop.tags[t]);
+            if (!IsCrystalLoopTag(tag)) continue;
+            std::vector<std::string> values;
+            values.reserve(rows);
+            for (std::size_t r = 0; r < rows; ++r) values.push_back(std::move(item.loop.values[r * width + t]));
+            out.columns.emplace_back(std::move(tag), std::move(values));
+          }
+        }
+      }
+    }
+    return true;
+  } catch (const std::exception& error) {
+    document.clear();
+    QZSystem::QZGlobalErrorHandler.Warning(
+        "Failed to parse CIF file, file is potentially incomplete or corrupted: %s", error.what());
+    return false;
+  }
+}
+
+}  // namespace QZChem::Cif

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <random>
@@ -116,17 +117,29 @@ TEST(CrystalGeometryTest, BondRules) {
   EXPECT_EQ(GetBondMatrixForCifFileAtomSites(face, true, true, kCube10), (std::vector<CifSiteBond>{{0, 1}}));
 }
 
+// The matrix of a random cell: lengths from shortest up to shortest + lengthRange, angles
+// (radians) from angleMin up to angleMin + angleRange; empty when the cell has none. a is
+// the first length.
+std::vector<double> RandomCellMatrix(std::mt19937& random, const std::array<double, 3>& shortest, double lengthRange,
+                                     double angleMin, double angleRange, double& a) {
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::vector<double> cell(6);
+  for (std::size_t i = 0; i < 3; ++i) cell[i] = shortest[i] + lengthRange * unit(random);
+  for (std::size_t i = 3; i < 6; ++i) cell[i] = angleMin + angleRange * unit(random);
+  a = cell[0];
+  std::vector<double> m;
+  QZCifFileEntry("", "", "", "", 1, cell, {"x,y,z"}, {}).GetFractionalToCartesianMatrix(m);
+  return m;
+}
+
 TEST(CrystalGeometryTest, GridFindsThePairwiseBondsOnRandomCells) {
   std::mt19937 random(46);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   const unsigned elements[] = {1, 1, 6, 7, 8, 16};
   for (int trial = 0; trial < 60; ++trial) {
-    const double a = 3 + 12 * unit(random), b = 3 + 12 * unit(random), c = 3 + 12 * unit(random);
-    const double alpha = 1.2 + 0.7 * unit(random), beta = 1.2 + 0.7 * unit(random), gamma = 1.2 + 0.7 * unit(random);
-    std::vector<double> m;
-    if (!QZCifFileEntry("", "", "", "", 1, {a, b, c, alpha, beta, gamma}, {"x,y,z"}, {})
-             .GetFractionalToCartesianMatrix(m))
-      continue;
+    double a = 0;
+    const std::vector<double> m = RandomCellMatrix(random, {3, 3, 3}, 12, 1.2, 0.7, a);
+    if (m.empty()) continue;
     VecOfCifFileAtomSites sites;
     const int n = 2 + trial;
     for (int i = 0; i < n; ++i) {
@@ -148,16 +161,44 @@ TEST(CrystalGeometryTest, GridFindsThePairwiseBondsOnRandomCells) {
   }
 }
 
+// Many sites, so that both grids have several cells along each axis; positions on and
+// just beside the cell faces and far outside the cell.
+TEST(CrystalGeometryTest, GridFindsThePairwiseBondsOnDenseCells) {
+  std::mt19937 random(47);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const unsigned elements[] = {1, 1, 6, 7, 8};
+  const double faces[] = {0.0, 1.0, -1e-17, 1.0 - 1e-16, 0.5, -2.0, 3.0 + 1e-12};
+  for (int trial = 0; trial < 12; ++trial) {
+    double a = 0;
+    const std::vector<double> m = RandomCellMatrix(random, {8, 8, 4}, 20, 1.1, 0.9, a);
+    if (m.empty()) continue;
+    VecOfCifFileAtomSites sites;
+    for (int i = 0; i < 400; ++i) {
+      std::vector<double> f(3);
+      for (double& x : f) x = random() % 10 == 0 ? faces[random() % 7] : -1.5 + 4 * unit(random);
+      sites.emplace_back("X", elements[random() % 5], f[0], f[1], f[2]);
+    }
+    for (const bool minimumImage : {false, true})
+      EXPECT_EQ(GetBondMatrixForCifFileAtomSites(sites, true, minimumImage, m),
+                PairwiseBonds(sites, true, minimumImage, m))
+          << trial << minimumImage;
+  }
+}
+
 TEST(CrystalGeometryTest, HostileSitesFinish) {
   const double nan = std::nan("");
   VecOfCifFileAtomSites sites{{"A", 6, nan, 0, 0},     {"B", 6, INFINITY, 0, 0}, {"C", 6, 1e307, 0, 0},
                               {"D", 6, 1e307, 0, 0},   {"E", 6, 1e12, 0, 0},     {"F", 6, -1e12, 0, 0},
                               {"G", 1, 0.5, 0.5, 0.5}, {"H", 6, 0.5, 0.5, 0.5}};
   for (int i = 0; i < 200; ++i) sites.emplace_back("P", 1, 0.1, 0.1, 0.1);
-  const auto bonds = GetBondMatrixForCifFileAtomSites(sites, true, false, kCube10);
-  EXPECT_EQ(bonds, PairwiseBonds(sites, true, false, kCube10));
   const std::vector<double> tiny{1e-300, 0, 0, 0, 1e-300, 0, 0, 0, 1e-300};
-  EXPECT_EQ(GetBondMatrixForCifFileAtomSites(sites, true, false, tiny), PairwiseBonds(sites, true, false, tiny));
+  const std::vector<double> huge{1e300, 0, 0, 0, 1e300, 0, 0, 0, 1e300};
+  const std::vector<double> flat{10, 10, 0, 0, 1e-12, 0, 0, 0, 10};
+  for (const auto& m : {kCube10, tiny, huge, flat})
+    for (const bool minimumImage : {false, true})
+      EXPECT_EQ(GetBondMatrixForCifFileAtomSites(sites, true, minimumImage, m),
+                PairwiseBonds(sites, true, minimumImage, m))
+          << m[0] << minimumImage;
 }
 
 TEST(CrystalGeometryTest, AtomsAndSingleBondsOnTheMolecule) {

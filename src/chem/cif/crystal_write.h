@@ -1,0 +1,22 @@
+#pragma once
+// The writer of one small-molecule crystal data block.
+
+#include <cstdint>
+
+namespace QZChem {
+
+class QZMolBase;
+class qzmolostream;
+
+// Writes the molecule's crystal data (crystal_data.h) as one block: crystal system and
+// space group, the symmetry operations, the cell (angles in degrees) and one atom site
+// per atom with fractional coordinates, numbers to six significant digits. No bonds,
+// occupancies or extra fields. Blanks in the block name become '_' (an empty title gives
+// "molecule"), an unnamed atom is labelled by its symbol and 1-based position, an atom
+// without element has the type symbol "?". A cell too flat to invert writes no atom
+// sites. The flavor is not consulted. False, with the warning "Unable to write %s to a
+// %s" (title, format), when the molecule has no valid crystal data (nothing is written)
+// or the stream fails.
+bool QZWriteCifCrystalMolecule(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor);
+
+}  // namespace QZChem

@@ -1,0 +1,346 @@
+#include "chem/cif/crystal_read.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "chem/cif/crystal_data.h"
+#include "chem/cif/crystal_records.h"
+#include "chem/cif/crystal_write.h"
+#include "chem/cif/internal/crystal_document.h"
+#include "chem/io/format.h"
+#include "chem/io/mol_istream.h"
+#include "chem/io/mol_ostream.h"
+#include "chem/model/atom.h"
+#include "chem/model/mol_handle.h"
+#include "system/error_capture.h"
+#include "system/iterator.h"
+
+namespace QZChem {
+namespace {
+
+using QZSystem::QZErrorCapture;
+
+constexpr double kRight = std::numbers::pi / 2;
+
+const std::string kCell =
+    "_cell_length_a 10\n_cell_length_b 10\n_cell_length_c 10\n_cell_angle_alpha 90\n_cell_angle_beta 90\n"
+    "_cell_angle_gamma 90\n";
+const std::string kOperation = "_symmetry_equiv_pos_as_xyz 'x,y,z'\n";
+// Methanol's heavy atoms and its hydroxyl hydrogen, the carbon across the x face.
+const std::string kSites =
+    "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+    "_atom_site_fract_z\nO1 O 0.05 0.5 0.5\nC1 C 0.95 0.5 0.5\nH1 H 0.10 0.58 0.5\n";
+
+struct Read {
+  bool ok = false;
+  std::string messages;
+  std::string title;
+  unsigned atoms = 0;
+  unsigned bonds = 0;
+};
+
+Read ReadBlock(const std::string& name, const std::string& text, unsigned flavor = 0x41FF,
+               qzmolistream* stream = nullptr) {
+  qzmolistream own;
+  QZGraphMol mol;
+  QZErrorCapture capture;
+  Read r;
+  r.ok = QZReadCifCrystalBlock(stream != nullptr ? *stream : own, *mol, name, text, flavor);
+  r.messages = capture.Text();
+  r.title = mol->GetTitle();
+  r.atoms = mol->NumAtoms();
+  r.bonds = mol->NumBonds();
+  return r;
+}
+
+std::vector<double> Cell(const std::string& items) {
+  Cif::CrystalDocument document;
+  EXPECT_TRUE(Cif::ParseCrystalDocument("data_t\n" + items, document));
+  std::vector<double> cell;
+  GetUnitCellFromCifDocument(document, cell);
+  return cell;
+}
+
+TEST(CrystalReadTest, Cell) {
+  struct Case {
+    std::string from, to;  // replaced in the cell items
+    std::string message;
+  };
+  const std::vector<Case> cases{
+      {"_cell_length_a 10", "_cell_length_a ?", "bad _cell_length_a string: ?"},
+      {"_cell_length_c 10", "_cell_length_c inf", "bad _cell_length_c string: inf"},
+      {"_cell_angle_beta 90", "_cell_angle_beta ?", "bad _cell_angle_beta string: ?"},
+      {"_cell_angle_gamma 90", "_cell_angle_gamma 180.5", "unit cell angle gamma ( 180.500000 ) out of range"},
+      {"_cell_angle_alpha 90", "_cell_angle_alpha -1", "unit cell angle alpha ( -1.000000 ) out of range"},
+      {"_cell_length_b 10", "_cell_length_b -2", "unit cell sides a,b,c (10.000000 -2.000000 10.000000) are out of range"},
+      {"_cell_length_a 10\n", "", "Unit Cell Parameters missing from cif file!"},
+  };
+  for (const Case& c : cases) {
+    std::string items = kCell;
+    items.replace(items.find(c.from), c.from.size(), c.to);
+    QZErrorCapture capture;
+    EXPECT_TRUE(Cell(items).empty()) << c.to;
+    EXPECT_EQ(capture.Text(), c.message) << c.to;
+  }
+  std::string items = kCell;
+  items.replace(items.find("_cell_length_a 10"), 17, "_cell_length_a 10.123(4)");
+  EXPECT_EQ(Cell(items), (std::vector<double>{10.123, 10, 10, kRight, kRight, kRight}));
+}
+
+TEST(CrystalReadTest, Symmetry) {
+  struct Case {
+    const char* what;
+    std::string items;
+    bool ok;
+    std::string system, hm, hall;
+    std::uint32_t number;
+    VecOfSymmopStrings operations;
+  };
+  const std::vector<Case> cases{
+      {"nothing", "", false, "?", "?", "?", 0, {}},
+      {"both H-M tags, number 14",
+       "_symmetry_space_group_name_H-M 'P 21/c'\n_space_group_name_H-M_alt 'P 1 21/c 1'\n"
+       "_symmetry_Int_Tables_number 14\n_space_group_name_Hall '-P 2ybc'\n" + kOperation,
+       true, "?", "'P 21/c'", "'-P 2ybc'", 14, {"x,y,z"}},
+      {"both operation columns",
+       "loop_\n_space_group_symop_operation_xyz\nx,y,z\n-x,-y,-z\nloop_\n_symmetry_equiv_pos_as_xyz\n'x, y, z'\n"
+       "'-x, 1/2+y, 1/2-z'\n_space_group_IT_number ' 7x'\n_space_group_crystal_system monoclinic\n",
+       true, "monoclinic", "?", "?", 0, {"x, y, z", "-x, 1/2+y, 1/2-z"}},
+      {"the second column alone", "loop_\n_space_group_symop_operation_xyz\nx,y,z\n\"-x,-y,-z\"\n"
+                                  "_symmetry_Int_Tables_number 99999999999999999999\n",
+       true, "?", "?", "?", 4294967295u, {"x,y,z", "\"-x,-y,-z\""}},
+  };
+  for (const Case& c : cases) {
+    Cif::CrystalDocument document;
+    ASSERT_TRUE(Cif::ParseCrystalDocument("data_t\n" + c.items, document)) << c.what;
+    std::string system, hm, hall;
+    std::uint32_t number = 1;
+    VecOfSymmopStrings operations;
+    EXPECT_EQ(GetSymmetryFromCifDocument(document, system, hm, hall, number, operations), c.ok) << c.what;
+    EXPECT_EQ(system, c.system) << c.what;
+    EXPECT_EQ(hm, c.hm) << c.what;
+    EXPECT_EQ(hall, c.hall) << c.what;
+    EXPECT_EQ(number, c.number) << c.what;
+    EXPECT_EQ(operations, c.operations) << c.what;
+  }
+}
+
+TEST(CrystalReadTest, Blocks) {
+  struct Case {
+    const char* what;
+    std::string name, text;
+    bool ok;
+    std::string title;
+    unsigned atoms, bonds;
+    std::string messages;
+  };
+  const std::string block = kCell + kOperation + kSites;
+  const std::vector<Case> cases{
+      {"a whole molecule across the face", "m", block, true, "m", 3, 2, ""},
+      {"CSD_CIF_ removed", "CSD_CIF_ABCDEF", block, true, "ABCDEF", 3, 2, ""},
+      {"CSD_CIF_ alone kept", "CSD_CIF_", block, true, "CSD_CIF_", 3, 2, ""},
+      {"global without a file name", "global", block, true, "", 3, 2, ""},
+      {"no cell", "m", kOperation + kSites, true, "", 0, 0, ""},
+      {"no operation", "m", kCell + kSites, false, "", 0, 0, ""},
+      {"a site twice, 0x20 off", "m", block + "O2 O 1.05 0.5 0.5\n", false, "", 0, 0,
+       "atom site has a pbc image!\ntest site: O2 element: O; frac coords: (1.05, 0.5, 0.5) occupancy: 1\n"
+       "image site: O1 element: O; frac coords: (0.05, 0.5, 0.5) occupancy: 1"},
+      {"duplicate tag", "m", block + "_cell_length_a 11\n", false, "", 0, 0,
+       "Failed to parse CIF file, file is potentially incomplete or corrupted: "},
+      {"tag without value", "m", block + "_chemical_name_common\n", false, "", 0, 0,
+       "Failed to parse CIF file, file is potentially incomplete or corrupted: "},
+      {"not CIF", "m", "data_m\nloop_\n_a\n_b\n1\n", false, "", 0, 0,
+       "Failed to parse CIF file, file is potentially incomplete or corrupted: "},
+  };
+  for (const Case& c : cases) {
+    const unsigned flavor = std::string(c.what) == "a site twice, 0x20 off" ? 0x41DF : 0x41FF;
+    const Read r = ReadBlock(c.name, "data_" + c.name + "\n" + c.text, flavor);
+    EXPECT_EQ(r.ok, c.ok) << c.what;
+    EXPECT_EQ(r.title, c.title) << c.what;
+    EXPECT_EQ(r.atoms, c.atoms) << c.what;
+    EXPECT_EQ(r.bonds, c.bonds) << c.what;
+    EXPECT_EQ(r.messages.substr(0, c.messages.size()), c.messages) << c.what << ": " << r.messages;
+    if (c.messages.empty()) EXPECT_EQ(r.messages, "") << c.what;
+  }
+}
+
+TEST(CrystalReadTest, TitleFromTheFileName) {
+  const std::string name = testing::TempDir() + "crystal.form1.cif";
+  std::ofstream(name) << "data_global\n";
+  const std::string text = "data_global\n" + kCell + kOperation + kSites;
+  qzmolistream stream;
+  ASSERT_TRUE(stream.open(name.c_str()));
+  const std::string& path = stream.GetName();
+  const std::string expected = path.substr(0, path.find('.'));  // the path up to its first '.'
+  EXPECT_EQ(ReadBlock("global", text, 0x41FF, &stream).title, expected);
+  EXPECT_EQ(ReadBlock("I", text, 0x41FF, &stream).title, expected);
+  EXPECT_EQ(ReadBlock("glob", text, 0x41FF, &stream).title, "glob");
+  std::remove(name.c_str());
+}
+
+TEST(CrystalReadTest, CrystalDataAndChargesOnTheMolecule) {
+  const std::string text = "data_x\n" + kCell +
+                           "_symmetry_space_group_name_H-M 'P 1'\n_chemical_name_common 'salt'\n"
+                           "_refine_ls_R_factor_gt 0.05\n" + kOperation +
+                           "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                           "_atom_site_fract_z\nNa1 Na+ 0.1 0.1 0.1\nCl1 Cl- 0.6 0.6 0.6\n";
+  qzmolistream stream;
+  QZGraphMol mol;
+  ASSERT_TRUE(QZReadCifCrystalBlock(stream, *mol, "x", text, 0x41FF));
+  const std::vector<QZAtomBase*> atoms = QZSystem::QZDrainIter(mol->GetAtoms());
+  ASSERT_EQ(atoms.size(), 2u);
+  EXPECT_EQ(atoms[0]->GetFormalCharge(), 1);
+  EXPECT_EQ(atoms[1]->GetFormalCharge(), -1);
+  const QZCifFileEntry entry(*mol);
+  ASSERT_TRUE(entry.IsValid());
+  EXPECT_EQ(entry.GetTitle(), "x");
+  EXPECT_EQ(entry.GetCrystalSystem(), "?");
+  EXPECT_EQ(entry.GetSpaceGroupNameHM(), "'P 1'");
+  EXPECT_EQ(entry.GetSymmetryOperations(), VecOfSymmopStrings{"x,y,z"});
+  EXPECT_EQ(entry.GetExtraFields(),
+            (ExtraCifFields{{"_chemical_name_common", "'salt'"}, {"_refine_ls_R_factor_gt", "0.05"}}));
+}
+
+// The molecule's crystal data set directly, with two carbons 1.5 angstrom apart.
+QZGraphMol CrystalMolecule(const std::string& title, const std::string& hm, std::uint32_t number,
+                           const std::vector<double>& cell, const VecOfSymmopStrings& operations) {
+  QZGraphMol mol;
+  mol->SetTitle(title);
+  mol->SetDimension(3);
+  const double xyz[2][3] = {{1, 2, 3}, {2.5, 2, 3}};
+  for (const auto& p : xyz) {
+    QZAtomBase* atom = mol->NewAtom(6u);
+    atom->SetName(p[0] < 2 ? "C1" : "C2");
+    mol->SetCoords(atom, p);
+  }
+  EXPECT_TRUE(QZSetUnitCellInfoOnMol(*mol, title, "?", hm, "?", number, cell, operations,
+                                     {{"_chemical_name_common", "x"}}));
+  return mol;
+}
+
+std::string Write(QZMolBase& mol, bool expectOk = true) {
+  qzmolostream out;
+  out.openstring();
+  EXPECT_EQ(QZWriteCifCrystalMolecule(out, mol, 0), expectOk);
+  return out.GetString();
+}
+
+TEST(CrystalWriteTest, Block) {
+  VecOfSymmopStrings twelve;
+  for (int i = 1; i <= 12; ++i) twelve.push_back("x,y,z+" + std::to_string(i));
+  QZGraphMol mol = CrystalMolecule("a b", "P 1", 0, {10, 11, 12, kRight, 1.9, kRight}, twelve);
+  const std::string text = Write(*mol);
+  EXPECT_EQ(text,
+            "data_a_b\n\n"
+            "_symmetry_cell_setting            ?\n"
+            "_symmetry_space_group_name_H-M    'P 1'\n"
+            "_space_group_name_Hall   ?\n"
+            "loop_\n_symmetry_equiv_pos_site_id\n_symmetry_equiv_pos_as_xyz\n"
+            " 1 'x,y,z+1'\n 2 'x,y,z+2'\n 3 'x,y,z+3'\n 4 'x,y,z+4'\n 5 'x,y,z+5'\n 6 'x,y,z+6'\n"
+            " 7 'x,y,z+7'\n 8 'x,y,z+8'\n 9 'x,y,z+9'\n10 'x,y,z+10'\n11 'x,y,z+11'\n12 'x,y,z+12'\n\n"
+            "_cell_length_a                    10\n"
+            "_cell_length_b                    11\n"
+            "_cell_length_c                    12\n"
+            "_cell_angle_alpha                 90\n"
+            "_cell_angle_beta                  108.862\n"
+            "_cell_angle_gamma                 90\n\n"
+            "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+            "_atom_site_fract_z\n"
+            "C1 C 0.202491 0.181818 0.264187\n"
+            "C2 C 0.352491 0.181818 0.264187\n");
+}
+
+TEST(CrystalWriteTest, HeaderCases) {
+  struct Case {
+    const char* what;
+    std::string hm;
+    std::uint32_t number;
+    std::size_t operations;
+    std::string expected;  // lines the text must hold
+    std::string absent;    // text it must not hold
+  };
+  const std::vector<Case> cases{
+      {"nine operations", "P -1", 2, 9,
+       "_symmetry_Int_Tables_number       2\nloop_\n_symmetry_equiv_pos_site_id\n_symmetry_equiv_pos_as_xyz\n"
+       "1 'x,y,z'\n2 'x,y,z'\n",
+       " 1 '"},
+      {"H-M bare ?", "?", 0, 1, "_symmetry_space_group_name_H-M    ?\n", "_symmetry_Int_Tables_number"},
+      {"H-M with a quote", "P 'a'", 231, 1, "_symmetry_space_group_name_H-M    P 'a'\n", "_symmetry_Int_Tables_number"},
+      {"empty H-M", "", 230, 1, "_symmetry_space_group_name_H-M    ''\n_space_group_name_Hall   ?\n"
+                                "_symmetry_Int_Tables_number       230\n", "Extra"},
+  };
+  for (const Case& c : cases) {
+    QZGraphMol mol =
+        CrystalMolecule("t", c.hm, c.number, {10, 10, 10, kRight, kRight, kRight}, VecOfSymmopStrings(c.operations, "x,y,z"));
+    const std::string text = Write(*mol);
+    EXPECT_NE(text.find(c.expected), std::string::npos) << c.what << "\n" << text;
+    EXPECT_EQ(text.find(c.absent), std::string::npos) << c.what << "\n" << text;
+    EXPECT_EQ(text.find("_chemical_name_common"), std::string::npos) << c.what;
+  }
+}
+
+TEST(CrystalWriteTest, Refusals) {
+  QZGraphMol plain;
+  plain->SetTitle("benzene");
+  plain->NewAtom(6u);
+  {
+    QZErrorCapture capture;
+    EXPECT_EQ(Write(*plain, false), "");
+    const qzmolostream out;
+    EXPECT_EQ(capture.Text(), "Unable to write benzene to a " + std::string(QZGetFormatString(out.GetFormat())));
+  }
+  // A cell that the record accepts but that is too thin to invert: no atom sites.
+  QZGraphMol thin = CrystalMolecule("", "?", 1, {10, 10, 10, 0.005, 0.005, 0.005}, {"x,y,z"});
+  QZErrorCapture capture;
+  const std::string text = Write(*thin);
+  EXPECT_EQ(text.substr(0, 15), "data_molecule\n\n");
+  EXPECT_EQ(text.find("_atom_site"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 2), "\n\n");
+  EXPECT_EQ(capture.Text(), "");
+}
+
+TEST(CrystalWriteTest, UnnamedAtomsAndUnknownElements) {
+  QZGraphMol mol = CrystalMolecule("t", "?", 1, {10, 10, 10, kRight, kRight, kRight}, {"x,y,z"});
+  QZAtomBase* unnamed = mol->NewAtom(8u);
+  const double p[3] = {5, 5, 5};
+  mol->SetCoords(unnamed, p);
+  QZAtomBase* dummy = mol->NewAtom(0u);
+  dummy->SetName("D 1");
+  mol->SetCoords(dummy, p);
+  const std::string text = Write(*mol);
+  EXPECT_NE(text.find("\nO3 O 0.5 0.5 0.5\n'D 1' ? 0.5 0.5 0.5\n"), std::string::npos) << text;
+}
+
+TEST(CrystalWriteTest, RoundTrip) {
+  const std::string text = "data_m\n" + kCell + "_symmetry_space_group_name_H-M 'P 1'\n" + kOperation + kSites;
+  qzmolistream stream;
+  QZGraphMol first;
+  ASSERT_TRUE(QZReadCifCrystalBlock(stream, *first, "m", text, 0x41FF));
+  const std::string written = Write(*first);
+  QZGraphMol second;
+  ASSERT_TRUE(QZReadCifCrystalBlock(stream, *second, "m", written, 0x41FF)) << written;
+  EXPECT_EQ(Write(*second), written);
+  const QZCifFileEntry a(*first), b(*second);
+  EXPECT_EQ(a.GetCell(), b.GetCell());
+  EXPECT_EQ(a.GetSpaceGroupNameHM(), b.GetSpaceGroupNameHM());
+  EXPECT_EQ(a.GetSymmetryOperations(), b.GetSymmetryOperations());
+  VecOfCifFileAtomSites sa, sb;
+  ASSERT_TRUE(a.GetCifFileAtomSitesFromMol(sa, *first));
+  ASSERT_TRUE(b.GetCifFileAtomSitesFromMol(sb, *second));
+  ASSERT_EQ(sa.size(), sb.size());
+  for (std::size_t i = 0; i < sa.size(); ++i) {
+    EXPECT_EQ(sa[i].label, sb[i].label);
+    for (std::size_t axis = 0; axis < 3; ++axis) EXPECT_NEAR(sa[i].fracCoords[axis], sb[i].fracCoords[axis], 1e-6);
+  }
+  // The carbon was joined across the x face: written at its translated position.
+  EXPECT_NE(written.find("\nC1 C -0.05 0.5 0.5\n"), std::string::npos) << written;
+}
+
+}  // namespace
+}  // namespace QZChem
