@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <tuple>
@@ -25,6 +26,7 @@
 #include "chem/perceive/internal/atom_bonds.h"
 #include "chem/perceive/internal/point_grid.h"
 #include "chem/perceive/internal/spatial_cells.h"
+#include "chem/perceive/internal/thread_scratch.h"
 #include "system/error_handler.h"
 #include "system/stable_sort.h"
 #include "system/tags.h"
@@ -131,7 +133,7 @@ class CellCounts {
 
   // Counts the points by cell, the cells in increasing (x, y, z) order. Cells whose
   // indexes span less than 2^21 on each axis (any real structure) are sorted as single
-  // keys.
+  // keys; cells added in order are not sorted again.
   void Seal() {
     cells_.clear();
     if (added_.empty()) return;
@@ -146,12 +148,12 @@ class CellCounts {
     bool packable = true;
     for (int k = 0; k < 3; ++k) packable = packable && static_cast<std::int64_t>(hi[k]) - lo[k] < kSpan;
     if (packable) {
-      std::vector<std::uint64_t> keys;
-      keys.reserve(added_.size());
+      std::vector<std::uint64_t>& keys = keys_;
+      keys.clear();
       for (const Cell& c : added_)
         keys.push_back(static_cast<std::uint64_t>(c[0] - lo[0]) << 42 | static_cast<std::uint64_t>(c[1] - lo[1]) << 21 |
                        static_cast<std::uint64_t>(c[2] - lo[2]));
-      std::sort(keys.begin(), keys.end());
+      if (!std::is_sorted(keys.begin(), keys.end())) std::sort(keys.begin(), keys.end());
       constexpr std::uint64_t kMask = (std::uint64_t{1} << 21) - 1;
       for (std::size_t i = 0; i < keys.size(); ++i) {
         if (i > 0 && keys[i] == keys[i - 1]) {
@@ -164,7 +166,7 @@ class CellCounts {
         cells_.push_back({cell, 1});
       }
     } else {
-      std::sort(added_.begin(), added_.end());
+      if (!std::is_sorted(added_.begin(), added_.end())) std::sort(added_.begin(), added_.end());
       for (std::size_t i = 0; i < added_.size(); ++i) {
         if (i > 0 && added_[i] == added_[i - 1])
           ++cells_.back().count;
@@ -220,6 +222,7 @@ class CellCounts {
     std::uint64_t count;
   };
   std::vector<Cell> added_;
+  std::vector<std::uint64_t> keys_;
   std::vector<Entry> cells_;
 };
 
@@ -252,9 +255,66 @@ struct BondEnds {
   unsigned end;
 };
 
+// A record's coordinates and radius side by side, for the distance test of every
+// candidate pair.
+struct Spot {
+  float xyz[3];
+  float radius;
+};
+
+// A partner within reach of a record: nearer first, then the partner earlier in the
+// molecule's order.
+struct Partner {
+  float distance2;
+  std::uint32_t index;  // the partner's place in the molecule's order
+  bool operator<(const Partner& o) const { return distance2 != o.distance2 ? distance2 < o.distance2 : index < o.index; }
+};
+
+// A bond to make: the probe of the scan by keys that meets the earlier atom, and the
+// earlier atom's place in the molecule's order.
+struct Found {
+  unsigned position;
+  std::uint32_t earlier;
+};
+
+// The records of one cell: a range of the searched records in the order of the cells.
+struct CellRun {
+  Cell cell;
+  std::uint32_t begin;
+  std::uint32_t end;
+};
+
+// What bonding by distance keeps on a thread from one molecule to the next. A molecule
+// of more than kKeptRecords atoms gives the memory back afterwards.
+struct ConnectorScratch {
+  static constexpr std::size_t kKeptRecords = std::size_t{1} << 16;
+
+  std::vector<Record> records;
+  std::vector<Record> sorted;
+  std::vector<BondEnds> bonds;
+  std::vector<std::pair<Cell, std::uint32_t>> cells;  // by record, its cell of the search
+  CellCounts allCounts;
+  CellCounts commonCounts;
+  std::vector<Spot> spots;
+  std::vector<std::uint32_t> partnerStarts;
+  std::vector<std::uint32_t> partnerCounts;
+  std::vector<Partner> partners;
+  std::vector<std::uint32_t> searched;  // the records of the pair search, in cell order
+  std::vector<CellRun> runs;
+  std::vector<std::uint32_t> place;
+  std::vector<Found> found;
+
+  void Trim() {
+    if (records.capacity() > kKeptRecords) *this = ConnectorScratch();
+  }
+};
+
 class Connector {
  public:
-  Connector(QZMolBase& mol, bool altLocCheck) : mol_(mol), altLocCheck_(altLocCheck) {}
+  Connector(QZMolBase& mol, bool altLocCheck) : mol_(mol), altLocCheck_(altLocCheck) {
+    records_.clear();
+    bonds_.clear();
+  }
 
   void Run() {
     if (!mol_.HasAtoms()) return;
@@ -393,19 +453,21 @@ class Connector {
         split = true;
     }
     split = split && common != 0.0f;
-    if (TooDense(largest, common, split)) return;
     const double edge = split ? Edge(common, common) : Edge(largest, largest);
     SortByCell(1.0 / edge);
+    // The records of the search by cells: the common ones when the large ones look for
+    // their partners one by one.
+    std::vector<std::uint32_t>& searched = scratch_->searched;
+    searched.clear();
+    for (std::uint32_t i = 0; i < records_.size(); ++i)
+      if (!split || records_[i].radius <= kCommonRadius) searched.push_back(i);
+    if (TooDense(largest, split)) return;
     const std::size_t n = records_.size();
-    // The coordinates and radii side by side, for the distance test of every candidate.
-    struct Spot {
-      float xyz[3];
-      float radius;
-    };
-    std::vector<Spot> spots(n);
+    std::vector<Spot>& spots = scratch_->spots;
+    spots.resize(n);
     for (std::size_t i = 0; i < n; ++i)
       spots[i] = {{records_[i].xyz[0], records_[i].xyz[1], records_[i].xyz[2]}, records_[i].radius};
-    NearestPartners nearest(records_);
+    NearestPartners nearest(records_, *scratch_);
     const auto visit = [&](std::uint32_t a, std::uint32_t b) {
       const Spot& x = spots[a];
       const Spot& y = spots[b];
@@ -420,19 +482,13 @@ class Connector {
       nearest.Offer(a, distance2, rb.index);
       nearest.Offer(b, distance2, ra.index);
     };
-    // Every record, on cells as wide as the longest bond of all.
-    Perceive::PointGrid all(Edge(largest, largest), n);
-    for (std::uint32_t i = 0; i < n; ++i) all.Add(i, records_[i].xyz);
-    all.Seal();
-    if (!split) {
-      all.ForEachPair(visit);
-    } else {
-      Perceive::PointGrid commons(edge, n);
-      for (std::uint32_t i = 0; i < n; ++i)
-        if (records_[i].radius <= kCommonRadius) commons.Add(i, records_[i].xyz);
-      commons.Seal();
-      commons.ForEachPair(visit);
-      // A large atom meets every common atom near it, and the large atoms before it.
+    ForEachPairInCells(visit);
+    if (split) {
+      // A large atom meets every common atom near it, and the large atoms before it, on
+      // cells as wide as the longest bond of all.
+      Perceive::PointGrid all(Edge(largest, largest), n);
+      for (std::uint32_t i = 0; i < n; ++i) all.Add(i, records_[i].xyz);
+      all.Seal();
       for (std::uint32_t i = 0; i < n; ++i) {
         if (records_[i].radius <= kCommonRadius) continue;
         all.ForEachNear(records_[i].xyz, [&](std::uint32_t j) {
@@ -442,17 +498,14 @@ class Connector {
     }
     // The bonds in the order of the scan by keys: by the later atom, then by the probe
     // that meets the earlier one, the latest earlier atom first.
-    std::vector<std::uint32_t> place(n);
+    std::vector<std::uint32_t>& place = scratch_->place;
+    place.resize(n);
     for (std::uint32_t i = 0; i < n; ++i) place[records_[i].index] = i;
-    struct Found {
-      unsigned position;
-      std::uint32_t earlier;
-    };
-    std::vector<Found> found;
+    std::vector<Found>& found = scratch_->found;
     for (std::uint32_t later = 0; later < n; ++later) {
       const Record& r = records_[place[later]];
       found.clear();
-      for (const NearestPartners::Partner& p : nearest.Kept(place[later])) {
+      for (const Partner& p : nearest.Kept(place[later])) {
         if (p.index > later || !nearest.Keeps(place[p.index], later)) continue;
         found.push_back({ProbePosition(r.key, records_[place[p.index]].key), p.index});
       }
@@ -464,15 +517,57 @@ class Connector {
   }
 
   // Puts the records in the order of their cells of the given inverse edge (each
-  // record's index keeps its place in the molecule's order).
+  // record's index keeps its place in the molecule's order); the scratch's cells give
+  // each record's cell.
   void SortByCell(double inverse) {
-    std::vector<std::pair<Cell, std::uint32_t>> cells(records_.size());
+    std::vector<std::pair<Cell, std::uint32_t>>& cells = scratch_->cells;
+    cells.resize(records_.size());
     for (std::uint32_t i = 0; i < records_.size(); ++i) cells[i] = {CellOf(records_[i].xyz, inverse), i};
     std::sort(cells.begin(), cells.end());
-    std::vector<Record> sorted;
-    sorted.reserve(records_.size());
+    std::vector<Record>& sorted = scratch_->sorted;
+    sorted.clear();
     for (const auto& c : cells) sorted.push_back(records_[c.second]);
     records_.swap(sorted);
+  }
+
+  // Calls visit(a, b) once for every two searched records whose cells are the same or
+  // neighbours (indexes at most 1 apart on each axis), in no defined order. The records
+  // come in the order of their cells, so each cell meets the 13 neighbours after it
+  // through the next cell along z and four columns of three cells, each column found by
+  // a walk over the cells that only moves forward.
+  template <class Visit>
+  void ForEachPairInCells(Visit& visit) {
+    const std::vector<std::pair<Cell, std::uint32_t>>& cells = scratch_->cells;
+    const std::vector<std::uint32_t>& searched = scratch_->searched;
+    std::vector<CellRun>& runs = scratch_->runs;
+    runs.clear();
+    for (std::uint32_t k = 0; k < searched.size(); ++k) {
+      const Cell& cell = cells[searched[k]].first;
+      if (runs.empty() || runs.back().cell != cell) runs.push_back({cell, k, k});
+      runs.back().end = k + 1;
+    }
+    const auto meet = [&](const CellRun& x, const CellRun& y) {
+      for (std::uint32_t i = x.begin; i < x.end; ++i)
+        for (std::uint32_t j = y.begin; j < y.end; ++j) visit(searched[i], searched[j]);
+    };
+    static constexpr std::array<std::array<std::int32_t, 2>, 4> kColumns{{{0, 1}, {1, -1}, {1, 0}, {1, 1}}};
+    std::array<std::size_t, kColumns.size()> next{};
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+      const CellRun& own = runs[r];
+      const Cell& c = own.cell;
+      for (std::uint32_t i = own.begin; i < own.end; ++i)
+        for (std::uint32_t j = i + 1; j < own.end; ++j) visit(searched[i], searched[j]);
+      if (r + 1 < runs.size() && runs[r + 1].cell == Cell{c[0], c[1], c[2] + 1}) meet(own, runs[r + 1]);
+      for (std::size_t k = 0; k < kColumns.size(); ++k) {
+        const Cell low{c[0] + kColumns[k][0], c[1] + kColumns[k][1], c[2] - 1};
+        std::size_t& at = next[k];
+        while (at < runs.size() && runs[at].cell < low) ++at;
+        for (std::size_t o = at; o < runs.size() && runs[o].cell[0] == low[0] && runs[o].cell[1] == low[1] &&
+                                 runs[o].cell[2] <= c[2] + 1;
+             ++o)
+          meet(own, runs[o]);
+      }
+    }
   }
 
   // The nearest partners of each record, up to its bound, as they are offered: nearer
@@ -480,18 +575,14 @@ class Connector {
   // depend on the order of the offers.
   class NearestPartners {
    public:
-    struct Partner {
-      float distance2;
-      std::uint32_t index;  // the partner's place in the molecule's order
-      bool operator<(const Partner& o) const {
-        return distance2 != o.distance2 ? distance2 < o.distance2 : index < o.index;
-      }
-    };
-
-    explicit NearestPartners(const std::vector<Record>& records)
-        : starts_(records.size() + 1, 0), counts_(records.size(), 0) {
+    NearestPartners(const std::vector<Record>& records, ConnectorScratch& scratch)
+        : starts_(scratch.partnerStarts), counts_(scratch.partnerCounts), partners_(scratch.partners) {
+      starts_.resize(records.size() + 1);
+      starts_[0] = 0;
       for (std::size_t i = 0; i < records.size(); ++i) starts_[i + 1] = starts_[i] + records[i].most;
-      partners_.resize(starts_.back());
+      counts_.assign(records.size(), 0);
+      // Only the first counts_[record] partners of a record are ever read.
+      if (partners_.size() < starts_.back()) partners_.resize(starts_.back());
     }
 
     void Offer(std::uint32_t record, float distance2, std::uint32_t index) {
@@ -520,33 +611,34 @@ class Connector {
     }
 
    private:
-    std::vector<std::uint32_t> starts_;
-    std::vector<std::uint32_t> counts_;
-    std::vector<Partner> partners_;
+    std::vector<std::uint32_t>& starts_;
+    std::vector<std::uint32_t>& counts_;
+    std::vector<Partner>& partners_;
   };
 
   // Cells wider than any bond between atoms of these radii, rounding included.
   static double Edge(float a, float b) { return static_cast<double>(a + b) + kTolerance + 0.01; }
 
-  // Whether the search below would meet more candidate pairs than the budget allows
-  // (with the warning), counted from the points per cell before any pair is tried.
-  bool TooDense(float largest, float common, bool split) const {
-    const double inverseAll = 1.0 / Edge(largest, largest);
-    const double inverseCommon = 1.0 / Edge(common, common);
-    CellCounts all;
-    CellCounts commons;
-    all.Reserve(records_.size());
-    if (split) commons.Reserve(records_.size());
-    for (const Record& r : records_) {
-      all.Add(CellOf(r.xyz, inverseAll));
-      if (split && r.radius <= kCommonRadius) commons.Add(CellOf(r.xyz, inverseCommon));
-    }
-    all.Seal();
-    commons.Seal();
-    std::uint64_t load = split ? commons.Load() : all.Load();
-    if (split)
+  // Whether the search above would meet more candidate pairs than the budget allows
+  // (with the warning), counted from the points per cell before any pair is tried: the
+  // searched records, already in the order of their cells, and when the large atoms
+  // search one by one, every record on the wider cells of their search.
+  bool TooDense(float largest, bool split) {
+    const std::vector<std::pair<Cell, std::uint32_t>>& cells = scratch_->cells;
+    CellCounts& searched = scratch_->commonCounts;
+    searched.Reserve(scratch_->searched.size());
+    for (std::uint32_t i : scratch_->searched) searched.Add(cells[i].first);
+    searched.Seal();
+    std::uint64_t load = searched.Load();
+    if (split) {
+      const double inverseAll = 1.0 / Edge(largest, largest);
+      CellCounts& all = scratch_->allCounts;
+      all.Reserve(records_.size());
+      for (const Record& r : records_) all.Add(CellOf(r.xyz, inverseAll));
+      all.Seal();
       for (const Record& r : records_)
         if (r.radius > kCommonRadius) load += all.Near(CellOf(r.xyz, inverseAll));
+    }
     const std::uint64_t budget = kCandidatesPerAtom * records_.size() + kCandidatesExtra;
     if (load <= budget) return false;
     QZGlobalErrorHandler.Warning(
@@ -762,8 +854,8 @@ class Connector {
   // that finds itself overloaded with them; the bonds of each pair of residues are filed
   // once, so the work grows with the bonds however dense the atoms.
   void PruneOverloadedAtoms() {
-    ResidueBonds index(mol_, bonds_);
-    std::vector<std::uint32_t> seenBy(index.Count(), 0);  // the last atom (index + 1) that met the residue as distant
+    std::optional<ResidueBonds> filed;
+    std::vector<std::uint32_t> seenBy;  // the last atom (index + 1) that met the residue as distant
     // Deleting bonds leaves the atoms and their residue records in place. The labels are
     // made only for a handler that shows debug messages.
     const bool debug = QZGlobalErrorHandler.GetLevel() <= QZSystem::QZErrorLevel::Debug;
@@ -774,6 +866,13 @@ class Connector {
       QZAtomBase& atom = *atoms->Target();
       const unsigned most = MaxExplicitDegree(atom.GetAtomicNum());
       if (atom.GetExplicitDegree() <= most) continue;
+      // Filed at the first overloaded atom, before any bond is broken: most structures
+      // have none.
+      if (!filed) {
+        filed.emplace(mol_, bonds_);
+        seenBy.assign(filed->Count(), 0);
+      }
+      ResidueBonds& index = *filed;
       const unsigned own = atom.GetIdx();
       const std::uint32_t ownId = index.Id(own);
       const std::uint32_t stamp = own + 1;
@@ -914,8 +1013,9 @@ class Connector {
 
   QZMolBase& mol_;
   bool altLocCheck_;
-  std::vector<Record> records_;
-  std::vector<BondEnds> bonds_;  // the molecule's bonds in their order, as they are made
+  Perceive::ThreadScratch<ConnectorScratch> scratch_;
+  std::vector<Record>& records_ = scratch_->records;
+  std::vector<BondEnds>& bonds_ = scratch_->bonds;  // the molecule's bonds in their order, as they are made
 };
 
 }  // namespace
