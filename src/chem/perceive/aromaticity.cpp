@@ -112,6 +112,10 @@ class AromaticRingSearch {
     }
   }
 
+  bool AnyEligible() const {
+    return std::any_of(atoms_.begin(), atoms_.end(), [&](unsigned atom) { return Eligible(atom); });
+  }
+
   void Apply(bool overwrite) {
     std::unique_ptr<QZAtomIter> atoms(mol_.GetAtoms());
     for (; atoms->IsValid(); atoms->Next()) {
@@ -500,6 +504,12 @@ void QZAssignAromaticFlags(QZMolBase& mol, unsigned model, bool overwrite, unsig
     return;
   }
   AromaticRingSearch search(mol, model, iterate);
+  // Without an atom that may be aromatic no ring is found: the flags are cleared as the
+  // search would leave them, without the size limit or the search.
+  if (!search.AnyEligible()) {
+    search.Apply(overwrite);
+    return;
+  }
   unsigned limit = maxRingSize != 0 ? maxRingSize : mol.NumAtoms();
   if (limit >= kRingSizeCheck) limit = RingSizeLimit(mol, limit, ringAtoms);
   search.Run(limit, iterate);
