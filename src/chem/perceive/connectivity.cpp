@@ -133,7 +133,7 @@ class CellCounts {
 
   // Counts the points by cell, the cells in increasing (x, y, z) order. Cells whose
   // indexes span less than 2^21 on each axis (any real structure) are sorted as single
-  // keys; cells added in order are not sorted again.
+  // keys.
   void Seal() {
     cells_.clear();
     if (added_.empty()) return;
@@ -153,7 +153,7 @@ class CellCounts {
       for (const Cell& c : added_)
         keys.push_back(static_cast<std::uint64_t>(c[0] - lo[0]) << 42 | static_cast<std::uint64_t>(c[1] - lo[1]) << 21 |
                        static_cast<std::uint64_t>(c[2] - lo[2]));
-      if (!std::is_sorted(keys.begin(), keys.end())) std::sort(keys.begin(), keys.end());
+      std::sort(keys.begin(), keys.end());
       constexpr std::uint64_t kMask = (std::uint64_t{1} << 21) - 1;
       for (std::size_t i = 0; i < keys.size(); ++i) {
         if (i > 0 && keys[i] == keys[i - 1]) {
@@ -166,7 +166,7 @@ class CellCounts {
         cells_.push_back({cell, 1});
       }
     } else {
-      if (!std::is_sorted(added_.begin(), added_.end())) std::sort(added_.begin(), added_.end());
+      std::sort(added_.begin(), added_.end());
       for (std::size_t i = 0; i < added_.size(); ++i) {
         if (i > 0 && added_[i] == added_[i - 1])
           ++cells_.back().count;
@@ -189,29 +189,6 @@ class CellCounts {
         for (; it != cells_.end() && it->cell[0] == low[0] && it->cell[1] == low[1] && it->cell[2] <= centre[2] + 1;
              ++it)
           sum += it->count;
-      }
-    return sum;
-  }
-
-  // The sum over all points of the points of the 27 cells around each. The cells around
-  // successive cells come in increasing order for each offset, so each of the 9 columns
-  // of offsets is one walk over the cells.
-  std::uint64_t Load() const {
-    std::uint64_t sum = 0;
-    const std::size_t n = cells_.size();
-    for (int dx = -1; dx <= 1; ++dx)
-      for (int dy = -1; dy <= 1; ++dy) {
-        std::size_t j = 0;
-        for (const Entry& e : cells_) {
-          const Cell low{e.cell[0] + dx, e.cell[1] + dy, e.cell[2] - 1};
-          while (j < n && cells_[j].cell < low) ++j;
-          std::uint64_t near = 0;
-          for (std::size_t k = j; k < n && cells_[k].cell[0] == low[0] && cells_[k].cell[1] == low[1] &&
-                                  cells_[k].cell[2] <= e.cell[2] + 1;
-               ++k)
-            near += cells_[k].count;
-          sum += e.count * near;
-        }
       }
     return sum;
   }
@@ -294,11 +271,12 @@ struct ConnectorScratch {
   std::vector<BondEnds> bonds;
   std::vector<std::pair<Cell, std::uint32_t>> cells;  // by record, its cell of the search
   CellCounts allCounts;
-  CellCounts commonCounts;
   std::vector<Spot> spots;
   std::vector<std::uint32_t> partnerStarts;
   std::vector<std::uint32_t> partnerCounts;
   std::vector<Partner> partners;
+  std::vector<std::uint8_t> overflowed;  // by record: was offered more partners than it keeps
+  std::vector<std::int32_t> keyOf;       // by place in the molecule's order: the record's key
   std::vector<std::uint32_t> searched;  // the records of the pair search, in cell order
   std::vector<CellRun> runs;
   std::vector<std::uint32_t> place;
@@ -461,6 +439,7 @@ class Connector {
     searched.clear();
     for (std::uint32_t i = 0; i < records_.size(); ++i)
       if (!split || records_[i].radius <= kCommonRadius) searched.push_back(i);
+    FileRuns();
     if (TooDense(largest, split)) return;
     const std::size_t n = records_.size();
     std::vector<Spot>& spots = scratch_->spots;
@@ -482,7 +461,15 @@ class Connector {
       nearest.Offer(a, distance2, rb.index);
       nearest.Offer(b, distance2, ra.index);
     };
-    ForEachPairInCells(visit);
+    ForEachNeighbourRuns([&](const CellRun& x, const CellRun& y) {
+      if (&x == &y) {
+        for (std::uint32_t i = x.begin; i < x.end; ++i)
+          for (std::uint32_t j = i + 1; j < x.end; ++j) visit(searched[i], searched[j]);
+        return;
+      }
+      for (std::uint32_t i = x.begin; i < x.end; ++i)
+        for (std::uint32_t j = y.begin; j < y.end; ++j) visit(searched[i], searched[j]);
+    });
     if (split) {
       // A large atom meets every common atom near it, and the large atoms before it, on
       // cells as wide as the longest bond of all.
@@ -499,16 +486,22 @@ class Connector {
     // The bonds in the order of the scan by keys: by the later atom, then by the probe
     // that meets the earlier one, the latest earlier atom first.
     std::vector<std::uint32_t>& place = scratch_->place;
+    std::vector<std::int32_t>& keyOf = scratch_->keyOf;
     place.resize(n);
-    for (std::uint32_t i = 0; i < n; ++i) place[records_[i].index] = i;
+    keyOf.resize(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+      place[records_[i].index] = i;
+      keyOf[records_[i].index] = records_[i].key;
+    }
     std::vector<Found>& found = scratch_->found;
     for (std::uint32_t later = 0; later < n; ++later) {
-      const Record& r = records_[place[later]];
       found.clear();
       for (const Partner& p : nearest.Kept(place[later])) {
-        if (p.index > later || !nearest.Keeps(place[p.index], later)) continue;
-        found.push_back({ProbePosition(r.key, records_[place[p.index]].key), p.index});
+        if (p.index > later || !nearest.KeepsOffered(place[p.index], later)) continue;
+        found.push_back({ProbePosition(keyOf[later], keyOf[p.index]), p.index});
       }
+      if (found.empty()) continue;
+      const Record& r = records_[place[later]];
       std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
         return x.position != y.position ? x.position < y.position : x.earlier > y.earlier;
       });
@@ -530,13 +523,8 @@ class Connector {
     records_.swap(sorted);
   }
 
-  // Calls visit(a, b) once for every two searched records whose cells are the same or
-  // neighbours (indexes at most 1 apart on each axis), in no defined order. The records
-  // come in the order of their cells, so each cell meets the 13 neighbours after it
-  // through the next cell along z and four columns of three cells, each column found by
-  // a walk over the cells that only moves forward.
-  template <class Visit>
-  void ForEachPairInCells(Visit& visit) {
+  // Files the searched records, which come in the order of their cells, by cell.
+  void FileRuns() {
     const std::vector<std::pair<Cell, std::uint32_t>>& cells = scratch_->cells;
     const std::vector<std::uint32_t>& searched = scratch_->searched;
     std::vector<CellRun>& runs = scratch_->runs;
@@ -546,22 +534,32 @@ class Connector {
       if (runs.empty() || runs.back().cell != cell) runs.push_back({cell, k, k});
       runs.back().end = k + 1;
     }
-    const auto meet = [&](const CellRun& x, const CellRun& y) {
-      for (std::uint32_t i = x.begin; i < x.end; ++i)
-        for (std::uint32_t j = y.begin; j < y.end; ++j) visit(searched[i], searched[j]);
-    };
+  }
+
+  static bool CellLess(const Cell& a, const Cell& b) {
+    if (a[0] != b[0]) return a[0] < b[0];
+    return a[1] != b[1] ? a[1] < b[1] : a[2] < b[2];
+  }
+
+  // Calls meet(x, x) for every cell of searched records and meet(x, y) once for every
+  // two such cells that are neighbours (indexes at most 1 apart on each axis). The cells
+  // come in increasing (x, y, z) order, so each meets the 13 neighbours after it through
+  // the next cell along z and four columns of three cells, each column found by a walk
+  // over the cells that only moves forward.
+  template <class Meet>
+  void ForEachNeighbourRuns(Meet meet) const {
+    const std::vector<CellRun>& runs = scratch_->runs;
     static constexpr std::array<std::array<std::int32_t, 2>, 4> kColumns{{{0, 1}, {1, -1}, {1, 0}, {1, 1}}};
     std::array<std::size_t, kColumns.size()> next{};
     for (std::size_t r = 0; r < runs.size(); ++r) {
       const CellRun& own = runs[r];
       const Cell& c = own.cell;
-      for (std::uint32_t i = own.begin; i < own.end; ++i)
-        for (std::uint32_t j = i + 1; j < own.end; ++j) visit(searched[i], searched[j]);
+      meet(own, own);
       if (r + 1 < runs.size() && runs[r + 1].cell == Cell{c[0], c[1], c[2] + 1}) meet(own, runs[r + 1]);
       for (std::size_t k = 0; k < kColumns.size(); ++k) {
         const Cell low{c[0] + kColumns[k][0], c[1] + kColumns[k][1], c[2] - 1};
         std::size_t& at = next[k];
-        while (at < runs.size() && runs[at].cell < low) ++at;
+        while (at < runs.size() && CellLess(runs[at].cell, low)) ++at;
         for (std::size_t o = at; o < runs.size() && runs[o].cell[0] == low[0] && runs[o].cell[1] == low[1] &&
                                  runs[o].cell[2] <= c[2] + 1;
              ++o)
@@ -576,11 +574,15 @@ class Connector {
   class NearestPartners {
    public:
     NearestPartners(const std::vector<Record>& records, ConnectorScratch& scratch)
-        : starts_(scratch.partnerStarts), counts_(scratch.partnerCounts), partners_(scratch.partners) {
+        : starts_(scratch.partnerStarts),
+          counts_(scratch.partnerCounts),
+          partners_(scratch.partners),
+          overflowed_(scratch.overflowed) {
       starts_.resize(records.size() + 1);
       starts_[0] = 0;
       for (std::size_t i = 0; i < records.size(); ++i) starts_[i + 1] = starts_[i] + records[i].most;
       counts_.assign(records.size(), 0);
+      overflowed_.assign(records.size(), 0);
       // Only the first counts_[record] partners of a record are ever read.
       if (partners_.size() < starts_.back()) partners_.resize(starts_.back());
     }
@@ -593,10 +595,13 @@ class Connector {
       if (count < most) {
         first[count++] = p;
         if (count == most) std::make_heap(first, first + most);  // the farthest on top
-      } else if (p < first[0]) {
-        std::pop_heap(first, first + most);
-        first[most - 1] = p;
-        std::push_heap(first, first + most);
+      } else {
+        overflowed_[record] = 1;
+        if (p < first[0]) {
+          std::pop_heap(first, first + most);
+          first[most - 1] = p;
+          std::push_heap(first, first + most);
+        }
       }
     }
 
@@ -604,7 +609,10 @@ class Connector {
       return {partners_.data() + starts_[record], counts_[record]};
     }
 
-    bool Keeps(std::uint32_t record, std::uint32_t index) const {
+    // Whether the record keeps a partner that was offered to it: always, unless it was
+    // offered more than it keeps.
+    bool KeepsOffered(std::uint32_t record, std::uint32_t index) const {
+      if (overflowed_[record] == 0) return true;
       for (const Partner& p : Kept(record))
         if (p.index == index) return true;
       return false;
@@ -614,6 +622,7 @@ class Connector {
     std::vector<std::uint32_t>& starts_;
     std::vector<std::uint32_t>& counts_;
     std::vector<Partner>& partners_;
+    std::vector<std::uint8_t>& overflowed_;
   };
 
   // Cells wider than any bond between atoms of these radii, rounding included.
@@ -624,12 +633,12 @@ class Connector {
   // searched records, already in the order of their cells, and when the large atoms
   // search one by one, every record on the wider cells of their search.
   bool TooDense(float largest, bool split) {
-    const std::vector<std::pair<Cell, std::uint32_t>>& cells = scratch_->cells;
-    CellCounts& searched = scratch_->commonCounts;
-    searched.Reserve(scratch_->searched.size());
-    for (std::uint32_t i : scratch_->searched) searched.Add(cells[i].first);
-    searched.Seal();
-    std::uint64_t load = searched.Load();
+    // Each point meets the points of its own cell and of the 26 around it.
+    std::uint64_t load = 0;
+    ForEachNeighbourRuns([&](const CellRun& x, const CellRun& y) {
+      const std::uint64_t product = std::uint64_t{x.end - x.begin} * (y.end - y.begin);
+      load += &x == &y ? product : 2 * product;
+    });
     if (split) {
       const double inverseAll = 1.0 / Edge(largest, largest);
       CellCounts& all = scratch_->allCounts;
