@@ -244,7 +244,9 @@ struct Spot {
 struct Partner {
   float distance2;
   std::uint32_t index;  // the partner's place in the molecule's order
-  bool operator<(const Partner& o) const { return distance2 != o.distance2 ? distance2 < o.distance2 : index < o.index; }
+  bool operator<(const Partner& o) const {
+    return distance2 != o.distance2 ? distance2 < o.distance2 : index < o.index;
+  }
 };
 
 // A bond to make: the probe of the scan by keys that meets the earlier atom, and the
@@ -252,6 +254,13 @@ struct Partner {
 struct Found {
   unsigned position;
   std::uint32_t earlier;
+};
+
+// What making a bond takes of a record, by its place in the molecule's order.
+struct Ends {
+  QZAtomBase* atom;
+  unsigned atomIdx;
+  std::int32_t key;
 };
 
 // The records of one cell: a range of the searched records in the order of the cells.
@@ -275,11 +284,10 @@ struct ConnectorScratch {
   std::vector<std::uint32_t> partnerStarts;
   std::vector<std::uint32_t> partnerCounts;
   std::vector<Partner> partners;
-  std::vector<std::uint8_t> overflowed;  // by record: was offered more partners than it keeps
-  std::vector<std::int32_t> keyOf;       // by place in the molecule's order: the record's key
+  std::vector<std::uint8_t> overflowed;
+  std::vector<Ends> ends;  // by place in the molecule's order
   std::vector<std::uint32_t> searched;  // the records of the pair search, in cell order
   std::vector<CellRun> runs;
-  std::vector<std::uint32_t> place;
   std::vector<Found> found;
 
   void Trim() {
@@ -458,8 +466,8 @@ class Connector {
       const bool aLater = ra.index > rb.index;
       if (ProbePosition(aLater ? ra.key : rb.key, aLater ? rb.key : ra.key) == 27) return;
       const float distance2 = static_cast<float>(d2);
-      nearest.Offer(a, distance2, rb.index);
-      nearest.Offer(b, distance2, ra.index);
+      nearest.Offer(ra.index, distance2, rb.index);
+      nearest.Offer(rb.index, distance2, ra.index);
     };
     ForEachNeighbourRuns([&](const CellRun& x, const CellRun& y) {
       if (&x == &y) {
@@ -485,27 +493,21 @@ class Connector {
     }
     // The bonds in the order of the scan by keys: by the later atom, then by the probe
     // that meets the earlier one, the latest earlier atom first.
-    std::vector<std::uint32_t>& place = scratch_->place;
-    std::vector<std::int32_t>& keyOf = scratch_->keyOf;
-    place.resize(n);
-    keyOf.resize(n);
-    for (std::uint32_t i = 0; i < n; ++i) {
-      place[records_[i].index] = i;
-      keyOf[records_[i].index] = records_[i].key;
-    }
+    std::vector<Ends>& ends = scratch_->ends;
+    ends.resize(n);
+    for (const Record& r : records_) ends[r.index] = {r.atom, r.atomIdx, r.key};
     std::vector<Found>& found = scratch_->found;
     for (std::uint32_t later = 0; later < n; ++later) {
       found.clear();
-      for (const Partner& p : nearest.Kept(place[later])) {
-        if (p.index > later || !nearest.KeepsOffered(place[p.index], later)) continue;
-        found.push_back({ProbePosition(keyOf[later], keyOf[p.index]), p.index});
+      for (const Partner& p : nearest.Kept(later)) {
+        if (p.index > later || !nearest.KeepsOffered(p.index, later)) continue;
+        found.push_back({ProbePosition(ends[later].key, ends[p.index].key), p.index});
       }
-      if (found.empty()) continue;
-      const Record& r = records_[place[later]];
       std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
         return x.position != y.position ? x.position < y.position : x.earlier > y.earlier;
       });
-      for (const Found& f : found) Bond(r, records_[place[f.earlier]]);
+      const Ends& r = ends[later];
+      for (const Found& f : found) Bond(r.atom, r.atomIdx, ends[f.earlier].atom, ends[f.earlier].atomIdx);
     }
   }
 
@@ -570,7 +572,8 @@ class Connector {
 
   // The nearest partners of each record, up to its bound, as they are offered: nearer
   // first, then the partner earlier in the molecule's order. What is kept does not
-  // depend on the order of the offers.
+  // depend on the order of the offers. Records and partners are named by their places
+  // in the molecule's order.
   class NearestPartners {
    public:
     NearestPartners(const std::vector<Record>& records, ConnectorScratch& scratch)
@@ -580,7 +583,8 @@ class Connector {
           overflowed_(scratch.overflowed) {
       starts_.resize(records.size() + 1);
       starts_[0] = 0;
-      for (std::size_t i = 0; i < records.size(); ++i) starts_[i + 1] = starts_[i] + records[i].most;
+      for (const Record& r : records) starts_[r.index + 1] = r.most;
+      for (std::size_t i = 0; i < records.size(); ++i) starts_[i + 1] += starts_[i];
       counts_.assign(records.size(), 0);
       overflowed_.assign(records.size(), 0);
       // Only the first counts_[record] partners of a record are ever read.
@@ -671,8 +675,9 @@ class Connector {
     if (Bondable(a, b)) Bond(a, b);
   }
 
-  void Bond(const Record& a, const Record& b) {
-    if (QZBondBase* bond = mol_.NewBond(a.atom, b.atom, 1)) bonds_.push_back({bond, a.atomIdx, b.atomIdx});
+  void Bond(const Record& a, const Record& b) { Bond(a.atom, a.atomIdx, b.atom, b.atomIdx); }
+  void Bond(QZAtomBase* a, unsigned aIdx, QZAtomBase* b, unsigned bIdx) {
+    if (QZBondBase* bond = mol_.NewBond(a, b, 1)) bonds_.push_back({bond, aIdx, bIdx});
   }
 
   bool Bondable(const Record& a, const Record& b) const {
