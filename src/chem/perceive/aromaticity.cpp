@@ -58,6 +58,28 @@ struct Link {
   unsigned nbr;
 };
 
+// A bond the ring search follows: a ring bond to a live atom, both within the bounds.
+bool IsRingLink(const QZNbrLink& link, unsigned atomBound, unsigned bondBound) {
+  return link.bondIdx < bondBound && link.nbr != nullptr && link.nbrIdx < atomBound && link.bond->IsInRing();
+}
+
+// Whether some atom on a bond the ring search follows may be aromatic in the model: the
+// atoms the search classifies. Without one no ring is found.
+bool AnyCandidate(const QZMolBase& mol, unsigned model) {
+  const unsigned atomBound = mol.GetMaxAtomIdx();
+  const unsigned bondBound = mol.GetMaxBondIdx();
+  std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
+  for (; atoms->IsValid(); atoms->Next()) {
+    const QZAtomBase* atom = atoms->Target();
+    if (atom->GetIdx() >= atomBound) continue;
+    const QZAtomNbrs nbrs(*atom);
+    const auto ringLink = [&](const QZNbrLink& link) { return IsRingLink(link, atomBound, bondBound); };
+    if (std::none_of(nbrs.begin(), nbrs.end(), ringLink)) continue;
+    if (QZAromaticElectrons(model, QZAromaticAtomClass(*atom)) != kAromaticExcluded) return true;
+  }
+  return false;
+}
+
 // One perception run: the molecule's ring graph by index, and the work arrays.
 class AromaticRingSearch {
  public:
@@ -80,7 +102,7 @@ class AromaticRingSearch {
       const std::size_t firstDouble = doubles_.size();
       for (const QZNbrLink& link : QZAtomNbrs(*atom)) {
         if (link.bondIdx >= bondBound_ || link.nbr == nullptr || link.nbrIdx >= atomBound_) continue;
-        if (link.bond->IsInRing()) links_.push_back({link.bondIdx, link.nbrIdx});
+        if (IsRingLink(link, atomBound_, bondBound_)) links_.push_back({link.bondIdx, link.nbrIdx});
         if (iterate && link.bond->GetOrder() == 2) doubles_.push_back(link.bondIdx);
       }
       ringLinks_[idx] = {firstLink, links_.size()};
@@ -497,6 +519,12 @@ void QZAssignAromaticFlags(QZMolBase& mol, unsigned model, bool overwrite, unsig
   const unsigned ringAtoms = QZCountAtoms(mol, QZAtomIsInRing());
   if (ringAtoms == 0) {
     SetAllFlags(mol, false);
+    return;
+  }
+  // Without an atom that may be aromatic no ring is found: the flags are cleared as the
+  // search would leave them, without the search.
+  if (!AnyCandidate(mol, model)) {
+    if (overwrite) SetAllFlags(mol, false);
     return;
   }
   AromaticRingSearch search(mol, model, iterate);

@@ -21,6 +21,7 @@
 #include "chem/model/residue.h"
 #include "chem/perceive/aromaticity.h"
 #include "chem/perceive/internal/atom_bonds.h"
+#include "chem/perceive/internal/thread_scratch.h"
 #include "chem/perceive/kekule.h"
 #include "chem/perceive/rings.h"
 #include "system/stack_array.h"
@@ -165,12 +166,44 @@ namespace {
 
 using BondList = std::span<QZBondBase* const>;
 
+// What the bond orders from geometry keep on a thread from one molecule to the next. A
+// molecule of more than kKeptAtoms atoms gives the memory back afterwards.
+struct GeometryScratch {
+  static constexpr std::size_t kKeptAtoms = std::size_t{1} << 16;
+
+  std::vector<std::uint8_t> classes;
+  std::vector<std::uint8_t> open;
+  std::vector<QZBondBase*> atomBonds;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> lists;
+  std::vector<QZAtomBase*> atoms;
+  std::vector<QZBondBase*> molBonds;
+  std::vector<std::uint8_t> marks;  // by atom index, zero between the steps that use them
+  std::vector<std::int32_t> atomStates;
+  std::vector<QZBondBase*> free;
+  std::vector<std::int32_t> levels;
+  std::vector<std::uint8_t> orders;
+
+  void Trim() {
+    if (classes.capacity() > kKeptAtoms) *this = GeometryScratch();
+  }
+};
+
 // One call of QZAssignBondOrdersFromGeometry: the geometry class and open flag of every
 // atom, by atom index, and a snapshot of every atom's bonds (orders change, bonds do not).
 class GeometryOrders {
  public:
-  explicit GeometryOrders(QZMolBase& mol)
-      : mol_(mol), class_(mol.GetMaxAtomIdx(), kFewBonds), open_(mol.GetMaxAtomIdx(), 0), lists_(mol.GetMaxAtomIdx()) {
+  explicit GeometryOrders(QZMolBase& mol) : mol_(mol) {
+    const unsigned bound = mol.GetMaxAtomIdx();
+    class_.assign(bound, kFewBonds);
+    open_.assign(bound, 0);
+    lists_.assign(bound, {0, 0});
+    scratch_->marks.assign(bound, 0);
+    atoms_.clear();
+    atomBonds_.clear();
+    molBonds_.clear();
+    atoms_.reserve(mol.NumAtoms());
+    atomBonds_.reserve(std::size_t{2} * mol.NumBonds());
+    molBonds_.reserve(mol.NumBonds());
     std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
     for (; atoms->IsValid(); atoms->Next()) atoms_.push_back(atoms->Target());
     for (QZAtomBase* atom : atoms_) {
@@ -270,7 +303,7 @@ class GeometryOrders {
 
   // Step 3: atoms of flat rings of the size become trigonal.
   void PlanarRings(unsigned size) {
-    std::vector<std::uint8_t> done(class_.size(), 0);
+    std::vector<std::uint8_t>& done = scratch_->marks;
     std::vector<QZAtomBase*> ring;
     for (QZAtomBase* atom : atoms_) {
       if (done[atom->GetIdx()] || Class(atom) != kTetrahedral || !atom->IsInRing() || atom->GetExplicitDegree() != 2)
@@ -293,6 +326,7 @@ class GeometryOrders {
         if (planar) Class(r) = kTrigonal;
       }
     }
+    std::fill(done.begin(), done.end(), 0);
   }
 
   // Step 4: backbone N and CA of amino acids are tetrahedral.
@@ -616,7 +650,7 @@ class GeometryOrders {
   // Step 7: rings of five or six trigonal atoms, found by a path search from every open
   // trigonal ring atom, go to the ring handler.
   void AromaticRings() {
-    std::vector<std::uint8_t> onPath(class_.size(), 0);
+    std::vector<std::uint8_t>& onPath = scratch_->marks;  // each mark is taken back
     std::vector<QZAtomBase*> path;
     std::vector<QZBondBase*> pathBonds;
     for (QZAtomBase* atom : atoms_) {
@@ -684,7 +718,8 @@ class GeometryOrders {
   void RingDoubleBonds() {
     const unsigned atomBound = mol_.GetMaxAtomIdx();
     const unsigned bondBound = mol_.GetMaxBondIdx();
-    std::vector<std::int32_t> atomStates(atomBound, 1);
+    std::vector<std::int32_t>& atomStates = scratch_->atomStates;
+    atomStates.assign(atomBound, 1);
     for (QZAtomBase* atom : atoms_) {
       const std::uint8_t c = Class(atom);
       const bool blocked = !Open(atom) || c == kLinear || c == kTetrahedral ||
@@ -692,9 +727,12 @@ class GeometryOrders {
                             atom->GetExplicitDegree() == 3);
       atomStates[atom->GetIdx()] = blocked ? 1 : 0;
     }
-    std::vector<QZBondBase*> free(bondBound, nullptr);
-    std::vector<std::int32_t> levels(bondBound, 1);
-    std::vector<std::uint8_t> orders(bondBound, 1);
+    std::vector<QZBondBase*>& free = scratch_->free;
+    std::vector<std::int32_t>& levels = scratch_->levels;
+    std::vector<std::uint8_t>& orders = scratch_->orders;
+    free.assign(bondBound, nullptr);
+    levels.assign(bondBound, 1);
+    orders.assign(bondBound, 1);
     bool any = false;
     for (QZBondBase* bond : molBonds_) {
       const unsigned i = bond->GetIdx();
@@ -767,12 +805,13 @@ class GeometryOrders {
   }
 
   QZMolBase& mol_;
-  std::vector<std::uint8_t> class_;
-  std::vector<std::uint8_t> open_;
-  std::vector<QZBondBase*> atomBonds_;  // every atom's bonds, one atom after the other
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> lists_;  // by atom index: first bond, count
-  std::vector<QZAtomBase*> atoms_;
-  std::vector<QZBondBase*> molBonds_;
+  Perceive::ThreadScratch<GeometryScratch> scratch_;
+  std::vector<std::uint8_t>& class_ = scratch_->classes;
+  std::vector<std::uint8_t>& open_ = scratch_->open;
+  std::vector<QZBondBase*>& atomBonds_ = scratch_->atomBonds;  // every atom's bonds, one atom after the other
+  std::vector<std::pair<std::uint32_t, std::uint32_t>>& lists_ = scratch_->lists;  // by atom index: first bond, count
+  std::vector<QZAtomBase*>& atoms_ = scratch_->atoms;
+  std::vector<QZBondBase*>& molBonds_ = scratch_->molBonds;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <tuple>
@@ -25,6 +26,7 @@
 #include "chem/perceive/internal/atom_bonds.h"
 #include "chem/perceive/internal/point_grid.h"
 #include "chem/perceive/internal/spatial_cells.h"
+#include "chem/perceive/internal/thread_scratch.h"
 #include "system/error_handler.h"
 #include "system/stable_sort.h"
 #include "system/tags.h"
@@ -146,8 +148,8 @@ class CellCounts {
     bool packable = true;
     for (int k = 0; k < 3; ++k) packable = packable && static_cast<std::int64_t>(hi[k]) - lo[k] < kSpan;
     if (packable) {
-      std::vector<std::uint64_t> keys;
-      keys.reserve(added_.size());
+      std::vector<std::uint64_t>& keys = keys_;
+      keys.clear();
       for (const Cell& c : added_)
         keys.push_back(static_cast<std::uint64_t>(c[0] - lo[0]) << 42 | static_cast<std::uint64_t>(c[1] - lo[1]) << 21 |
                        static_cast<std::uint64_t>(c[2] - lo[2]));
@@ -191,35 +193,13 @@ class CellCounts {
     return sum;
   }
 
-  // The sum over all points of the points of the 27 cells around each. The cells around
-  // successive cells come in increasing order for each offset, so each of the 9 columns
-  // of offsets is one walk over the cells.
-  std::uint64_t Load() const {
-    std::uint64_t sum = 0;
-    const std::size_t n = cells_.size();
-    for (int dx = -1; dx <= 1; ++dx)
-      for (int dy = -1; dy <= 1; ++dy) {
-        std::size_t j = 0;
-        for (const Entry& e : cells_) {
-          const Cell low{e.cell[0] + dx, e.cell[1] + dy, e.cell[2] - 1};
-          while (j < n && cells_[j].cell < low) ++j;
-          std::uint64_t near = 0;
-          for (std::size_t k = j; k < n && cells_[k].cell[0] == low[0] && cells_[k].cell[1] == low[1] &&
-                                  cells_[k].cell[2] <= e.cell[2] + 1;
-               ++k)
-            near += cells_[k].count;
-          sum += e.count * near;
-        }
-      }
-    return sum;
-  }
-
  private:
   struct Entry {
     Cell cell;
     std::uint64_t count;
   };
   std::vector<Cell> added_;
+  std::vector<std::uint64_t> keys_;
   std::vector<Entry> cells_;
 };
 
@@ -252,9 +232,75 @@ struct BondEnds {
   unsigned end;
 };
 
+// A record's coordinates and radius side by side, for the distance test of every
+// candidate pair.
+struct Spot {
+  float xyz[3];
+  float radius;
+};
+
+// A partner within reach of a record: nearer first, then the partner earlier in the
+// molecule's order.
+struct Partner {
+  float distance2;
+  std::uint32_t index;  // the partner's place in the molecule's order
+  bool operator<(const Partner& o) const {
+    return distance2 != o.distance2 ? distance2 < o.distance2 : index < o.index;
+  }
+};
+
+// A bond to make: the probe of the scan by keys that meets the earlier atom, and the
+// earlier atom's place in the molecule's order.
+struct Found {
+  unsigned position;
+  std::uint32_t earlier;
+};
+
+// What making a bond takes of a record, by its place in the molecule's order.
+struct Ends {
+  QZAtomBase* atom;
+  unsigned atomIdx;
+  std::int32_t key;
+};
+
+// The records of one cell: a range of the searched records in the order of the cells.
+struct CellRun {
+  Cell cell;
+  std::uint32_t begin;
+  std::uint32_t end;
+};
+
+// What bonding by distance keeps on a thread from one molecule to the next. A molecule
+// of more than kKeptRecords atoms gives the memory back afterwards.
+struct ConnectorScratch {
+  static constexpr std::size_t kKeptRecords = std::size_t{1} << 16;
+
+  std::vector<Record> records;
+  std::vector<Record> sorted;
+  std::vector<BondEnds> bonds;
+  std::vector<std::pair<Cell, std::uint32_t>> cells;  // by record, its cell of the search
+  CellCounts allCounts;
+  std::vector<Spot> spots;
+  std::vector<std::uint32_t> partnerStarts;
+  std::vector<std::uint32_t> partnerCounts;
+  std::vector<Partner> partners;
+  std::vector<std::uint8_t> overflowed;
+  std::vector<Ends> ends;  // by place in the molecule's order
+  std::vector<std::uint32_t> searched;  // the records of the pair search, in cell order
+  std::vector<CellRun> runs;
+  std::vector<Found> found;
+
+  void Trim() {
+    if (records.capacity() > kKeptRecords) *this = ConnectorScratch();
+  }
+};
+
 class Connector {
  public:
-  Connector(QZMolBase& mol, bool altLocCheck) : mol_(mol), altLocCheck_(altLocCheck) {}
+  Connector(QZMolBase& mol, bool altLocCheck) : mol_(mol), altLocCheck_(altLocCheck) {
+    records_.clear();
+    bonds_.clear();
+  }
 
   void Run() {
     if (!mol_.HasAtoms()) return;
@@ -393,19 +439,22 @@ class Connector {
         split = true;
     }
     split = split && common != 0.0f;
-    if (TooDense(largest, common, split)) return;
     const double edge = split ? Edge(common, common) : Edge(largest, largest);
     SortByCell(1.0 / edge);
+    // The records of the search by cells: the common ones when the large ones look for
+    // their partners one by one.
+    std::vector<std::uint32_t>& searched = scratch_->searched;
+    searched.clear();
+    for (std::uint32_t i = 0; i < records_.size(); ++i)
+      if (!split || records_[i].radius <= kCommonRadius) searched.push_back(i);
+    FileRuns();
+    if (TooDense(largest, split)) return;
     const std::size_t n = records_.size();
-    // The coordinates and radii side by side, for the distance test of every candidate.
-    struct Spot {
-      float xyz[3];
-      float radius;
-    };
-    std::vector<Spot> spots(n);
+    std::vector<Spot>& spots = scratch_->spots;
+    spots.resize(n);
     for (std::size_t i = 0; i < n; ++i)
       spots[i] = {{records_[i].xyz[0], records_[i].xyz[1], records_[i].xyz[2]}, records_[i].radius};
-    NearestPartners nearest(records_);
+    NearestPartners nearest(records_, *scratch_);
     const auto visit = [&](std::uint32_t a, std::uint32_t b) {
       const Spot& x = spots[a];
       const Spot& y = spots[b];
@@ -417,22 +466,24 @@ class Connector {
       const bool aLater = ra.index > rb.index;
       if (ProbePosition(aLater ? ra.key : rb.key, aLater ? rb.key : ra.key) == 27) return;
       const float distance2 = static_cast<float>(d2);
-      nearest.Offer(a, distance2, rb.index);
-      nearest.Offer(b, distance2, ra.index);
+      nearest.Offer(ra.index, distance2, rb.index);
+      nearest.Offer(rb.index, distance2, ra.index);
     };
-    // Every record, on cells as wide as the longest bond of all.
-    Perceive::PointGrid all(Edge(largest, largest), n);
-    for (std::uint32_t i = 0; i < n; ++i) all.Add(i, records_[i].xyz);
-    all.Seal();
-    if (!split) {
-      all.ForEachPair(visit);
-    } else {
-      Perceive::PointGrid commons(edge, n);
-      for (std::uint32_t i = 0; i < n; ++i)
-        if (records_[i].radius <= kCommonRadius) commons.Add(i, records_[i].xyz);
-      commons.Seal();
-      commons.ForEachPair(visit);
-      // A large atom meets every common atom near it, and the large atoms before it.
+    ForEachNeighbourRuns([&](const CellRun& x, const CellRun& y) {
+      if (&x == &y) {
+        for (std::uint32_t i = x.begin; i < x.end; ++i)
+          for (std::uint32_t j = i + 1; j < x.end; ++j) visit(searched[i], searched[j]);
+        return;
+      }
+      for (std::uint32_t i = x.begin; i < x.end; ++i)
+        for (std::uint32_t j = y.begin; j < y.end; ++j) visit(searched[i], searched[j]);
+    });
+    if (split) {
+      // A large atom meets every common atom near it, and the large atoms before it, on
+      // cells as wide as the longest bond of all.
+      Perceive::PointGrid all(Edge(largest, largest), n);
+      for (std::uint32_t i = 0; i < n; ++i) all.Add(i, records_[i].xyz);
+      all.Seal();
       for (std::uint32_t i = 0; i < n; ++i) {
         if (records_[i].radius <= kCommonRadius) continue;
         all.ForEachNear(records_[i].xyz, [&](std::uint32_t j) {
@@ -442,56 +493,102 @@ class Connector {
     }
     // The bonds in the order of the scan by keys: by the later atom, then by the probe
     // that meets the earlier one, the latest earlier atom first.
-    std::vector<std::uint32_t> place(n);
-    for (std::uint32_t i = 0; i < n; ++i) place[records_[i].index] = i;
-    struct Found {
-      unsigned position;
-      std::uint32_t earlier;
-    };
-    std::vector<Found> found;
+    std::vector<Ends>& ends = scratch_->ends;
+    ends.resize(n);
+    for (const Record& r : records_) ends[r.index] = {r.atom, r.atomIdx, r.key};
+    std::vector<Found>& found = scratch_->found;
     for (std::uint32_t later = 0; later < n; ++later) {
-      const Record& r = records_[place[later]];
       found.clear();
-      for (const NearestPartners::Partner& p : nearest.Kept(place[later])) {
-        if (p.index > later || !nearest.Keeps(place[p.index], later)) continue;
-        found.push_back({ProbePosition(r.key, records_[place[p.index]].key), p.index});
+      for (const Partner& p : nearest.Kept(later)) {
+        if (p.index > later || !nearest.KeepsOffered(p.index, later)) continue;
+        found.push_back({ProbePosition(ends[later].key, ends[p.index].key), p.index});
       }
       std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
         return x.position != y.position ? x.position < y.position : x.earlier > y.earlier;
       });
-      for (const Found& f : found) Bond(r, records_[place[f.earlier]]);
+      const Ends& r = ends[later];
+      for (const Found& f : found) Bond(r.atom, r.atomIdx, ends[f.earlier].atom, ends[f.earlier].atomIdx);
     }
   }
 
   // Puts the records in the order of their cells of the given inverse edge (each
-  // record's index keeps its place in the molecule's order).
+  // record's index keeps its place in the molecule's order); the scratch's cells give
+  // each record's cell.
   void SortByCell(double inverse) {
-    std::vector<std::pair<Cell, std::uint32_t>> cells(records_.size());
+    std::vector<std::pair<Cell, std::uint32_t>>& cells = scratch_->cells;
+    cells.resize(records_.size());
     for (std::uint32_t i = 0; i < records_.size(); ++i) cells[i] = {CellOf(records_[i].xyz, inverse), i};
     std::sort(cells.begin(), cells.end());
-    std::vector<Record> sorted;
-    sorted.reserve(records_.size());
+    std::vector<Record>& sorted = scratch_->sorted;
+    sorted.clear();
     for (const auto& c : cells) sorted.push_back(records_[c.second]);
     records_.swap(sorted);
   }
 
+  // Files the searched records, which come in the order of their cells, by cell.
+  void FileRuns() {
+    const std::vector<std::pair<Cell, std::uint32_t>>& cells = scratch_->cells;
+    const std::vector<std::uint32_t>& searched = scratch_->searched;
+    std::vector<CellRun>& runs = scratch_->runs;
+    runs.clear();
+    for (std::uint32_t k = 0; k < searched.size(); ++k) {
+      const Cell& cell = cells[searched[k]].first;
+      if (runs.empty() || runs.back().cell != cell) runs.push_back({cell, k, k});
+      runs.back().end = k + 1;
+    }
+  }
+
+  static bool CellLess(const Cell& a, const Cell& b) {
+    if (a[0] != b[0]) return a[0] < b[0];
+    return a[1] != b[1] ? a[1] < b[1] : a[2] < b[2];
+  }
+
+  // Calls meet(x, x) for every cell of searched records and meet(x, y) once for every
+  // two such cells that are neighbours (indexes at most 1 apart on each axis). The cells
+  // come in increasing (x, y, z) order, so each meets the 13 neighbours after it through
+  // the next cell along z and four columns of three cells, each column found by a walk
+  // over the cells that only moves forward.
+  template <class Meet>
+  void ForEachNeighbourRuns(Meet meet) const {
+    const std::vector<CellRun>& runs = scratch_->runs;
+    static constexpr std::array<std::array<std::int32_t, 2>, 4> kColumns{{{0, 1}, {1, -1}, {1, 0}, {1, 1}}};
+    std::array<std::size_t, kColumns.size()> next{};
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+      const CellRun& own = runs[r];
+      const Cell& c = own.cell;
+      meet(own, own);
+      if (r + 1 < runs.size() && runs[r + 1].cell == Cell{c[0], c[1], c[2] + 1}) meet(own, runs[r + 1]);
+      for (std::size_t k = 0; k < kColumns.size(); ++k) {
+        const Cell low{c[0] + kColumns[k][0], c[1] + kColumns[k][1], c[2] - 1};
+        std::size_t& at = next[k];
+        while (at < runs.size() && CellLess(runs[at].cell, low)) ++at;
+        for (std::size_t o = at; o < runs.size() && runs[o].cell[0] == low[0] && runs[o].cell[1] == low[1] &&
+                                 runs[o].cell[2] <= c[2] + 1;
+             ++o)
+          meet(own, runs[o]);
+      }
+    }
+  }
+
   // The nearest partners of each record, up to its bound, as they are offered: nearer
   // first, then the partner earlier in the molecule's order. What is kept does not
-  // depend on the order of the offers.
+  // depend on the order of the offers. Records and partners are named by their places
+  // in the molecule's order.
   class NearestPartners {
    public:
-    struct Partner {
-      float distance2;
-      std::uint32_t index;  // the partner's place in the molecule's order
-      bool operator<(const Partner& o) const {
-        return distance2 != o.distance2 ? distance2 < o.distance2 : index < o.index;
-      }
-    };
-
-    explicit NearestPartners(const std::vector<Record>& records)
-        : starts_(records.size() + 1, 0), counts_(records.size(), 0) {
-      for (std::size_t i = 0; i < records.size(); ++i) starts_[i + 1] = starts_[i] + records[i].most;
-      partners_.resize(starts_.back());
+    NearestPartners(const std::vector<Record>& records, ConnectorScratch& scratch)
+        : starts_(scratch.partnerStarts),
+          counts_(scratch.partnerCounts),
+          partners_(scratch.partners),
+          overflowed_(scratch.overflowed) {
+      starts_.resize(records.size() + 1);
+      starts_[0] = 0;
+      for (const Record& r : records) starts_[r.index + 1] = r.most;
+      for (std::size_t i = 0; i < records.size(); ++i) starts_[i + 1] += starts_[i];
+      counts_.assign(records.size(), 0);
+      overflowed_.assign(records.size(), 0);
+      // Only the first counts_[record] partners of a record are ever read.
+      if (partners_.size() < starts_.back()) partners_.resize(starts_.back());
     }
 
     void Offer(std::uint32_t record, float distance2, std::uint32_t index) {
@@ -502,10 +599,13 @@ class Connector {
       if (count < most) {
         first[count++] = p;
         if (count == most) std::make_heap(first, first + most);  // the farthest on top
-      } else if (p < first[0]) {
-        std::pop_heap(first, first + most);
-        first[most - 1] = p;
-        std::push_heap(first, first + most);
+      } else {
+        overflowed_[record] = 1;
+        if (p < first[0]) {
+          std::pop_heap(first, first + most);
+          first[most - 1] = p;
+          std::push_heap(first, first + most);
+        }
       }
     }
 
@@ -513,40 +613,45 @@ class Connector {
       return {partners_.data() + starts_[record], counts_[record]};
     }
 
-    bool Keeps(std::uint32_t record, std::uint32_t index) const {
+    // Whether the record keeps a partner that was offered to it: always, unless it was
+    // offered more than it keeps.
+    bool KeepsOffered(std::uint32_t record, std::uint32_t index) const {
+      if (overflowed_[record] == 0) return true;
       for (const Partner& p : Kept(record))
         if (p.index == index) return true;
       return false;
     }
 
    private:
-    std::vector<std::uint32_t> starts_;
-    std::vector<std::uint32_t> counts_;
-    std::vector<Partner> partners_;
+    std::vector<std::uint32_t>& starts_;
+    std::vector<std::uint32_t>& counts_;
+    std::vector<Partner>& partners_;
+    std::vector<std::uint8_t>& overflowed_;
   };
 
   // Cells wider than any bond between atoms of these radii, rounding included.
   static double Edge(float a, float b) { return static_cast<double>(a + b) + kTolerance + 0.01; }
 
-  // Whether the search below would meet more candidate pairs than the budget allows
-  // (with the warning), counted from the points per cell before any pair is tried.
-  bool TooDense(float largest, float common, bool split) const {
-    const double inverseAll = 1.0 / Edge(largest, largest);
-    const double inverseCommon = 1.0 / Edge(common, common);
-    CellCounts all;
-    CellCounts commons;
-    all.Reserve(records_.size());
-    if (split) commons.Reserve(records_.size());
-    for (const Record& r : records_) {
-      all.Add(CellOf(r.xyz, inverseAll));
-      if (split && r.radius <= kCommonRadius) commons.Add(CellOf(r.xyz, inverseCommon));
-    }
-    all.Seal();
-    commons.Seal();
-    std::uint64_t load = split ? commons.Load() : all.Load();
-    if (split)
+  // Whether the search above would meet more candidate pairs than the budget allows
+  // (with the warning), counted from the points per cell before any pair is tried: the
+  // searched records, already in the order of their cells, and when the large atoms
+  // search one by one, every record on the wider cells of their search.
+  bool TooDense(float largest, bool split) {
+    // Each point meets the points of its own cell and of the 26 around it.
+    std::uint64_t load = 0;
+    ForEachNeighbourRuns([&](const CellRun& x, const CellRun& y) {
+      const std::uint64_t product = std::uint64_t{x.end - x.begin} * (y.end - y.begin);
+      load += &x == &y ? product : 2 * product;
+    });
+    if (split) {
+      const double inverseAll = 1.0 / Edge(largest, largest);
+      CellCounts& all = scratch_->allCounts;
+      all.Reserve(records_.size());
+      for (const Record& r : records_) all.Add(CellOf(r.xyz, inverseAll));
+      all.Seal();
       for (const Record& r : records_)
         if (r.radius > kCommonRadius) load += all.Near(CellOf(r.xyz, inverseAll));
+    }
     const std::uint64_t budget = kCandidatesPerAtom * records_.size() + kCandidatesExtra;
     if (load <= budget) return false;
     QZGlobalErrorHandler.Warning(
@@ -570,8 +675,9 @@ class Connector {
     if (Bondable(a, b)) Bond(a, b);
   }
 
-  void Bond(const Record& a, const Record& b) {
-    if (QZBondBase* bond = mol_.NewBond(a.atom, b.atom, 1)) bonds_.push_back({bond, a.atomIdx, b.atomIdx});
+  void Bond(const Record& a, const Record& b) { Bond(a.atom, a.atomIdx, b.atom, b.atomIdx); }
+  void Bond(QZAtomBase* a, unsigned aIdx, QZAtomBase* b, unsigned bIdx) {
+    if (QZBondBase* bond = mol_.NewBond(a, b, 1)) bonds_.push_back({bond, aIdx, bIdx});
   }
 
   bool Bondable(const Record& a, const Record& b) const {
@@ -762,8 +868,8 @@ class Connector {
   // that finds itself overloaded with them; the bonds of each pair of residues are filed
   // once, so the work grows with the bonds however dense the atoms.
   void PruneOverloadedAtoms() {
-    ResidueBonds index(mol_, bonds_);
-    std::vector<std::uint32_t> seenBy(index.Count(), 0);  // the last atom (index + 1) that met the residue as distant
+    std::optional<ResidueBonds> filed;
+    std::vector<std::uint32_t> seenBy;  // the last atom (index + 1) that met the residue as distant
     // Deleting bonds leaves the atoms and their residue records in place. The labels are
     // made only for a handler that shows debug messages.
     const bool debug = QZGlobalErrorHandler.GetLevel() <= QZSystem::QZErrorLevel::Debug;
@@ -774,6 +880,13 @@ class Connector {
       QZAtomBase& atom = *atoms->Target();
       const unsigned most = MaxExplicitDegree(atom.GetAtomicNum());
       if (atom.GetExplicitDegree() <= most) continue;
+      // Filed at the first overloaded atom, before any bond is broken: most structures
+      // have none.
+      if (!filed) {
+        filed.emplace(mol_, bonds_);
+        seenBy.assign(filed->Count(), 0);
+      }
+      ResidueBonds& index = *filed;
       const unsigned own = atom.GetIdx();
       const std::uint32_t ownId = index.Id(own);
       const std::uint32_t stamp = own + 1;
@@ -914,8 +1027,9 @@ class Connector {
 
   QZMolBase& mol_;
   bool altLocCheck_;
-  std::vector<Record> records_;
-  std::vector<BondEnds> bonds_;  // the molecule's bonds in their order, as they are made
+  Perceive::ThreadScratch<ConnectorScratch> scratch_;
+  std::vector<Record>& records_ = scratch_->records;
+  std::vector<BondEnds>& bonds_ = scratch_->bonds;  // the molecule's bonds in their order, as they are made
 };
 
 }  // namespace

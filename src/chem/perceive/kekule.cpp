@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -46,7 +47,8 @@ class KekuleSearch {
   KekuleSearch(QZBondBase* const* bonds, std::int32_t* states, unsigned atomBound, std::int32_t* levels,
                unsigned bondBound, std::uint8_t* orders)
       : bonds_(bonds), states_(states), atomBound_(atomBound), levels_(levels), bondBound_(bondBound),
-        orders_(orders), ends_(bondBound), adjacency_(atomBound), collected_(bondBound, false) {
+        orders_(orders), ends_(bondBound), linkStarts_(std::size_t{atomBound} + 1, 0), collected_(bondBound, false) {
+    // Each atom's links in the order of the bonds: counted, then filed.
     for (unsigned i = 0; i < bondBound_; ++i) {
       ends_[i] = {kNone, kNone};
       const QZBondBase* bond = bonds_[i];
@@ -58,17 +60,26 @@ class KekuleSearch {
       const unsigned e = end->GetIdx();
       if (b >= atomBound_ || e >= atomBound_ || b == e) continue;
       ends_[i] = {b, e};
-      adjacency_[b].push_back({i, e});
-      adjacency_[e].push_back({i, b});
+      ++linkStarts_[b + 1];
+      ++linkStarts_[e + 1];
+    }
+    for (unsigned a = 0; a < atomBound_; ++a) linkStarts_[a + 1] += linkStarts_[a];
+    links_.resize(linkStarts_[atomBound_]);
+    std::vector<unsigned> next(linkStarts_.begin(), linkStarts_.end() - 1);
+    for (unsigned i = 0; i < bondBound_; ++i) {
+      const auto [b, e] = ends_[i];
+      if (b == kNone) continue;
+      links_[next[b]++] = {i, e};
+      links_[next[e]++] = {i, b};
     }
   }
 
   // True when some atom that needs a double bond has no free bond left to take it.
   bool HasStrandedAtom() const {
     for (unsigned a = 0; a < atomBound_; ++a) {
-      if (states_[a] != kNeedsDouble || adjacency_[a].empty()) continue;
+      if (states_[a] != kNeedsDouble || Links(a).empty()) continue;
       bool free = false;
-      for (const Link& link : adjacency_[a]) free = free || Free(link.bond);
+      for (const Link& link : Links(a)) free = free || Free(link.bond);
       if (!free) return true;
     }
     return false;
@@ -112,6 +123,10 @@ class KekuleSearch {
   };
   static constexpr std::size_t kFresh = static_cast<std::size_t>(-1);
 
+  std::span<const Link> Links(unsigned atom) const {
+    return {links_.data() + linkStarts_[atom], links_.data() + linkStarts_[atom + 1]};
+  }
+
   bool Free(unsigned bond) const {
     return bonds_[bond] != nullptr && levels_[bond] == kUndecided && ends_[bond].first != kNone;
   }
@@ -151,7 +166,7 @@ class KekuleSearch {
       stack.pop_back();
       system.push_back(bond);
       for (const unsigned atom : {ends_[bond].first, ends_[bond].second}) {
-        for (const Link& link : adjacency_[atom]) {
+        for (const Link& link : Links(atom)) {
           if (collected_[link.bond] || !Free(link.bond)) continue;
           collected_[link.bond] = true;
           stack.push_back(link.bond);
@@ -239,7 +254,7 @@ class KekuleSearch {
         return false;
       }
       PropFrame& f = stack.back();
-      const std::vector<Link>& links = adjacency_[f.atom];
+      const std::span<const Link> links = Links(f.atom);
       if (f.next == kFresh) {
         unsigned freeCount = 0;
         const Link* only = nullptr;
@@ -321,7 +336,8 @@ class KekuleSearch {
   unsigned bondBound_;
   std::uint8_t* orders_;
   std::vector<std::pair<unsigned, unsigned>> ends_;
-  std::vector<std::vector<Link>> adjacency_;
+  std::vector<unsigned> linkStarts_;  // by atom, its first link; one more at the end
+  std::vector<Link> links_;
   std::vector<bool> collected_;
   std::vector<Change> trail_;
   std::size_t steps_ = 0;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "chem/model/graph_mol.h"
@@ -84,6 +85,42 @@ TEST(ConnectivityTests, EveryStrategyFindsThePairsWithinTheRadii) {
     QZDetermineConnectivity(mol, true);
     EXPECT_EQ(BondTriples(mol), expected) << n;
   }
+}
+
+// The search keeps its work buffers on the thread: a molecule connected after a larger
+// and denser one (atoms at their bound, more cells), or on several threads at once,
+// bonds as it does on a thread of its own.
+TEST(ConnectivityTests, WorkBuffersKeptOnTheThreadCarryNothingOver) {
+  const auto make = [](unsigned n, double box, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> coordinate(0.0, box);
+    auto mol = std::make_unique<QZGraphMolecule>();
+    for (unsigned i = 0; i < n; ++i)
+      AddAtom(*mol, i % 7 == 0 ? 16 : 6, {coordinate(random), coordinate(random), coordinate(random)});
+    mol->SetDimension(3);
+    return mol;
+  };
+  const auto connect = [](QZGraphMolecule& mol) {
+    QZSystem::QZErrorCapture quiet;
+    QZDetermineConnectivity(mol, true);
+    return BondTriples(mol);
+  };
+  const auto sparse = [&] { return make(900, 20.0, 3); };
+  const auto dense = [&] { return make(2500, 11.0, 4); };
+  Triples alone;
+  std::thread([&] { alone = connect(*sparse()); }).join();
+  ASSERT_GT(alone.size(), 100u);
+  connect(*dense());
+  EXPECT_EQ(connect(*sparse()), alone);
+  std::vector<Triples> results(4);
+  std::vector<std::thread> threads;
+  for (std::size_t k = 0; k < results.size(); ++k)
+    threads.emplace_back([&, k] {
+      connect(*dense());
+      results[k] = connect(*sparse());
+    });
+  for (std::thread& t : threads) t.join();
+  for (const Triples& result : results) EXPECT_EQ(result, alone);
 }
 
 TEST(ConnectivityTests, ModelsFragmentsAndAlternateLocationsStayApart) {
