@@ -57,6 +57,22 @@ def branch_smarts(centre, branches, ring_only):
     return f"[#{centre};!D0;!D1;!D2]" + "".join(f"({PLAIN[o]}[#{e}{ring}])" for o, e in branches)
 
 
+def read_molecules():
+    """(line number, molecule, its Kekulé form without aromatic flags) for each molecule
+    RDKit reads and can write in a Kekulé form."""
+    with open(MOLECULES) as f:
+        for n, line in enumerate(f):
+            mol = Chem.MolFromSmiles(line.split()[0])
+            if mol is None:
+                continue
+            kekule = Chem.Mol(mol)
+            try:
+                Chem.Kekulize(kekule, clearAromaticFlags=True)
+            except Exception:
+                continue
+            yield n, mol, kekule
+
+
 def main():
     RDLogger.DisableLog("rdApp.*")
     features = []
@@ -69,20 +85,11 @@ def main():
     for name, smarts, _ in features:
         print(f"F\t{name}\t{smarts}")
     queries = [(Chem.MolFromSmarts(smarts), aromatic) for _, smarts, aromatic in features]
-    with open(MOLECULES) as f:
-        for n, line in enumerate(f):
-            mol = Chem.MolFromSmiles(line.split()[0])
-            if mol is None:
-                continue
-            kekule = Chem.Mol(mol)
-            try:
-                Chem.Kekulize(kekule, clearAromaticFlags=True)
-            except Exception:
-                continue
-            found = [str(i) for i, (query, aromatic) in enumerate(queries)
-                     if (mol if aromatic else kekule).HasSubstructMatch(query)]
-            text = Chem.MolToSmiles(kekule, kekuleSmiles=True)
-            print(f"M {n}\t{text}\t{' '.join(found)}")
+    for n, mol, kekule in read_molecules():
+        found = [str(i) for i, (query, aromatic) in enumerate(queries)
+                 if (mol if aromatic else kekule).HasSubstructMatch(query)]
+        text = Chem.MolToSmiles(kekule, kekuleSmiles=True)
+        print(f"M {n}\t{text}\t{' '.join(found)}")
 
 
 if __name__ == "__main__":

@@ -22,21 +22,18 @@ using ScreenDetail::FixesValue;
 namespace {
 
 // The most atoms that share one number among 1 .. count, by index.
-template <class Number>
-std::uint32_t LargestPart(std::span<const Number> numbers, std::size_t count) {
+std::uint32_t LargestPart(std::span<const unsigned> numbers, std::size_t count) {
   if (count == 0) return 0;
   std::vector<std::uint32_t> sizes(count + 1, 0);
-  for (const Number n : numbers)
-    if (n > 0 && static_cast<std::size_t>(n) <= count) ++sizes[static_cast<std::size_t>(n)];
+  for (const unsigned n : numbers)
+    if (n > 0 && n <= count) ++sizes[n];
   return *std::max_element(sizes.begin() + 1, sizes.end());
 }
 
-bool IsSet(const QZSystem::QZBitVector& mask, unsigned index) { return mask.IsBitOn(index); }
-
-}  // namespace
-
-std::uint32_t QZScreenFragmentSize(const QZAtomBase& start, std::span<unsigned char> visited,
-                                   const QZAtomPred& atomPred, const QZBondPred& bondPred) {
+// The fragment of the start atom over the neighbours that accept(neighbour, bond) takes
+// and that are not yet marked in `visited`; marks them and answers their number.
+template <class Accept>
+std::uint32_t WalkFragment(const QZAtomBase& start, std::span<unsigned char> visited, const Accept& accept) {
   std::uint32_t size = 1;
   visited[start.GetIdx()] = 1;
   std::vector<const QZAtomBase*> stack{&start};
@@ -47,7 +44,7 @@ std::uint32_t QZScreenFragmentSize(const QZAtomBase& start, std::span<unsigned c
     for (; bonds->IsValid(); bonds->Next()) {
       const QZBondBase& bond = *bonds->Target();
       const QZAtomBase* next = bond.GetNbr(atom);
-      if (next == nullptr || visited[next->GetIdx()] != 0 || !atomPred(*next) || !bondPred(bond)) continue;
+      if (next == nullptr || visited[next->GetIdx()] != 0 || !accept(*next, bond)) continue;
       visited[next->GetIdx()] = 1;
       ++size;
       stack.push_back(next);
@@ -56,15 +53,32 @@ std::uint32_t QZScreenFragmentSize(const QZAtomBase& start, std::span<unsigned c
   return size;
 }
 
-std::uint32_t QZScreenLargestFragment(const QZMolBase& mol, const QZAtomPred& atomPred, const QZBondPred& bondPred) {
-  ScreenDetail::AtomFlags visited(mol);
+// The largest fragment of the graph grown from the atoms that isMember takes.
+template <class IsMember, class Accept>
+std::uint32_t LargestFragment(const QZMolBase& graph, const IsMember& isMember, const Accept& accept) {
+  ScreenDetail::AtomFlags visited(graph);
   std::uint32_t largest = 0;
-  const std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms(atomPred));
+  const std::unique_ptr<QZAtomIter> atoms(graph.GetAtoms());
   for (; atoms->IsValid(); atoms->Next()) {
     const QZAtomBase& atom = *atoms->Target();
-    if (visited[atom] == 0) largest = std::max(largest, QZScreenFragmentSize(atom, visited.span(), atomPred, bondPred));
+    if (visited[atom] == 0 && isMember(atom)) largest = std::max(largest, WalkFragment(atom, visited.span(), accept));
   }
   return largest;
+}
+
+}  // namespace
+
+std::uint32_t QZScreenFragmentSize(const QZAtomBase& start, std::span<unsigned char> visited,
+                                   const QZAtomPred& atomPred, const QZBondPred& bondPred) {
+  return WalkFragment(start, visited, [&](const QZAtomBase& next, const QZBondBase& bond) {
+    return atomPred(next) && bondPred(bond);
+  });
+}
+
+std::uint32_t QZScreenLargestFragment(const QZMolBase& mol, const QZAtomPred& atomPred, const QZBondPred& bondPred) {
+  return LargestFragment(
+      mol, [&](const QZAtomBase& atom) { return atomPred(atom); },
+      [&](const QZAtomBase& next, const QZBondBase& bond) { return atomPred(next) && bondPred(bond); });
 }
 
 std::uint32_t QZScreenLargestCarbonFragment(const QZMolBase& mol) {
@@ -86,37 +100,16 @@ std::uint32_t QZScreenLargestSaturatedFragment(const QZMolBase& mol) {
 std::uint32_t QZScreenLargestRingSystem(const QZMolBase& target) {
   std::vector<unsigned> systems(target.GetMaxAtomIdx() + 1u, 0);
   const unsigned count = QZDetermineRingSystems(target, systems.data());
-  return LargestPart(std::span<const unsigned>(systems), count);
+  return LargestPart(systems, count);
 }
 
 std::uint32_t QZScreenQueryLargestFragment(const QZQMolBase& query, const QZSystem::QZBitVector& atomMask,
                                            const QZSystem::QZBitVector& bondMask) {
-  std::vector<std::uint32_t> fragment(query.GetMaxAtomIdx(), 0);
-  std::uint32_t count = 0;
-  std::vector<const QZAtomBase*> stack;
-  const std::unique_ptr<QZAtomIter> atoms(query.GetAtoms());
-  for (; atoms->IsValid(); atoms->Next()) {
-    const QZAtomBase* first = atoms->Target();
-    if (fragment[first->GetIdx()] != 0 || !IsSet(atomMask, first->GetIdx())) continue;
-    ++count;
-    fragment[first->GetIdx()] = count;
-    stack.push_back(first);
-    while (!stack.empty()) {
-      const QZAtomBase* atom = stack.back();
-      stack.pop_back();
-      const std::unique_ptr<QZBondIter> bonds(atom->GetBonds());
-      for (; bonds->IsValid(); bonds->Next()) {
-        const QZBondBase& bond = *bonds->Target();
-        const QZAtomBase* next = bond.GetNbr(atom);
-        if (next == nullptr || fragment[next->GetIdx()] != 0 || !IsSet(atomMask, next->GetIdx()) ||
-            !IsSet(bondMask, bond.GetIdx()))
-          continue;
-        fragment[next->GetIdx()] = count;
-        stack.push_back(next);
-      }
-    }
-  }
-  return LargestPart(std::span<const std::uint32_t>(fragment), count);
+  return LargestFragment(
+      query, [&](const QZAtomBase& atom) { return atomMask.IsBitOn(atom.GetIdx()); },
+      [&](const QZAtomBase& next, const QZBondBase& bond) {
+        return atomMask.IsBitOn(next.GetIdx()) && bondMask.IsBitOn(bond.GetIdx());
+      });
 }
 
 std::uint32_t QZScreenQueryCarbonAtomMask(const QZQMolBase& query, QZSystem::QZBitVector& atomMask) {

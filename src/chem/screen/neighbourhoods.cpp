@@ -8,7 +8,7 @@
 #include "chem/screen/element_sets.h"
 #include "chem/screen/internal/atom_flags.h"
 #include "chem/screen/internal/query_count.h"
-#include "chem/search/expressions.h"
+#include "chem/search/expr_walk.h"
 #include "chem/search/query_atom.h"
 #include "chem/search/query_mol.h"
 #include "system/predicate.h"
@@ -68,34 +68,6 @@ std::uint32_t CountCentres(const QZMolBase& graph, unsigned k, unsigned r, const
 
 bool IsNonCarbon(const QZAtomBase& atom) { return atom.GetAtomicNum() != 6; }
 
-// Whether the expression contains a recursive SMARTS.
-bool HasRecursive(const QZExprBase* expr) {
-  std::vector<const QZExprBase*> stack{expr};
-  while (!stack.empty()) {
-    const QZExprBase* node = stack.back();
-    stack.pop_back();
-    if (node == nullptr) continue;
-    switch (node->GetKind()) {
-      case QZExprKind::Recurs:
-        return true;
-      case QZExprKind::And:
-        stack.push_back(static_cast<const QZAndExpr*>(node)->GetLeft());
-        stack.push_back(static_cast<const QZAndExpr*>(node)->GetRight());
-        break;
-      case QZExprKind::Or:
-        stack.push_back(static_cast<const QZOrExpr*>(node)->GetLeft());
-        stack.push_back(static_cast<const QZOrExpr*>(node)->GetRight());
-        break;
-      case QZExprKind::Not:
-        stack.push_back(static_cast<const QZNotExpr*>(node)->GetOperand());
-        break;
-      default:
-        break;
-    }
-  }
-  return false;
-}
-
 // Whether every atom the query atom's expression accepts is neither carbon nor (for the
 // set test) hydrogen. The halogen analysis answers for a recursive SMARTS when any atom
 // of its pattern is a halogen, while only the pattern's first atom stands for the query
@@ -107,7 +79,7 @@ bool FixesNonCarbon(const QZAtomBase& atom) {
   const QZExprBase* expr = queryAtom->GetExpr();
   int element = 0;
   if (QZExprImpliedElement(expr, element).IsTrue()) return element != 6;
-  if (!HasRecursive(expr) && QZExprImpliesHalogen(expr).IsTrue()) return true;
+  if (!QZExprHasKind(expr, QZExprKind::Recurs) && QZExprImpliesHalogen(expr).IsTrue()) return true;
   return ScreenDetail::ElementsWithin(expr, nonHC);
 }
 
