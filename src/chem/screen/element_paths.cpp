@@ -223,9 +223,10 @@ bool QZScreenHasElementRing(const QZMolBase& mol, std::span<const std::int32_t> 
 bool QZScreenQueryHasElementRing(const QZQMolBase& query, std::span<const std::int32_t> ring,
                                  const QZSystem::QZBitVector& ringAtoms) {
   const bool aromatic = QZScreenPathAllowsAromatic(ring, 0);
-  return HasRing(query, ring, ringAtoms, &QueryHasElement, [aromatic](const QZBondBase& bond, std::int32_t order, bool) {
-    return QZQueryBondHasOrder(AsQueryBond(bond), order, aromatic);
-  });
+  return HasRing(query, ring, ringAtoms, &QueryHasElement,
+                 [aromatic](const QZBondBase& bond, std::int32_t order, bool) {
+                   return QZQueryBondHasOrder(AsQueryBond(bond), order, aromatic);
+                 });
 }
 
 }  // namespace QZChem

@@ -130,7 +130,9 @@ inline void AddTopologyTwins(std::vector<Twin>& t) {
   };
   for (const Branch& b : branches)
     t.push_back({name(b.ringOnly ? "ring branch" : "branch", Ints{b.centre}) + name(" of", b.branches),
-                 [b](const QZMolBase& m) { return QZScreenHasBranchPattern(m, b.centre, b.branches, b.ringOnly) ? 1u : 0u; },
+                 [b](const QZMolBase& m) {
+                   return QZScreenHasBranchPattern(m, b.centre, b.branches, b.ringOnly) ? 1u : 0u;
+                 },
                  [b](const QZQMolBase& q) {
                    return QZScreenQueryHasBranchPattern(q, b.centre, b.branches, b.ringOnly) ? 1u : 0u;
                  }});
