@@ -42,10 +42,12 @@
 // low bits of the last byte choose which run (0 database forms, 1 compact form, 2 residue
 // perception, 3 all three), and only for SMILES of up to kHeavyLimit bytes. Inputs longer
 // than kMaxInput bytes are skipped: a longer SMILES only repeats what a shorter one
-// reaches. Recommended: -max_len=256.
+// reaches, but the limit still takes the 5,000-atom chain of the seeds, which the screen
+// features must walk without deep recursion. Recommended: -max_len=256.
 //
 // A copy of every molecule read is prepared for screening and counted by the molecule
-// twin of every counted screen feature.
+// twin of every counted screen feature (paths, rings, branches, fragments and
+// neighbourhoods included).
 
 #include <algorithm>
 #include <cmath>
@@ -368,7 +370,7 @@ void CheckStereoLayout(const QZMolBase& mol) {
   }
 }
 
-constexpr std::size_t kMaxInput = 4096;
+constexpr std::size_t kMaxInput = 8192;
 constexpr unsigned kLayoutLimit = 300;
 constexpr std::size_t kHeavyLimit = 256;
 

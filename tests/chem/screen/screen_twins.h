@@ -2,27 +2,36 @@
 // Queries as the setters receive them, and every counted screen feature of the setters
 // as a pair of counts, its molecule twin and its query twin, over a spread of arguments:
 // elements, orders, charges, hydrogen and bond counts, every fixed element set, and the
-// ring features (rings of a size, aromatic rings, ring content, exocyclic bonds). For the
-// property test of the twins and for the fuzz targets of the SMILES and SMARTS readers.
+// ring features (rings of a size, aromatic rings, ring content, exocyclic bonds), and the
+// topology features (element paths and rings, branches, adjacent pairs, fragments and
+// neighbourhoods; a yes/no test counts 1 or 0). For the property test of the twins and
+// for the fuzz targets of the SMILES and SMARTS readers.
 
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "chem/screen/adjacent_pairs.h"
+#include "chem/screen/branch_patterns.h"
 #include "chem/screen/element_count_setters.h"
+#include "chem/screen/element_paths.h"
 #include "chem/screen/element_setters.h"
 #include "chem/screen/element_sets.h"
 #include "chem/screen/exo_bonds.h"
+#include "chem/screen/fragments.h"
+#include "chem/screen/neighbourhoods.h"
 #include "chem/screen/ring_content.h"
 #include "chem/screen/ring_searches.h"
 #include "chem/perceive/rings.h"
 #include "chem/screen/screen_setter.h"
 #include "chem/search/expr_analysis.h"
 #include "chem/search/query_mol.h"
+#include "system/predicate.h"
 
 namespace QZChem::Testing {
 
@@ -64,6 +73,108 @@ inline std::string TwinName(const char* what, std::initializer_list<int> args) {
   std::string name = what;
   for (const int a : args) name += " " + std::to_string(a);
   return name;
+}
+
+// Element paths and rings, branch patterns, adjacent pairs, fragments and neighbourhoods.
+inline void AddTopologyTwins(std::vector<Twin>& t) {
+  using Ints = std::vector<std::int32_t>;
+  const auto name = [](const char* what, const Ints& list) {
+    std::string text = what;
+    for (const std::int32_t v : list) text += " " + std::to_string(v);
+    return text;
+  };
+  const Ints paths[] = {
+      {8},          {7, 1, 6, 1, 6}, {7, 1, 6, 2, 6}, {7, 1, 6, 1, 7}, {7, 1, 6, 2, 7}, {6, 1, 7, 1, 7},
+      {6, 1, 7, 2, 7}, {7, 1, 6, 1, 8}, {7, 1, 6, 2, 8}, {7, 2, 6, 2, 8}, {8, 2, 7, 1, 8}, {8, 1, 7, 1, 6},
+      {8, 2, 7, 1, 6}, {6, 0, 6, 1, 8}, {6, 0, 6, 0, 6, 0, 6}, {6, 1, 6, 1, 6, 1, 6}, {16, 0, 6, 0, 7},
+  };
+  for (const Ints& path : paths)
+    t.push_back({name("path", path), [path](const QZMolBase& m) { return QZScreenHasElementPath(m, path) ? 1u : 0u; },
+                 [path](const QZQMolBase& q) { return QZScreenQueryHasElementPath(q, path) ? 1u : 0u; }});
+  const std::pair<unsigned, Ints> rings[] = {
+      {3, {6, 0, 6, 0, 6, 0}},
+      {3, {8, 0, 6, 0, 6, 0}},
+      {4, {7, 0, 6, 0, 6, 0, 6, 0}},
+      {5, {6, 0, 6, 0, 6, 0, 6, 0, 6, 0}},
+      {5, {7, 0, 6, 0, 7, 0, 6, 0, 6, 0}},
+      {5, {16, 0, 6, 0, 7, 0, 6, 0, 6, 0}},
+      {5, {6, 1, 6, 2, 6, 1, 6, 2, 7, 1}},
+      {6, {6, 0, 6, 0, 6, 0, 6, 0, 6, 0, 6, 0}},
+      {6, {7, 0, 6, 0, 6, 0, 7, 0, 6, 0, 6, 0}},
+      {6, {6, 1, 6, 1, 6, 1, 6, 1, 6, 1, 6, 1}},
+      {6, {6, 1, 6, 2, 6, 1, 6, 2, 6, 1, 6, 2}},
+  };
+  for (const auto& [size, ring] : rings) {
+    const unsigned n = size;
+    const Ints pattern = ring;
+    t.push_back({name("element ring", ring),
+                 [n, pattern](const QZMolBase& m) {
+                   QZSystem::QZBitVector set;
+                   return QZScreenHasRingOfSize(m, n, set) && QZScreenHasElementRing(m, pattern, set) ? 1u : 0u;
+                 },
+                 [n, pattern](const QZQMolBase& q) {
+                   QZSystem::QZBitVector set;
+                   return QZScreenHasRingOfSize(q, n, set) && QZScreenQueryHasElementRing(q, pattern, set) ? 1u : 0u;
+                 }});
+  }
+  struct Branch {
+    int centre;
+    Ints branches;
+    bool ringOnly;
+  };
+  const Branch branches[] = {
+      {6, {1, 6, 1, 6, 1, 7}, false}, {6, {2, 6, 1, 6, 1, 7}, false}, {6, {0, 6, 0, 6, 2, 7}, false},
+      {7, {1, 6, 1, 6, 1, 6}, false}, {6, {0, 6, 0, 6, 0, 7}, true},  {6, {0, 6, 0, 7, 0, 7}, true},
+      {7, {0, 6, 0, 6, 0, 6}, true},  {6, {1, 7, 2, 8, 1, 8}, false}, {6, {1, 6, 2, 8, 1, 7}, false},
+      {7, {1, 6, 2, 8, 1, 8}, false}, {6, {1, 7, 1, 7, 2, 8}, false}, {6, {0, 8, 2, 8}, false},
+  };
+  for (const Branch& b : branches)
+    t.push_back({name(b.ringOnly ? "ring branch" : "branch", Ints{b.centre}) + name(" of", b.branches),
+                 [b](const QZMolBase& m) {
+                   return QZScreenHasBranchPattern(m, b.centre, b.branches, b.ringOnly) ? 1u : 0u;
+                 },
+                 [b](const QZQMolBase& q) {
+                   return QZScreenQueryHasBranchPattern(q, b.centre, b.branches, b.ringOnly) ? 1u : 0u;
+                 }});
+  AddTwinSetter<QZScreenAdjacentElementSetter>(t, "adjacent N O", QZMakeNOElementSet(), QZMakeNOElementSet());
+  AddTwinSetter<QZScreenAdjacentElementSetter>(t, "adjacent O S", QZMakeOSElementSet(), QZMakeOSElementSet());
+  AddTwinSetter<QZScreenAdjacentElementSetter>(t, "adjacent N O S", QZMakeNOSElementSet(), QZMakeNOSElementSet());
+  t.push_back({"largest carbon fragment", [](const QZMolBase& m) { return QZScreenLargestCarbonFragment(m); },
+               [](const QZQMolBase& q) { return QZScreenQueryLargestCarbonFragment(q); }});
+  t.push_back({"largest carbon ring fragment", [](const QZMolBase& m) { return QZScreenLargestCarbonRingFragment(m); },
+               [](const QZQMolBase& q) { return QZScreenQueryLargestCarbonRingFragment(q); }});
+  t.push_back({"largest saturated carbon fragment",
+               [](const QZMolBase& m) { return QZScreenLargestSaturatedCarbonFragment(m); },
+               [](const QZQMolBase& q) { return QZScreenQueryLargestSaturatedCarbonFragment(q); }});
+  t.push_back({"largest saturated fragment", [](const QZMolBase& m) { return QZScreenLargestSaturatedFragment(m); },
+               [](const QZQMolBase& q) { return QZScreenQuerySaturatedFragment(q); }});
+  t.push_back({"largest ring system", [](const QZMolBase& m) { return QZScreenLargestRingSystem(m); },
+               [](const QZQMolBase& q) { return QZScreenLargestRingSystem(q); }});
+  for (const auto& kr : std::vector<std::pair<unsigned, unsigned>>{{2, 1}, {3, 1}, {4, 1}, {2, 2}, {3, 2}, {4, 2}}) {
+    const unsigned k = kr.first, r = kr.second;
+    t.push_back({TwinName("non-carbon neighbours", {static_cast<int>(k), static_cast<int>(r)}),
+                 [k, r](const QZMolBase& m) { return QZScreenCountAtomsWithNonCarbonNeighbours(m, k, r); },
+                 [k, r](const QZQMolBase& q) { return QZScreenQueryCountAtomsWithNonCarbonNeighbours(q, k, r); }});
+  }
+  for (const int z : {6, 7, 8, 16}) {
+    for (const unsigned r : {1u, 2u, 3u})
+      t.push_back({TwinName("near ring atoms", {z, 1, static_cast<int>(r)}),
+                   [z, r](const QZMolBase& m) { return QZScreenCountElementNearRingAtoms(m, z, 1, r); },
+                   [z, r](const QZQMolBase& q) { return QZScreenQueryCountElementNearRingAtoms(q, z, 1, r); }});
+  }
+  // Atoms with at least m atoms within two bonds, from the histogram, which the creators
+  // apply to queries unchanged.
+  for (const unsigned m : {6u, 7u, 8u, 9u}) {
+    const auto atLeast = [m](const QZMolBase& target) {
+      std::map<unsigned, int> histogram;
+      QZScreenNeighbourhoodSizeHistogram(histogram, target, 2, QZSystem::QZIsTrue<QZAtomBase>());
+      std::uint32_t n = 0;
+      for (auto it = histogram.lower_bound(m); it != histogram.end(); ++it) n += static_cast<std::uint32_t>(it->second);
+      return n;
+    };
+    t.push_back({TwinName("neighbourhood of two bonds at least", {static_cast<int>(m)}), atLeast,
+                 [atLeast](const QZQMolBase& q) { return atLeast(q); }});
+  }
 }
 
 inline std::vector<Twin> MakeTwins() {
@@ -204,6 +315,7 @@ inline std::vector<Twin> MakeTwins() {
       }
     }
   }
+  AddTopologyTwins(t);
   return t;
 }
 
