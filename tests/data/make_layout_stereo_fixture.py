@@ -27,7 +27,7 @@ from rdkit.Chem import rdDepictor
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
 from crosscheck_smiles import smiles_lines  # noqa: E402  (the same reading of the files)
-from make_smiles_writer_fixture import PUBCHEM, SD_SOURCES, pubchem_examples, sd_smiles  # noqa: E402
+from make_smiles_writer_fixture import PUBCHEM, SD_SOURCES, fixture_mol, pubchem_examples, sd_smiles  # noqa: E402
 
 NCI = "/usr/share/RDKit/Data/NCI/first_5K.smi"
 
@@ -41,9 +41,7 @@ def peer_keeps(mol, canonical):
 
 
 def row(name, text):
-    if "\t" in text or " " in text:
-        return None
-    mol = Chem.MolFromSmiles(text)
+    mol = fixture_mol(text)
     if mol is None:
         return None
     canonical = Chem.MolToSmiles(mol)
