@@ -7,6 +7,12 @@
 // Large single molecules: a 500-residue peptide and a branched polymer of about 2,000
 // heavy atoms, both from SMILES.
 //
+// SD records with a drawing: molecules read once from SMILES (the stereo set of
+// tests/data/layout_stereo_rdkit.txt and the NCI sample) written again and again as SD
+// in the default flavor, so each record gets a fresh layout with its stereo checked,
+// wedges and parities. scripts/bench_layout_rdkit.py times RDKit's Compute2DCoords +
+// WedgeMolBonds + MolToMolBlock on the same SMILES.
+//
 //   QZ_LAYOUT_BENCH_FILE=path   lay out a SMILES file of your own instead of the NCI sample
 
 #include <benchmark/benchmark.h>
@@ -21,7 +27,12 @@
 #include <vector>
 
 #include "chem/depict/layout_2d.h"
+#include "chem/io/flavor.h"
+#include "chem/io/format.h"
+#include "chem/io/mol_string.h"
 #include "chem/model/graph_mol.h"
+#include "chem/model/mc_mol.h"
+#include "chem/model/mol_factory.h"
 #include "chem/smiles/read_smiles.h"
 #include "system/error_handler.h"
 
@@ -30,16 +41,32 @@ namespace {
 using namespace QZChem;
 
 constexpr const char* kNci = "/usr/share/RDKit/Data/NCI/first_5K.smi";
+constexpr const char* kStereo = QZ_SOURCE_DIR "/tests/data/layout_stereo_rdkit.txt";
+
+// The SMILES of a file: the first field of each line (SMILES files), or the second
+// tab-separated field (fixture files, whose comment lines start with '#').
+std::vector<std::string> SmilesOf(const std::string& path, bool fixture) {
+  std::vector<std::string> out;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    if (fixture) {
+      const std::size_t tab = line.find('\t');
+      if (tab == std::string::npos) continue;
+      line = line.substr(tab + 1);
+    }
+    const std::string smiles = line.substr(0, line.find_first_of(" \t\r"));
+    if (!smiles.empty()) out.push_back(smiles);
+  }
+  return out;
+}
 
 std::vector<std::unique_ptr<QZGraphMolecule>> ReadMolecules(const std::string& path) {
   QZSystem::QZGlobalErrorHandler.SetFatalOnError(false);
   QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Fatal);
   std::vector<std::unique_ptr<QZGraphMolecule>> out;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    const std::string smiles = line.substr(0, line.find_first_of(" \t\r"));
-    if (smiles.empty()) continue;
+  for (const std::string& smiles : SmilesOf(path, false)) {
     auto mol = std::make_unique<QZGraphMolecule>();
     if (QZReadSmiles(*mol, smiles)) out.push_back(std::move(mol));
   }
@@ -78,6 +105,33 @@ void BM_Layout2DSet(benchmark::State& state) {
   state.counters["max_ms"] = ms.back();
 }
 BENCHMARK(BM_Layout2DSet)->Unit(benchmark::kMillisecond);
+
+// Writes each molecule as an SD record with a fresh drawing.
+void WriteSD(benchmark::State& state, const std::vector<std::string>& smiles) {
+  QZSystem::QZGlobalErrorHandler.SetFatalOnError(false);
+  QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Fatal);
+  std::vector<std::unique_ptr<QZMCMolBase>> mols;
+  for (const std::string& s : smiles) {
+    std::unique_ptr<QZMCMolBase> mol(QZNewMCMol(1));
+    if (QZReadSmiles(*mol, s)) mols.push_back(std::move(mol));
+  }
+  if (mols.empty()) {
+    state.SkipWithError("no molecules");
+    return;
+  }
+  const std::uint32_t flavor = QZGetDefaultOFlavor(QZFormat::SDF);
+  std::string text;
+  for (auto _ : state)
+    for (const auto& mol : mols) benchmark::DoNotOptimize(QZWriteMoleculeToString(text, QZFormat::SDF, flavor, false, *mol));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(mols.size()));
+  state.counters["molecules"] = static_cast<double>(mols.size());
+}
+
+void BM_WriteSDStereoSet(benchmark::State& state) { WriteSD(state, SmilesOf(kStereo, true)); }
+BENCHMARK(BM_WriteSDStereoSet)->Unit(benchmark::kMillisecond);
+
+void BM_WriteSDNci(benchmark::State& state) { WriteSD(state, SmilesOf(kNci, false)); }
+BENCHMARK(BM_WriteSDNci)->Unit(benchmark::kMillisecond);
 
 void LayoutOne(benchmark::State& state, const std::string& smiles) {
   QZGraphMolecule mol;

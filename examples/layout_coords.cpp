@@ -1,6 +1,6 @@
 // Lays out molecules read from SMILES and prints their 2D coordinates.
 //
-//   layout_coords < file.smi
+//   layout_coords [--stereo] < file.smi
 //
 // Reads one SMILES per line (anything after the first space or tab is ignored) and
 // prints one line per input line, tab-separated:
@@ -10,6 +10,12 @@
 //   by ';'
 //
 // A line that does not parse prints the line number and "error".
+//
+// With --stereo the drawing is then checked and repaired as writers have it done
+// (QZLayout2DWithStereoCheck, step by step), the atoms and bonds above describe the
+// repaired drawing, and four fields follow: the atoms as first drawn (as above), whether
+// the stereocentre repair moved an atom (1 or 0), whether the cis/trans repair did, and
+// whether both kinds of stereo are drawn right in the end.
 
 #include <chrono>
 #include <cstdio>
@@ -23,11 +29,41 @@
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
 #include "chem/model/graph_mol.h"
+#include "chem/perceive/stereo_depiction.h"
 #include "chem/smiles/read_smiles.h"
 #include "system/error_handler.h"
 
-int main() {
-  using namespace QZChem;
+namespace {
+
+using namespace QZChem;
+
+// The atoms as "Z,x,y" items joined by ';', in iteration order.
+std::string AtomText(const QZMolBase& mol) {
+  std::string atoms;
+  char buffer[96];
+  for (std::unique_ptr<QZAtomIter> it(mol.GetAtoms()); it->IsValid(); it->Next()) {
+    double xyz[3];
+    mol.GetCoords(it->Target(), xyz);
+    std::snprintf(buffer, sizeof buffer, "%s%u,%.5f,%.5f", atoms.empty() ? "" : ";", it->Target()->GetAtomicNum(),
+                  xyz[0], xyz[1]);
+    atoms += buffer;
+  }
+  return atoms;
+}
+
+// Runs one repair when its check fails; true when it moved an atom.
+bool RepairMoves(QZMolBase& mol, bool (*check)(const QZMolBase&), bool (*repair)(QZMolBase&), bool& right) {
+  right = check(mol);
+  if (right) return false;
+  const std::string before = AtomText(mol);
+  right = repair(mol);
+  return AtomText(mol) != before;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool stereo = argc > 1 && std::string(argv[1]) == "--stereo";
   QZSystem::QZGlobalErrorHandler.SetFatalOnError(false);
   QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Error);
   std::string line;
@@ -45,25 +81,30 @@ int main() {
       std::printf("%u\terror\n", n);
       continue;
     }
-    std::unordered_map<const QZAtomBase*, unsigned> position;
-    std::string atoms, bonds;
-    char buffer[96];
-    for (std::unique_ptr<QZAtomIter> it(mol.GetAtoms()); it->IsValid(); it->Next()) {
-      double xyz[3];
-      mol.GetCoords(it->Target(), xyz);
-      const unsigned i = static_cast<unsigned>(position.size());
-      position[it->Target()] = i;
-      std::snprintf(buffer, sizeof buffer, "%s%u,%.5f,%.5f", i ? ";" : "", it->Target()->GetAtomicNum(), xyz[0],
-                    xyz[1]);
-      atoms += buffer;
+    std::string extra;
+    if (stereo) {
+      const std::string first = AtomText(mol);
+      bool atomsRight = false, bondsRight = false;
+      const bool atomMoved =
+          RepairMoves(mol, QZHasCorrectAtomStereoDepiction, QZRepairAtomStereoDepiction, atomsRight);
+      const bool bondMoved =
+          RepairMoves(mol, QZHasCorrectBondStereoDepiction, QZRepairBondStereoDepiction, bondsRight);
+      extra = "\t" + first + "\t" + (atomMoved ? "1" : "0") + "\t" + (bondMoved ? "1" : "0") + "\t" +
+              (atomsRight && bondsRight ? "1" : "0");
     }
+    std::unordered_map<const QZAtomBase*, unsigned> position;
+    for (std::unique_ptr<QZAtomIter> it(mol.GetAtoms()); it->IsValid(); it->Next())
+      position.emplace(it->Target(), static_cast<unsigned>(position.size()));
+    const std::string atoms = AtomText(mol);
+    std::string bonds;
+    char buffer[96];
     for (std::unique_ptr<QZBondIter> it(mol.GetBonds()); it->IsValid(); it->Next()) {
       std::snprintf(buffer, sizeof buffer, "%s%u-%u", bonds.empty() ? "" : ";", position[it->Target()->GetBeginAtom()],
                     position[it->Target()->GetEndAtom()]);
       bonds += buffer;
     }
     const double micros = std::chrono::duration<double, std::micro>(stop - start).count();
-    std::printf("%u\t%.2f\t%zu\t%s\t%s\n", n, micros, position.size(), atoms.c_str(), bonds.c_str());
+    std::printf("%u\t%.2f\t%zu\t%s\t%s%s\n", n, micros, position.size(), atoms.c_str(), bonds.c_str(), extra.c_str());
   }
   return 0;
 }

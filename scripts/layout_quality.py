@@ -12,7 +12,13 @@ Sets: the NCI sample and the WEHI set of rdkit-data, PubChem's 200 of its DbCLI 
 (turned into SMILES with RDKit), and tests/data/layout_hard.smi (the molecules of the NCI
 sample that no peer draws cleanly; rewrite it with --write-hard).
 
-Usage: layout_quality.py BUILD_DIR [--limit N] [--sets nci,wehi,pubchem,hard] [--write-hard]
+With --stereo, on the molecules with stereo of tests/data/layout_stereo_rdkit.txt
+(PubChem examples and isomeric SMILES of 3D SD files, with RDKit's canonical SMILES):
+how many drawings the stereocentre and the cis/trans repairs moved, overlaps before and
+after repair, and SD records written by examples/convert (drawn, with wedges) read by
+RDKit, beside RDKit's own Compute2DCoords + WedgeMolBonds + SD round trip.
+
+Usage: layout_quality.py BUILD_DIR [--limit N] [--sets nci,wehi,pubchem,hard] [--write-hard] [--stereo]
 (run with the system python, where the peers are installed: /usr/bin/python3)
 """
 
@@ -29,6 +35,7 @@ WEHI = "/usr/share/RDKit/Data/Pains/test_data/wehi_mols.csv"
 PUBCHEM = "/usr/share/RDKit/Projects/DbCLI/testData/pubchem.200.sdf"
 HERE = os.path.dirname(os.path.abspath(__file__))
 HARD = os.path.join(HERE, "..", "tests", "data", "layout_hard.smi")
+STEREO = os.path.join(HERE, "..", "tests", "data", "layout_stereo_rdkit.txt")
 
 
 def read_set(name, limit):
@@ -60,6 +67,56 @@ def ours(build, smiles):
         bonds = [tuple(int(v) for v in b.split("-")) for b in fields[4].split(";")] if len(fields) > 4 and fields[4] else []
         drawings.append(([(int(a[0]), a[1], a[2]) for a in atoms], bonds, float(fields[1]) / 1e6))
     return drawings
+
+
+def stereo_report(build, limit):
+    """The stereo set: repairs, overlaps before and after them, and SD read by RDKit."""
+    from rdkit import Chem, RDLogger
+    RDLogger.DisableLog("rdApp.*")
+    rows = [line.rstrip("\n").split("\t") for line in open(STEREO) if line.strip() and not line.startswith("#")]
+    rows = rows[:limit] if limit else rows
+    smiles = [r[1] for r in rows]
+    print(f"stereo: {len(rows)} SMILES")
+    tool = os.path.join(build, "bin", "layout_coords")
+    out = subprocess.run([tool, "--stereo"], input="\n".join(smiles) + "\n", capture_output=True, text=True,
+                         check=True).stdout
+    drawn = right = atom_moved = bond_moved = overlap_before = overlap_after = 0
+    for line in out.splitlines():
+        fields = line.split("\t")
+        if fields[1] == "error":
+            continue
+        bonds = [tuple(int(v) for v in b.split("-")) for b in fields[4].split(";")] if fields[4] else []
+        after = [tuple(float(v) for v in a.split(",")) for a in fields[3].split(";")]
+        before = [tuple(float(v) for v in a.split(",")) for a in fields[5].split(";")]
+        drawn += 1
+        atom_moved += fields[6] == "1"
+        bond_moved += fields[7] == "1"
+        right += fields[8] == "1"
+        overlap_before += measure(([(int(a[0]), a[1], a[2]) for a in before], bonds, 0))[1]
+        overlap_after += measure(([(int(a[0]), a[1], a[2]) for a in after], bonds, 0))[1]
+    print(f"  ours       drawn {drawn}  stereo drawn right {right}  moved by the centre repair {atom_moved}  "
+          f"by the cis/trans repair {bond_moved}  with overlap before repair {overlap_before} "
+          f"({100.0 * overlap_before / max(drawn, 1):.1f}%), after {overlap_after} "
+          f"({100.0 * overlap_after / max(drawn, 1):.1f}%)")
+    # SD records of our writer (titles carry the row numbers) read by RDKit.
+    convert = os.path.join(build, "bin", "convert")
+    text = "".join(f"{s} {i}\n" for i, s in enumerate(smiles))
+    sd = subprocess.run([convert, "-i", "smi", "-o", "sdf", "-", "-"], input=text, capture_output=True, text=True).stdout
+    kept, lost = 0, []
+    for record in sd.split("$$$$\n"):
+        if not record.strip():
+            continue
+        mol = Chem.MolFromMolBlock(record)
+        i = int(record.split("\n", 1)[0])
+        got = Chem.MolToSmiles(mol) if mol is not None else "(unreadable)"
+        if got == rows[i][2]:
+            kept += 1
+        else:
+            lost.append(f"    {rows[i][0]} {rows[i][2]} -> {got}")
+    peer = sum(r[3] == "kept" for r in rows)
+    print(f"  ours SD read by RDKit: kept {kept} of {len(rows)} ({100.0 * kept / len(rows):.1f}%)")
+    print(f"  rdkit SD round trip:   kept {peer} of {len(rows)} ({100.0 * peer / len(rows):.1f}%)")
+    print("\n".join(lost))
 
 
 def rdkit(smiles):
@@ -183,7 +240,11 @@ def main():
     parser.add_argument("--limit", type=int, default=0)
     parser.add_argument("--sets", default="nci,wehi,pubchem,hard")
     parser.add_argument("--write-hard", action="store_true")
+    parser.add_argument("--stereo", action="store_true")
     args = parser.parse_args()
+    if args.stereo:
+        stereo_report(args.build, args.limit)
+        return
     peers = {"rdkit": rdkit, "openbabel": openbabel, "indigo": indigo}
     for set_name in args.sets.split(","):
         smiles = read_set(set_name, args.limit)

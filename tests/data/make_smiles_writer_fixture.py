@@ -58,10 +58,15 @@ def renumbered(mol):
     return Chem.MolToSmiles(Chem.RenumberAtoms(mol, order), canonical=False)
 
 
-def row(name, text):
+def fixture_mol(text):
+    """RDKit's reading of a SMILES that fits in one field of a fixture line, or None."""
     if "\t" in text or " " in text:
         return None
-    mol = Chem.MolFromSmiles(text)
+    return Chem.MolFromSmiles(text)
+
+
+def row(name, text):
+    mol = fixture_mol(text)
     if mol is None:
         return None
     return "\t".join([name, text, Chem.MolToSmiles(mol), renumbered(mol), "c" if charges_changed(text, mol) else "-"])

@@ -38,16 +38,16 @@ class SavedPositions {
   explicit SavedPositions(const QZ2DLayout& layout) : xy_(2 * layout.Atoms().size()) {}
   void Save(const QZ2DLayout& layout) {
     std::size_t i = 0;
-    for (const QZAtomBase* atom : layout.Atoms()) {
-      const QZ2DAtomRecord& r = layout.Atom(atom->GetIdx());
+    for (unsigned idx : layout.AtomIndices()) {
+      const QZ2DAtomRecord& r = layout.Atom(idx);
       xy_[i++] = r.x;
       xy_[i++] = r.y;
     }
   }
   void Restore(QZ2DLayout& layout) const {
     std::size_t i = 0;
-    for (const QZAtomBase* atom : layout.Atoms()) {
-      QZ2DAtomRecord& r = layout.Atom(atom->GetIdx());
+    for (unsigned idx : layout.AtomIndices()) {
+      QZ2DAtomRecord& r = layout.Atom(idx);
       r.x = xy_[i++];
       r.y = xy_[i++];
     }
@@ -271,7 +271,7 @@ QZ2DRepairCount Repair::Run() {
 }  // namespace
 
 std::uint64_t QZScore2DOverlap(const QZ2DLayout& layout, std::uint64_t* work) {
-  const std::vector<QZAtomBase*>& atoms = layout.Atoms();
+  const std::vector<unsigned>& atoms = layout.AtomIndices();
   std::uint64_t score = 0;
   std::uint64_t pairs = 0;
   auto pair = [&](unsigned a, unsigned b) {
@@ -285,7 +285,7 @@ std::uint64_t QZScore2DOverlap(const QZ2DLayout& layout, std::uint64_t* work) {
   };
   if (atoms.size() <= 48) {
     for (std::size_t i = 0; i < atoms.size(); ++i)
-      for (std::size_t j = i + 1; j < atoms.size(); ++j) pair(atoms[i]->GetIdx(), atoms[j]->GetIdx());
+      for (std::size_t j = i + 1; j < atoms.size(); ++j) pair(atoms[i], atoms[j]);
     if (work != nullptr) *work += atoms.size() + pairs;
     return score;
   }
@@ -306,20 +306,20 @@ std::uint64_t QZScore2DOverlap(const QZ2DLayout& layout, std::uint64_t* work) {
     return static_cast<std::size_t>((h ^ (h >> 29)) & (buckets - 1));
   };
   for (std::size_t i = 0; i < n; ++i) {
-    const QZ2DAtomRecord& r = layout.Atom(atoms[i]->GetIdx());
+    const QZ2DAtomRecord& r = layout.Atom(atoms[i]);
     cells[i] = {static_cast<std::int64_t>(std::floor(r.x)), static_cast<std::int64_t>(std::floor(r.y))};
     const std::size_t b = bucketOf(cells[i].cx, cells[i].cy);
     next[i] = head[b];
     head[b] = static_cast<std::int32_t>(i);
   }
   for (std::size_t i = 0; i < n; ++i) {
-    const unsigned ai = atoms[i]->GetIdx();
+    const unsigned ai = atoms[i];
     for (std::int64_t dx = -1; dx <= 1; ++dx)
       for (std::int64_t dy = -1; dy <= 1; ++dy) {
         const std::int64_t cx = cells[i].cx + dx, cy = cells[i].cy + dy;
         for (std::int32_t j = head[bucketOf(cx, cy)]; j >= 0; j = next[j])
           if (static_cast<std::size_t>(j) > i && cells[j].cx == cx && cells[j].cy == cy)
-            pair(ai, atoms[j]->GetIdx());
+            pair(ai, atoms[j]);
       }
   }
   if (work != nullptr) *work += n + pairs;

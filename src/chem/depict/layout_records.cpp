@@ -24,8 +24,10 @@ QZ2DLayout::QZ2DLayout(QZMolBase& mol) : mol_(&mol) {
   for (std::unique_ptr<QZBondIter> it(mol.GetBonds()); it->IsValid(); it->Next()) bonds_.push_back(it->Target());
 
   links_.reserve(2 * bonds_.size());
+  atomIdx_.reserve(atoms_.size());
   for (QZAtomBase* atom : atoms_) {
     const unsigned idx = atom->GetIdx();
+    atomIdx_.push_back(idx);
     byIdx_[idx] = atom;
     firstLink_[idx] = static_cast<unsigned>(links_.size());
     for (const QZNbrLink& link : QZAtomNbrs(*atom))

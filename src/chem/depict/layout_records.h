@@ -68,6 +68,8 @@ class QZ2DLayout {
   // Live atoms and bonds in the molecule's order.
   const std::vector<QZAtomBase*>& Atoms() const { return atoms_; }
   const std::vector<QZBondBase*>& Bonds() const { return bonds_; }
+  // The indices of Atoms(), in the same order.
+  const std::vector<unsigned>& AtomIndices() const { return atomIdx_; }
 
   QZAtomBase* AtomPtr(unsigned idx) const { return byIdx_[idx]; }
   QZ2DAtomRecord& Atom(unsigned idx) { return atomRecs_[idx]; }
@@ -106,6 +108,7 @@ class QZ2DLayout {
   QZMolBase* mol_;
   std::vector<QZAtomBase*> atoms_;
   std::vector<QZBondBase*> bonds_;
+  std::vector<unsigned> atomIdx_;
   std::vector<QZAtomBase*> byIdx_;
   std::vector<QZ2DAtomRecord> atomRecs_;
   std::vector<QZ2DBondRecord> bondRecs_;

@@ -1,6 +1,7 @@
 // The MDL reader on five SD files of rdkit-data (975 records) against RDKit's reading of
 // them (tests/data/make_mdl_fixture.py), on RDKit's V3000 and aromatic-bond output of the
-// same records, and the writer's round trip over all of them.
+// same records, and the writer's round trip over all of them, with their own coordinates
+// and drawn afresh.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "chem/model/stereo_kinds.h"
 #include "chem/perceive/stereo_3d.h"
 #include "chem/smiles/smiles_test_util.h"
+#include "chem/smiles/write_smiles_test_util.h"
 #include "platform/file_stream.h"
 #include "platform/gzip_stream.h"
 
@@ -303,6 +305,55 @@ TEST(MDLRdkitTest, EveryRecordWrittenReadsBackEqual) {
       if (after.dimension != before.dimension) wrong.push_back(std::to_string(i) + " dimension");
     }
   }
+  std::string list;
+  for (const std::string& w : wrong) list += "\n  " + w;
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " differences:" << list;
+}
+
+// Each record written with its own coordinates and again without them, so that the
+// writer draws it: the drawing, with its wedges and double bonds alone (parities blanked),
+// reads back with the same atoms, bonds and stereo.
+TEST(MDLRdkitTest, EveryRecordDrawnAfreshReadsBackWithItsStereo) {
+  auto mols = ReadSources();
+  ASSERT_EQ(mols.size(), 975u);
+  std::vector<std::string> wrong;
+  unsigned withStereo = 0;
+  for (std::size_t i = 0; i < mols.size(); ++i) {
+    std::string text;
+    {
+      QZSystem::QZErrorCapture capture;  // flat centres of 3D records are warned about
+      text = Testing::WriteSDRecord(*mols[i], 0x4117);
+    }
+    const auto own = Testing::ReadFirstMDL(text);
+    auto undrawn = Testing::ReadFirstMDL(text);
+    if (!own.mol || !undrawn.mol) {
+      wrong.push_back(std::to_string(i) + " unreadable");
+      continue;
+    }
+    const double zero[3] = {0.0, 0.0, 0.0};
+    for (QZAtomBase* atom : Testing::Atoms(*undrawn.mol)) undrawn.mol->SetCoords(atom, zero);
+    undrawn.mol->SetDimension(0);
+    std::string drawnText = Testing::WriteSDRecord(*undrawn.mol, 0x4117);
+    // Blank the atom parities (columns 40-42 of the V2000 atom lines).
+    const std::vector<std::string> lines = SplitFields(drawnText, '\n');
+    const std::size_t atoms = lines.size() > 3 ? std::stoul(lines[3].substr(0, 3)) : 0;
+    for (std::size_t a = 0, at = 0; a < lines.size(); at += lines[a++].size() + 1)
+      if (a >= 4 && a < 4 + atoms && lines[a].size() >= 42) drawnText.replace(at + 39, 3, "  0");
+    const auto drawn = Testing::ReadFirstMDL(drawnText);
+    if (!drawn.mol) {
+      wrong.push_back(std::to_string(i) + " drawing unreadable");
+      continue;
+    }
+    if (drawn.mol->GetDimension() != 2) wrong.push_back(std::to_string(i) + " not drawn");
+    for (const std::string& d : Differences(Describe(*drawn.mol), Describe(*own.mol)))
+      wrong.push_back(std::to_string(i) + " " + d);
+    const std::string centres = Centres(*own.mol);
+    withStereo += centres.empty() ? 0 : 1;
+    if (Centres(*drawn.mol) != centres) wrong.push_back(std::to_string(i) + " centres " + Centres(*drawn.mol) + " | " + centres);
+    if (Testing::Write(*drawn.mol) != Testing::Write(*own.mol))
+      wrong.push_back(std::to_string(i) + " " + Testing::Write(*drawn.mol) + " | " + Testing::Write(*own.mol));
+  }
+  EXPECT_GT(withStereo, 100u);
   std::string list;
   for (const std::string& w : wrong) list += "\n  " + w;
   EXPECT_TRUE(wrong.empty()) << wrong.size() << " differences:" << list;
