@@ -36,38 +36,37 @@ struct Ask {
   int branchE = 6;
 };
 
-Answers MoleculeAnswers(const QZMolBase& mol, const Ask& ask) {
-  QZScreenRingParts atomParts;
-  QZScreenRingParts bondParts;
-  Answers answers;
-  const std::uint32_t count = answers.systems = QZScreenNumberRingSizeSystems(mol, ask.n, atomParts, bondParts);
-  for (unsigned a = 1; a <= 3; ++a) {
-    const std::uint32_t pairs = QZScreenCountRingBranchPairs(mol, a, ask.n, count, atomParts, bondParts);
-    EXPECT_EQ(QZScreenHasRingBranchPair(mol, a, ask.n, count, atomParts, bondParts), pairs != 0);
-    answers.pairs.push_back(pairs);
-    answers.hetero.push_back(QZScreenHasHeteroRingBranchPair(mol, a, ask.n, count, atomParts, bondParts));
-    answers.element.push_back(
-        QZScreenHasElementRingBranchPair(mol, a, ask.n, ask.z1, ask.z2, count, atomParts, bondParts));
-    answers.ringBranch.push_back(
-        QZScreenHasRingElementWithBranch(mol, a, ask.n, ask.ringZ, ask.branchE, count, atomParts, bondParts));
-  }
-  return answers;
-}
+// The counters of one side, molecule or query.
+template <class Target>
+struct Counters {
+  using Parts = const QZScreenRingParts&;
+  std::uint32_t (*pairs)(const Target&, unsigned, unsigned, std::uint32_t, Parts, Parts);
+  bool (*hasPair)(const Target&, unsigned, unsigned, std::uint32_t, Parts, Parts);
+  bool (*hetero)(const Target&, unsigned, unsigned, std::uint32_t, Parts, Parts);
+  bool (*element)(const Target&, unsigned, unsigned, int, int, std::uint32_t, Parts, Parts);
+  bool (*ringBranch)(const Target&, unsigned, unsigned, int, int, std::uint32_t, Parts, Parts);
+};
+const Counters<QZMolBase> kMolecule{&QZScreenCountRingBranchPairs, &QZScreenHasRingBranchPair,
+                                    &QZScreenHasHeteroRingBranchPair, &QZScreenHasElementRingBranchPair,
+                                    &QZScreenHasRingElementWithBranch};
+const Counters<QZQMolBase> kQuery{&QZScreenQueryCountRingBranchPairs, &QZScreenQueryHasRingBranchPair,
+                                  &QZScreenQueryHasHeteroRingBranchPair, &QZScreenQueryHasElementRingBranchPair,
+                                  &QZScreenQueryHasRingElementWithBranch};
 
-Answers QueryAnswers(const QZQMolBase& query, const Ask& ask) {
+template <class Target>
+Answers AnswersOf(const Target& target, const Ask& ask, const Counters<Target>& side) {
   QZScreenRingParts atomParts;
   QZScreenRingParts bondParts;
   Answers answers;
-  const std::uint32_t count = answers.systems = QZScreenNumberRingSizeSystems(query, ask.n, atomParts, bondParts);
+  const std::uint32_t count = answers.systems = QZScreenNumberRingSizeSystems(target, ask.n, atomParts, bondParts);
   for (unsigned a = 1; a <= 3; ++a) {
-    const std::uint32_t pairs = QZScreenQueryCountRingBranchPairs(query, a, ask.n, count, atomParts, bondParts);
-    EXPECT_EQ(QZScreenQueryHasRingBranchPair(query, a, ask.n, count, atomParts, bondParts), pairs != 0);
+    const std::uint32_t pairs = side.pairs(target, a, ask.n, count, atomParts, bondParts);
+    EXPECT_EQ(side.hasPair(target, a, ask.n, count, atomParts, bondParts), pairs != 0);
     answers.pairs.push_back(pairs);
-    answers.hetero.push_back(QZScreenQueryHasHeteroRingBranchPair(query, a, ask.n, count, atomParts, bondParts));
-    answers.element.push_back(
-        QZScreenQueryHasElementRingBranchPair(query, a, ask.n, ask.z1, ask.z2, count, atomParts, bondParts));
+    answers.hetero.push_back(side.hetero(target, a, ask.n, count, atomParts, bondParts));
+    answers.element.push_back(side.element(target, a, ask.n, ask.z1, ask.z2, count, atomParts, bondParts));
     answers.ringBranch.push_back(
-        QZScreenQueryHasRingElementWithBranch(query, a, ask.n, ask.ringZ, ask.branchE, count, atomParts, bondParts));
+        side.ringBranch(target, a, ask.n, ask.ringZ, ask.branchE, count, atomParts, bondParts));
   }
   return answers;
 }
@@ -125,8 +124,8 @@ TEST(RingSubstitution, PairsOnRings) {
       {"C12CCC1CC2", z68, 1, {1, 0, 1}, kNone, kNone, kNone},
   };
   for (const Case& c : cases) {
-    ExpectAnswers(MoleculeAnswers(*ScreenMolecule(c.smiles), c.ask), c, "molecule");
-    ExpectAnswers(QueryAnswers(*ScreenQuery(c.smiles), c.ask), c, "query");
+    ExpectAnswers(AnswersOf<QZMolBase>(*ScreenMolecule(c.smiles), c.ask, kMolecule), c, "molecule");
+    ExpectAnswers(AnswersOf<QZQMolBase>(*ScreenQuery(c.smiles), c.ask, kQuery), c, "query");
   }
 }
 
@@ -134,9 +133,9 @@ TEST(RingSubstitution, PairsOnRings) {
 // meta pair of its query 1,3-dimethylcyclohexane (which matches it).
 TEST(RingSubstitution, MoleculeKeepsLongerPaths) {
   const Ask ask{};
-  const Answers mol = MoleculeAnswers(*ScreenMolecule("CC12CCCC1(C)C2"), ask);
+  const Answers mol = AnswersOf<QZMolBase>(*ScreenMolecule("CC12CCCC1(C)C2"), ask, kMolecule);
   EXPECT_EQ(mol.pairs, (U{1, 1, 0}));
-  EXPECT_EQ(QueryAnswers(*ScreenQuery("CC1CC(C)CCC1"), ask).pairs, (U{0, 1, 0}));
+  EXPECT_EQ(AnswersOf<QZQMolBase>(*ScreenQuery("CC1CC(C)CCC1"), ask, kQuery).pairs, (U{0, 1, 0}));
 }
 
 TEST(RingSubstitution, NumberingMarksSystemsAndTheirBonds) {
