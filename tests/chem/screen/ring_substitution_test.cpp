@@ -10,6 +10,7 @@
 #include "chem/model/graph_mol.h"
 #include "chem/model/predicates.h"
 #include "chem/screen/screen_inputs.h"
+#include "chem/search/sub_search.h"
 #include "system/predicate.h"
 
 namespace QZChem {
@@ -133,8 +134,15 @@ TEST(RingSubstitution, PairsOnRings) {
 // meta pair of its query 1,3-dimethylcyclohexane (which matches it).
 TEST(RingSubstitution, MoleculeKeepsLongerPaths) {
   const Ask ask{};
-  const Answers mol = AnswersOf<QZMolBase>(*ScreenMolecule("CC12CCCC1(C)C2"), ask, kMolecule);
+  const auto molecule = ScreenMolecule("CC12CCCC1(C)C2");
+  ASSERT_TRUE(QZSubSearch("CC1CC(C)CCC1").SingleMatch(*molecule));
+  const Answers mol = AnswersOf<QZMolBase>(*molecule, ask, kMolecule);
   EXPECT_EQ(mol.pairs, (U{1, 1, 0}));
+  // The shortest path between the bridgeheads 1 and 5 is their own bond: by it alone the
+  // molecule would lose the pair.
+  EXPECT_FALSE(QZScreenHasRingPathOfLength(molecule->GetAtom(QZHasIdx<QZAtomBase>(1)),
+                                           molecule->GetAtom(QZHasIdx<QZAtomBase>(5)),
+                                           QZSystem::QZIsFalse<QZBondBase>(), 6, 3));
   EXPECT_EQ(AnswersOf<QZQMolBase>(*ScreenQuery("CC1CC(C)CCC1"), ask, kQuery).pairs, (U{0, 1, 0}));
 }
 
