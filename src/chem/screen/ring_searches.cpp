@@ -199,16 +199,19 @@ std::uint32_t CountCycles(const QZMolBase& target, unsigned n) {
   std::vector<std::size_t> cursor;
   std::vector<unsigned> queue;
   for (unsigned s = 0; s + n <= m; ++s) {
-    // Bonds from s over the atoms a walk from s may use.
+    // Bonds from s over the atoms a walk from s may use; no atom of a cycle of n atoms
+    // through s lies more than n / 2 bonds from it, so the others stay far.
     std::fill(distance.begin() + s, distance.end(), kFar);
     distance[s] = 0;
     queue.assign(1, s);
-    for (std::size_t head = 0; head < queue.size(); ++head)
+    for (std::size_t head = 0; head < queue.size(); ++head) {
+      if (distance[queue[head]] >= n / 2) continue;
       for (const unsigned v : graph[queue[head]])
         if (v > s && distance[v] == kFar) {
           distance[v] = distance[queue[head]] + 1;
           queue.push_back(v);
         }
+    }
     path.assign(1, s);
     cursor.assign(1, 0);
     onPath[s] = 1;
