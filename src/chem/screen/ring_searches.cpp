@@ -1,11 +1,13 @@
 #include "chem/screen/ring_searches.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <utility>
 
 #include "chem/model/mol.h"
 #include "chem/model/predicates.h"
+#include "chem/perceive/carbon_grid.h"
 #include "chem/perceive/counting.h"
 #include "chem/perceive/rings.h"
 #include "chem/screen/internal/query_count.h"
@@ -154,8 +156,98 @@ bool IsQueryAromaticRing(const QZAtomBondSet& ring, unsigned n, int mode) {
   return mode == 2 ? QueryBondsAromatic(ring, n) : QueryAtomsAromatic(ring);
 }
 
+// Per ring atom of a target, by rank (its place among the ring atoms in atom order), the
+// ranks of its neighbours over ring bonds.
+using RingGraph = std::vector<std::vector<unsigned>>;
+
+RingGraph MakeRingGraph(const QZMolBase& target) {
+  constexpr unsigned kNone = ~0u;
+  std::vector<unsigned> rank(target.GetMaxAtomIdx(), kNone);
+  std::vector<const QZAtomBase*> atoms;
+  const std::unique_ptr<QZAtomIter> it(target.GetAtoms());
+  for (; it->IsValid(); it->Next()) {
+    const QZAtomBase* atom = it->Target();
+    if (!atom->IsInRing() || atom->GetIdx() >= rank.size()) continue;
+    rank[atom->GetIdx()] = static_cast<unsigned>(atoms.size());
+    atoms.push_back(atom);
+  }
+  RingGraph graph(atoms.size());
+  for (std::size_t i = 0; i < atoms.size(); ++i) {
+    const std::unique_ptr<QZBondIter> bonds(atoms[i]->GetBonds());
+    for (; bonds->IsValid(); bonds->Next()) {
+      const QZBondBase* bond = bonds->Target();
+      const QZAtomBase* neighbour = bond->GetNbr(atoms[i]);
+      if (!bond->IsInRing() || neighbour == nullptr || neighbour->GetIdx() >= rank.size()) continue;
+      if (rank[neighbour->GetIdx()] != kNone) graph[i].push_back(rank[neighbour->GetIdx()]);
+    }
+  }
+  return graph;
+}
+
+// The number of atom sets of the simple cycles of n ring atoms over ring bonds, at most the
+// limit: the unique matches of the search for n, found without it. Each cycle is walked
+// once, from its lowest-ranked atom s through atoms ranked above s, towards the lower of
+// s's two cycle neighbours; a walk is cut where it can no longer get back to s in time.
+std::uint32_t CountCycles(const QZMolBase& target, unsigned n) {
+  const RingGraph graph = MakeRingGraph(target);
+  const unsigned m = static_cast<unsigned>(graph.size());
+  constexpr unsigned kFar = ~0u;
+  std::set<std::vector<unsigned>> found;
+  std::vector<unsigned> distance(m);
+  std::vector<char> onPath(m, 0);
+  std::vector<unsigned> path;
+  std::vector<std::size_t> cursor;
+  std::vector<unsigned> queue;
+  for (unsigned s = 0; s + n <= m; ++s) {
+    // Bonds from s over the atoms a walk from s may use; no atom of a cycle of n atoms
+    // through s lies more than n / 2 bonds from it, so the others stay far.
+    std::fill(distance.begin() + s, distance.end(), kFar);
+    distance[s] = 0;
+    queue.assign(1, s);
+    for (std::size_t head = 0; head < queue.size(); ++head) {
+      if (distance[queue[head]] >= n / 2) continue;
+      for (const unsigned v : graph[queue[head]])
+        if (v > s && distance[v] == kFar) {
+          distance[v] = distance[queue[head]] + 1;
+          queue.push_back(v);
+        }
+    }
+    path.assign(1, s);
+    cursor.assign(1, 0);
+    onPath[s] = 1;
+    while (!path.empty()) {
+      const unsigned u = path.back();
+      if (cursor.back() == graph[u].size()) {
+        onPath[u] = 0;
+        path.pop_back();
+        cursor.pop_back();
+        continue;
+      }
+      const unsigned v = graph[u][cursor.back()++];
+      const unsigned length = static_cast<unsigned>(path.size());
+      if (v == s) {
+        if (length == n && path[1] < u) {
+          std::vector<unsigned> atoms = path;
+          std::sort(atoms.begin(), atoms.end());
+          found.insert(std::move(atoms));
+          if (found.size() == kRingMatchLimit) return kRingMatchLimit;
+        }
+        continue;
+      }
+      // v would be atom length + 1 of n, with n - length bonds left to close the cycle.
+      if (v < s || onPath[v] != 0 || length == n || distance[v] > n - length) continue;
+      path.push_back(v);
+      cursor.push_back(0);
+      onPath[v] = 1;
+    }
+  }
+  return static_cast<std::uint32_t>(found.size());
+}
+
 std::uint32_t CountRingMatches(const QZMolBase& target, unsigned n) {
   if (QZGetRingSizePattern(n) == nullptr || CountRingAtoms(target) < n) return 0;
+  if (!QZIsCarbonGridMolecule(target)) return CountCycles(target, n);
+  // The search skips a carbon grid with its warning.
   std::uint32_t count = 0;
   ForEachRingMatch(target, n, [&](const QZMatchBase&) { ++count; });
   return count;

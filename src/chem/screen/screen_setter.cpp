@@ -144,6 +144,14 @@ std::uint32_t QZScreenQueryCountTripleBonds(const QZQMolBase& query) {
   });
 }
 
+std::uint32_t QZScreenCountAliphaticBonds(const QZMolBase& mol, int order, int elementA, int elementB) {
+  return CountSelectedBonds(mol, QZSystem::QZNot<QZBondBase>(QZIsAromaticBond()), order, elementA, elementB);
+}
+
+std::uint32_t QZScreenCountChainBonds(const QZMolBase& mol, int order, int elementA, int elementB) {
+  return CountSelectedBonds(mol, QZBondIsInChain(), order, elementA, elementB);
+}
+
 std::uint32_t QZScreenQueryCountAliphaticBonds(const QZQMolBase& query, int order, int elementA, int elementB) {
   return QueryCountFlaggedBonds(query, &QZExprImpliedAromaticity, false, order, elementA, elementB);
 }
@@ -203,20 +211,6 @@ std::uint32_t QZScreenTripleBondSetter::CountInMolecule(const QZMolBase& mol) co
 }
 std::uint32_t QZScreenTripleBondSetter::CountInQuery(const QZQMolBase& query) const {
   return QZScreenQueryCountTripleBonds(query);
-}
-
-std::uint32_t QZScreenAliphaticBondSetter::CountInMolecule(const QZMolBase& mol) const {
-  return CountSelectedBonds(mol, QZSystem::QZNot<QZBondBase>(QZIsAromaticBond()), order_, elementA_, elementB_);
-}
-std::uint32_t QZScreenAliphaticBondSetter::CountInQuery(const QZQMolBase& query) const {
-  return QZScreenQueryCountAliphaticBonds(query, order_, elementA_, elementB_);
-}
-
-std::uint32_t QZScreenChainBondSetter::CountInMolecule(const QZMolBase& mol) const {
-  return CountSelectedBonds(mol, QZBondIsInChain(), order_, elementA_, elementB_);
-}
-std::uint32_t QZScreenChainBondSetter::CountInQuery(const QZQMolBase& query) const {
-  return QZScreenQueryCountChainBonds(query, order_, elementA_, elementB_);
 }
 
 std::uint32_t QZScreenBondOrderElementSetter::CountInMolecule(const QZMolBase& mol) const {

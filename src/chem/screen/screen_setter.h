@@ -66,8 +66,10 @@ std::uint32_t QZQueryAtomCountBondsOfOrder(const QZQAtomBase& atom, int order);
 // Bonds of order 3.
 std::uint32_t QZScreenCountTripleBonds(const QZMolBase& mol);
 std::uint32_t QZScreenQueryCountTripleBonds(const QZQMolBase& query);
-// Query bonds fixed non-aromatic (fixed outside rings) and to the order (0: any) between
-// the elements (0: any).
+// Bonds not aromatic (outside rings) of the order (0: any) between the elements (0: any);
+// on a query, bonds fixed so.
+std::uint32_t QZScreenCountAliphaticBonds(const QZMolBase& mol, int order, int elementA, int elementB);
+std::uint32_t QZScreenCountChainBonds(const QZMolBase& mol, int order, int elementA, int elementB);
 std::uint32_t QZScreenQueryCountAliphaticBonds(const QZQMolBase& query, int order, int elementA, int elementB);
 std::uint32_t QZScreenQueryCountChainBonds(const QZQMolBase& query, int order, int elementA, int elementB);
 // Atoms of the element (of the set) with at least `minimum` bonds of the order.
@@ -91,13 +93,20 @@ class QZScreenTripleBondSetter final : public QZScreenSetterBase {
   std::uint32_t CountInQuery(const QZQMolBase& query) const override;
 };
 
-// Non-aromatic bonds of an order (0: any) between two elements (0: any).
-class QZScreenAliphaticBondSetter final : public QZScreenSetterBase {
+// A setter over the bonds of an order (0: any) between two elements (0: any) whose two
+// counts are the functions above.
+template <std::uint32_t (*CountMol)(const QZMolBase&, int, int, int),
+          std::uint32_t (*CountQuery)(const QZQMolBase&, int, int, int)>
+class QZScreenBondSetter final : public QZScreenSetterBase {
  public:
-  QZScreenAliphaticBondSetter(int order, int elementA, int elementB, std::vector<QZScreenFeatureBit> bits)
+  QZScreenBondSetter(int order, int elementA, int elementB, std::vector<QZScreenFeatureBit> bits)
       : QZScreenSetterBase(std::move(bits)), order_(order), elementA_(elementA), elementB_(elementB) {}
-  std::uint32_t CountInMolecule(const QZMolBase& mol) const override;
-  std::uint32_t CountInQuery(const QZQMolBase& query) const override;
+  std::uint32_t CountInMolecule(const QZMolBase& mol) const override {
+    return CountMol(mol, order_, elementA_, elementB_);
+  }
+  std::uint32_t CountInQuery(const QZQMolBase& query) const override {
+    return CountQuery(query, order_, elementA_, elementB_);
+  }
 
  private:
   int order_;
@@ -105,19 +114,9 @@ class QZScreenAliphaticBondSetter final : public QZScreenSetterBase {
   int elementB_;
 };
 
-// Bonds outside rings of an order (0: any) between two elements (0: any).
-class QZScreenChainBondSetter final : public QZScreenSetterBase {
- public:
-  QZScreenChainBondSetter(int order, int elementA, int elementB, std::vector<QZScreenFeatureBit> bits)
-      : QZScreenSetterBase(std::move(bits)), order_(order), elementA_(elementA), elementB_(elementB) {}
-  std::uint32_t CountInMolecule(const QZMolBase& mol) const override;
-  std::uint32_t CountInQuery(const QZQMolBase& query) const override;
-
- private:
-  int order_;
-  int elementA_;
-  int elementB_;
-};
+// Non-aromatic bonds, and bonds outside rings.
+using QZScreenAliphaticBondSetter = QZScreenBondSetter<&QZScreenCountAliphaticBonds, &QZScreenQueryCountAliphaticBonds>;
+using QZScreenChainBondSetter = QZScreenBondSetter<&QZScreenCountChainBonds, &QZScreenQueryCountChainBonds>;
 
 // Atoms of an element with at least a number of bonds of an order.
 class QZScreenBondOrderElementSetter final : public QZScreenSetterBase {

@@ -60,6 +60,42 @@ TEST(RingSearches, RingCountsBySize) {
   }
 }
 
+// The counts walk the cycles themselves; they agree with the unique matches of the search
+// (the rings the iterators give) on cages, where cycles of one atom set differ in their
+// bonds (cubane's six eight-rings are one atom set), and where the limit is reached.
+TEST(RingSearches, CountsAgreeWithTheSearch) {
+  const char* const structures[] = {
+      "C12C3C4C1C5C2C3C45",                            // cubane
+      "c1cc2ccc3ccc4ccc5ccc6ccc1c7c2c3c4c5c67",        // coronene
+      "C1CC2CCC1C2", "C12C3C1C23",                     // norbornane, tetrahedrane
+      "CC(C)CCCC(C)C1CCC2C1(CCC3C2CC=C4C3(CCC(C4)O)C)C",  // cholesterol
+      "C1CC2CC3CC1CC(C2)C3",                           // adamantane
+  };
+  for (const char* smiles : structures) {
+    const auto mol = ScreenMolecule(smiles);
+    for (unsigned n = 3; n <= 30; ++n) {
+      const std::unique_ptr<QZRingIter> rings(QZScreenRingsOfSize(*mol, n));
+      EXPECT_EQ(QZScreenCountRingsOfSize(*mol, n), Length(*rings)) << smiles << " " << n;
+    }
+  }
+  // Dodecahedrane: twelve five-rings, 30 eight-rings, one atom set of all twenty.
+  const auto dodecahedrane = ScreenMolecule("C12C3C4C5C1C6C7C2C8C3C9C4C%10C5C6C%11C7C8C9C%10%11");
+  EXPECT_EQ(QZScreenCountRingsOfSize(*dodecahedrane, 5), 12u);
+  EXPECT_EQ(QZScreenCountRingsOfSize(*dodecahedrane, 20), 1u);
+  for (const unsigned n : {6u, 8u, 9u, 10u, 12u}) {
+    const std::unique_ptr<QZRingIter> rings(QZScreenRingsOfSize(*dodecahedrane, n));
+    EXPECT_EQ(QZScreenCountRingsOfSize(*dodecahedrane, n), Length(*rings)) << n;
+  }
+  // C60: the counts stop at the limit.
+  const auto c60 = ScreenMolecule(
+      "C12=C3C4=C5C6=C1C7=C8C9=C1C%10=C%11C(=C29)C3=C2C3=C4C4=C5C5=C9C6=C7C6=C7C8=C1C1=C8C%10=C%10C%11"
+      "=C2C2=C3C3=C4C4=C5C5=C%11C%12=C(C6=C95)C7=C1C1=C%12C5=C%11C4=C3C3=C5C(=C81)C%10=C23");
+  EXPECT_EQ(QZScreenCountRingsOfSize(*c60, 5), 12u);
+  EXPECT_EQ(QZScreenCountRingsOfSize(*c60, 6), 20u);
+  EXPECT_EQ(QZScreenCountRingsOfSize(*c60, 9), 60u);
+  EXPECT_EQ(QZScreenCountRingsOfSize(*c60, 24), 4096u);
+}
+
 TEST(RingSearches, RingsHoldAtomsAndBondsInRingOrder) {
   const auto mol = ScreenMolecule("c1ccc2ccccc2c1");
   const std::unique_ptr<QZRingIter> rings(QZScreenRingsOfSize(*mol, 10));

@@ -2,10 +2,10 @@
 // Queries as the setters receive them, and every counted screen feature of the setters
 // as a pair of counts, its molecule twin and its query twin, over a spread of arguments:
 // elements, orders, charges, hydrogen and bond counts, every fixed element set, and the
-// ring features (rings of a size, aromatic rings, ring content, exocyclic bonds), and the
-// topology features (element paths and rings, branches, adjacent pairs, fragments and
-// neighbourhoods; a yes/no test counts 1 or 0). For the property test of the twins and
-// for the fuzz targets of the SMILES and SMARTS readers.
+// ring features (rings of a size, aromatic rings, ring content, exocyclic bonds, ring
+// substitution), and the topology features (element paths and rings, branches, adjacent
+// pairs, fragments and neighbourhoods; a yes/no test counts 1 or 0). For the property test
+// of the twins and for the fuzz targets of the SMILES and SMARTS readers.
 
 #include <cstdint>
 #include <functional>
@@ -27,6 +27,7 @@
 #include "chem/screen/neighbourhoods.h"
 #include "chem/screen/ring_content.h"
 #include "chem/screen/ring_searches.h"
+#include "chem/screen/ring_substitution.h"
 #include "chem/perceive/rings.h"
 #include "chem/screen/screen_setter.h"
 #include "chem/search/expr_analysis.h"
@@ -177,6 +178,61 @@ inline void AddTopologyTwins(std::vector<Twin>& t) {
   }
 }
 
+// The ring substitution features of systems of n atoms at a bonds apart, each numbering
+// the systems first as its callers do.
+inline void AddRingSubstitutionTwins(std::vector<Twin>& t, unsigned n, unsigned a) {
+  using Parts = QZScreenRingParts;
+  const int nn = static_cast<int>(n);
+  const int aa = static_cast<int>(a);
+  const auto onMolecule = [n](auto count) {
+    return [n, count](const QZMolBase& m) -> std::uint32_t {
+      Parts atomParts;
+      Parts bondParts;
+      return count(m, QZScreenNumberRingSizeSystems(m, n, atomParts, bondParts), atomParts, bondParts);
+    };
+  };
+  const auto onQuery = [n](auto count) {
+    return [n, count](const QZQMolBase& q) -> std::uint32_t {
+      Parts atomParts;
+      Parts bondParts;
+      return count(q, QZScreenNumberRingSizeSystems(q, n, atomParts, bondParts), atomParts, bondParts);
+    };
+  };
+  t.push_back({TwinName("ring branch pairs", {nn, aa}),
+               onMolecule([n, a](const QZMolBase& m, std::uint32_t c, const Parts& ap, const Parts& bp) {
+                 return QZScreenCountRingBranchPairs(m, a, n, c, ap, bp);
+               }),
+               onQuery([n, a](const QZQMolBase& q, std::uint32_t c, const Parts& ap, const Parts& bp) {
+                 return QZScreenQueryCountRingBranchPairs(q, a, n, c, ap, bp);
+               })});
+  t.push_back({TwinName("hetero ring branch pair", {nn, aa}),
+               onMolecule([n, a](const QZMolBase& m, std::uint32_t c, const Parts& ap, const Parts& bp) {
+                 return QZScreenHasHeteroRingBranchPair(m, a, n, c, ap, bp) ? 1u : 0u;
+               }),
+               onQuery([n, a](const QZQMolBase& q, std::uint32_t c, const Parts& ap, const Parts& bp) {
+                 return QZScreenQueryHasHeteroRingBranchPair(q, a, n, c, ap, bp) ? 1u : 0u;
+               })});
+  for (const auto& elements : std::vector<std::pair<int, int>>{{6, 6}, {6, 7}, {6, 8}, {6, 16}, {7, 7}, {8, 8}, {7, 8}}) {
+    const int z1 = elements.first;
+    const int z2 = elements.second;
+    t.push_back({TwinName("element ring branch pair", {nn, aa, z1, z2}),
+                 onMolecule([n, a, z1, z2](const QZMolBase& m, std::uint32_t c, const Parts& ap, const Parts& bp) {
+                   return QZScreenHasElementRingBranchPair(m, a, n, z1, z2, c, ap, bp) ? 1u : 0u;
+                 }),
+                 onQuery([n, a, z1, z2](const QZQMolBase& q, std::uint32_t c, const Parts& ap, const Parts& bp) {
+                   return QZScreenQueryHasElementRingBranchPair(q, a, n, z1, z2, c, ap, bp) ? 1u : 0u;
+                 })});
+  }
+  for (const int e : {6, 7, 8})
+    t.push_back({TwinName("ring element with branch", {nn, aa, 7, e}),
+                 onMolecule([n, a, e](const QZMolBase& m, std::uint32_t c, const Parts& ap, const Parts& bp) {
+                   return QZScreenHasRingElementWithBranch(m, a, n, 7, e, c, ap, bp) ? 1u : 0u;
+                 }),
+                 onQuery([n, a, e](const QZQMolBase& q, std::uint32_t c, const Parts& ap, const Parts& bp) {
+                   return QZScreenQueryHasRingElementWithBranch(q, a, n, 7, e, c, ap, bp) ? 1u : 0u;
+                 })});
+}
+
 inline std::vector<Twin> MakeTwins() {
   std::vector<Twin> t;
   AddTwinSetter<QZScreenTripleBondSetter>(t, "triple");
@@ -316,6 +372,8 @@ inline std::vector<Twin> MakeTwins() {
     }
   }
   AddTopologyTwins(t);
+  for (const unsigned n : {5u, 6u, 7u})
+    for (const unsigned a : {1u, 2u, 3u}) AddRingSubstitutionTwins(t, n, a);
   return t;
 }
 
