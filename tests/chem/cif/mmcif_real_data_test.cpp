@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdint>
@@ -20,6 +21,7 @@
 
 #include "chem/cif/mmcif_names.h"
 #include "chem/cif/mmcif_read.h"
+#include "chem/cif/mmcif_write.h"
 #include "chem/formats/format_test_util.h"
 #include "chem/io/io_test_util.h"
 #include "chem/io/mol_istream.h"
@@ -253,6 +255,56 @@ TEST(MMCIFRealDataTest, ModelsMatchGemmiFieldByField) {
                file.connectionTypes.find("disulf") == std::string::npos) {
       for (const std::string& t : texts) EXPECT_EQ(t.find("bonds from LINK records"), std::string::npos) << t;
     }
+  }
+}
+
+// Every atom's fields but the serial number, in an order of their own: the writer
+// orders residues by chain, entity and number, where a file may place a chain's waters
+// after other chains.
+std::vector<std::string> SortedAtomFields(const QZMolBase& mol, const ExpectedModel& model) {
+  std::vector<std::string> rows;
+  for (const QZAtomBase* atom : Testing::Atoms(mol)) {
+    std::string row;
+    for (const auto& [field, crc] : model.fields)
+      if (field != "serial" && field != "entity") row += FieldText(field, mol, *atom) + "|";
+    rows.push_back(row);
+  }
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+// Atoms per entity id, of the atoms that have one.
+std::map<std::string, int> EntityCounts(const QZMolBase& mol) {
+  std::map<std::string, int> counts;
+  for (const QZAtomBase* atom : Testing::Atoms(mol)) {
+    const std::string& entity = QZAtomGetResidue(*atom).GetEntityID();
+    if (!entity.empty()) ++counts[entity];
+  }
+  return counts;
+}
+
+// The first model of each entry written as mmCIF (default options, the stored header
+// kept) reads back with the same atoms, fields and bonds as the entry itself, but for
+// serial numbers (gemmi's writer numbers 1, 2, ...) and the entities of atoms without one
+// (their fragment number is written). The largest entry is left to the reading test.
+TEST(MMCIFRealDataTest, WrittenEntriesReadBackAsTheOriginals) {
+  for (const ExpectedFile& file : ReadTable()) {
+    if (file.models.front().atoms > 20000) continue;
+    SCOPED_TRACE(file.path);
+    const std::string text = ReadText(file.path);
+    qzmolistream stream;
+    QZGraphMol mol;
+    ASSERT_TRUE(QZReadMMCIFBlock(stream, *mol, BlockName(text), text, kAllAltLocs));
+    std::string written;
+    ASSERT_TRUE(QZWriteMMCIFText(*mol, written, QZCIFOptions()));
+    QZGraphMol back;
+    ASSERT_TRUE(QZReadMMCIFBlock(stream, *back, BlockName(written), written, kAllAltLocs));
+    const std::vector<std::string> before = SortedAtomFields(*mol, file.models.front());
+    const std::vector<std::string> after = SortedAtomFields(*back, file.models.front());
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) ASSERT_EQ(after[i], before[i]) << i;
+    for (const auto& [entity, count] : EntityCounts(*mol)) EXPECT_EQ(EntityCounts(*back)[entity], count) << entity;
+    EXPECT_EQ(back->NumBonds(), mol->NumBonds());
   }
 }
 

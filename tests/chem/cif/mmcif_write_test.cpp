@@ -172,6 +172,72 @@ TEST(MMCIFWriterTest, LigandIsWrittenAsComponentAndReadsBack) {
   EXPECT_EQ(back->GetBond(b[1], b[3])->GetOrder(), 1u);
 }
 
+// A component file (ATP made by RDKit, tests/data/make_chem_comp_atp_fixture.py) read,
+// written and read again: the same atoms, charges, bond orders and ideal coordinates.
+TEST(MMCIFWriterTest, ComponentFileRoundTrip) {
+  const std::string text = Testing::Slurp(QZ_TEST_DATA_DIR "/chem_comp_atp.cif");
+  qzmolistream stream;
+  QZGraphMol mol;
+  ASSERT_TRUE(QZReadChemCompBlock(stream, *mol, "ATP", text));
+  std::string written;
+  ASSERT_TRUE(QZWriteMMCIFText(*mol, written, QZCIFOptions()));
+  for (const char* piece : {"_chem_comp.type non-polymer", "_chem_comp.formula 'C10 H16 N5 O13 P3'",
+                            "_chem_comp.mon_nstd_flag ?", "_chem_comp_atom.model_Cartn_z"})
+    EXPECT_TRUE(Contains(written, piece)) << piece << "\n" << written;
+  QZGraphMol back;
+  ASSERT_TRUE(QZReadChemCompBlock(stream, *back, "ATP", written)) << written;
+  const std::vector<QZAtomBase*> a = Testing::Atoms(*mol);
+  const std::vector<QZAtomBase*> b = Testing::Atoms(*back);
+  ASSERT_EQ(a.size(), 47u);
+  ASSERT_EQ(b.size(), a.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    EXPECT_STREQ(b[i]->GetName(), a[i]->GetName());
+    EXPECT_EQ(b[i]->GetAtomicNum(), a[i]->GetAtomicNum());
+    EXPECT_EQ(b[i]->GetFormalCharge(), a[i]->GetFormalCharge());
+    double p[3], q[3];
+    mol->GetCoords(a[i], p);
+    back->GetCoords(b[i], q);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], q[k], 5e-4);
+  }
+  ASSERT_EQ(back->NumBonds(), mol->NumBonds());
+  for (const QZBondBase* bond : Testing::Bonds(*mol)) {
+    const QZBondBase* twin = back->GetBond(b[bond->GetBeginAtom()->GetIdx()], b[bond->GetEndAtom()->GetIdx()]);
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(twin->GetOrder(), bond->GetOrder());
+    EXPECT_EQ(twin->IsAromatic(), bond->IsAromatic());
+  }
+}
+
+// Chains, entities and component descriptions and tables made from the residues.
+TEST(MMCIFWriterTest, StructureFieldsAndComponentDescriptions) {
+  QZGraphMol mol;
+  AddSites(*mol, {{6, " C  ", "ACE", 1, " ", 0, 0, 0},
+                  {8, " O  ", "ACE", 1, " ", 1.2, 0, 0},
+                  {7, " N  ", "NME", 2, " ", 0, 3, 0},
+                  {7, " N1 ", "NH4", 3, " ", 0, 6, 0},
+                  {26, "FE  ", "HEM", 4, " ", 10, 0, 0},
+                  {7, " NA ", "HEM", 4, " ", 12, 0, 0},
+                  {26, "FE  ", "HEM", 5, " ", 20, 0, 0},
+                  {7, " NA ", "HEM", 5, " ", 22, 0, 0},
+                  {7, " NB ", "HEM", 5, " ", 22, 2, 0}});
+  Testing::Atoms(*mol)[3]->SetFormalCharge(1);
+  // No entity ids: fragment number 3 gives the entity.
+  for (QZAtomBase* atom : Testing::Atoms(*mol)) {
+    QZResidue residue = QZAtomGetResidue(*atom);
+    residue.SetEntityID("");
+    residue.SetFragmentNumber(3);
+    QZAtomSetResidue(*atom, residue);
+  }
+  std::string text;
+  ASSERT_TRUE(QZWriteMMCIFText(*mol, text, QZCIFOptions()));
+  // The atoms carry no hydrogens; NH4's formula N+ loses its charge; the larger HEM gives
+  // the component; blank chains are written "?".
+  for (const char* piece : {"ACE non-polymer ? ACETYL ? 'C O'", "NME non-polymer ? N-Methyl ? N 14",
+                            "NH4 non-polymer ? NH4 ? N 14", "_entity.id 3", "HEM ' NB ' N", "5 '?' 1\n"})
+    EXPECT_TRUE(Contains(text, piece)) << piece << "\n" << text;
+  EXPECT_FALSE(Contains(text, "N+")) << text;
+}
+
 TEST(MMCIFWriterTest, ConnectionsAreNamedByType) {
   QZGraphMol mol;
   AddSites(*mol, {{16, " SG ", "CYS", 1, "A", 0, 0, 0},
