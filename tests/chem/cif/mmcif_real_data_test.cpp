@@ -26,6 +26,7 @@
 #include "chem/io/io_test_util.h"
 #include "chem/io/mol_istream.h"
 #include "chem/model/anisou.h"
+#include "chem/model/bond.h"
 #include "chem/model/mol_handle.h"
 #include "chem/model/residue.h"
 #include "system/error_capture.h"
@@ -306,6 +307,36 @@ TEST(MMCIFRealDataTest, WrittenEntriesReadBackAsTheOriginals) {
     for (const auto& [entity, count] : EntityCounts(*mol)) EXPECT_EQ(EntityCounts(*back)[entity], count) << entity;
     EXPECT_EQ(back->NumBonds(), mol->NumBonds());
   }
+}
+
+// 1A8O with the component bond table of a molecular viewer appended, and atom rows made
+// from its own residues (tests/data/make_mmcif_chem_comp_fixture.py): every bond a
+// component row gives a residue is made with the row's order.
+TEST(MMCIFRealDataTest, ComponentTablesGiveTheirBonds) {
+  std::string text;
+  ASSERT_TRUE(Testing::ZlibGunzip(Testing::Slurp(QZ_TEST_DATA_DIR "/mmcif_chem_comp_1a8o.cif.gz"), text));
+  qzmolistream stream;
+  QZGraphMol mol;
+  ASSERT_TRUE(QZReadMMCIFBlock(stream, *mol, "1A8O", text, 0));
+  std::map<std::tuple<std::string, int, std::string>, QZAtomBase*> atoms;
+  for (QZAtomBase* atom : Testing::Atoms(*mol)) {
+    const QZResidue& r = QZAtomGetResidue(*atom);
+    atoms.emplace(std::make_tuple(r.GetChainID(), r.GetResidueNumber(), QZTrimSpaces(atom->GetName())), atom);
+  }
+  std::size_t checked = 0;
+  for (const std::string& line : Testing::Lines(Testing::Slurp(QZ_TEST_DATA_DIR "/mmcif_chem_comp_1a8o.txt"))) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::vector<std::string> f = Split(line);
+    const int number = std::stoi(f[1]);
+    QZAtomBase* a = atoms[std::make_tuple(f[0], number, f[2])];
+    QZAtomBase* b = atoms[std::make_tuple(f[0], number, f[3])];
+    ASSERT_TRUE(a != nullptr && b != nullptr) << line;
+    const QZBondBase* bond = mol->GetBond(a, b);
+    ASSERT_NE(bond, nullptr) << line;
+    EXPECT_EQ(bond->GetOrder(), static_cast<unsigned>(std::stoi(f[4]))) << line;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 496u);
 }
 
 // Alternate locations other than A are read only on request.
