@@ -69,3 +69,15 @@ def best_of(work, rounds, clock=time.perf_counter):
 def best_rate(work, count, rounds, clock=time.perf_counter):
     """Items per second of the fastest of rounds runs of work(), each run over count items."""
     return count / best_of(work, rounds, clock)[1]
+
+
+def process_ms(work):
+    """Milliseconds of processor time per run of work(), timed as by timed()."""
+    runs, seconds = timed(work, clock=time.process_time)
+    return seconds / runs * 1e3
+
+
+def benchmark_process_ms(binary, name):
+    """The processor time in milliseconds of the benchmark name, registered with
+    MeasureProcessCPUTime (whose runs are named NAME/process_time)."""
+    return benchmark_run(binary, name + "/process_time")["cpu_time"]

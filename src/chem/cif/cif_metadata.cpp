@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "chem/cif/cif_options.h"
 #include "chem/model/cif_block.h"
 #include "chem/model/mol.h"
 #include "system/error_handler.h"
@@ -245,6 +246,30 @@ void QZCIFMetadata::SetBlockName(std::string& name) {
   const auto id = std::find_if(attributes.begin(), attributes.end(),
                                [](const std::string& attribute) { return QZSystem::QZStringToLower(attribute) == "id"; });
   it->second.SetItemValue(id == attributes.end() ? "id" : *id, name);
+}
+
+void QZCIFMetadata::ApplyMoleculeTitle(const QZMolBase& mol) {
+  std::string title = mol.GetTitle() != nullptr ? mol.GetTitle() : "";
+  SetBlockName(title);
+  for (auto& [name, category] : categories_) {
+    if (!category.HasAttribute("entry_id")) continue;
+    const std::vector<std::string> ids = category.GetValues("entry_id", false);
+    for (std::size_t row = 0; row < ids.size(); ++row)
+      if (ids[row] != title) category.SetLoopValue("entry_id", row, title, "?");
+  }
+}
+
+bool QZCIFMetadata::PruneChemCompItems(const QZCIFOptions& options) {
+  if (!options.IsOn(QZCIFOptions::PerceiveChemComp)) return true;
+  const auto prune = [this](const char* categoryName, std::initializer_list<const char*> attributes) {
+    const auto it = categories_.find(categoryName);
+    if (it == categories_.end()) return;
+    for (const char* attribute : attributes)
+      if (it->second.HasAttribute(attribute)) it->second.RemoveAttribute(attribute);
+  };
+  prune("_chem_comp_atom.", {"type_energy"});
+  prune("_chem_comp_bond.", {"value_dist_esd", "value_dist_nucleus", "value_dist_nucleus_esd"});
+  return true;
 }
 
 }  // namespace QZChem

@@ -21,6 +21,8 @@
 
 namespace QZChem {
 
+class QZCIFOptions;
+
 class QZMolBase;
 
 // The categories a stored header never takes in: "_atom_site." and "_atom_type.".
@@ -127,6 +129,19 @@ class QZCIFMetadata {
   // block name and the "_entry.id" item.
   void SetBlockName(std::string& name);
   const std::string& GetBlockName() const { return blockName_; }
+
+  // Makes this header (built from the molecule) describe the molecule as it is and stores
+  // it on the molecule: stored as loaded, written as mmCIF under the options
+  // (QZWriteMMCIFText, mmcif_write.cpp), the molecule's header and PDB data pairs
+  // deleted, the written text loaded again under the title (ApplyMoleculeTitle),
+  // `_entity.` rows sorted by id, PruneChemCompItems. False when the text cannot be
+  // written: the header as loaded then stays stored.
+  bool Refresh(QZMolBase& mol, const QZCIFOptions& options);
+  // The block name, and every `entry_id` value, become the molecule's title (blanks as "_").
+  void ApplyMoleculeTitle(const QZMolBase& mol);
+  // With -perceive_chem_comp: `type_energy` of `_chem_comp_atom.` and `value_dist_esd`,
+  // `value_dist_nucleus` and `value_dist_nucleus_esd` of `_chem_comp_bond.` go. True.
+  bool PruneChemCompItems(const QZCIFOptions& options);
 
   // The block as CIF text: "data_" and the block name, then the categories in name order
   // (those without attributes or values left out), "#" lines between categories and at

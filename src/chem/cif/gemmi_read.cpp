@@ -19,13 +19,17 @@
 #include "chem/cif/cif_metadata.h"
 #include "chem/cif/internal/chem_comp_records.h"
 #include "chem/cif/internal/crystal_document.h"
+#include "chem/cif/internal/gemmi_document.h"
 #include "chem/cif/internal/mmcif_records.h"
 #include "chem/model/elements.h"
 #include "system/error_handler.h"
+#include "system/string_edit.h"
 
 namespace QZChem {
 
 namespace cif = gemmi::cif;
+
+cif::Document QZReadCIFDocument(const std::string& text) { return cif::read_memory(text.data(), text.size(), "string"); }
 
 namespace {
 
@@ -136,8 +140,8 @@ bool QZParseChemCompFile(const std::string& text, QZChemComp& comp) {
   bool warned = false;
   for (cif::Table::Row row : bonds) {
     QZChemCompBond bond;
-    bond.id1 = cif::as_string(row[0]);
-    bond.id2 = cif::as_string(row[1]);
+    bond.id1 = QZSystem::QZTrimSpaces(cif::as_string(row[0]));
+    bond.id2 = QZSystem::QZTrimSpaces(cif::as_string(row[1]));
     const std::string order = cif::as_string(row[2]);
     if (!QZParseChemCompBondType(order, bond.type) && !warned) {
       QZSystem::QZGlobalErrorHandler.Warning("Unknown bond type %s in a component bond table, read as unspecified.",
@@ -165,8 +169,9 @@ void ReadMMCIFChemComps(cif::Block& block, std::vector<QZChemComp>& comps) {
   bool warned = false;
   for (cif::Table::Row row : bonds) {
     QZChemCompBond bond;
-    bond.id1 = cif::as_string(row[1]);
-    bond.id2 = cif::as_string(row[2]);
+    // Trimmed, as the atoms are matched: written tables may hold padded names (" CA ").
+    bond.id1 = QZSystem::QZTrimSpaces(cif::as_string(row[1]));
+    bond.id2 = QZSystem::QZTrimSpaces(cif::as_string(row[2]));
     const std::string order = cif::as_string(row[3]);
     if (!QZParseChemCompBondType(order, bond.type) && !warned) {
       QZSystem::QZGlobalErrorHandler.Warning("Unknown bond type %s in a component bond table, read as unspecified.",

@@ -4,12 +4,27 @@
 
 #define GEMMI_WRITE_IMPLEMENTATION
 
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include <gemmi/align.hpp>
+#include <gemmi/mmcif.hpp>
+#include <gemmi/pdb.hpp>
+#include <gemmi/polyheur.hpp>
 #include <gemmi/to_cif.hpp>
+#include <gemmi/to_mmcif.hpp>
+#include <gemmi/to_pdb.hpp>
 
 #include "chem/cif/cif_metadata.h"
+#include "chem/cif/internal/gemmi_document.h"
+#include "chem/cif/internal/mmcif_write_records.h"
 
 namespace QZChem {
 
@@ -38,6 +53,354 @@ std::string QZCIFMetadata::ToText() const {
   std::ostringstream out;
   cif::write_cif_block_to_stream(out, block, cif::Style::Pdbx);
   return std::move(out).str();
+}
+
+namespace {
+
+std::string Trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+bool BlankOrEmpty(const std::string& text) { return text.empty() || text[0] == ' ' || text[0] == '\t'; }
+
+bool IsNumber(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+gemmi::Atom MakeAtom(const QZMMCIFAtomRecord& record, bool hasAniso) {
+  gemmi::Atom atom;
+  atom.serial = record.serial;
+  atom.name = Trimmed(record.name);
+  atom.altloc = record.altLoc == ' ' || record.altLoc == '\t' ? '\0' : record.altLoc;
+  atom.pos = gemmi::Position(record.x, record.y, record.z);
+  atom.occ = record.occupancy;
+  atom.b_iso = record.bFactor;
+  atom.element = gemmi::Element(record.atomicNum >= 1 && record.atomicNum <= 118 ? static_cast<int>(record.atomicNum) : 0);
+  atom.charge = static_cast<signed char>(std::max(-128, std::min(127, record.charge)));
+  if (hasAniso) {
+    atom.aniso = {record.aniso[0], record.aniso[1], record.aniso[2], record.aniso[3], record.aniso[4], record.aniso[5]};
+  }
+  return atom;
+}
+
+// The entities: the entity types, subchains where none are set, then an entity per entity
+// id of the residues, those gemmi makes for the rest, merged where equal; entities named
+// by gemmi get the next free numbers.
+void SetUpEntities(gemmi::Structure& st) {
+  gemmi::add_entity_types(st, false);
+  gemmi::assign_subchains(st, false);
+  for (gemmi::Model& model : st.models)
+    for (gemmi::Chain& chain : model.chains)
+      for (gemmi::ResidueSpan& sub : chain.subchains()) {
+        if (st.get_entity_of(sub) != nullptr || sub[0].entity_id.empty()) continue;
+        gemmi::Entity& entity = gemmi::impl::find_or_add(st.entities, sub[0].entity_id);
+        if (entity.entity_type == gemmi::EntityType::Unknown) entity.entity_type = sub[0].entity_type;
+        entity.subchains.push_back(sub.subchain_id());
+      }
+  gemmi::ensure_entities(st);
+  gemmi::deduplicate_entities(st);
+  long next = 0;
+  for (const gemmi::Entity& entity : st.entities)
+    if (IsNumber(entity.name) && entity.name.size() < 9) next = std::max(next, std::atol(entity.name.c_str()));
+  for (gemmi::Entity& entity : st.entities)
+    if (!IsNumber(entity.name)) entity.name = std::to_string(++next);
+}
+
+gemmi::Structure MakeStructure(const QZMMCIFWriteRecord& record) {
+  gemmi::Structure st;
+  if (!record.pdbHeaderLines.empty()) {
+    std::string text;
+    for (const std::string& line : record.pdbHeaderLines) text += line + "\n";
+    st = gemmi::read_pdb_string(text, "pdb.pdb");
+    st.models.clear();
+  }
+  st.name = record.name;
+  st.input_format = gemmi::CoorFormat::Pdb;
+  gemmi::Model& model = st.find_or_add_model("1");
+  for (std::size_t r = 0; r < record.residueStarts.size(); ++r) {
+    const std::size_t start = record.residueStarts[r];
+    const std::size_t end = r + 1 < record.residueStarts.size() ? record.residueStarts[r + 1] : record.atoms.size();
+    const QZMMCIFAtomRecord& first = record.atoms[start];
+    const std::string chainName = BlankOrEmpty(first.chain) ? "?" : first.chain;
+    gemmi::Chain* chain = model.find_chain(chainName);
+    if (chain == nullptr) {
+      model.chains.emplace_back(chainName);
+      chain = &model.chains.back();
+    }
+    gemmi::Residue residue;
+    residue.name = Trimmed(first.residueName);
+    residue.seqid = gemmi::SeqId(first.seqNum, first.insertCode);
+    if (first.labelSeq > 0) residue.label_seq = first.labelSeq;
+    residue.het_flag = first.hetero ? 'H' : 'A';
+    residue.subchain = BlankOrEmpty(first.subChain) ? "?" : first.subChain;
+    residue.entity_id = first.entity;
+    for (std::size_t a = start; a < end; ++a) residue.atoms.push_back(MakeAtom(record.atoms[a], record.hasAniso[a]));
+    chain->residues.push_back(std::move(residue));
+  }
+  SetUpEntities(st);
+  gemmi::assign_label_seq_id(st, false);
+  return st;
+}
+
+// What the stored block says of entity sequences, sequence references, the fractional
+// transformation and the space group, read from a structure built from it (its atom
+// sites left out).
+void ReadStoredData(const cif::Block& stored, gemmi::Structure& st) {
+  cif::Block header(stored.name);
+  for (const cif::Item& item : stored.items)
+    if (!(item.type == cif::ItemType::Loop && !item.loop.tags.empty() &&
+          item.loop.tags.front().compare(0, 11, "_atom_site.") == 0))
+      header.items.push_back(item);
+  const gemmi::Structure from = gemmi::make_structure_from_block(header);
+  for (gemmi::Entity& entity : st.entities) {
+    const auto it = std::find_if(from.entities.begin(), from.entities.end(),
+                                 [&](const gemmi::Entity& e) { return e.name == entity.name; });
+    if (it == from.entities.end()) continue;
+    if (!it->full_sequence.empty()) entity.full_sequence = it->full_sequence;
+    if (!it->dbrefs.empty()) entity.dbrefs = it->dbrefs;
+  }
+  if (from.cell.explicit_matrices) st.cell.set_matrices_from_fract(from.cell.frac);
+  if (!from.spacegroup_hm.empty()) st.spacegroup_hm = from.spacegroup_hm;
+}
+
+bool HasCategory(const cif::Block& block, const std::string& category) {
+  for (const cif::Item& item : block.items) {
+    if (item.type == cif::ItemType::Pair && item.pair[0].compare(0, category.size(), category) == 0) return true;
+    if (item.type == cif::ItemType::Loop && !item.loop.tags.empty() &&
+        item.loop.tags.front().compare(0, category.size(), category) == 0)
+      return true;
+  }
+  return false;
+}
+
+// A value of a pair, or of a loop of one row.
+bool HasSingleValue(cif::Block& block, const std::string& tag) {
+  if (block.find_value(tag) != nullptr) return true;
+  const cif::Column column = block.find_loop(tag);
+  return column.item() != nullptr && column.length() == 1;
+}
+
+bool Missing(const cif::Block& block, std::initializer_list<const char*> tags) {
+  for (const char* tag : tags)
+    if (!block.has_tag(tag)) return true;
+  return false;
+}
+
+// The names of the connections' types, as `_struct_conn.conn_type_id` writes them.
+const char* TypeText(QZMMCIFConnectionType type) {
+  switch (type) {
+    case QZMMCIFConnectionType::Disulfide: return "disulf";
+    case QZMMCIFConnectionType::MetalCoordination: return "metalc";
+    case QZMMCIFConnectionType::HydrogenBond: return "hydrog";
+    case QZMMCIFConnectionType::Covalent: return "covale";
+    default: return ".";
+  }
+}
+
+gemmi::Connection::Type GemmiType(QZMMCIFConnectionType type) {
+  switch (type) {
+    case QZMMCIFConnectionType::Covalent: return gemmi::Connection::Covale;
+    case QZMMCIFConnectionType::Disulfide: return gemmi::Connection::Disulf;
+    case QZMMCIFConnectionType::HydrogenBond: return gemmi::Connection::Hydrog;
+    case QZMMCIFConnectionType::MetalCoordination: return gemmi::Connection::MetalC;
+    default: return gemmi::Connection::Unknown;
+  }
+}
+
+gemmi::AtomAddress Address(const QZMMCIFPartnerRecord& partner) {
+  gemmi::AtomAddress address;
+  address.chain_name = partner.chain;
+  address.res_id.seqid = gemmi::SeqId(partner.seqNum, partner.insertCode);
+  address.res_id.name = partner.residueName;
+  address.atom_name = Trimmed(partner.atomName);
+  return address;
+}
+
+// The connections of the record that the structure does not hold yet, each named after its
+// type with the first free number of that type (disulf1, covale2, ...).
+void AddConnections(const QZMMCIFWriteRecord& record, gemmi::Structure& st) {
+  std::map<std::string, int> counters;
+  std::set<std::string> names;
+  for (const gemmi::Connection& c : st.connections) names.insert(c.name);
+  for (const QZMMCIFConnectionRecord& in : record.connections) {
+    gemmi::Connection connection;
+    const std::string text = TypeText(in.type);
+    int& counter = counters.emplace(text, 1).first->second;
+    while (names.count(text + std::to_string(counter)) != 0) ++counter;
+    connection.name = text + std::to_string(counter);
+    connection.type = GemmiType(in.type);
+    connection.asu = gemmi::Asu::Any;
+    connection.partner1 = Address(in.partner1);
+    connection.partner2 = Address(in.partner2);
+    if (st.find_connection(connection.partner1, connection.partner2) != nullptr) continue;
+    names.insert(connection.name);
+    st.connections.push_back(std::move(connection));
+  }
+}
+
+std::string Number(double value) {
+  std::ostringstream out;
+  out.precision(6);
+  out << std::fixed << value;
+  std::string text = out.str();
+  while (text.size() > 1 && text.back() == '0' && text[text.size() - 2] != '.') text.pop_back();
+  return text;
+}
+
+// The component tables, written here: gemmi's own writer names the bond order column
+// `type`, writes ids unquoted and leaves out coordinates.
+void AddChemCompTables(const QZMMCIFWriteRecord& record, cif::Block& block, bool coordinates) {
+  if (record.compTables.empty()) return;
+  bool withXyz = false;
+  for (const QZChemComp& comp : record.compTables) withXyz = withXyz || (coordinates && comp.hasCoordinates);
+  std::vector<std::string> atomTags = {"comp_id", "atom_id", "type_symbol", "type_energy", "charge"};
+  if (withXyz) atomTags.insert(atomTags.end(), {"model_Cartn_x", "model_Cartn_y", "model_Cartn_z"});
+  cif::Loop& atoms = block.init_mmcif_loop("_chem_comp_atom.", atomTags);
+  for (const QZChemComp& comp : record.compTables)
+    for (const QZChemCompAtom& atom : comp.atoms) {
+      std::vector<std::string> row = {cif::quote(comp.name), cif::quote(atom.id),
+                                      gemmi::Element(static_cast<int>(atom.atomicNum)).uname(), ".",
+                                      std::to_string(static_cast<int>(atom.charge))};
+      if (withXyz) row.insert(row.end(), {Number(atom.x), Number(atom.y), Number(atom.z)});
+      atoms.add_row(row);
+    }
+  cif::Loop& bonds = block.init_mmcif_loop(
+      "_chem_comp_bond.", {"comp_id", "atom_id_1", "atom_id_2", "value_order", "pdbx_aromatic_flag",
+                           "pdbx_stereo_config", "value_dist", "value_dist_esd", "value_dist_nucleus",
+                           "value_dist_nucleus_esd"});
+  for (const QZChemComp& comp : record.compTables)
+    for (const QZChemCompBond& bond : comp.bonds)
+      bonds.add_row({cif::quote(comp.name), cif::quote(bond.id1), cif::quote(bond.id2),
+                     QZChemCompBondTypeText(bond.type), bond.aromatic ? "Y" : "N", "N", Number(bond.length), "0",
+                     "?", "?"});
+}
+
+// `_chem_comp` rows with the descriptions of the record (gemmi writes only id and type).
+void WriteChemCompRows(const QZMMCIFWriteRecord& record, const gemmi::Structure& st, cif::Block& block) {
+  std::set<std::string> names;
+  for (const gemmi::Model& model : st.models)
+    for (const gemmi::Chain& chain : model.chains)
+      for (const gemmi::Residue& residue : chain.residues) names.insert(residue.name);
+  for (const gemmi::Entity& entity : st.entities)
+    for (const std::string& item : entity.full_sequence) names.insert(gemmi::Entity::first_mon(item));
+  cif::Loop& loop = block.init_mmcif_loop(
+      "_chem_comp.", {"id", "type", "mon_nstd_flag", "name", "pdbx_synonyms", "formula", "formula_weight"});
+  for (const std::string& name : names) {
+    const auto it = std::find_if(record.compInfos.begin(), record.compInfos.end(),
+                                 [&](const QZMMCIFChemCompInfo& info) { return info.id == name; });
+    if (it == record.compInfos.end()) {
+      loop.add_row({cif::quote(name), ".", "?", "?", "?", "?", "?"});
+      continue;
+    }
+    loop.add_row({cif::quote(it->id), cif::quote(it->type), it->monNstdFlag.empty() ? "?" : cif::quote(it->monNstdFlag),
+                  cif::quote(it->name), "?", cif::quote(it->formula), Number(it->weight)});
+  }
+}
+
+// Pairs with an empty tag and loops without values go.
+void PruneEmptyItems(cif::Block& block) {
+  block.items.erase(std::remove_if(block.items.begin(), block.items.end(),
+                                   [](const cif::Item& item) {
+                                     return (item.type == cif::ItemType::Pair && item.pair[0].empty()) ||
+                                            (item.type == cif::ItemType::Loop && item.loop.values.empty());
+                                   }),
+                    block.items.end());
+}
+
+void MoveToFront(cif::Block& block, const std::vector<std::string>& tags) {
+  int position = 0;
+  for (const std::string& tag : tags) {
+    if (!HasSingleValue(block, tag)) continue;
+    block.move_item(static_cast<int>(block.get_index(tag)), position++);
+  }
+}
+
+}  // namespace
+
+std::string QZMakeMMCIFText(const QZMMCIFWriteRecord& record) {
+  gemmi::Structure st = MakeStructure(record);
+  cif::Document document;
+  if (record.hasStoredHeader) {
+    try {
+      document = QZReadCIFDocument(record.storedHeader);
+      if (!document.blocks.empty()) ReadStoredData(document.blocks.front(), st);
+    } catch (const std::exception& error) {
+      throw QZStoredHeaderError(error.what());
+    }
+  }
+  document.blocks.resize(1);
+  cif::Block& block = document.blocks.front();
+  const bool macro = !record.chemCompDocument;
+  const bool* on = record.switches;
+
+  gemmi::MmcifOutputGroups groups(false);
+  groups.block_name = groups.entry = groups.atom_type = groups.group_pdb = true;
+  groups.atoms = macro;
+  if (!macro) {
+    AddChemCompTables(record, block, true);
+    groups.chem_comp = true;
+  }
+  groups.entity = on[kPerceiveEntity] || Missing(block, {"_entity.id", "_entity.type"});
+  groups.entity_poly = on[kPerceiveEntity] || Missing(block, {"_entity_poly.entity_id", "_entity_poly.type"});
+  if (macro) {
+    groups.entity_poly_seq =
+        on[kPerceiveEntity] ||
+        Missing(block, {"_entity_poly_seq.entity_id", "_entity_poly_seq.num", "_entity_poly_seq.mon_id"});
+    if (on[kPerceiveChemComp] || !HasCategory(block, "_chem_comp.")) {
+      groups.chem_comp = true;
+      AddChemCompTables(record, block, false);
+    }
+    groups.cell = on[kPerceiveCell] || !HasCategory(block, "_cell.");
+    groups.scale = on[kPerceiveCell];
+    groups.symmetry = on[kPerceiveSymmetry] || Missing(block, {"_symmetry.entry_id", "_symmetry.space_group_name_H-M"});
+    groups.exptl = groups.diffrn = groups.reflns = groups.refine = groups.tls = on[kPerceiveExperiment];
+    groups.database_status = groups.author = groups.origx = groups.software = on[kPerceiveOther];
+  }
+  if (on[kPerceiveStruct]) {
+    st.connections.clear();
+    AddConnections(record, st);
+    groups.struct_ref = groups.title_keywords = groups.ncs = groups.struct_asym = groups.struct_conf =
+        groups.struct_sheet = groups.struct_biol = groups.assembly = groups.conn = groups.cis = true;
+  } else {
+    groups.struct_asym = !HasCategory(block, "_struct_asym.");
+    groups.assembly = !HasCategory(block, "_pdbx_struct_assembly.");
+    if (!HasCategory(block, "_struct_conn.")) {
+      groups.conn = true;
+      AddConnections(record, st);
+    }
+  }
+  gemmi::update_mmcif_block(st, block, groups);
+  if (groups.chem_comp) WriteChemCompRows(record, st, block);
+  PruneEmptyItems(block);
+  if (macro)
+    MoveToFront(block, {"_entry.id"});
+  else
+    MoveToFront(block, {"_entry.id", "_chem_comp.id", "_chem_comp_atom.comp_id", "_chem_comp_bond.comp_id"});
+  std::ostringstream out;
+  cif::write_cif_block_to_stream(out, block, cif::Style::Pdbx);
+  return std::move(out).str();
+}
+
+bool QZMMCIFHeaderToPDBLines(const std::string& header, std::vector<std::string>& lines) {
+  try {
+    const cif::Document document = QZReadCIFDocument(header);
+    if (document.blocks.empty()) return false;
+    const gemmi::Structure st = gemmi::make_structure_from_block(document.blocks.front());
+    const std::string text = gemmi::make_pdb_headers(st);
+    std::vector<std::string> out;
+    for (std::size_t start = 0; start < text.size();) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      out.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    lines = std::move(out);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 }  // namespace QZChem

@@ -5,6 +5,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <string>
@@ -190,7 +191,9 @@ class PartnerIndex {
 void AddConnectionBonds(QZMolBase& mol, const std::vector<QZMMCIFConnectionRecord>& connections) {
   if (connections.empty()) return;
   const unsigned before = mol.NumBonds();
-  const PartnerIndex index(mol);
+  // Built on the first connection that needs it: files whose connections are all metal
+  // coordinations and hydrogen bonds need none.
+  std::optional<PartnerIndex> index;
   for (const QZMMCIFConnectionRecord& connection : connections) {
     if (!connection.partner1.residueFound || !connection.partner2.residueFound) continue;
     if (connection.type == QZMMCIFConnectionType::MetalCoordination) {
@@ -201,8 +204,9 @@ void AddConnectionBonds(QZMolBase& mol, const std::vector<QZMMCIFConnectionRecor
       QZGlobalErrorHandler.Debug("Ignoring hydrogen bond link record");
       continue;
     }
-    QZAtomBase* a1 = index.Find(connection.partner1, nullptr);
-    QZAtomBase* a2 = index.Find(connection.partner2, &connection.partner1);
+    if (!index) index.emplace(mol);
+    QZAtomBase* a1 = index->Find(connection.partner1, nullptr);
+    QZAtomBase* a2 = index->Find(connection.partner2, &connection.partner1);
     if (a1 == nullptr || a2 == nullptr || !QZFormLinkBond(a1, a2, mol))
       QZGlobalErrorHandler.Debug("Failed to find atoms matching LINK %s", connection.name.c_str());
   }

@@ -399,10 +399,13 @@ void WriteTitleLine(QZPlatform::qzostream& out, const QZMolBase& mol) {
   WriteLine(out, line);
 }
 
-void WriteHeaderRecords(QZPlatform::qzostream& out, const QZMolBase& mol) {
-  // An mmCIF header block would give the header records when there are no PDB pairs; no
-  // conversion is available to this writer.
-  if (!QZHasPDBData(mol) && QZHasCIFBlock(mol))
+// The mmCIF header support of chem/cif, when it has offered itself.
+QZPDBHeaderFromCIF gPDBHeaderFromCIF = nullptr;
+QZCIFHeaderRefresher gCIFHeaderRefresher = nullptr;
+
+void WriteHeaderRecords(QZPlatform::qzostream& out, QZMolBase& mol) {
+  // A stored mmCIF header gives the header records when there are no PDB pairs.
+  if (!QZHasPDBData(mol) && QZHasCIFBlock(mol) && (gPDBHeaderFromCIF == nullptr || !gPDBHeaderFromCIF(mol)))
     QZGlobalErrorHandler.Warning("Failed to extract PDB HEADER from MMCIF data");
   bool written = false;
   std::string line;
@@ -533,6 +536,7 @@ bool QZMakePDBCompliantNames(QZMolBase& mol, unsigned flavor) {
     }
     QZAtomSetResidue(atom, r);
   }
+  if (gCIFHeaderRefresher != nullptr) gCIFHeaderRefresher(mol);
   for (const auto& [from, to] : residueMap)
     if (from.size() > 3)
       QZGlobalErrorHandler.Debug("Mapped residue name %s to %s to be PDB format compliant", from.c_str(), to.c_str());
@@ -540,6 +544,11 @@ bool QZMakePDBCompliantNames(QZMolBase& mol, unsigned flavor) {
     if (from.size() > 1)
       QZGlobalErrorHandler.Debug("Mapped chain ID %s to %s to be PDB format compliant", from.c_str(), to.c_str());
   return true;
+}
+
+void QZSetPDBWriterCIFSupport(QZPDBHeaderFromCIF toPDBData, QZCIFHeaderRefresher refresh) {
+  gPDBHeaderFromCIF = toPDBData;
+  gCIFHeaderRefresher = refresh;
 }
 
 bool QZWritePDBMolecule(QZPlatform::qzostream& out, QZMolBase& mol, unsigned flavor) {

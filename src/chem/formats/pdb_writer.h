@@ -49,7 +49,17 @@ bool QZWritePDBMolecule(QZPlatform::qzostream& out, QZMolBase& mol, unsigned fla
 bool QZWritePDBMolecule(qzmolostream& out, QZMolBase& mol, unsigned flavor);
 
 // Makes residue names and chain identifiers fit (renaming only with RenameLongNames);
-// false with a warning when they cannot.
+// false with a warning when they cannot. After a renaming the stored mmCIF header is
+// refreshed (with the refresher below).
 bool QZMakePDBCompliantNames(QZMolBase& mol, unsigned flavor);
+
+// The mmCIF header support lives above this writer (chem/cif) and offers itself when the
+// library loads: the conversion of a stored mmCIF header into PDB data pairs on the
+// molecule (used when the molecule has no pairs of its own; false when it fails), and the
+// refresh of the stored header after renaming. Without them a stored header gives the
+// Warning "Failed to extract PDB HEADER from MMCIF data" and is not refreshed.
+using QZPDBHeaderFromCIF = bool (*)(QZMolBase&);
+using QZCIFHeaderRefresher = bool (*)(QZMolBase&);
+void QZSetPDBWriterCIFSupport(QZPDBHeaderFromCIF toPDBData, QZCIFHeaderRefresher refresh);
 
 }  // namespace QZChem

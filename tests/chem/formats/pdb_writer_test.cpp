@@ -225,7 +225,7 @@ TEST(PDBWriterTests, HeaderRecordsAndTitle) {
   EXPECT_EQ(SplitLines(Write(*other, 0))[0], "HEADER    X");
   // An mmCIF header block that cannot be converted: a warning, and writing goes on.
   auto cif = ResidueMol({{"ALA", "A"}});
-  QZSetCIFBlock(*cif, "data_1abc\n_struct.title X\n");
+  QZSetCIFBlock(*cif, "data_1abc\nloop_\n_struct.title\n'X\n");  // not CIF: an open quote
   QZSystem::QZErrorCapture capture;
   EXPECT_FALSE(Write(*cif, 0).empty());
   EXPECT_EQ(capture.Text(), "Failed to extract PDB HEADER from MMCIF data");

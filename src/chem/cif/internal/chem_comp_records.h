@@ -26,6 +26,7 @@ struct QZChemCompBond {
   std::string id2;
   QZChemCompBondType type = QZChemCompBondType::Unspecified;
   bool aromatic = false;
+  double length = 0.0;  // the distance of the atoms, as the mmCIF writer writes it
 };
 
 struct QZChemComp {

@@ -1,0 +1,18 @@
+#pragma once
+// The one CIF parser of the library, for the two gemmi units: gemmi_read.cpp parses,
+// gemmi_write.cpp asks it for the documents it needs (the stored header of a molecule),
+// so that gemmi's grammar is compiled once.
+
+#include <string>
+
+namespace gemmi::cif {
+struct Document;
+}  // namespace gemmi::cif
+
+namespace QZChem {
+
+// The document of the text (source name "string"); throws std::exception for text that
+// is not CIF.
+gemmi::cif::Document QZReadCIFDocument(const std::string& text);
+
+}  // namespace QZChem

@@ -1,0 +1,346 @@
+#include "chem/cif/mmcif_write.h"
+
+#include <algorithm>
+#include <exception>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "chem/cif/cif_metadata.h"
+#include "chem/cif/internal/mmcif_write_records.h"
+#include "chem/cif/mmcif_names.h"
+#include "chem/io/format.h"
+#include "chem/io/mol_ostream.h"
+#include "chem/model/anisou.h"
+#include "chem/model/atom.h"
+#include "chem/model/bond.h"
+#include "chem/model/cif_block.h"
+#include "chem/model/formula.h"
+#include "chem/model/geometry.h"
+#include "chem/model/mol.h"
+#include "chem/model/mol_handle.h"
+#include "chem/model/mol_merge.h"
+#include "chem/model/pdb_names.h"
+#include "chem/model/predicates.h"
+#include "chem/model/residue.h"
+#include "chem/model/sd_data.h"
+#include "chem/perceive/residue_predicates.h"
+#include "system/error_handler.h"
+#include "system/string_edit.h"
+
+namespace QZChem {
+
+using QZSystem::QZGlobalErrorHandler;
+
+std::string QZMMCIFBlockName(const QZMolBase& mol) {
+  const char* title = mol.GetTitle();
+  std::string name = title != nullptr ? title : "";
+  for (std::size_t at = 0; (at = name.find(" > ", at)) != std::string::npos; at += 6) name.replace(at, 3, "__DU__");
+  std::string out;
+  for (const char c : name) {
+    if (c == ' ' || c == ')') continue;
+    out += c == '(' ? '_' : c;
+  }
+  return out;
+}
+
+namespace {
+
+std::string Trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+struct ResidueOrder {
+  bool operator()(const QZResidue& a, const QZResidue& b) const { return QZResidueLess(a, b); }
+};
+
+// The molecule's residues in residue order, each with its atoms in molecule order, found
+// in one pass over the atoms.
+using ResidueAtoms = std::map<QZResidue, std::vector<QZAtomBase*>, ResidueOrder>;
+
+ResidueAtoms GroupResidues(const QZMolBase& mol) {
+  ResidueAtoms residues;
+  std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
+  for (; it->IsValid(); it->Next()) {
+    QZAtomBase* atom = it->Target();
+    if (QZHasResidue(*atom)) residues[QZAtomGetResidue(*atom)].push_back(atom);
+  }
+  return residues;
+}
+
+QZMMCIFAtomRecord AtomRecord(const QZMolBase& mol, const QZAtomBase& atom, const QZResidue& residue, bool& aniso) {
+  QZMMCIFAtomRecord record;
+  record.residueName = residue.GetName();
+  record.seqNum = residue.GetResidueNumber();
+  record.hasSeqNum = true;
+  record.insertCode = residue.GetInsertCode();
+  record.hetero = residue.IsHetero();
+  record.labelSeq = residue.GetSeqIndex();
+  record.subChain = residue.GetSubChainID();
+  record.chain = residue.GetChainID();
+  record.entity = residue.GetEntityID();
+  if (record.entity.empty() || record.entity[0] == ' ' || record.entity[0] == '\t')
+    record.entity = std::to_string(residue.GetFragmentNumber());
+  const QZResidue& own = QZAtomGetResidue(atom);
+  record.name = atom.GetName() != nullptr ? atom.GetName() : "";
+  record.altLoc = own.GetAltLoc();
+  record.atomicNum = atom.GetAtomicNum();
+  record.charge = atom.GetFormalCharge();
+  record.serial = own.GetSerialNumber();
+  double xyz[3] = {0, 0, 0};
+  mol.GetCoords(&atom, xyz);
+  record.x = xyz[0];
+  record.y = xyz[1];
+  record.z = xyz[2];
+  record.occupancy = own.GetOccupancy();
+  record.bFactor = own.GetBFactor();
+  int u[6];
+  aniso = QZGetANISOU(atom, u[0], u[1], u[2], u[3], u[4], u[5]);
+  if (aniso)
+    for (int i = 0; i < 6; ++i) record.aniso[i] = static_cast<float>(u[i] * 0.0001);
+  return record;
+}
+
+// The `_chem_comp` description of a residue, from a copy of its atoms.
+bool DescribeResidue(const QZMolBase& mol, const QZResidue& residue, const std::vector<QZAtomBase*>& atoms,
+                     QZMMCIFChemCompInfo& info) {
+  QZGraphMol scratch;
+  const std::set<const QZAtomBase*> members(atoms.begin(), atoms.end());
+  if (!QZCopyMoleculeSubset(*scratch, mol, QZIsMemberPtr<QZAtomBase>(members), false, false) ||
+      scratch->NumAtoms() == 0)
+    return false;
+  info.id = Trimmed(residue.GetName());
+  unsigned backbone = 0;
+  for (const QZAtomBase* atom : atoms) {
+    const unsigned index = QZGetPDBAtomIndex(*atom);
+    backbone += (index >= 1 && index <= 4) || index == 44;
+  }
+  const unsigned residueIndex = QZGetResidueIndex(residue);
+  info.type = backbone > 3                                  ? "L-peptide linking"
+              : residueIndex >= 35 && residueIndex <= 46 ? "DNA linking"
+                                                          : "non-polymer";
+  info.monNstdFlag = QZIsAminoAcid(residueIndex) ? "y" : "";
+  info.name = info.id == "ACE" ? "ACETYL" : info.id == "NME" ? "N-Methyl" : info.id;
+  std::string formula;
+  QZGetMolecularFormula(formula, *scratch, false);
+  for (std::size_t i = 1; i < formula.size(); ++i)
+    if (formula[i] >= 'A' && formula[i] <= 'Z') formula.insert(i++, 1, ' ');
+  info.formula = formula.substr(0, formula.find_first_of("+-"));
+  info.weight = QZGetMolecularWeight(*scratch, false);
+  return true;
+}
+
+QZChemCompBondType OrderType(unsigned order) {
+  switch (order) {
+    case 1: return QZChemCompBondType::Single;
+    case 2: return QZChemCompBondType::Double;
+    case 3: return QZChemCompBondType::Triple;
+    default: return QZChemCompBondType::Unspecified;
+  }
+}
+
+// The component of each residue name from its largest residue (the first of equal size):
+// the atoms of that residue, the bonds between atoms of residues of its label.
+void AddChemCompTables(const QZMolBase& mol, bool coordinates, QZMMCIFWriteRecord& record) {
+  std::vector<QZAtomBase*> atoms;
+  std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
+  for (; it->IsValid(); it->Next()) atoms.push_back(it->Target());
+  std::map<std::string, std::pair<std::size_t, std::size_t>> runs;  // name -> start, length
+  for (std::size_t start = 0; start < atoms.size();) {
+    const QZResidue& residue = QZAtomGetResidue(*atoms[start]);
+    std::size_t end = start + 1;
+    while (end < atoms.size() && QZSameResidue(QZAtomGetResidue(*atoms[end]), residue)) ++end;
+    if (QZHasResidue(*atoms[start])) {
+      const auto [found, added] = runs.emplace(residue.GetName(), std::make_pair(start, end - start));
+      if (!added && found->second.second < end - start) found->second = {start, end - start};
+    }
+    start = end;
+  }
+  for (const auto& [name, run] : runs) {
+    const QZResidue residue = QZAtomGetResidue(*atoms[run.first]);
+    const QZAtomIsInResidue inResidue(residue);
+    const std::string label = QZGetResidueLabel(residue, "_");
+    QZChemComp comp;
+    comp.name = Trimmed(name);
+    std::set<std::pair<std::string, std::string>> made;
+    for (QZAtomBase* atom : atoms) {
+      if (!inResidue(*atom)) continue;
+      QZChemCompAtom out;
+      out.id = atom->GetName() != nullptr ? atom->GetName() : "";
+      out.atomicNum = atom->GetAtomicNum();
+      out.charge = atom->GetFormalCharge();
+      if (coordinates) {
+        double xyz[3] = {0, 0, 0};
+        mol.GetCoords(atom, xyz);
+        out.x = xyz[0];
+        out.y = xyz[1];
+        out.z = xyz[2];
+        comp.hasCoordinates = comp.hasCoordinates || xyz[0] != 0 || xyz[1] != 0 || xyz[2] != 0;
+      }
+      std::unique_ptr<QZBondIter> bonds(atom->GetBonds());
+      for (; bonds->IsValid(); bonds->Next()) {
+        QZBondBase* bond = bonds->Target();
+        QZAtomBase* nbr = bond->GetNbr(atom);
+        if (nbr == nullptr || QZGetResidueLabel(QZAtomGetResidue(*nbr), "_") != label) continue;
+        const std::string id1 = out.id;
+        const std::string id2 = nbr->GetName() != nullptr ? nbr->GetName() : "";
+        if (made.count({id1, id2}) != 0 || made.count({id2, id1}) != 0) continue;
+        made.emplace(id1, id2);
+        QZChemCompBond restraint;
+        restraint.id1 = id1;
+        restraint.id2 = id2;
+        restraint.type = OrderType(bond->GetOrder());
+        restraint.aromatic = bond->IsAromatic();
+        restraint.length = QZGetDistance(mol, atom, nbr);
+        comp.bonds.push_back(std::move(restraint));
+      }
+      comp.atoms.push_back(std::move(out));
+    }
+    record.compTables.push_back(std::move(comp));
+  }
+}
+
+QZMMCIFPartnerRecord Partner(const QZAtomBase& atom) {
+  const QZResidue& residue = QZAtomGetResidue(atom);
+  QZMMCIFPartnerRecord partner;
+  partner.chain = residue.GetChainID();
+  partner.residueName = residue.GetName();
+  partner.seqNum = residue.GetResidueNumber();
+  partner.hasSeqNum = true;
+  partner.insertCode = residue.GetInsertCode();
+  partner.atomName = Trimmed(atom.GetName() != nullptr ? atom.GetName() : "");
+  return partner;
+}
+
+// Bonds that join two residues and are not peptide bonds.
+void AddConnections(const QZMolBase& mol, QZMMCIFWriteRecord& record) {
+  const QZIsAmideBond amide(false);
+  const QZIsIntraResidueBond intra;
+  const QZIsDisulfideBridgeBond disulfide;
+  std::unique_ptr<QZBondIter> it(mol.GetBonds());
+  for (; it->IsValid(); it->Next()) {
+    const QZBondBase& bond = *it->Target();
+    if (amide(bond) || intra(bond)) continue;
+    const QZAtomBase& begin = *bond.GetBeginAtom();
+    const QZAtomBase& end = *bond.GetEndAtom();
+    QZMMCIFConnectionRecord connection;
+    connection.type = disulfide(bond)                     ? QZMMCIFConnectionType::Disulfide
+                      : begin.IsMetal() || end.IsMetal() ? QZMMCIFConnectionType::MetalCoordination
+                                                         : QZMMCIFConnectionType::Covalent;
+    connection.partner1 = Partner(begin);
+    connection.partner2 = Partner(end);
+    record.connections.push_back(std::move(connection));
+  }
+}
+
+QZMMCIFWriteRecord MakeRecord(const QZMolBase& mol, const QZCIFOptions& options) {
+  QZMMCIFWriteRecord record;
+  record.name = QZMMCIFBlockName(mol);
+  if (record.name.empty()) record.name = "molecule";
+  record.title = mol.GetTitle() != nullptr ? mol.GetTitle() : "";
+  if (QZHasPDBData(mol)) {
+    std::unique_ptr<QZSystem::QZIterBase<QZSDDataPair>> pairs(QZGetPDBDataPairCopies(mol));
+    for (; pairs->IsValid(); pairs->Next())
+      record.pdbHeaderLines.push_back(pairs->Target()->tag + pairs->Target()->value);
+  }
+  const ResidueAtoms residues = GroupResidues(mol);
+  std::set<std::string> described;
+  for (const auto& [residue, atoms] : residues) {
+    record.residueStarts.push_back(record.atoms.size());
+    for (const QZAtomBase* atom : atoms) {
+      bool aniso = false;
+      record.atoms.push_back(AtomRecord(mol, *atom, residue, aniso));
+      record.hasAniso.push_back(aniso);
+    }
+    QZMMCIFChemCompInfo info;
+    if (described.count(Trimmed(residue.GetName())) == 0 && DescribeResidue(mol, residue, atoms, info)) {
+      described.insert(info.id);
+      record.compInfos.push_back(std::move(info));
+    }
+  }
+  record.chemCompDocument = residues.size() < 2;
+  for (std::size_t slot = 0; slot < kNumMMCIFSwitches; ++slot)
+    record.switches[slot] = options.IsOn(static_cast<QZCIFOptions::Slot>(slot));
+  AddChemCompTables(mol, record.chemCompDocument, record);
+  AddConnections(mol, record);
+  record.hasStoredHeader = QZHasCIFBlock(mol);
+  if (record.hasStoredHeader) record.storedHeader = QZGetCIFBlock(mol);
+  return record;
+}
+
+}  // namespace
+
+bool QZWriteMMCIFText(const QZMolBase& mol, std::string& text, std::size_t& length, const QZCIFOptions& options) {
+  const char* title = mol.GetTitle() != nullptr ? mol.GetTitle() : "";
+  try {
+    text = QZMakeMMCIFText(MakeRecord(mol, options));
+    length = text.size();
+    return true;
+  } catch (const QZStoredHeaderError& error) {
+    QZGlobalErrorHandler.Warning(
+        "Failed to read stored MMCIF data for %s, header data is potentially incomplete or corrupted: %s", title,
+        error.what());
+  } catch (const std::exception& error) {
+    QZGlobalErrorHandler.Warning("Failed to write MMCIF data for %s: %s", title, error.what());
+  }
+  text.clear();
+  length = 0;
+  return false;
+}
+
+bool QZWriteMMCIFText(const QZMolBase& mol, std::string& text, const QZCIFOptions& options) {
+  std::size_t length = 0;
+  return QZWriteMMCIFText(mol, text, length, options);
+}
+
+bool QZWriteMMCIFMolecule(qzmolostream& stream, const QZMolBase& mol, std::uint32_t flavor) {
+  QZCIFOptions options;
+  if ((flavor & 0x1u) != 0)
+    for (QZCIFOptions::Slot slot : {QZCIFOptions::PerceiveEntity, QZCIFOptions::PerceiveChemComp,
+                                    QZCIFOptions::PerceiveCell, QZCIFOptions::PerceiveSymmetry,
+                                    QZCIFOptions::PerceiveStruct})
+      if (QZSystem::QZBoolParameter* on = options.GetSwitch(slot)) on->SetValue(true);
+  std::string text;
+  bool written = QZWriteMMCIFText(mol, text, options);
+  if (written) {
+    stream.GetStream().write(text.data(), text.size());
+    written = stream.IsValid();
+  }
+  if (!written)
+    QZGlobalErrorHandler.Warning("Unable to write %s to a %s", mol.GetTitle() != nullptr ? mol.GetTitle() : "",
+                                 QZGetFormatString(stream.GetFormat()));
+  return written;
+}
+
+bool QZMMCIFHeaderToPDBData(QZMolBase& mol) {
+  std::vector<std::string> lines;
+  if (!QZMMCIFHeaderToPDBLines(QZGetCIFBlock(mol), lines)) return false;
+  for (const std::string& line : lines)
+    QZAddPDBData(mol, line.substr(0, 6), line.size() > 6 ? line.substr(6) : std::string());
+  return true;
+}
+
+bool QZCIFMetadata::Refresh(QZMolBase& mol, const QZCIFOptions& options) {
+  QZSetCIFBlock(mol, ToText());
+  std::string text;
+  if (!QZWriteMMCIFText(mol, text, options)) return false;
+  categories_.clear();
+  QZDeleteCIFBlock(mol);
+  QZDeletePDBData(mol);
+  QZCIFMetadata written(text);
+  categories_ = std::move(written.categories_);
+  ApplyMoleculeTitle(mol);
+  const auto entity = categories_.find("_entity.");
+  if (entity != categories_.end()) entity->second.SortRowsBy("id");
+  PruneChemCompItems(options);
+  return QZSetCIFBlock(mol, ToText());
+}
+
+bool QZUpdateCIFMetadata(QZMolBase& mol, const QZCIFOptions& options) { return QZCIFMetadata(mol).Refresh(mol, options); }
+
+}  // namespace QZChem

@@ -1,0 +1,352 @@
+// The mmCIF writer: block names, the two document forms, components, connections, stored
+// headers, and round trips through the mmCIF and component readers.
+
+#include "chem/cif/mmcif_write.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chem/cif/cif_metadata.h"
+#include "chem/cif/mmcif_names.h"
+#include "chem/cif/mmcif_read.h"
+#include "chem/formats/format_test_util.h"
+#include "chem/io/io_test_util.h"
+#include "chem/io/mol_istream.h"
+#include "chem/io/mol_ostream.h"
+#include "chem/model/atom.h"
+#include "chem/model/bond.h"
+#include "chem/model/cif_block.h"
+#include "chem/model/mol_handle.h"
+#include "chem/model/residue.h"
+#include "system/error_capture.h"
+#include "system/string_edit.h"
+
+namespace QZChem {
+namespace {
+
+using QZSystem::QZErrorCapture;
+using QZSystem::QZTrimSpaces;
+
+struct Site {
+  unsigned element;
+  const char* name;  // as stored, padded
+  const char* residue;
+  int number;
+  const char* chain;
+  double x, y, z;
+};
+
+// A molecule of the sites, each residue of them with its own record (entity "1").
+void AddSites(QZMolBase& mol, const std::vector<Site>& sites) {
+  mol.SetDimension(3);
+  int serial = static_cast<int>(mol.NumAtoms());
+  for (const Site& s : sites) {
+    QZAtomBase* atom = mol.NewAtom(s.element);
+    atom->SetName(s.name);
+    const double xyz[3] = {s.x, s.y, s.z};
+    mol.SetCoords(atom, xyz);
+    QZResidue residue;
+    residue.SetName(s.residue);
+    residue.SetResidueNumber(s.number);
+    residue.SetChainID(s.chain);
+    residue.SetSerialNumber(++serial);
+    residue.SetEntityID("1");
+    residue.SetSubChainID(s.chain);
+    QZAtomSetResidue(*atom, residue);
+  }
+}
+
+// Two alanines joined by a peptide bond.
+void AddDipeptide(QZMolBase& mol) {
+  AddSites(mol, {{7, " N  ", "ALA", 1, "A", 0.0, 0.0, 0.0},
+                 {6, " CA ", "ALA", 1, "A", 1.46, 0.0, 0.0},
+                 {6, " C  ", "ALA", 1, "A", 2.0, 1.42, 0.0},
+                 {8, " O  ", "ALA", 1, "A", 1.25, 2.4, 0.0},
+                 {7, " N  ", "ALA", 2, "A", 3.33, 1.5, 0.0},
+                 {6, " CA ", "ALA", 2, "A", 3.9, 2.85, 0.0},
+                 {6, " C  ", "ALA", 2, "A", 5.4, 2.8, 0.0},
+                 {8, " O  ", "ALA", 2, "A", 6.0, 1.7, 0.0}});
+  const std::vector<QZAtomBase*> a = Testing::Atoms(mol);
+  for (auto [i, j, order] : {std::tuple{0, 1, 1}, {1, 2, 1}, {2, 3, 2}, {2, 4, 1}, {4, 5, 1}, {5, 6, 1}, {6, 7, 2}})
+    mol.NewBond(a[i], a[j], order);
+}
+
+bool Contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+
+TEST(MMCIFWriterTest, BlockNameFromTitle) {
+  const struct {
+    const char* title;
+    const char* name;
+  } cases[] = {{"A > B (x)", "A__DU__B_x"}, {"1abc", "1abc"}, {"a b", "ab"}, {"", ""}};
+  for (const auto& c : cases) {
+    QZGraphMol mol;
+    mol->SetTitle(c.title);
+    EXPECT_EQ(QZMMCIFBlockName(*mol), c.name) << c.title;
+  }
+  QZGraphMol mol;
+  AddDipeptide(*mol);
+  std::string text;
+  ASSERT_TRUE(QZWriteMMCIFText(*mol, text, QZCIFOptions()));
+  EXPECT_EQ(text.rfind("data_molecule\n", 0), 0u) << text.substr(0, 40);
+}
+
+TEST(MMCIFWriterTest, ProteinWithoutHeaderGetsEveryMissingGroupAndReadsBack) {
+  QZGraphMol mol;
+  mol->SetTitle("dipeptide");
+  AddDipeptide(*mol);
+  std::string text;
+  std::size_t length = 0;
+  ASSERT_TRUE(QZWriteMMCIFText(*mol, text, length, QZCIFOptions()));
+  EXPECT_EQ(length, text.size());
+  for (const char* piece : {"data_dipeptide\n", "_entry.id dipeptide", "_entity.", "_entity_poly.",
+                            "_chem_comp.", "_chem_comp_atom.", "_chem_comp_bond.", "_cell.", "_symmetry.",
+                            "_struct_asym.", "_atom_site.", "\n#\n", "L-peptide linking"})
+    EXPECT_TRUE(Contains(text, piece)) << piece << "\n" << text;
+  EXPECT_FALSE(Contains(text, "model_Cartn_x")) << text;
+  EXPECT_FALSE(Contains(text, "_struct_conn.")) << text;  // the only bond between residues is a peptide bond
+  EXPECT_FALSE(Contains(text, "_chem_comp_angle")) << text;
+  EXPECT_TRUE(Contains(text, "ALA ' CA ' C")) << text;  // component ids keep their padding, quoted
+  EXPECT_TRUE(Contains(text, "ATOM 2 C CA . ALA")) << text;  // atom site names are trimmed
+
+  qzmolistream stream;
+  QZGraphMol back;
+  ASSERT_TRUE(QZReadMMCIFBlock(stream, *back, "dipeptide", text, 0)) << text;
+  const std::vector<QZAtomBase*> before = Testing::Atoms(*mol);
+  const std::vector<QZAtomBase*> after = Testing::Atoms(*back);
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    EXPECT_STREQ(after[i]->GetName(), before[i]->GetName());
+    const QZResidue& r = QZAtomGetResidue(*after[i]);
+    EXPECT_EQ(QZTrimSpaces(r.GetName()), "ALA");
+    EXPECT_EQ(r.GetResidueNumber(), QZAtomGetResidue(*before[i]).GetResidueNumber());
+    EXPECT_EQ(r.GetChainID(), "A");
+    double p[3], q[3];
+    mol->GetCoords(before[i], p);
+    back->GetCoords(after[i], q);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], q[k], 1e-3);
+  }
+  // The component table gives every bond of a residue with its order; the amide bond comes back.
+  EXPECT_EQ(back->NumBonds(), mol->NumBonds());
+  EXPECT_EQ(back->GetBond(after[2], after[3])->GetOrder(), 2u);
+  EXPECT_NE(back->GetBond(after[2], after[4]), nullptr);
+}
+
+TEST(MMCIFWriterTest, LigandIsWrittenAsComponentAndReadsBack) {
+  QZGraphMol mol;
+  mol->SetTitle("ACT");
+  AddSites(*mol, {{6, " C1 ", "ACT", 1, "A", 0.5, 0.25, 0.0},
+                  {6, " C2 ", "ACT", 1, "A", 2.0, 0.25, 0.0},
+                  {8, " O1 ", "ACT", 1, "A", 2.6, 1.3, 0.0},
+                  {8, " O2 ", "ACT", 1, "A", 2.6, -0.8, 0.0}});
+  const std::vector<QZAtomBase*> a = Testing::Atoms(*mol);
+  a[3]->SetFormalCharge(-1);
+  mol->NewBond(a[0], a[1], 1);
+  mol->NewBond(a[1], a[2], 2);
+  mol->NewBond(a[1], a[3], 1);
+  std::string text;
+  ASSERT_TRUE(QZWriteMMCIFText(*mol, text, QZCIFOptions()));
+  for (const char* piece : {"_chem_comp.", "_chem_comp_atom.model_Cartn_x", "_chem_comp_bond.", "non-polymer"})
+    EXPECT_TRUE(Contains(text, piece)) << piece << "\n" << text;
+  for (const char* piece : {"_atom_site.", "_chem_comp_angle", "_chem_comp_tor", "_chem_comp_plane"})
+    EXPECT_FALSE(Contains(text, piece)) << piece << "\n" << text;
+  EXPECT_EQ(text.rfind("data_ACT\n#\n_entry.id ACT\n", 0), 0u) << text;
+
+  qzmolistream stream;
+  QZGraphMol back;
+  ASSERT_TRUE(QZReadChemCompBlock(stream, *back, "ACT", text)) << text;
+  const std::vector<QZAtomBase*> b = Testing::Atoms(*back);
+  ASSERT_EQ(b.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_STREQ(b[i]->GetName(), a[i]->GetName());
+    EXPECT_EQ(b[i]->GetFormalCharge(), a[i]->GetFormalCharge());
+    double p[3], q[3];
+    mol->GetCoords(a[i], p);
+    back->GetCoords(b[i], q);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], q[k], 1e-6);
+  }
+  ASSERT_EQ(back->NumBonds(), 3u);
+  EXPECT_EQ(back->GetBond(b[1], b[2])->GetOrder(), 2u);
+  EXPECT_EQ(back->GetBond(b[1], b[3])->GetOrder(), 1u);
+}
+
+// A component file (ATP made by RDKit, tests/data/make_chem_comp_atp_fixture.py) read,
+// written and read again: the same atoms, charges, bond orders and ideal coordinates.
+TEST(MMCIFWriterTest, ComponentFileRoundTrip) {
+  const std::string text = Testing::Slurp(QZ_TEST_DATA_DIR "/chem_comp_atp.cif");
+  qzmolistream stream;
+  QZGraphMol mol;
+  ASSERT_TRUE(QZReadChemCompBlock(stream, *mol, "ATP", text));
+  std::string written;
+  ASSERT_TRUE(QZWriteMMCIFText(*mol, written, QZCIFOptions()));
+  for (const char* piece : {"_chem_comp.type non-polymer", "_chem_comp.formula 'C10 H16 N5 O13 P3'",
+                            "_chem_comp.mon_nstd_flag ?", "_chem_comp_atom.model_Cartn_z"})
+    EXPECT_TRUE(Contains(written, piece)) << piece << "\n" << written;
+  QZGraphMol back;
+  ASSERT_TRUE(QZReadChemCompBlock(stream, *back, "ATP", written)) << written;
+  const std::vector<QZAtomBase*> a = Testing::Atoms(*mol);
+  const std::vector<QZAtomBase*> b = Testing::Atoms(*back);
+  ASSERT_EQ(a.size(), 47u);
+  ASSERT_EQ(b.size(), a.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    EXPECT_STREQ(b[i]->GetName(), a[i]->GetName());
+    EXPECT_EQ(b[i]->GetAtomicNum(), a[i]->GetAtomicNum());
+    EXPECT_EQ(b[i]->GetFormalCharge(), a[i]->GetFormalCharge());
+    double p[3], q[3];
+    mol->GetCoords(a[i], p);
+    back->GetCoords(b[i], q);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], q[k], 5e-4);
+  }
+  ASSERT_EQ(back->NumBonds(), mol->NumBonds());
+  for (const QZBondBase* bond : Testing::Bonds(*mol)) {
+    const QZBondBase* twin = back->GetBond(b[bond->GetBeginAtom()->GetIdx()], b[bond->GetEndAtom()->GetIdx()]);
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(twin->GetOrder(), bond->GetOrder());
+    EXPECT_EQ(twin->IsAromatic(), bond->IsAromatic());
+  }
+}
+
+// Chains, entities and component descriptions and tables made from the residues.
+TEST(MMCIFWriterTest, StructureFieldsAndComponentDescriptions) {
+  QZGraphMol mol;
+  AddSites(*mol, {{6, " C  ", "ACE", 1, " ", 0, 0, 0},
+                  {8, " O  ", "ACE", 1, " ", 1.2, 0, 0},
+                  {7, " N  ", "NME", 2, " ", 0, 3, 0},
+                  {7, " N1 ", "NH4", 3, " ", 0, 6, 0},
+                  {26, "FE  ", "HEM", 4, " ", 10, 0, 0},
+                  {7, " NA ", "HEM", 4, " ", 12, 0, 0},
+                  {26, "FE  ", "HEM", 5, " ", 20, 0, 0},
+                  {7, " NA ", "HEM", 5, " ", 22, 0, 0},
+                  {7, " NB ", "HEM", 5, " ", 22, 2, 0}});
+  Testing::Atoms(*mol)[3]->SetFormalCharge(1);
+  // No entity ids: fragment number 3 gives the entity.
+  for (QZAtomBase* atom : Testing::Atoms(*mol)) {
+    QZResidue residue = QZAtomGetResidue(*atom);
+    residue.SetEntityID("");
+    residue.SetFragmentNumber(3);
+    QZAtomSetResidue(*atom, residue);
+  }
+  std::string text;
+  ASSERT_TRUE(QZWriteMMCIFText(*mol, text, QZCIFOptions()));
+  // The atoms carry no hydrogens; NH4's formula N+ loses its charge; the larger HEM gives
+  // the component; blank chains are written "?".
+  for (const char* piece : {"ACE non-polymer ? ACETYL ? 'C O'", "NME non-polymer ? N-Methyl ? N 14",
+                            "NH4 non-polymer ? NH4 ? N 14", "_entity.id 3", "HEM ' NB ' N", "5 '?' 1\n"})
+    EXPECT_TRUE(Contains(text, piece)) << piece << "\n" << text;
+  EXPECT_FALSE(Contains(text, "N+")) << text;
+}
+
+TEST(MMCIFWriterTest, ConnectionsAreNamedByType) {
+  QZGraphMol mol;
+  AddSites(*mol, {{16, " SG ", "CYS", 1, "A", 0, 0, 0},
+                  {16, " SG ", "CYS", 5, "A", 2.05, 0, 0},
+                  {16, " SG ", "CYS", 9, "A", 10, 0, 0},
+                  {16, " SG ", "CYS", 14, "A", 12.05, 0, 0},
+                  {30, "ZN  ", "ZN", 20, "A", 20, 0, 0},
+                  {7, " NE2", "HIS", 21, "A", 22.1, 0, 0},
+                  {6, " C1 ", "LIG", 30, "A", 30, 0, 0},
+                  {7, " NZ ", "LYS", 31, "A", 31.5, 0, 0}});
+  const std::vector<QZAtomBase*> a = Testing::Atoms(*mol);
+  for (auto [i, j] : {std::pair{0, 1}, {2, 3}, {4, 5}, {6, 7}}) mol->NewBond(a[i], a[j], 1);
+  std::string text;
+  ASSERT_TRUE(QZWriteMMCIFText(*mol, text, QZCIFOptions()));
+  for (const char* piece : {"disulf1 disulf", "disulf2 disulf", "metalc1 metalc", "covale1 covale"})
+    EXPECT_TRUE(Contains(text, piece)) << piece << "\n" << text;
+  EXPECT_FALSE(Contains(text, "covale2")) << text;
+}
+
+TEST(MMCIFWriterTest, FlavorBitOneRegeneratesWhatTheHeaderHolds) {
+  QZGraphMol mol;
+  mol->SetTitle("pep");
+  AddDipeptide(*mol);
+  QZSetCIFBlock(*mol, "data_pep\n_entity.id 9\n_entity.type polymer\n_cell.length_a 10\n");
+  for (const auto& [flavor, kept] : {std::pair{0u, true}, {1u, false}}) {
+    qzmolostream out;
+    ASSERT_TRUE(out.openstring());
+    ASSERT_TRUE(QZWriteMMCIFMolecule(out, *mol, flavor));
+    const std::string text = out.GetString();
+    EXPECT_EQ(Contains(text, "_cell.length_a 10\n"), kept) << text;
+    EXPECT_EQ(Contains(text, "_entity.id 9\n"), kept) << text;
+  }
+}
+
+TEST(MMCIFWriterTest, UnparsableStoredHeaderWritesNothing) {
+  QZGraphMol mol;
+  mol->SetTitle("pep");
+  AddDipeptide(*mol);
+  QZSetCIFBlock(*mol, "data_pep\nloop_\n_a.b\n'unterminated\n");
+  qzmolostream out;
+  ASSERT_TRUE(out.openstring());
+  QZErrorCapture capture;
+  EXPECT_FALSE(QZWriteMMCIFMolecule(out, *mol, 0));
+  EXPECT_TRUE(out.GetString().empty());
+  ASSERT_EQ(capture.Messages().size(), 2u) << capture.Text();
+  EXPECT_EQ(capture.Messages()[0].text.rfind(
+                "Failed to read stored MMCIF data for pep, header data is potentially incomplete or corrupted: ", 0),
+            0u)
+      << capture.Text();
+  EXPECT_EQ(capture.Messages()[1].text.rfind("Unable to write pep to a ", 0), 0u) << capture.Text();
+}
+
+TEST(MMCIFWriterTest, OneResidueKeepsTheStoredAtomSites) {
+  const std::string header =
+      "data_X\nloop_\n_atom_site.id\n_atom_site.type_symbol\n_atom_site.label_atom_id\n1 C C1\n2 O O1\n";
+  QZGraphMol mol;
+  mol->SetTitle("X");
+  AddSites(*mol, {{6, " C1 ", "ACT", 1, "A", 0, 0, 0}, {8, " O1 ", "ACT", 1, "A", 1.2, 0, 0}});
+  QZSetCIFBlock(*mol, header);
+  std::string text;
+  ASSERT_TRUE(QZWriteMMCIFText(*mol, text, QZCIFOptions()));
+  EXPECT_TRUE(Contains(text, "loop_\n_atom_site.id\n_atom_site.type_symbol\n_atom_site.label_atom_id\n1 C C1\n2 O O1\n"))
+      << text;
+}
+
+// A real entry read, written with default options and read again: the same atoms,
+// residues and bonds, and the header's experiment categories unchanged.
+TEST(MMCIFWriterTest, RealEntryRoundTrip) {
+  std::string text;
+  ASSERT_TRUE(
+      Testing::ZlibGunzip(Testing::Slurp("/usr/share/doc/python-biopython-doc/Tests/PDB/1A8O.cif.gz"), text));
+  qzmolistream stream;
+  QZGraphMol first;
+  ASSERT_TRUE(QZReadMMCIFBlock(stream, *first, "1A8O", text, 0));
+  std::string written;
+  ASSERT_TRUE(QZWriteMMCIFText(*first, written, QZCIFOptions()));
+  QZGraphMol second;
+  ASSERT_TRUE(QZReadMMCIFBlock(stream, *second, "1A8O", written, 0)) << written.substr(0, 2000);
+  const std::vector<QZAtomBase*> a = Testing::Atoms(*first);
+  const std::vector<QZAtomBase*> b = Testing::Atoms(*second);
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const QZResidue& r = QZAtomGetResidue(*a[i]);
+    const QZResidue& s = QZAtomGetResidue(*b[i]);
+    ASSERT_STREQ(a[i]->GetName(), b[i]->GetName()) << i;
+    EXPECT_EQ(a[i]->GetAtomicNum(), b[i]->GetAtomicNum());
+    EXPECT_EQ(r.GetName(), s.GetName());
+    EXPECT_EQ(r.GetResidueNumber(), s.GetResidueNumber());
+    EXPECT_EQ(r.GetChainID(), s.GetChainID());
+    EXPECT_EQ(r.GetSubChainID(), s.GetSubChainID());
+    EXPECT_EQ(r.GetEntityID(), s.GetEntityID());
+    EXPECT_EQ(r.GetSeqIndex(), s.GetSeqIndex());
+    EXPECT_EQ(r.IsHetero(), s.IsHetero());
+    EXPECT_FLOAT_EQ(r.GetOccupancy(), s.GetOccupancy());
+    EXPECT_FLOAT_EQ(r.GetBFactor(), s.GetBFactor());
+    double p[3], q[3];
+    first->GetCoords(a[i], p);
+    second->GetCoords(b[i], q);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], q[k], 5e-4);
+  }
+  EXPECT_EQ(first->NumBonds(), second->NumBonds());
+  const QZCIFMetadata before(text);
+  const QZCIFMetadata after(written);
+  for (const char* category : {"_exptl.", "_refine.", "_software."}) {
+    ASSERT_TRUE(before.HasCategory(category)) << category;
+    ASSERT_TRUE(after.HasCategory(category)) << category;
+    EXPECT_TRUE(before.GetCategories().at(category) == after.GetCategories().at(category)) << category;
+  }
+}
+
+}  // namespace
+}  // namespace QZChem
