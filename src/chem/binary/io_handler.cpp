@@ -194,8 +194,10 @@ std::size_t QZBinaryIOHandler::SlotOf(std::string_view tag) const noexcept {
 void QZBinaryIOHandler::IndexReader(const QZReadFxnBase& reader) {
   const std::string_view tag = reader.GetTag();
   if (2 * (taggedSlots_ + 1) > readersByTag_.size()) {
-    // Twice the size, the tags filed again.
-    std::vector<TagReaders> old(std::max<std::size_t>(16, 2 * readersByTag_.size()));
+    // Twice the size, the tags filed again. The first table holds the tags of the
+    // standard setup (about a hundred) without growing: every stream builds a handler,
+    // and filing them again through four smaller tables took a tenth of a first read.
+    std::vector<TagReaders> old(std::max<std::size_t>(256, 2 * readersByTag_.size()));
     old.swap(readersByTag_);
     for (TagReaders& slot : old)
       if (slot.used) readersByTag_[SlotOf(slot.tag)] = std::move(slot);

@@ -118,6 +118,20 @@ class QZBondRecordT : public Interface {
   // The record, for the store and the classes built on this one.
   const Record& GetRecord() const { return rec_; }
 
+  // For the store that owns both: makes the atom the missing begin (end) and appends the
+  // bond to its list, as SetBeginAtom (SetEndAtom) does, leaving the molecule's stereo
+  // flags to the store.
+  template <class AtomT>
+  void AttachBegin(AtomT& atom) {
+    rec_.begin = &atom;
+    atom.AtomT::AddBond(this);
+  }
+  template <class AtomT>
+  void AttachEnd(AtomT& atom) {
+    rec_.end = &atom;
+    atom.AtomT::AddBond(this);
+  }
+
  protected:
   QZBondRecordT(QZMolBase* parent, QZAtomBase* begin, QZAtomBase* end, unsigned idx) {
     rec_.parent = parent;

@@ -57,13 +57,20 @@ void ReadCoords(const QZMolBase& source, float* xyz, unsigned count) {
 
 // Gives each destination bond its ends from the source atoms' own bond lists, so that
 // each image lists its bonds in the order of its source atom. Only mapped bonds are
-// touched.
-void SetBondEnds(const QZAtomBase* const* atoms, std::size_t atomCount, QZAtomBase* const* atomMap,
-                 unsigned maxAtomIdx, QZBondBase* const* bondMap, unsigned maxBondIdx) {
+// touched. A graph molecule's store sets them on its own records.
+void SetBondEnds(QZMolBase& destination, const QZAtomBase* const* atoms, std::size_t atomCount,
+                 QZAtomBase* const* atomMap, unsigned maxAtomIdx, QZBondBase* const* bondMap, unsigned maxBondIdx) {
+  QZGraphStore* store = destination.GetTypeId() == QZGraphMolecule::TypeId()
+                            ? &static_cast<QZGraphMolecule&>(destination).GetStore()
+                            : nullptr;
   for (std::size_t i = 0; i < atomCount; ++i) {
     const QZAtomBase* atom = atoms[i];
     QZAtomBase* image = ImageOf(atomMap, maxAtomIdx, atom);
     if (image == nullptr) continue;
+    if (store != nullptr) {
+      store->AttachEnds(*atom, *image, bondMap, maxBondIdx);
+      continue;
+    }
     for (const QZNbrLink& link : QZAtomNbrs(*atom)) {
       const QZBondBase* bond = link.bond;
       QZBondBase* copy = link.bondIdx < maxBondIdx ? bondMap[link.bondIdx] : nullptr;
@@ -217,7 +224,7 @@ bool QZAppendMoleculeSep(QZMolBase& destination, const QZMolBase& source, const 
     bmap[bond->GetIdx()] = copy;
     copy->CopyFrom(*bond);
   }
-  SetBondEnds(atoms.data(), atomCount, amap, n, bmap, m);
+  SetBondEnds(destination, atoms.data(), atomCount, amap, n, bmap, m);
 
   if (kept != 0) destination.SetPerceived(kept, true);
   if (destination.GetDimension() == 0) destination.SetDimension(source.GetDimension());
@@ -330,8 +337,9 @@ class SubsetCopy {
       bmap_[bond->GetIdx()] = copy;
       copy->CopyFrom(*bond);
     }
-    SetBondEnds(atoms, atomCount, amap_, n_, bmap_, m_);
-    MoveCoords(atoms, atomCount);
+    SetBondEnds(dst, atoms, atomCount, amap_, n_, bmap_, m_);
+    // A graph molecule's store copied each atom's coordinates with the atom.
+    if (dst.GetTypeId() != QZGraphMolecule::TypeId()) MoveCoords(atoms, atomCount);
     if (adjustHydrogens_ || makeRAtoms_) CapCutBonds();
     StereoRestater restate([this](const QZAtomBase* atom) { return AtomImage(atom); });
     for (std::size_t i = 0; i < atomCount; ++i)

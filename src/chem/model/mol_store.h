@@ -154,28 +154,7 @@ class QZMolBaseImpl {
       std::unique_ptr<QZAtomIter> atoms(source.GetAtoms());
       for (; atoms->IsValid(); atoms->Next()) {
         const QZAtomBase* src = atoms->Target();
-        if (src->GetIdx() >= n || amap[src->GetIdx()] == nullptr) continue;
-        QZAtomBase* image = amap[src->GetIdx()];
-        auto attach = [&](const QZBondBase* srcBond) {
-          if (srcBond->GetIdx() >= m) return;
-          QZBondBase* bond = bmap[srcBond->GetIdx()];
-          if (bond == nullptr) return;
-          if (bond->GetBeginAtom() == nullptr && srcBond->GetBeginAtom() == src)
-            bond->SetBeginAtom(image);
-          else if (bond->GetEndAtom() == nullptr && srcBond->GetEndAtom() == src)
-            bond->SetEndAtom(image);
-        };
-        if (src->GetTypeId() == AtomT::TypeId()) {
-          // An atom of our own class: its bond list is walked in place, without an
-          // iterator per atom.
-          const auto& record = static_cast<const AtomT*>(src)->GetRecord();
-          const bool filter = record.deletedBonds != 0;
-          for (const QZBondBase* srcBond : record.bonds)
-            if (srcBond != nullptr && !(filter && srcBond->IsDeleted())) attach(srcBond);
-        } else {
-          std::unique_ptr<QZBondIter> bonds(src->GetBonds());
-          for (; bonds->IsValid(); bonds->Next()) attach(bonds->Target());
-        }
+        if (src->GetIdx() < n && amap[src->GetIdx()] != nullptr) AttachEnds(*src, *amap[src->GetIdx()], bmap, m);
       }
     }
 
@@ -188,6 +167,46 @@ class QZMolBaseImpl {
     else
       QZMergeGroupData(*owner_);
     return true;
+  }
+
+  // Gives the copies of the source atom's bonds their end at the image of the atom, in
+  // the order of the source atom's bond list, as SetBeginAtom and SetEndAtom would: the
+  // image (an atom of this store) takes each copy at the end that the source atom is in
+  // its source bond, when that end is still free. The copies are this store's bonds,
+  // found by source bond index in bondMap (m entries, null for bonds not copied). Called
+  // for every copied atom, each image lists its bonds in its source atom's order.
+  void AttachEnds(const QZAtomBase& src, QZAtomBase& image, QZBondBase* const* bondMap, unsigned m) {
+    AtomT& to = static_cast<AtomT&>(image);
+    bool attached = false;
+    auto attach = [&](unsigned idx, const QZAtomBase* begin, const QZAtomBase* end) {
+      if (idx >= m || bondMap[idx] == nullptr) return;
+      BondT& bond = static_cast<BondT&>(*bondMap[idx]);
+      if (bond.GetRecord().begin == nullptr && begin == &src) {
+        bond.AttachBegin(to);
+        attached = true;
+      } else if (bond.GetRecord().end == nullptr && end == &src) {
+        bond.AttachEnd(to);
+        attached = true;
+      }
+    };
+    if (src.GetTypeId() == AtomT::TypeId()) {
+      // An atom of our own class, whose bonds are of our bond class: its bond list and
+      // their records are read in place, without an iterator or virtual calls.
+      const auto& record = static_cast<const AtomT&>(src).GetRecord();
+      const bool filter = record.deletedBonds != 0;
+      for (const QZBondBase* srcBond : record.bonds) {
+        if (srcBond == nullptr || (filter && srcBond->IsDeleted())) continue;
+        const auto& from = static_cast<const BondT*>(srcBond)->GetRecord();
+        attach(from.index, from.begin, from.end);
+      }
+    } else {
+      std::unique_ptr<QZBondIter> bonds(src.GetBonds());
+      for (; bonds->IsValid(); bonds->Next()) {
+        const QZBondBase* srcBond = bonds->Target();
+        attach(srcBond->GetIdx(), srcBond->GetBeginAtom(), srcBond->GetEndAtom());
+      }
+    }
+    if (attached) perceived_ &= ~(PerceivedFlag::AtomStereo | PerceivedFlag::BondStereo);
   }
 
   // A new atom with the given atomic number and every other property 0.

@@ -380,6 +380,30 @@ TEST(CopyMoleculeSubsetTest, OnlyBondsBetweenSelectedAtoms) {
   EXPECT_EQ(out[6], 3.0f);
 }
 
+TEST(CopyMoleculeSubsetTest, GraphAndMultiConformerDestinationsGetTheSameCopy) {
+  // A ring 0-1-2-3 with a tail 3-4 left out; atom 2 lists its bonds out of creation
+  // order and bond 3-0 begins at the atom listed later. A graph molecule's store sets the
+  // bond ends on its own records and keeps the coordinates that came with the atoms, a
+  // multi-conformer molecule goes through the bond interface: both copies must agree.
+  auto source = BuildMol({6, 7, 8, 6, 17}, {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {3, 4}});
+  auto s = Atoms(*source);
+  auto sb = Bonds(*source);
+  s[2]->ReorderBonds({sb[2]});
+  const float xyz[] = {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 1, 0, 4, 0, 0};
+  source->SetCoords(xyz);
+  QZGraphMol graph;
+  QZMol multi;
+  QZCopyMoleculeSubset(*graph, *source, IdxIn({0, 1, 2, 3}), false, false);
+  QZCopyMoleculeSubset(*multi, *source, IdxIn({0, 1, 2, 3}), false, false);
+  const std::string expected =
+      "6@0.000000(1 3 ) 7@1.000000(0 2 ) 8@2.000000(3 1 ) 6@3.000000(2 0 ) 0-1:1 1-2:1 2-3:1 3-0:1 ";
+  EXPECT_EQ(Describe(*graph), expected);
+  EXPECT_EQ(Describe(*multi), expected);
+  float out[3];
+  graph->GetCoords(Atoms(*graph)[3], out);
+  EXPECT_EQ(out[1], 1.0f);
+}
+
 TEST(CopyMoleculeSubsetTest, ReverseMapGivesSourceIndices) {
   auto source = BuildMol({6, 6, 7, 6, 6, 8}, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}});
   auto destination = BuildMol({}, {});
