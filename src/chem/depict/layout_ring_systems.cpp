@@ -14,6 +14,7 @@
 #include "chem/model/mol_merge.h"
 #include "chem/model/predicates.h"
 #include "chem/perceive/rings.h"
+#include "system/iterator.h"
 
 namespace QZChem {
 
@@ -41,18 +42,12 @@ bool Beats(const SystemRank& a, const SystemRank& best) {
   return a.atoms > best.atoms;
 }
 
-std::vector<QZAtomBase*> AtomsOf(const QZMolBase& mol) {
-  std::vector<QZAtomBase*> atoms;
-  for (std::unique_ptr<QZAtomIter> it(mol.GetAtoms()); it->IsValid(); it->Next()) atoms.push_back(it->Target());
-  return atoms;
-}
-
 // Copies the ring system's coordinates into the records: slots as clockwise angles from
 // each atom's first neighbour, bond lengths, preferred angles of flagged atoms. With
 // takeRoot, the first atom with a neighbour becomes the root, facing its first neighbour.
 void TransferGeometry(QZ2DLayout& layout, const QZMolBase& copy, bool takeRoot, unsigned& root, float& dx,
                       float& dy) {
-  for (QZAtomBase* d : AtomsOf(copy)) {
+  for (QZAtomBase* d : QZSystem::QZDrainIter(copy.GetAtoms())) {
     const unsigned o = d->GetMapIdx();
     QZ2DAtomRecord& r = layout.Atom(o);
     r.placed = 1;
@@ -157,7 +152,7 @@ bool QZLayout2DRingSystems(QZ2DLayout& layout, unsigned& root, float& dx, float&
     inSystem.SetPart(static_cast<int>(i));
     QZCopyMoleculeSubset(*copy, mol, inSystem, false, false, nullptr, nullptr, origin.data());
     SystemRank rank;
-    for (QZAtomBase* atom : AtomsOf(*copy)) {
+    for (QZAtomBase* atom : QZSystem::QZDrainIter(copy->GetAtoms())) {
       atom->SetMapIdx(origin[atom->GetIdx()]);
       atom->SetIntType(0);
       if (atom->GetAtomicNum() != 6) rank.hetero = true;
@@ -182,7 +177,7 @@ bool QZLayout2DRingSystems(QZ2DLayout& layout, unsigned& root, float& dx, float&
     SetFusionDirections(layout, *copy);
     const std::span<const QZ2DExoPair> pairs = index >= 0 ? QZ2DSkeletonExoPairs(key) : std::span<const QZ2DExoPair>();
     if (!pairs.empty()) {
-      const std::vector<QZAtomBase*> ordered = AtomsOf(*copy);
+      const std::vector<QZAtomBase*> ordered = QZSystem::QZDrainIter(copy->GetAtoms());
       for (const QZ2DExoPair& p : pairs)
         if (p.a < ordered.size() && p.b < ordered.size())
           QZSet2DExoDirection(layout, ordered[p.a]->GetMapIdx(), ordered[p.b]->GetMapIdx());

@@ -18,6 +18,7 @@
 #include "chem/perceive/canon_rank.h"
 #include "chem/perceive/hydrogen_conversion.h"
 #include "chem/smiles/write_smiles.h"
+#include "system/iterator.h"
 
 namespace QZChem {
 
@@ -66,20 +67,8 @@ class OptionsWriteFxn final : public QZWriteFxn<QZ2DRingDictionaryCreatorOptions
   return true;
 }();
 
-std::vector<QZAtomBase*> AtomsOf(const QZMolBase& mol) {
-  std::vector<QZAtomBase*> atoms;
-  for (std::unique_ptr<QZAtomIter> it(mol.GetAtoms()); it->IsValid(); it->Next()) atoms.push_back(it->Target());
-  return atoms;
-}
-
-std::vector<QZAtomBase*> NeighboursOf(const QZAtomBase& atom) {
-  std::vector<QZAtomBase*> out;
-  for (std::unique_ptr<QZAtomIter> it(atom.GetAtoms()); it->IsValid(); it->Next()) out.push_back(it->Target());
-  return out;
-}
-
 QZAtomBase* FirstOtherNeighbour(const QZAtomBase& atom, const QZAtomBase& other) {
-  for (QZAtomBase* n : NeighboursOf(atom))
+  for (QZAtomBase* n : QZSystem::QZDrainIter(atom.GetAtoms()))
     if (n != &other) return n;
   return nullptr;
 }
@@ -109,9 +98,9 @@ int QZ2DRingDictionary::FindKey(std::string_view key) const { return QZFindSorte
 
 void QZNormalizeRingDictionaryKey(QZMolBase& mol, bool keepRingStereo) {
   QZMakeHydrogensImplicit(mol, false, false, false);
-  for (QZAtomBase* atom : AtomsOf(mol)) {
+  for (QZAtomBase* atom : QZSystem::QZDrainIter(mol.GetAtoms())) {
     if (atom->GetAtomicNum() != 1) continue;
-    for (QZAtomBase* n : NeighboursOf(*atom)) n->SetImplicitHCount(n->GetImplicitHCount() + 1);
+    for (QZAtomBase* n : QZSystem::QZDrainIter(atom->GetAtoms())) n->SetImplicitHCount(n->GetImplicitHCount() + 1);
     mol.DeleteAtom(atom);
   }
   std::vector<QZBondBase*> bonds;
@@ -121,7 +110,7 @@ void QZNormalizeRingDictionaryKey(QZMolBase& mol, bool keepRingStereo) {
     if (keepRingStereo && bond->IsInRing() && bond->HasStereoSpecified(kCisTrans)) continue;
     bond->SetOrder(1);
   }
-  for (QZAtomBase* atom : AtomsOf(mol)) {
+  for (QZAtomBase* atom : QZSystem::QZDrainIter(mol.GetAtoms())) {
     atom->SetFormalCharge(0);
     atom->SetAromatic(false);
     atom->SetIsotope(0);
@@ -138,8 +127,8 @@ void QZNormalizeRingDictionaryKey(QZMolBase& mol, bool keepRingStereo) {
       atom->SetImplicitHCount(0);
     }
   }
-  for (QZAtomBase* atom : AtomsOf(mol))
-    if (atom->HasStereoSpecified(kTetrahedral)) atom->SetStereo(NeighboursOf(*atom), kTetrahedral, 0);
+  for (QZAtomBase* atom : QZSystem::QZDrainIter(mol.GetAtoms()))
+    if (atom->HasStereoSpecified(kTetrahedral)) atom->SetStereo(QZSystem::QZDrainIter(atom->GetAtoms()), kTetrahedral, 0);
   for (QZBondBase* bond : bonds) {
     if (bond->IsDeleted()) continue;
     if (keepRingStereo && (bond->IsInRing() || bond->HasStereoSpecified(kCisTrans))) continue;
@@ -159,8 +148,8 @@ bool QZ2DRingDictionary::AssignCoords(QZMolBase& mol) const {
   // Each atom of the copy remembers the atom it was copied from (the copy keeps the order).
   std::unordered_map<const QZAtomBase*, QZAtomBase*> origin;
   {
-    const std::vector<QZAtomBase*> from = AtomsOf(mol);
-    const std::vector<QZAtomBase*> to = AtomsOf(*key);
+    const std::vector<QZAtomBase*> from = QZSystem::QZDrainIter(mol.GetAtoms());
+    const std::vector<QZAtomBase*> to = QZSystem::QZDrainIter(key->GetAtoms());
     for (std::size_t i = 0; i < from.size() && i < to.size(); ++i) origin.emplace(to[i], from[i]);
   }
   std::string smiles;
@@ -177,8 +166,8 @@ bool QZ2DRingDictionary::AssignCoords(QZMolBase& mol) const {
   QZGraphMol stored(1);
   if (!database_.GetMolecule(*stored, static_cast<std::uint32_t>(index)) || stored->NumAtoms() != mol.NumAtoms())
     return false;
-  const std::vector<QZAtomBase*> from = AtomsOf(*stored);
-  const std::vector<QZAtomBase*> to = AtomsOf(*key);
+  const std::vector<QZAtomBase*> from = QZSystem::QZDrainIter(stored->GetAtoms());
+  const std::vector<QZAtomBase*> to = QZSystem::QZDrainIter(key->GetAtoms());
   bool assigned = false;
   for (std::size_t i = 0; i < from.size() && i < to.size(); ++i) {
     const auto it = origin.find(to[i]);

@@ -14,6 +14,7 @@
 #include "chem/search/sub_search.h"
 #include "chem/smiles/write_smiles.h"
 #include "system/error_handler.h"
+#include "system/iterator.h"
 
 namespace QZChem {
 
@@ -22,18 +23,6 @@ namespace {
 constexpr std::uint32_t kKeyFlavor = 64;        // canonical, nothing else
 constexpr std::uint32_t kStereoKeyFlavor = 80;  // canonical with cis/trans marks
 constexpr unsigned kCisTrans = 64;              // the stereo kind of double bonds
-
-std::vector<QZAtomBase*> AtomsOf(const QZMolBase& mol) {
-  std::vector<QZAtomBase*> atoms;
-  for (std::unique_ptr<QZAtomIter> it(mol.GetAtoms()); it->IsValid(); it->Next()) atoms.push_back(it->Target());
-  return atoms;
-}
-
-std::vector<QZBondBase*> BondsOf(const QZMolBase& mol) {
-  std::vector<QZBondBase*> bonds;
-  for (std::unique_ptr<QZBondIter> it(mol.GetBonds()); it->IsValid(); it->Next()) bonds.push_back(it->Target());
-  return bonds;
-}
 
 // Element class of the key: C, N (N, P, As), O (O, S, Se, Te) or Fe (the rest).
 unsigned ElementClass(unsigned atomicNum) {
@@ -92,7 +81,7 @@ unsigned QZCountDoubleBonds(const QZAtomBase& atom) {
 bool QZNormalizeRingSystemBonds(QZMolBase& mol) {
   QZAssignRingFlags(mol);
   bool kept = false;
-  for (QZBondBase* bond : BondsOf(mol)) {
+  for (QZBondBase* bond : QZSystem::QZDrainIter(mol.GetBonds())) {
     bond->SetAromatic(false);
     if (bond->GetOrder() == 2 && bond->HasStereoSpecified(kCisTrans) && QZBondSmallestRingSize(*bond) > 7) {
       kept = true;
@@ -105,7 +94,7 @@ bool QZNormalizeRingSystemBonds(QZMolBase& mol) {
 
 bool QZNormalizeRingSystemAtoms(QZMolBase& mol) {
   bool hetero = false;
-  for (QZAtomBase* atom : AtomsOf(mol)) {
+  for (QZAtomBase* atom : QZSystem::QZDrainIter(mol.GetAtoms())) {
     atom->SetAromatic(false);
     atom->SetFormalCharge(0);
     atom->SetIsotope(0);
@@ -126,7 +115,7 @@ bool QZNormalizeRingSystemAtoms(QZMolBase& mol) {
 
 bool QZNitrogenToCarbon(QZMolBase& mol) {
   bool other = false;
-  for (QZAtomBase* atom : AtomsOf(mol)) {
+  for (QZAtomBase* atom : QZSystem::QZDrainIter(mol.GetAtoms())) {
     const unsigned z = atom->GetAtomicNum();
     if (z == 7) {
       atom->SetAtomicNum(6);
@@ -139,7 +128,7 @@ bool QZNitrogenToCarbon(QZMolBase& mol) {
 }
 
 bool QZAllAtomsToCarbon(QZMolBase& mol) {
-  for (QZAtomBase* atom : AtomsOf(mol)) {
+  for (QZAtomBase* atom : QZSystem::QZDrainIter(mol.GetAtoms())) {
     if (atom->GetAtomicNum() == 6) continue;
     atom->SetAtomicNum(6);
     atom->SetImplicitHCount(CarbonHydrogens(*atom, false));
@@ -148,7 +137,7 @@ bool QZAllAtomsToCarbon(QZMolBase& mol) {
 }
 
 void QZSaturateDoubleBonds(QZMolBase& mol) {
-  for (QZBondBase* bond : BondsOf(mol)) {
+  for (QZBondBase* bond : QZSystem::QZDrainIter(mol.GetBonds())) {
     if (bond->GetOrder() != 2) continue;
     bond->SetOrder(1);
     for (QZAtomBase* end : {bond->GetBeginAtom(), bond->GetEndAtom()})
@@ -193,7 +182,7 @@ int QZFindRingTemplate(QZMolBase& mol, std::string& smiles) {
 void QZPlaceRingTemplateGeometry(QZMolBase& mol, std::span<const float> xy, std::span<const std::int8_t> flags,
                                  const QZAtomBase* const* sources) {
   QZCanonicalizeAtomOrder(mol);
-  const std::vector<QZAtomBase*> atoms = AtomsOf(mol);
+  const std::vector<QZAtomBase*> atoms = QZSystem::QZDrainIter(mol.GetAtoms());
   const std::size_t n = atoms.size();
   if (xy.size() < 2 * n) return;
   auto place = [&](QZAtomBase& atom, std::size_t k) {

@@ -33,15 +33,9 @@ struct XY {
   double x, y;
 };
 
-std::vector<QZAtomBase*> OrderedAtoms(const QZMolBase& mol) {
-  std::vector<QZAtomBase*> atoms;
-  for (std::unique_ptr<QZAtomIter> it(mol.GetAtoms()); it->IsValid(); it->Next()) atoms.push_back(it->Target());
-  return atoms;
-}
-
 std::vector<XY> Positions(const QZMolBase& mol) {
   std::vector<XY> out;
-  for (QZAtomBase* atom : OrderedAtoms(mol)) {
+  for (QZAtomBase* atom : Testing::Atoms(mol)) {
     double p[3];
     mol.GetCoords(atom, p);
     out.push_back({p[0], p[1]});
@@ -52,7 +46,7 @@ std::vector<XY> Positions(const QZMolBase& mol) {
 // Bonds as pairs of positions in the molecule's atom order.
 std::vector<std::pair<unsigned, unsigned>> BondPositions(const QZMolBase& mol) {
   std::map<const QZAtomBase*, unsigned> position;
-  for (QZAtomBase* atom : OrderedAtoms(mol)) position.emplace(atom, static_cast<unsigned>(position.size()));
+  for (QZAtomBase* atom : Testing::Atoms(mol)) position.emplace(atom, static_cast<unsigned>(position.size()));
   std::vector<std::pair<unsigned, unsigned>> bonds;
   for (std::unique_ptr<QZBondIter> it(mol.GetBonds()); it->IsValid(); it->Next())
     bonds.emplace_back(position[it->Target()->GetBeginAtom()], position[it->Target()->GetEndAtom()]);
@@ -123,7 +117,7 @@ std::unique_ptr<SystemCopy> CopyRingSystem(const std::string& smiles) {
   const unsigned bound = out->mol->GetMaxAtomIdx();
   out->sources.assign(bound, nullptr);
   std::map<const QZAtomBase*, QZAtomBase*> copied;
-  for (QZAtomBase* atom : OrderedAtoms(*out->mol)) {
+  for (QZAtomBase* atom : Testing::Atoms(*out->mol)) {
     out->sources[atom->GetIdx()] = atom;
     if (!atom->IsInRing()) continue;
     QZAtomBase* c = out->copy.NewAtom(atom->GetAtomicNum());
@@ -274,7 +268,7 @@ TEST(RingTemplateKeyTests, SkeletonPairsAreBonded) {
     std::string found;
     auto mol = KeyedSystem(key, index, found);
     QZCanonicalizeAtomOrder(*mol);
-    const std::vector<QZAtomBase*> atoms = OrderedAtoms(*mol);
+    const std::vector<QZAtomBase*> atoms = Testing::Atoms(*mol);
     const auto pairs = QZ2DSkeletonExoPairs(key);
     ASSERT_FALSE(pairs.empty()) << key;
     for (const QZ2DExoPair& p : pairs) {
@@ -324,7 +318,7 @@ TEST(RingTemplateApplyTests, FlagsPutSubstituentsOnPositiveWeights) {
   ASSERT_GE(QZFindRingTemplate(sys->copy, key), 0);
   QZPlaceRingTemplateGeometry(sys->copy, xy, flags, sys->sources.data());
   std::set<int> substituted;
-  for (QZAtomBase* atom : OrderedAtoms(sys->copy)) {
+  for (QZAtomBase* atom : Testing::Atoms(sys->copy)) {
     double p[3];
     sys->copy.GetCoords(atom, p);
     int position = -1;
@@ -377,7 +371,7 @@ TEST(RingSystemSourceTests, RootComesFromTheBestRingSystem) {
     QZDetermineRingSystems(*mol, systems.data());
     unsigned size = 0;
     bool nitrogen = false;
-    for (QZAtomBase* atom : OrderedAtoms(*mol))
+    for (QZAtomBase* atom : Testing::Atoms(*mol))
       if (systems[atom->GetIdx()] == systems[root]) {
         ++size;
         nitrogen = nitrogen || atom->GetAtomicNum() == 7;
