@@ -5,14 +5,18 @@ Ring systems come from systematic sets (bridged bicyclics, cages, spiro systems,
 crowded skeletons) and from harvested molecules (the WEHI set and a ChEMBL sample of
 rdkit-data, when installed). Each system is normalised and keyed by our own library
 (examples/ring_system_keys), which also draws it with the polygon rules. A system enters
-the table when the polygon drawing is not clean (a non-bonded pair closer than 0.5, a
-crossing, or a bond off 1.0 by more than 1%) and a refined drawing is cleaner; benzene
-always enters, as the drawing relies on it.
+the table when the polygon drawing is not clean (a non-bonded pair closer than 0.5 or a
+crossing) and a refined drawing with every bond within 1% of 1.0, no pair closer than 0.3
+and fewer faults (close pairs, crossings and bad bonds counted together) is found.
+Benzene (a unit hexagon with a vertex at the top and the bottom), naphthalene and the
+steroid skeleton always enter (FORCED), drawn as polygons.
 
-Refinement is our own: from the polygon drawing, from noisy copies of it and from
-barycentric embeddings with a ring as the outer face, minimise bond-length, angle and
-non-bonded repulsion terms by gradient descent; every candidate is scaled to median bond
-1, centred, and scored (close pairs, bad bonds, crossings, then energy); the best is kept.
+Refinement is our own: from the polygon drawing, noisy copies of it, random points,
+barycentric embeddings with a ring as the outer face and projections of a spectral 3D
+embedding, minimise bond-length, angle and non-bonded repulsion terms by gradient descent
+in phases of growing bond stiffness; every candidate is scaled to median bond 1, centred
+and ranked (coincident atoms, close pairs, bad bonds, crossings, closest pair, energy);
+the best is kept. No flags are written.
 
 Keys of systems kept with close pairs or crossings (cages that cannot be drawn flat with
 unit bonds) are written to tests/data/ring_template_exceptions.txt.
@@ -393,7 +397,6 @@ def write_table(chosen):
     keys = sorted(chosen, key=lambda k: k.encode())
     coords = []
     starts = {}
-    lines = []
     for k in keys:
         starts[k] = len(coords)
         for x, y in chosen[k]:
