@@ -28,6 +28,7 @@
 #include "chem/binary/mol_records.h"
 #include "chem/binary/query_records.h"
 #include "chem/binary/screen_records.h"
+#include "chem/depict/ring_dictionary.h"
 #include "chem/model/graph_mol.h"
 #include "chem/model/mol_handle.h"
 #include "chem/search/sub_search_screen.h"
@@ -215,6 +216,7 @@ const Kind kKinds[] = {
     {"QZFloatGrid", &Records<QZSystem::QZGrid<float>>},
     {"QZIntMultiGrid", &Records<QZSystem::QZMultiGrid<int>>},
     {"QZFloatMultiGrid", &Records<QZSystem::QZMultiGrid<float>>},
+    {"QZ2DRingDictionaryCreatorOptions", &Records<QZ2DRingDictionaryCreatorOptions>},
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "chem/depict/layout_overlap.h"
 #include "chem/depict/layout_place.h"
 #include "chem/depict/layout_records.h"
+#include "chem/depict/layout_ring_systems.h"
 #include "chem/depict/layout_rings.h"
 #include "chem/model/atom.h"
 #include "chem/model/mol.h"
@@ -17,19 +18,6 @@
 
 namespace QZChem {
 
-namespace {
-
-// Ready-made ring-system geometry (templates, the ring dictionary, macrocycles) would be
-// copied into the records here, and the best such ring system would choose the root and
-// the initial direction. No source is available yet: every ring system is drawn as
-// regular polygons and the root stays the first atom. Answers false when a source failed.
-bool Layout2DRingSystems(QZ2DLayout& /*layout*/, unsigned& /*root*/, float& /*dx*/, float& /*dy*/,
-                         bool /*macrocycles*/) {
-  return true;
-}
-
-}  // namespace
-
 bool QZLayout2DComponent(QZMolBase& mol, bool macrocycles) {
   QZ2DLayout layout(mol);
   if (layout.Atoms().empty()) return true;
@@ -38,7 +26,7 @@ bool QZLayout2DComponent(QZMolBase& mol, bool macrocycles) {
   QZLabel2DTree(layout, root, 1, 1);
   float dx = 1.0f;
   float dy = 0.0f;
-  if (!Layout2DRingSystems(layout, root, dx, dy, macrocycles)) return false;
+  if (!QZLayout2DRingSystems(layout, root, dx, dy, macrocycles)) return false;
   QZPlace2DRings(layout);
   QZAssignNeighbourAngles(layout);
   QZCheck2DDoubleBondStereo(layout);

@@ -1,0 +1,128 @@
+// Prints the ring systems of molecules read from SMILES as the ring templates see them:
+// the template key, and the normalised system in its canonical atom order with the
+// drawing the polygon rules give it. scripts/make_ring_templates.py builds the template
+// table from this output.
+//
+//   ring_system_keys < file.smi
+//
+// Reads one SMILES per line (anything after the first space or tab is ignored) and
+// prints one line per ring system, tab-separated:
+//
+//   line number, key, template index (-1 when none), atom count, bonds "i-j" separated
+//   by ';' (positions in canonical order), polygon drawing "x,y" per atom separated by
+//   ';', and per atom the number of its substituents in the input molecule, ','-separated
+//
+// A line that does not parse prints the line number and "error".
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chem/depict/layout_overlap.h"
+#include "chem/depict/layout_place.h"
+#include "chem/depict/layout_records.h"
+#include "chem/depict/layout_rings.h"
+#include "chem/depict/ring_templates.h"
+#include "chem/model/atom.h"
+#include "chem/model/bond.h"
+#include "chem/model/graph_mol.h"
+#include "chem/model/mol_handle.h"
+#include "chem/model/mol_merge.h"
+#include "chem/model/predicates.h"
+#include "chem/perceive/canon_rank.h"
+#include "chem/perceive/rings.h"
+#include "chem/smiles/read_smiles.h"
+#include "system/error_handler.h"
+
+namespace {
+
+using namespace QZChem;
+
+// The polygon rules alone, without ready-made ring geometry.
+void DrawWithPolygons(QZMolBase& mol) {
+  QZAssignRingFlags(mol);
+  QZ2DLayout layout(mol);
+  if (layout.Atoms().empty()) return;
+  const unsigned root = layout.Atoms().front()->GetIdx();
+  QZInit2DBondRecords(layout);
+  QZLabel2DTree(layout, root, 1, 1);
+  QZPlace2DRings(layout);
+  QZAssignNeighbourAngles(layout);
+  QZCheck2DDoubleBondStereo(layout);
+  layout.Atom(root).x = 0.0f;
+  layout.Atom(root).y = 0.0f;
+  QZResolve2DOverlaps(layout, root, 1.0f, 0.0f);
+  QZWrite2DCoords(layout);
+}
+
+void PrintSystem(unsigned line, QZMolBase& mol, QZMolBase& copy, const std::vector<unsigned>& origin) {
+  std::vector<unsigned> substituents;
+  std::vector<const QZAtomBase*> sources(mol.GetMaxAtomIdx(), nullptr);
+  for (std::unique_ptr<QZAtomIter> it(mol.GetAtoms()); it->IsValid(); it->Next())
+    sources[it->Target()->GetIdx()] = it->Target();
+  for (std::unique_ptr<QZAtomIter> it(copy.GetAtoms()); it->IsValid(); it->Next())
+    it->Target()->SetMapIdx(origin[it->Target()->GetIdx()]);
+  std::string key;
+  const int index = QZFindRingTemplate(copy, key);
+  QZCanonicalizeAtomOrder(copy);
+  std::vector<QZAtomBase*> atoms;
+  for (std::unique_ptr<QZAtomIter> it(copy.GetAtoms()); it->IsValid(); it->Next()) atoms.push_back(it->Target());
+  std::string subs;
+  for (const QZAtomBase* a : atoms) {
+    const QZAtomBase* source = sources[a->GetMapIdx()];
+    const int extra = static_cast<int>(source->GetExplicitDegree()) - static_cast<int>(a->GetExplicitDegree());
+    subs += (subs.empty() ? "" : ",") + std::to_string(extra);
+  }
+  std::vector<unsigned> position(copy.GetMaxAtomIdx(), 0);
+  for (unsigned k = 0; k < atoms.size(); ++k) position[atoms[k]->GetIdx()] = k;
+  std::string bonds;
+  for (std::unique_ptr<QZBondIter> it(copy.GetBonds()); it->IsValid(); it->Next()) {
+    bonds += bonds.empty() ? "" : ";";
+    bonds += std::to_string(position[it->Target()->GetBeginAtom()->GetIdx()]) + "-" +
+             std::to_string(position[it->Target()->GetEndAtom()->GetIdx()]);
+  }
+  QZGraphMol drawn(copy);
+  DrawWithPolygons(*drawn);
+  std::string xy;
+  char buffer[64];
+  std::vector<QZAtomBase*> drawnAtoms;
+  for (std::unique_ptr<QZAtomIter> it(drawn->GetAtoms()); it->IsValid(); it->Next()) {
+    double p[3];
+    drawn->GetCoords(it->Target(), p);
+    std::snprintf(buffer, sizeof buffer, "%s%.5f,%.5f", xy.empty() ? "" : ";", p[0], p[1]);
+    xy += buffer;
+  }
+  std::printf("%u\t%s\t%d\t%zu\t%s\t%s\t%s\n", line, key.c_str(), index, atoms.size(), bonds.c_str(), xy.c_str(),
+              subs.c_str());
+}
+
+}  // namespace
+
+int main() {
+  QZSystem::QZGlobalErrorHandler.SetFatalOnError(false);
+  QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Error);
+  std::string line;
+  for (unsigned n = 1; std::getline(std::cin, line); ++n) {
+    const std::string smiles = line.substr(0, line.find_first_of(" \t"));
+    QZGraphMolecule mol;
+    if (smiles.empty() || !QZReadSmiles(mol, smiles)) {
+      std::printf("%u\terror\n", n);
+      continue;
+    }
+    QZAssignRingFlags(mol);
+    const unsigned bound = mol.GetMaxAtomIdx();
+    std::vector<int> systems(bound, 0);
+    const unsigned count = QZDetermineRingSystems(mol, systems.data());
+    QZPartPredT<QZAtomBase> inSystem(systems.data(), bound);
+    std::vector<unsigned> origin(bound, 0);
+    for (unsigned i = 1; i <= count; ++i) {
+      QZGraphMol copy(1);
+      inSystem.SetPart(static_cast<int>(i));
+      QZCopyMoleculeSubset(*copy, mol, inSystem, false, false, nullptr, nullptr, origin.data());
+      PrintSystem(n, mol, *copy, origin);
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,524 @@
+#!/usr/bin/env python3
+"""Builds the ring template table, src/chem/depict/ring_template_table.cpp.
+
+Ring systems come from systematic sets (bridged bicyclics, cages, spiro systems, a few
+crowded skeletons) and from harvested molecules (the WEHI set and a ChEMBL sample of
+rdkit-data, when installed). Each system is normalised and keyed by our own library
+(examples/ring_system_keys), which also draws it with the polygon rules. A system enters
+the table when the polygon drawing is not clean (a non-bonded pair closer than 0.5 or a
+crossing) and a refined drawing with every bond within 1% of 1.0, no pair closer than 0.3
+and fewer faults (close pairs, crossings and bad bonds counted together) is found.
+Benzene (a unit hexagon with a vertex at the top and the bottom), naphthalene and the
+steroid skeleton always enter (FORCED), drawn as polygons.
+
+Refinement is our own: from the polygon drawing, noisy copies of it, random points,
+barycentric embeddings with a ring as the outer face and projections of a spectral 3D
+embedding, minimise bond-length, angle and non-bonded repulsion terms by gradient descent
+in phases of growing bond stiffness; every candidate is scaled to median bond 1, centred
+and ranked (coincident atoms, close pairs, bad bonds, crossings, closest pair, energy);
+the best is kept. No flags are written.
+
+Keys of systems kept with close pairs or crossings (cages that cannot be drawn flat with
+unit bonds) are written to tests/data/ring_template_exceptions.txt.
+
+Usage: make_ring_templates.py BUILD_DIR [--no-harvest] [--jobs N] [--cache FILE]
+(the system python with numpy: /usr/bin/python3)
+"""
+
+import argparse
+import json
+import math
+import multiprocessing
+import os
+import subprocess
+import sys
+
+import numpy as np
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.join(HERE, "..")
+OUT = os.path.join(ROOT, "src", "chem", "depict", "ring_template_table.cpp")
+CROSSINGS = os.path.join(ROOT, "tests", "data", "ring_template_exceptions.txt")
+WEHI = "/usr/share/RDKit/Data/Pains/test_data/wehi_mols.csv"
+CHEMBL = "/usr/share/RDKit/Contrib/FreeWilson/data/CHEMBL2321810.smi"
+
+# Clean as polygons, but the layout relies on them having a template: naphthalene
+# supplies the root before a lone six-ring, and the steroid skeleton's template turns the
+# substituents of its crowded fusion atoms away from their partners.
+FORCED = ["C1CCC2CCCCC2C1", "C1CCC2C(C1)CCC3C2CCC4C3CCC4"]
+
+CAGES = [
+    "C12C3C4C1C5C2C3C45",  # cubane
+    "C1C2CC3CC1CC(C2)C3",  # adamantane
+    "C1C2CC3CC1C3C2",  # noradamantane
+    "C12C3C1C23",  # tetrahedrane
+    "C12C3C1C2C3",  # prismane-like bicyclobutane cage
+    "C12C3C4C1C4C23",  # prismane
+    "C1C2CC3C1CC2C3",  # twistbrendane-like
+    "C1CC2CC3CC1C2C3",
+    "C1C2C3C4C1C5C2C3C45",  # quadricyclane-like
+    "C12C3C4C5C1C6C2C3C4C56",  # pentaprismane
+    "C1C2C3CC4C1C4C23",
+    "C1CC2C3CC1C2C3",
+    "C1C2CC3CC(C1)C(C2)C3",
+    "C1C2CC3C4C1CC(C2)C4C3",
+    "C1C2CC3CC1CC4(C2)CC(C3)C4",  # diamantane-like spiro cage
+    "C1C2CC3C1C4CC2C34",
+    "C12CC3CC(C1)CC(C2)C3",
+    "C1C2CC3CC4CC1C4C23",
+    "C1CC2CCC1C2",
+    "C1C2CC3CC4C1C4C23",
+    "C1C2C3CC4CC1C2C34",
+    "C1CC2(C1)CC2",
+    "C1C2CC3(C1)CC2C3",
+    "C1C2CC3C(C1)C2C3",
+    "C12C3C4C5C1C6C2C7C3C4C567",
+    "C1CC2CC3CCCC45C3CCCC4CC(C52)C1",
+    "C1CCC2C(C1)CCC3C2CCC4C3CCC4",  # steroid skeleton
+    "C1CC2C3CCC4CCCCC4C3CCC2C1",
+    "C1CC23CCC4(CC2)CC(C1)C34",
+    "C1C2CC3CC1C23",
+    "C1C2C3C1C4C2C34",
+    "C1CC2CC1C3C2CC4C3C4",
+    "C1CC2C3CC1C(C2)C3",
+    "C1C2CC3C4C1C2C34",
+    "C12C3C4C1C2C34",
+    "C1CC23CCC1(C2)C3",
+    "C1CC2C3CCC4CC2C1C34",
+    "C1C2CC3CC1C(C2)C3",
+    "C1CN2CCC1CC2",  # quinuclidine
+    "C1CC2CCC(C1)N2",  # tropane core
+    "C1CC2CC3CCC(C1)C23",
+    "C1CCC2(CC1)CCC3(CC2)CCCCC3",
+    "C1CC2CCC1CC2",
+    "C1CC23CCC1(CC2)CC3",
+    "CN1CCC23C4C1CC5=C2C(=C(C=C5)O)OC3C(C=C4)O",  # morphine
+    "CC12CCC3C(C1CCC2O)CCC4=CC(=O)CCC34C",  # testosterone
+    "C1CC2C3C1C4C2C5C3C45",
+]
+
+
+def bicyclics():
+    """bicyclo[a.b.c]alkanes: bridgeheads joined by chains of a >= b >= 1 and c >= 0 atoms."""
+    out = []
+    for a in range(1, 8):
+        for b in range(1, a + 1):
+            for c in range(0, b + 1):
+                if a + b + c + 2 > 14:
+                    continue
+                y = "C2" if c == 0 else "C"
+                tail = "" if c == 0 else "C" * (c - 1) + "C2"
+                out.append("C12" + "C" * a + y + "(" + "C" * (b - 1) + "C1)" + tail)
+    return out
+
+
+def spiros():
+    out = []
+    for a in range(3, 8):
+        for b in range(3, a + 1):
+            out.append("C1" + "C" * (a - 2) + "C12" + "C" * (b - 2) + "C2")
+    return out
+
+
+def tricyclics():
+    # bridged rings fused to a further ring: common in natural products
+    return [
+        "C1CC2CC1C3CCCCC23", "C1CC2CC1C3CCCC23", "C1CC2CCC1C3CCCCC23", "C1CC2CC1C3C2CC4CCCCC34",
+        "C1CC2C(C1)C3CCC2C3", "C1CC2CC3CC1CC(C2)C3", "C1CC2CCC3C(C1)C2CCC3", "C1C2CCC1C3CCCC23",
+        "C1CC2CC(C1)C3CCCC2C3", "C1CCC2C(C1)CC3CCC2C3", "C1CC2CCC1C23CCCC3", "C1CC2C3CCC(C3)C2C1",
+    ]
+
+
+def harvest():
+    smiles = []
+    if os.path.exists(WEHI):
+        smiles += [line.split('","')[0].strip('"') for line in open(WEHI) if line.strip()]
+    if os.path.exists(CHEMBL):
+        smiles += [line.split()[0] for line in open(CHEMBL) if line.strip()]
+    return smiles
+
+
+def run_tool(build, smiles):
+    tool = os.path.join(build, "bin", "ring_system_keys")
+    out = subprocess.run([tool], input="\n".join(smiles) + "\n", capture_output=True, text=True, check=True).stdout
+    systems = {}
+    for line in out.splitlines():
+        f = line.split("\t")
+        if f[1] == "error" or len(f) < 7:
+            continue
+        key, n = f[1], int(f[3])
+        if n < 3:
+            continue
+        bonds = [tuple(int(v) for v in b.split("-")) for b in f[4].split(";")] if f[4] else []
+        xy = np.array([[float(v) for v in p.split(",")] for p in f[5].split(";")])
+        subs = [int(v) for v in f[6].split(",")]
+        entry = systems.setdefault(key, {"n": n, "bonds": bonds, "xy": xy, "count": 0, "subs": np.zeros(n)})
+        entry["count"] += 1
+        entry["subs"] += np.array(subs)
+    return systems
+
+
+# ---- geometry -------------------------------------------------------------------------
+
+
+def normalised(xy, bonds):
+    lengths = [np.linalg.norm(xy[i] - xy[j]) for i, j in bonds]
+    med = float(np.median(lengths)) if lengths else 1.0
+    if med < 1e-6:
+        med = 1.0
+    p = xy / med
+    return p - (p.max(axis=0) + p.min(axis=0)) / 2
+
+
+def segments_cross(p, q, r, s):
+    def orient(a, b, c):
+        return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])
+
+    d1, d2 = orient(r, s, p), orient(r, s, q)
+    d3, d4 = orient(p, q, r), orient(p, q, s)
+    return ((d1 > 1e-9 and d2 < -1e-9) or (d1 < -1e-9 and d2 > 1e-9)) and (
+        (d3 > 1e-9 and d4 < -1e-9) or (d3 < -1e-9 and d4 > 1e-9))
+
+
+def score(xy, bonds, n):
+    bonded = set(bonds) | {(j, i) for i, j in bonds}
+    close = 0
+    coincident = 0
+    mind = 9.0
+    for i in range(n):
+        for j in range(i + 1, n):
+            if (i, j) in bonded:
+                continue
+            d = float(np.linalg.norm(xy[i] - xy[j]))
+            mind = min(mind, d)
+            if d < 0.5:
+                close += 1
+            if d < 0.1:
+                coincident += 1
+    bad = sum(1 for i, j in bonds if abs(float(np.linalg.norm(xy[i] - xy[j])) - 1.0) > 0.0095)
+    crossings = 0
+    for a in range(len(bonds)):
+        for b in range(a + 1, len(bonds)):
+            (i, j), (k, l) = bonds[a], bonds[b]
+            if len({i, j, k, l}) < 4:
+                continue
+            if segments_cross(xy[i], xy[j], xy[k], xy[l]):
+                crossings += 1
+    return {"close": close, "coincident": coincident, "bad": bad, "crossings": crossings, "mind": mind}
+
+
+def clean(s):
+    return s["close"] == 0 and s["crossings"] == 0
+
+
+def faults(s):
+    """What a drawing gets wrong: close pairs, crossings and bad bonds, counted together."""
+    return (s["coincident"], s["close"] + s["crossings"] + s["bad"])
+
+
+def rank(s, energy):
+    return (s["coincident"], s["close"], s["bad"], s["crossings"], -round(min(s["mind"], 0.9), 2), energy)
+
+
+def adjacency(n, bonds):
+    adj = [[] for _ in range(n)]
+    for i, j in bonds:
+        adj[i].append(j)
+        adj[j].append(i)
+    return adj
+
+
+def smallest_cycles(n, bonds):
+    """The shortest cycle through each bond (atom lists), without repeats."""
+    adj = adjacency(n, bonds)
+    cycles = {}
+    for u, v in bonds:
+        prev = {u: None}
+        queue = [u]
+        found = None
+        while queue and found is None:
+            nxt = []
+            for x in queue:
+                for y in adj[x]:
+                    if x == u and y == v:
+                        continue
+                    if y in prev:
+                        continue
+                    prev[y] = x
+                    if y == v:
+                        found = y
+                        break
+                    nxt.append(y)
+                if found is not None:
+                    break
+            queue = nxt
+        if found is None:
+            continue
+        path = []
+        x = v
+        while x is not None:
+            path.append(x)
+            x = prev[x]
+        cycles[tuple(sorted(path))] = path
+    return list(cycles.values())
+
+
+def angle_targets(n, bonds, cycles):
+    """(i, j, k, distance) for neighbours j, k of i: the 1-3 distance of the ideal angle."""
+    adj = adjacency(n, bonds)
+    out = []
+    for i in range(n):
+        nb = adj[i]
+        for a in range(len(nb)):
+            for b in range(a + 1, len(nb)):
+                j, k = nb[a], nb[b]
+                size = 0
+                for c in cycles:
+                    if i in c and j in c and k in c:
+                        m = len(c)
+                        pos = {x: t for t, x in enumerate(c)}
+                        if abs(pos[i] - pos[j]) in (1, m - 1) and abs(pos[i] - pos[k]) in (1, m - 1):
+                            size = m if size == 0 else min(size, m)
+                if size:
+                    theta = math.pi * (size - 2) / size
+                elif len(nb) == 2:
+                    theta = 2 * math.pi / 3
+                else:
+                    continue
+                out.append((j, k, 2 * math.sin(theta / 2)))
+    return out
+
+
+def refine(xy, bonds, angles, n, steps=1500, kb=20.0, ka=2.0, reach=1.6, kr=8.0):
+    x = xy.copy()
+    bi = np.array([b[0] for b in bonds])
+    bj = np.array([b[1] for b in bonds])
+    ai = np.array([a[0] for a in angles], dtype=int)
+    aj = np.array([a[1] for a in angles], dtype=int)
+    at = np.array([a[2] for a in angles])
+    near = np.zeros((n, n), dtype=bool)
+    near[bi, bj] = near[bj, bi] = True
+    if len(ai):
+        near[ai, aj] = near[aj, ai] = True
+    far = ~near
+    np.fill_diagonal(far, False)
+    lr = min(0.02, 0.4 / kb)
+    energy = 0.0
+    for step in range(steps):
+        g = np.zeros_like(x)
+        d = x[bi] - x[bj]
+        L = np.linalg.norm(d, axis=1) + 1e-9
+        e_b = (L - 1.0)
+        gb = (kb * e_b / L)[:, None] * d
+        np.add.at(g, bi, gb)
+        np.add.at(g, bj, -gb)
+        energy = kb / 2 * float((e_b ** 2).sum())
+        if len(ai):
+            d = x[ai] - x[aj]
+            L = np.linalg.norm(d, axis=1) + 1e-9
+            e_a = L - at
+            ga = (ka * e_a / L)[:, None] * d
+            np.add.at(g, ai, ga)
+            np.add.at(g, aj, -ga)
+            energy += ka / 2 * float((e_a ** 2).sum())
+        diff = x[:, None, :] - x[None, :, :]
+        dist = np.linalg.norm(diff, axis=2) + 1e-9
+        over = np.where(far, np.maximum(0.0, reach - dist), 0.0)
+        energy += kr / 4 * float((over ** 2).sum())
+        gr = (-kr * over / dist)[:, :, None] * diff
+        g += gr.sum(axis=1)
+        x -= lr * g
+        if step > steps * 0.7:
+            lr = min(0.01, 0.2 / kb)
+    return x, energy
+
+
+def spectral(n, bonds):
+    """A 3D embedding from the Laplacian's first non-trivial eigenvectors, bonds near 1."""
+    lap = np.zeros((n, n))
+    for i, j in bonds:
+        lap[i, j] = lap[j, i] = -1.0
+        lap[i, i] += 1.0
+        lap[j, j] += 1.0
+    _, vectors = np.linalg.eigh(lap)
+    space = vectors[:, 1:4]
+    lengths = [np.linalg.norm(space[i] - space[j]) for i, j in bonds]
+    return space / max(float(np.median(lengths)), 1e-6)
+
+
+def tutte(n, bonds, outer):
+    adj = adjacency(n, bonds)
+    x = np.zeros((n, 2))
+    m = len(outer)
+    radius = 1.0 / (2 * math.sin(math.pi / m))
+    fixed = set(outer)
+    for t, v in enumerate(outer):
+        x[v] = [radius * math.cos(2 * math.pi * t / m), radius * math.sin(2 * math.pi * t / m)]
+    for _ in range(500):
+        for v in range(n):
+            if v in fixed or not adj[v]:
+                continue
+            x[v] = np.mean([x[w] for w in adj[v]], axis=0)
+    return x
+
+
+def best_drawing(entry):
+    n, bonds = entry["n"], entry["bonds"]
+    cycles = smallest_cycles(n, bonds)
+    angles = angle_targets(n, bonds, cycles)
+    starts = [entry["xy"]]
+    rng = np.random.default_rng(12345)
+    for _ in range(4):
+        starts.append(entry["xy"] + rng.normal(0, 0.3, entry["xy"].shape))
+    for c in sorted(cycles, key=len, reverse=True)[:6]:
+        starts.append(tutte(n, bonds, c) * 1.5)
+    for _ in range(3):
+        starts.append(rng.uniform(-1.0, 1.0, entry["xy"].shape) * math.sqrt(n))
+    space = spectral(n, bonds)
+    for _ in range(8):
+        rotation, _ = np.linalg.qr(rng.normal(size=(3, 3)))
+        starts.append((space @ rotation)[:, :2])
+    candidates = []
+    for s in starts:
+        x, _ = refine(normalised(s, bonds), bonds, angles, n)
+        x, _ = refine(x, bonds, angles, n, steps=1500, kb=100.0, ka=1.0, reach=0.8, kr=10.0)
+        x, _ = refine(x, bonds, angles, n, steps=800, kb=400.0, ka=0.05, reach=0.65, kr=20.0)
+        x, energy = refine(x, bonds, angles, n, steps=800, kb=400.0, ka=0.0, reach=0.56, kr=40.0)
+        x = normalised(x, bonds)
+        candidates.append((rank(score(x, bonds, n), energy), x))
+    candidates.sort(key=lambda c: c[0])
+    return candidates[0][1]
+
+
+# ---- output ---------------------------------------------------------------------------
+
+
+def write_table(chosen):
+    keys = sorted(chosen, key=lambda k: k.encode())
+    coords = []
+    starts = {}
+    for k in keys:
+        starts[k] = len(coords)
+        for x, y in chosen[k]:
+            coords += [float(x), float(y)]
+    out = []
+    out.append("// Generated by scripts/make_ring_templates.py: do not edit. Regenerate when the")
+    out.append("// canonical SMILES writer or the ring-system normalisation changes.")
+    out.append("")
+    out.append('#include "chem/depict/internal/ring_template_table.h"')
+    out.append("")
+    out.append("namespace QZChem {")
+    out.append("")
+    out.append("namespace {")
+    out.append("")
+    out.append("const QZRingTemplateEntry kEntries[] = {")
+    for k in keys:
+        out.append('    {%d, -1, "%s"},' % (starts[k], k.replace("\\", "\\\\")))
+    out.append("};")
+    out.append("")
+    out.append("const float kCoords[] = {")
+    for i in range(0, len(coords), 6):
+        out.append("    " + " ".join("%sf," % repr_float(v) for v in coords[i:i + 6]))
+    out.append("};")
+    out.append("")
+    out.append("}  // namespace")
+    out.append("")
+    out.append("std::span<const QZRingTemplateEntry> QZRingTemplateEntries() { return kEntries; }")
+    out.append("std::span<const float> QZRingTemplateCoords() { return kCoords; }")
+    out.append("std::span<const std::int8_t> QZRingTemplateFlags() { return {}; }")
+    out.append("")
+    out.append("}  // namespace QZChem")
+    with open(OUT, "w") as f:
+        f.write("\n".join(out) + "\n")
+
+
+def repr_float(v):
+    s = "%.6f" % v
+    if s == "-0.000000":
+        s = "0.000000"
+    return s
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("build")
+    ap.add_argument("--no-harvest", action="store_true")
+    ap.add_argument("--jobs", type=int, default=3)
+    ap.add_argument("--cache", help="a JSON file keeping refined drawings between runs")
+    args = ap.parse_args()
+    smiles = ["c1ccccc1", "c1ccc2ccccc2c1"] + CAGES + bicyclics() + spiros() + tricyclics()
+    if not args.no_harvest:
+        smiles += harvest()
+    systems = run_tool(args.build, smiles)
+    chosen = {}
+    exceptions = []
+    todo = []
+    for key, entry in sorted(systems.items()):
+        if entry["n"] > 60 or key == "C1CCCCC1" or key in FORCED:
+            continue
+        if not clean(score(normalised(entry["xy"], entry["bonds"]), entry["bonds"], entry["n"])):
+            todo.append(key)
+    # Refined drawings depend only on the key's graph: a cache spares a rerun the work.
+    cache = {}
+    if args.cache and os.path.exists(args.cache):
+        cache = {k: np.array(v) for k, v in json.load(open(args.cache)).items()}
+    fresh = [k for k in todo if k not in cache]
+    print("%d systems, %d to refine, %d new" % (len(systems), len(todo), len(fresh)), file=sys.stderr)
+    with multiprocessing.Pool(args.jobs) as pool:
+        cache.update(zip(fresh, pool.map(best_drawing, [systems[k] for k in fresh])))
+    if args.cache:
+        json.dump({k: v.tolist() for k, v in cache.items()}, open(args.cache, "w"))
+    drawn = cache
+    for key, entry in sorted(systems.items()):
+        n, bonds = entry["n"], entry["bonds"]
+        if n > 60:
+            continue
+        polygon = normalised(entry["xy"], bonds)
+        ps = score(polygon, bonds, n)
+        if key == "C1CCCCC1":
+            hexagon = np.array([[math.cos(math.pi / 2 - t * math.pi / 3), math.sin(math.pi / 2 - t * math.pi / 3)]
+                                for t in range(6)])
+            order = ring_order(n, bonds)
+            xy = np.zeros((6, 2))
+            for t, v in enumerate(order):
+                xy[v] = hexagon[t]
+            chosen[key] = xy
+            continue
+        if key in FORCED:
+            chosen[key] = polygon
+            continue
+        if clean(ps):
+            continue
+        x = drawn[key]
+        s = score(x, bonds, n)
+        if s["bad"] or s["mind"] < 0.3 or faults(s) >= faults(ps):
+            print("left to polygons: %s %s (polygons %s)" % (key, s, ps), file=sys.stderr)
+            continue
+        if s["crossings"] or s["close"]:
+            exceptions.append("%s %d %d" % (key, s["close"], s["crossings"]))
+        chosen[key] = x
+        print("template: %s %s (polygons %s)" % (key, s, ps), file=sys.stderr)
+    write_table(chosen)
+    with open(CROSSINGS, "w") as f:
+        f.write("# Ring templates with non-bonded pairs closer than 0.5 or crossing bonds: cages without a\n")
+        f.write("# flat drawing of unit bonds. Key, close pairs, crossings.\n")
+        f.write("# Written by scripts/make_ring_templates.py.\n")
+        for line in sorted(exceptions, key=lambda k: k.encode()):
+            f.write(line + "\n")
+    print("%d templates, %d exceptions" % (len(chosen), len(exceptions)), file=sys.stderr)
+
+
+def ring_order(n, bonds):
+    adj = adjacency(n, bonds)
+    order = [0]
+    prev = None
+    while len(order) < n:
+        cur = order[-1]
+        nxt = [w for w in sorted(adj[cur]) if w != prev and w not in order]
+        prev = cur
+        order.append(nxt[0])
+    return order
+
+
+if __name__ == "__main__":
+    main()
