@@ -383,11 +383,29 @@ std::string QZMakeMMCIFText(const QZMMCIFWriteRecord& record) {
   return std::move(out).str();
 }
 
+namespace {
+
+// The HEADER record's date: gemmi takes the month of a ten-character deposition date as an
+// index into its table of month names without a check, reading past the table for a month
+// above 13 or one that is not two digits. Such a month is written as unknown ("???"), the
+// name the table keeps for 13.
+void KeepDepositionMonthInRange(gemmi::Structure& st) {
+  const auto found = st.info.find("_pdbx_database_status.recvd_initial_deposition_date");
+  if (found == st.info.end() || found->second.size() != 10) return;
+  std::string& date = found->second;
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  const int month = digit(date[5]) && digit(date[6]) ? 10 * (date[5] - '0') + (date[6] - '0') : 0;
+  if (month < 1 || month > 13) date.replace(5, 2, "13");
+}
+
+}  // namespace
+
 bool QZMMCIFHeaderToPDBLines(const std::string& header, std::vector<std::string>& lines) {
   try {
     const cif::Document document = QZReadCIFDocument(header);
     if (document.blocks.empty()) return false;
-    const gemmi::Structure st = gemmi::make_structure_from_block(document.blocks.front());
+    gemmi::Structure st = gemmi::make_structure_from_block(document.blocks.front());
+    KeepDepositionMonthInRange(st);
     const std::string text = gemmi::make_pdb_headers(st);
     std::vector<std::string> out;
     for (std::size_t start = 0; start < text.size();) {

@@ -88,6 +88,28 @@ TEST(MMCIFHeaderTest, PDBDataMatchGemmiHeaderRecords) {
   EXPECT_TRUE(capture.Messages().empty()) << capture.Text();
 }
 
+// A deposition date whose month is not 01-12 gives the unknown month, never a read past
+// the table of month names.
+TEST(MMCIFHeaderTest, DepositionDateWithABadMonthIsWrittenAsUnknown) {
+  const struct {
+    const char* date;
+    const char* header;
+  } cases[] = {
+      {"1998-03-27", "27-MAR-98"}, {"1998-13-27", "27-???-98"}, {"1998-14-27", "27-???-98"},
+      {"1998-99-27", "27-???-98"}, {"1998-00-27", "27-???-98"}, {"1998-x1-27", "27-???-98"},
+  };
+  for (const auto& c : cases) {
+    QZGraphMol mol;
+    QZSetCIFBlock(*mol, std::string("data_1ABC\n_entry.id 1ABC\n_pdbx_database_status.recvd_initial_deposition_date ") +
+                            c.date + "\n");
+    ASSERT_TRUE(QZMMCIFHeaderToPDBData(*mol)) << c.date;
+    const std::vector<std::string> lines = PDBPairs(*mol);
+    ASSERT_FALSE(lines.empty()) << c.date;
+    EXPECT_EQ(lines.front().substr(0, 6), "HEADER") << c.date;
+    EXPECT_NE(lines.front().find(c.header), std::string::npos) << c.date << ": " << lines.front();
+  }
+}
+
 // An entry read as mmCIF and written as PDB carries the header records of its block.
 TEST(MMCIFHeaderTest, PDBWriterWritesTheHeaderOfAStoredBlock) {
   const std::vector<ExpectedHeader> entries = ReadTable();
