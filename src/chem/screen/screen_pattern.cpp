@@ -1,7 +1,10 @@
 #include "chem/screen/screen_pattern.h"
 
+#include <set>
+
 #include "chem/model/match.h"
-#include "chem/screen/internal/fixed_elements.h"
+#include "chem/screen/internal/pattern_needs.h"
+#include "chem/screen/query_checks.h"
 #include "chem/screen/screen_bits.h"
 #include "chem/search/query_mol.h"
 #include "chem/search/smarts_parser.h"
@@ -47,9 +50,37 @@ void SetUncommonRareBits(QZSubSearchScreen& screen, const QZScreenPattern& gener
 
 }  // namespace
 
+// How the pattern is matched on query graphs: by its own matcher, or by one matcher per
+// alternative of a pattern that is one atom of alternative recursive SMARTS (anchored:
+// counted by the query atom the alternative's first atom lies on).
+struct QZScreenPatternBase::QueryPlan {
+  struct Alternative {
+    std::unique_ptr<QZSubSearch> owned;
+    const QZSubSearch* matcher;
+    QZScreenGraphFlags needs;
+  };
+  std::vector<Alternative> alternatives;
+  bool anchored = false;
+};
+
 QZScreenPatternBase::QZScreenPatternBase(std::string smarts)
     : smarts_(std::move(smarts)), matcher_(*ParsePattern(smarts_)) {
   matcher_.SetMatchLimit(kMaxMatches);
+  auto plan = std::make_unique<QueryPlan>();
+  QZSubQueryList alternatives;
+  if (matcher_.IsValid() && QZSplitRecursiveOrQuery(alternatives, matcher_.GetQueryMol()) > 0) {
+    plan->anchored = true;
+    for (const QZQMolBase* sub : alternatives) {
+      auto owned = std::make_unique<QZSubSearch>(*sub);
+      owned->SetMatchLimit(kMaxMatches);
+      QZScreenGraphFlags needs = QZScreenPatternNeeds(owned->GetQueryMol());
+      const QZSubSearch* matcher = owned.get();
+      plan->alternatives.push_back({std::move(owned), matcher, std::move(needs)});
+    }
+  } else if (matcher_.IsValid()) {
+    plan->alternatives.push_back({nullptr, &matcher_, QZScreenPatternNeeds(matcher_.GetQueryMol())});
+  }
+  queryPlan_ = std::move(plan);
 }
 
 QZScreenPatternBase::~QZScreenPatternBase() = default;
@@ -64,20 +95,33 @@ std::uint32_t QZScreenPatternBase::CountMatches(const QZMolBase& mol) const {
 }
 
 bool QZScreenPatternBase::MatchesQuery(const QZQMolBase& query) const {
-  const std::vector<bool> fixed = QZFixedElementAtoms(query);
-  const MatchIter matches(matcher_.Match(query, true));
-  for (; matches->IsValid(); matches->Next())
-    if (!QZMatchHasUndefinedElement(fixed, *matches->Target())) return true;
+  const QZScreenGraphFlags fixes = QZScreenQueryFixes(query);
+  for (const QueryPlan::Alternative& alternative : queryPlan_->alternatives) {
+    const MatchIter matches(alternative.matcher->Match(query, !queryPlan_->anchored));
+    for (; matches->IsValid(); matches->Next())
+      if (QZScreenMatchIsFixed(alternative.needs, fixes, *matches->Target())) return true;
+  }
   return false;
 }
 
 std::uint32_t QZScreenPatternBase::CountQueryMatches(const QZQMolBase& query) const {
-  const std::vector<bool> fixed = QZFixedElementAtoms(query);
-  const MatchIter matches(matcher_.Match(query, true));
+  const QZScreenGraphFlags fixes = QZScreenQueryFixes(query);
   std::uint32_t n = 0;
-  for (; matches->IsValid(); matches->Next())
-    if (!QZMatchHasUndefinedElement(fixed, *matches->Target())) ++n;
-  return n;
+  std::set<unsigned> anchors;
+  for (const QueryPlan::Alternative& alternative : queryPlan_->alternatives) {
+    const MatchIter matches(alternative.matcher->Match(query, !queryPlan_->anchored));
+    for (; matches->IsValid(); matches->Next()) {
+      const QZMatchBase& match = *matches->Target();
+      if (!QZScreenMatchIsFixed(alternative.needs, fixes, match)) continue;
+      if (!queryPlan_->anchored) {
+        ++n;
+        continue;
+      }
+      const std::unique_ptr<QZSystem::QZIterBase<QZAtomMatchPair>> pairs(match.GetAtoms());
+      if (pairs->IsValid() && pairs->Target()->target != nullptr) anchors.insert(pairs->Target()->target->GetIdx());
+    }
+  }
+  return queryPlan_->anchored ? static_cast<std::uint32_t>(anchors.size()) : n;
 }
 
 bool QZScreenPattern::SetScreenBits(QZSubSearchScreen& screen, const QZMolBase& mol) const {
@@ -86,8 +130,21 @@ bool QZScreenPattern::SetScreenBits(QZSubSearchScreen& screen, const QZMolBase& 
   return true;
 }
 
+bool QZScreenPattern::SetQueryScreenBits(QZSubSearchScreen& screen, const QZQMolBase& query) const {
+  if (!MatchesQuery(query)) return false;
+  QZScreenSetBitIf(screen, bit_, true);
+  return true;
+}
+
 bool QZMultiScreenPattern::SetScreenBits(QZSubSearchScreen& screen, const QZMolBase& mol) const {
-  const std::uint32_t n = CountMatches(mol);
+  return SetCountBits(screen, CountMatches(mol));
+}
+
+bool QZMultiScreenPattern::SetQueryScreenBits(QZSubSearchScreen& screen, const QZQMolBase& query) const {
+  return SetCountBits(screen, CountQueryMatches(query));
+}
+
+bool QZMultiScreenPattern::SetCountBits(QZSubSearchScreen& screen, std::uint32_t n) const {
   if (n == 0) return false;
   for (const QZScreenCountBit& entry : bits_)
     QZScreenSetBitIfAtLeast(screen, entry.bit, n, static_cast<std::uint32_t>(entry.minimum));

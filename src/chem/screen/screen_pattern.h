@@ -44,15 +44,24 @@ class QZScreenPatternBase {
   // The number of unique matches in the molecule.
   std::uint32_t CountMatches(const QZMolBase& mol) const;
   // On a query molecule taken as the target (prepared so that its atoms carry the
-  // elements and its bonds the orders the query fixes): whether (how often) the pattern
-  // occurs on query atoms whose expressions fix their elements. A match that reaches an
-  // atom whose element is left open does not count.
+  // elements, aromatic flags and bond orders the query fixes): whether (how often) the
+  // pattern occurs so that every molecule the query matches has it. A match counts only
+  // when each matched query atom fixes its element and each matched query atom and bond
+  // fixes every element, aromaticity and order its pattern counterpart tests (see
+  // internal/pattern_needs.h). A pattern that is one atom of alternative recursive SMARTS
+  // is matched alternative by alternative, each under that rule; its count is the number
+  // of query atoms some alternative is anchored on.
   bool MatchesQuery(const QZQMolBase& query) const;
   std::uint32_t CountQueryMatches(const QZQMolBase& query) const;
+  // SetScreenBits on the query side: with MatchesQuery and CountQueryMatches.
+  virtual bool SetQueryScreenBits(QZSubSearchScreen& screen, const QZQMolBase& query) const = 0;
 
  private:
+  struct QueryPlan;
+
   std::string smarts_;
   QZSubSearch matcher_;
+  std::unique_ptr<const QueryPlan> queryPlan_;
 };
 
 // A pattern with one bit, or none (-1) for a pattern that only counts.
@@ -64,6 +73,7 @@ class QZScreenPattern final : public QZScreenPatternBase {
   std::int32_t GetBit() const noexcept { return bit_; }
   // Sets the bit when the pattern occurs; true then.
   bool SetScreenBits(QZSubSearchScreen& screen, const QZMolBase& mol) const override;
+  bool SetQueryScreenBits(QZSubSearchScreen& screen, const QZQMolBase& query) const override;
 
  private:
   std::int32_t bit_;
@@ -85,8 +95,11 @@ class QZMultiScreenPattern final : public QZScreenPatternBase {
   // With n matches, sets every bit whose minimum (compared unsigned) is at most n; false
   // (and nothing set) when the pattern does not occur.
   bool SetScreenBits(QZSubSearchScreen& screen, const QZMolBase& mol) const override;
+  bool SetQueryScreenBits(QZSubSearchScreen& screen, const QZQMolBase& query) const override;
 
  private:
+  bool SetCountBits(QZSubSearchScreen& screen, std::uint32_t n) const;
+
   std::vector<QZScreenCountBit> bits_;
 };
 

@@ -130,7 +130,8 @@ TEST(ScreenPattern, CountedBits) {
 
 // A match on a query counts only where every matched query atom fixes its element: the
 // atom "[C,N]" carries carbon's number, but a molecule matching the query may hold a
-// nitrogen there.
+// nitrogen there. The default bonds of pattern and query both stand for single or
+// aromatic bonds.
 TEST(ScreenPattern, QueryMatchesOnlyOnFixedElements) {
   auto query = Testing::Query("CC[C,N]");
   std::unique_ptr<QZAtomIter> atoms(query->GetAtoms());
