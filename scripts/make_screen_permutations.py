@@ -136,7 +136,7 @@ def render():
         "// Do not edit: the tables fix the bit of every screen feature, and stored screens",
         "// hold their bits there.",
         "",
-        "#include <cstdint>",
+        "#include \"chem/screen/screen_permutations.h\"",
         "",
         "namespace QZChem {",
     ]

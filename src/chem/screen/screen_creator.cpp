@@ -66,12 +66,26 @@ void QZSubSearchScreenCreatorBase::AddMultiScreenPattern(QZMultiScreenPatterns& 
   patterns.push_back(NewMultiScreenPattern(smarts, prefix, thresholds));
 }
 
+void QZSubSearchScreenCreatorBase::AddMultiScreenPattern(QZScreenPatternList& patterns, const std::string& smarts,
+                                                         const std::string& prefix,
+                                                         const std::vector<std::int32_t>& thresholds) {
+  patterns.push_back(NewMultiScreenPattern(smarts, prefix, thresholds));
+}
+
+std::unique_ptr<QZScreenPattern> QZSubSearchScreenCreatorBase::NewScreenPattern(const std::string& smarts,
+                                                                                const std::string& prefix) {
+  const std::int32_t bit = layout_.RegisterFeature(prefix + QZSimplifyScreenSmarts(smarts));
+  return std::make_unique<QZScreenPattern>(smarts, bit);
+}
+
 void QZSubSearchScreenCreatorBase::AddScreenPatterns(QZScreenPatterns& patterns, const std::string& prefix,
                                                      const std::vector<std::string>& smarts) {
-  for (const std::string& text : smarts) {
-    const std::int32_t bit = layout_.RegisterFeature(prefix + QZSimplifyScreenSmarts(text));
-    patterns.push_back(std::make_unique<QZScreenPattern>(text, bit));
-  }
+  for (const std::string& text : smarts) patterns.push_back(NewScreenPattern(text, prefix));
+}
+
+void QZSubSearchScreenCreatorBase::AddScreenPatterns(QZScreenPatternList& patterns, const std::string& prefix,
+                                                     const std::vector<std::string>& smarts) {
+  for (const std::string& text : smarts) patterns.push_back(NewScreenPattern(text, prefix));
 }
 
 }  // namespace QZChem

@@ -64,11 +64,16 @@ class QZSubSearchScreenCreatorBase {
                               const std::string& prefix, const std::vector<std::int32_t>& thresholds);
   void AddMultiScreenPattern(QZMultiScreenPatterns& patterns, const std::string& smarts, const std::string& prefix,
                              const std::vector<std::int32_t>& thresholds);
+  void AddMultiScreenPattern(QZScreenPatternList& patterns, const std::string& smarts, const std::string& prefix,
+                             const std::vector<std::int32_t>& thresholds);
   // One pattern per SMARTS, described prefix + simplified SMARTS.
   void AddScreenPatterns(QZScreenPatterns& patterns, const std::string& prefix,
                          const std::vector<std::string>& smarts);
+  void AddScreenPatterns(QZScreenPatternList& patterns, const std::string& prefix,
+                         const std::vector<std::string>& smarts);
 
  private:
+  std::unique_ptr<QZScreenPattern> NewScreenPattern(const std::string& smarts, const std::string& prefix);
   std::unique_ptr<QZMultiScreenPattern> NewMultiScreenPattern(const std::string& smarts, const std::string& prefix,
                                                               const std::vector<std::int32_t>& thresholds);
 

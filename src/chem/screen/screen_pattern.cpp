@@ -27,10 +27,9 @@ std::unique_ptr<QZQMolBase> ParsePattern(const std::string& smarts) {
 
 // Counts the general pattern against the common, then the uncommon patterns (count is
 // CountMatches or CountQueryMatches on the molecule).
-template <class Count>
-void SetUncommonRareBits(QZSubSearchScreen& screen, const QZScreenPattern& general, std::int32_t uncommonBit,
-                         const QZScreenPatterns& common, std::int32_t rareBit, const QZScreenPatterns& uncommon,
-                         Count count) {
+template <class Common, class Count>
+void SetUncommonRareBits(QZSubSearchScreen& screen, const QZScreenPatternBase& general, std::int32_t uncommonBit,
+                         const Common& common, std::int32_t rareBit, const QZScreenPatterns& uncommon, Count count) {
   const std::uint32_t total = count(general);
   if (total == 0) return;
   std::uint32_t sum = 0;
@@ -46,6 +45,22 @@ void SetUncommonRareBits(QZSubSearchScreen& screen, const QZScreenPattern& gener
     if (sum + rest == total) break;
   }
   QZScreenSetBitIf(screen, rareBit, sum + rest < total);
+}
+
+template <class Common>
+void SetMoleculeUncommonRareBits(QZSubSearchScreen& screen, const QZMolBase& mol, const QZScreenPatternBase& general,
+                                 std::int32_t uncommonBit, const Common& common, std::int32_t rareBit,
+                                 const QZScreenPatterns& uncommon) {
+  SetUncommonRareBits(screen, general, uncommonBit, common, rareBit, uncommon,
+                      [&](const QZScreenPatternBase& pattern) { return pattern.CountMatches(mol); });
+}
+
+template <class Common>
+void SetQueryUncommonRareBits(QZSubSearchScreen& screen, const QZQMolBase& query, const QZScreenPatternBase& general,
+                              std::int32_t uncommonBit, const Common& common, std::int32_t rareBit,
+                              const QZScreenPatterns& uncommon) {
+  SetUncommonRareBits(screen, general, uncommonBit, common, rareBit, uncommon,
+                      [&](const QZScreenPatternBase& pattern) { return pattern.CountQueryMatches(query); });
 }
 
 }  // namespace
@@ -155,19 +170,32 @@ void QZAppendScreenPatterns(QZScreenPatterns& patterns, const std::vector<std::s
   for (const std::string& text : smarts) patterns.push_back(std::make_unique<QZScreenPattern>(text));
 }
 
-void QZScreenSetUncommonRareBits(QZSubSearchScreen& screen, const QZMolBase& mol, const QZScreenPattern& general,
-                                 std::int32_t uncommonBit, const QZScreenPatterns& common, std::int32_t rareBit,
+void QZScreenSetUncommonRareBits(QZSubSearchScreen& screen, const QZMolBase& mol,
+                                 const QZScreenPatternBase& general, std::int32_t uncommonBit,
+                                 const QZScreenPatterns& common, std::int32_t rareBit,
                                  const QZScreenPatterns& uncommon) {
-  SetUncommonRareBits(screen, general, uncommonBit, common, rareBit, uncommon,
-                      [&](const QZScreenPattern& pattern) { return pattern.CountMatches(mol); });
+  SetMoleculeUncommonRareBits(screen, mol, general, uncommonBit, common, rareBit, uncommon);
+}
+
+void QZScreenSetUncommonRareBits(QZSubSearchScreen& screen, const QZMolBase& mol,
+                                 const QZScreenPatternBase& general, std::int32_t uncommonBit,
+                                 const QZScreenPatternList& common, std::int32_t rareBit,
+                                 const QZScreenPatterns& uncommon) {
+  SetMoleculeUncommonRareBits(screen, mol, general, uncommonBit, common, rareBit, uncommon);
 }
 
 void QZScreenSetQueryUncommonRareBits(QZSubSearchScreen& screen, const QZQMolBase& query,
-                                      const QZScreenPattern& general, std::int32_t uncommonBit,
+                                      const QZScreenPatternBase& general, std::int32_t uncommonBit,
                                       const QZScreenPatterns& common, std::int32_t rareBit,
                                       const QZScreenPatterns& uncommon) {
-  SetUncommonRareBits(screen, general, uncommonBit, common, rareBit, uncommon,
-                      [&](const QZScreenPattern& pattern) { return pattern.CountQueryMatches(query); });
+  SetQueryUncommonRareBits(screen, query, general, uncommonBit, common, rareBit, uncommon);
+}
+
+void QZScreenSetQueryUncommonRareBits(QZSubSearchScreen& screen, const QZQMolBase& query,
+                                      const QZScreenPatternBase& general, std::int32_t uncommonBit,
+                                      const QZScreenPatternList& common, std::int32_t rareBit,
+                                      const QZScreenPatterns& uncommon) {
+  SetQueryUncommonRareBits(screen, query, general, uncommonBit, common, rareBit, uncommon);
 }
 
 }  // namespace QZChem

@@ -105,6 +105,8 @@ class QZMultiScreenPattern final : public QZScreenPatternBase {
 
 using QZScreenPatterns = std::vector<std::unique_ptr<QZScreenPattern>>;
 using QZMultiScreenPatterns = std::vector<std::unique_ptr<QZMultiScreenPattern>>;
+// A list that holds one-bit and counted patterns together, in the order they were added.
+using QZScreenPatternList = std::vector<std::unique_ptr<QZScreenPatternBase>>;
 
 // Appends one pattern without a bit per SMARTS, in order.
 void QZAppendScreenPatterns(QZScreenPatterns& patterns, const std::vector<std::string>& smarts);
@@ -114,13 +116,23 @@ void QZAppendScreenPatterns(QZScreenPatterns& patterns, const std::vector<std::s
 // patterns' matches do not make up the rest either, sets the rare bit too. Each sum stops
 // as soon as it reaches c exactly; when the common patterns overshoot c (they overlap),
 // neither bit is set. Nothing happens when the general pattern does not occur.
-void QZScreenSetUncommonRareBits(QZSubSearchScreen& screen, const QZMolBase& mol, const QZScreenPattern& general,
-                                 std::int32_t uncommonBit, const QZScreenPatterns& common, std::int32_t rareBit,
+// The general pattern may be a counted one, and the common patterns a mixed list.
+void QZScreenSetUncommonRareBits(QZSubSearchScreen& screen, const QZMolBase& mol,
+                                 const QZScreenPatternBase& general, std::int32_t uncommonBit,
+                                 const QZScreenPatterns& common, std::int32_t rareBit,
+                                 const QZScreenPatterns& uncommon);
+void QZScreenSetUncommonRareBits(QZSubSearchScreen& screen, const QZMolBase& mol,
+                                 const QZScreenPatternBase& general, std::int32_t uncommonBit,
+                                 const QZScreenPatternList& common, std::int32_t rareBit,
                                  const QZScreenPatterns& uncommon);
 // The same on a query molecule, with CountQueryMatches.
 void QZScreenSetQueryUncommonRareBits(QZSubSearchScreen& screen, const QZQMolBase& query,
-                                      const QZScreenPattern& general, std::int32_t uncommonBit,
+                                      const QZScreenPatternBase& general, std::int32_t uncommonBit,
                                       const QZScreenPatterns& common, std::int32_t rareBit,
+                                      const QZScreenPatterns& uncommon);
+void QZScreenSetQueryUncommonRareBits(QZSubSearchScreen& screen, const QZQMolBase& query,
+                                      const QZScreenPatternBase& general, std::int32_t uncommonBit,
+                                      const QZScreenPatternList& common, std::int32_t rareBit,
                                       const QZScreenPatterns& uncommon);
 
 }  // namespace QZChem

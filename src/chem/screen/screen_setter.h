@@ -16,6 +16,7 @@
 // This header holds the base and the bond features; element_setters.h the atom features.
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,9 @@ class QZScreenSetterBase {
 
   std::vector<QZScreenFeatureBit> bits_;
 };
+
+// Owned setters, run in order.
+using QZScreenSetters = std::vector<std::unique_ptr<QZScreenSetterBase>>;
 
 // Whether the bond joins the elements: both 0 is any bond; one of them 0 asks for the
 // other at either end; both set asks for the pair in either order. A bond with a missing
