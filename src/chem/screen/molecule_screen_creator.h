@@ -23,6 +23,8 @@
 
 namespace QZChem {
 
+class QZScreenTarget;
+
 class QZMoleculeSubSearchScreenCreator final : public QZSubSearchScreenCreatorBase {
  public:
   QZMoleculeSubSearchScreenCreator();
@@ -37,33 +39,23 @@ class QZMoleculeSubSearchScreenCreator final : public QZSubSearchScreenCreatorBa
   const std::vector<std::int32_t>& GetSlotBits() const noexcept { return slotBits; }
 
  private:
-  // The screens' group steps, molecule side and query side. The side flag is true when a
-  // molecule is screened: where a count cannot be trusted the molecule then gets the bits
-  // outright, the query none.
-  void ScreenFiveMemberedRings(QZSubSearchScreen& screen, const QZMolBase& mol) const;
-  void ScreenQueryFiveMemberedRings(QZSubSearchScreen& screen, const QZQMolBase& query) const;
-  void ScreenSixMemberedRings(QZSubSearchScreen& screen, const QZMolBase& mol) const;
-  void ScreenQuerySixMemberedRings(QZSubSearchScreen& screen, const QZQMolBase& query) const;
-  void ScreenLargeRings(QZSubSearchScreen& screen, const QZMolBase& mol) const;
-  void ScreenQueryLargeRings(QZSubSearchScreen& screen, const QZQMolBase& query) const;
-  void ScreenRingSubstitution(QZSubSearchScreen& screen, const QZMolBase& mol, bool side) const;
-  void ScreenQueryRingSubstitution(QZSubSearchScreen& screen, const QZQMolBase& query, bool side) const;
-  void ScreenCarbonGroups(QZSubSearchScreen& screen, const QZMolBase& mol) const;
-  void ScreenQueryCarbonGroups(QZSubSearchScreen& screen, const QZQMolBase& query) const;
-  void ScreenNitrogenGroups(QZSubSearchScreen& screen, const QZMolBase& mol) const;
-  void ScreenQueryNitrogenGroups(QZSubSearchScreen& screen, const QZQMolBase& query) const;
-  void ScreenOxygenGroups(QZSubSearchScreen& screen, const QZMolBase& mol) const;
-  void ScreenQueryOxygenGroups(QZSubSearchScreen& screen, const QZQMolBase& query) const;
-  void ScreenSulfurGroups(QZSubSearchScreen& screen, const QZMolBase& mol) const;
-  void ScreenQuerySulfurGroups(QZSubSearchScreen& screen, const QZQMolBase& query) const;
-  void ScreenNitrogenOxygenGroups(QZSubSearchScreen& screen, const QZMolBase& mol) const;
-  void ScreenQueryNitrogenOxygenGroups(QZSubSearchScreen& screen, const QZQMolBase& query) const;
-  void ScreenTertiaryCentres(QZSubSearchScreen& screen, const QZMolBase& mol, bool side) const;
-  void ScreenQueryTertiaryCentres(QZSubSearchScreen& screen, const QZQMolBase& query, bool side) const;
-  void ScreenQuaternaryCentres(QZSubSearchScreen& screen, const QZMolBase& mol, bool side) const;
-  void ScreenQueryQuaternaryCentres(QZSubSearchScreen& screen, const QZQMolBase& query, bool side) const;
-  void ScreenThreeAtomPaths(QZSubSearchScreen& screen, const QZMolBase& mol, bool side) const;
-  void ScreenQueryThreeAtomPaths(QZSubSearchScreen& screen, const QZQMolBase& query, bool side) const;
+  // Every step of the screen, on the molecule side or the query side.
+  void Screen(QZSubSearchScreen& screen, const QZScreenTarget& target) const;
+  // The group steps, each once for both sides (the target says which). The side flag of
+  // those that take one is true on the molecule side: where a count cannot be trusted the
+  // molecule then gets the bits outright, a query none.
+  void ScreenFiveMemberedRings(QZSubSearchScreen& screen, const QZScreenTarget& target) const;
+  void ScreenSixMemberedRings(QZSubSearchScreen& screen, const QZScreenTarget& target) const;
+  void ScreenLargeRings(QZSubSearchScreen& screen, const QZScreenTarget& target) const;
+  void ScreenRingSubstitution(QZSubSearchScreen& screen, const QZScreenTarget& target, bool side) const;
+  void ScreenCarbonGroups(QZSubSearchScreen& screen, const QZScreenTarget& target) const;
+  void ScreenNitrogenGroups(QZSubSearchScreen& screen, const QZScreenTarget& target) const;
+  void ScreenOxygenGroups(QZSubSearchScreen& screen, const QZScreenTarget& target) const;
+  void ScreenSulfurGroups(QZSubSearchScreen& screen, const QZScreenTarget& target) const;
+  void ScreenNitrogenOxygenGroups(QZSubSearchScreen& screen, const QZScreenTarget& target) const;
+  void ScreenTertiaryCentres(QZSubSearchScreen& screen, const QZScreenTarget& target, bool side) const;
+  void ScreenQuaternaryCentres(QZSubSearchScreen& screen, const QZScreenTarget& target, bool side) const;
+  void ScreenThreeAtomPaths(QZSubSearchScreen& screen, const QZScreenTarget& target, bool side) const;
 
   // The bit of each fixed feature by slot.
   std::vector<std::int32_t> slotBits;

@@ -26,22 +26,38 @@ std::unique_ptr<QZQMolBase> ParsePattern(const std::string& smarts) {
 }
 
 // Counts the general pattern against the common, then the uncommon patterns (count is
-// CountMatches or CountQueryMatches on the molecule).
+// CountMatches or CountQueryMatches on the molecule). A count that reaches the match
+// limit cannot be trusted: a molecule then gets both bits, a query neither.
 template <class Common, class Count>
 void SetUncommonRareBits(QZSubSearchScreen& screen, const QZScreenPatternBase& general, std::int32_t uncommonBit,
-                         const Common& common, std::int32_t rareBit, const QZScreenPatterns& uncommon, Count count) {
-  const std::uint32_t total = count(general);
+                         const Common& common, std::int32_t rareBit, const QZScreenPatterns& uncommon, Count count,
+                         bool moleculeSide) {
+  bool limited = false;
+  const auto counted = [&](const QZScreenPatternBase& pattern) {
+    const std::uint32_t n = count(pattern);
+    limited = limited || n >= QZScreenPatternBase::kMaxMatches;
+    return n;
+  };
+  const auto untrusted = [&] {
+    if (!moleculeSide) return;
+    QZScreenSetBitIf(screen, uncommonBit, true);
+    QZScreenSetBitIf(screen, rareBit, true);
+  };
+  const std::uint32_t total = counted(general);
+  if (limited) return untrusted();
   if (total == 0) return;
   std::uint32_t sum = 0;
   for (const auto& pattern : common) {
-    sum += count(*pattern);
+    sum += counted(*pattern);
+    if (limited) return untrusted();
     if (sum == total) return;  // the common patterns explain every match
   }
   if (sum > total) return;  // they overlap: nothing can be said
   QZScreenSetBitIf(screen, uncommonBit, true);
   std::uint32_t rest = 0;
   for (const auto& pattern : uncommon) {
-    rest += count(*pattern);
+    rest += counted(*pattern);
+    if (limited) return untrusted();
     if (sum + rest == total) break;
   }
   QZScreenSetBitIf(screen, rareBit, sum + rest < total);
@@ -52,7 +68,7 @@ void SetMoleculeUncommonRareBits(QZSubSearchScreen& screen, const QZMolBase& mol
                                  std::int32_t uncommonBit, const Common& common, std::int32_t rareBit,
                                  const QZScreenPatterns& uncommon) {
   SetUncommonRareBits(screen, general, uncommonBit, common, rareBit, uncommon,
-                      [&](const QZScreenPatternBase& pattern) { return pattern.CountMatches(mol); });
+                      [&](const QZScreenPatternBase& pattern) { return pattern.CountMatches(mol); }, true);
 }
 
 template <class Common>
@@ -60,7 +76,7 @@ void SetQueryUncommonRareBits(QZSubSearchScreen& screen, const QZQMolBase& query
                               std::int32_t uncommonBit, const Common& common, std::int32_t rareBit,
                               const QZScreenPatterns& uncommon) {
   SetUncommonRareBits(screen, general, uncommonBit, common, rareBit, uncommon,
-                      [&](const QZScreenPatternBase& pattern) { return pattern.CountQueryMatches(query); });
+                      [&](const QZScreenPatternBase& pattern) { return pattern.CountQueryMatches(query); }, false);
 }
 
 }  // namespace

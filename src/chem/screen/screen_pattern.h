@@ -115,7 +115,8 @@ void QZAppendScreenPatterns(QZScreenPatterns& patterns, const std::vector<std::s
 // patterns' matches add up to less than c, sets the uncommon bit; when the uncommon
 // patterns' matches do not make up the rest either, sets the rare bit too. Each sum stops
 // as soon as it reaches c exactly; when the common patterns overshoot c (they overlap),
-// neither bit is set. Nothing happens when the general pattern does not occur.
+// neither bit is set. Nothing happens when the general pattern does not occur. When a
+// count reaches kMaxMatches the molecule gets both bits and a query neither.
 // The general pattern may be a counted one, and the common patterns a mixed list.
 void QZScreenSetUncommonRareBits(QZSubSearchScreen& screen, const QZMolBase& mol,
                                  const QZScreenPatternBase& general, std::int32_t uncommonBit,

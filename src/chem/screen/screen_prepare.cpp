@@ -12,6 +12,8 @@
 #include "chem/perceive/mdl_stereo.h"
 #include "chem/perceive/rings.h"
 #include "chem/perceive/stereo_3d.h"
+#include "chem/search/expr_analysis.h"
+#include "chem/search/query_mol.h"
 #include "system/tags.h"
 
 namespace QZChem {
@@ -77,6 +79,35 @@ bool QZScreenHasStereoParityData(const QZMolBase& mol) {
     if (parity == 1 || parity == 2) return true;
   }
   return false;
+}
+
+bool QZScreenPrepareMolecule(QZMolBase& mol) {
+  QZScreenSuppressHydrogens(mol);
+  QZScreenPerceiveMolecule(mol);
+  return true;
+}
+
+bool QZScreenPrepareQueryGraph(QZQMolBase& query) {
+  const std::unique_ptr<QZQAtomIter> atoms(query.GetQAtoms());
+  for (; atoms->IsValid(); atoms->Next()) {
+    QZQAtomBase* atom = atoms->Target();
+    int element = 0;
+    if (QZExprImpliedElement(atom->GetExpr(), element).IsTrue() && element > 0)
+      atom->SetAtomicNum(static_cast<unsigned>(element));
+    bool aromatic = false;
+    if (QZExprImpliedAromaticity(atom->GetExpr(), aromatic).IsTrue()) atom->SetAromatic(aromatic);
+  }
+  const std::unique_ptr<QZQBondIter> bonds(query.GetQBonds());
+  for (; bonds->IsValid(); bonds->Next()) {
+    QZQBondBase* bond = bonds->Target();
+    int order = 0;
+    if (QZExprImpliedBondOrder(bond->GetExpr(), order).IsTrue() && order >= 0)
+      bond->SetOrder(static_cast<unsigned>(order));
+    bool aromatic = false;
+    if (QZExprImpliedAromaticity(bond->GetExpr(), aromatic).IsTrue()) bond->SetAromatic(aromatic);
+  }
+  QZAssignRingFlags(query);
+  return true;
 }
 
 }  // namespace QZChem

@@ -7,6 +7,7 @@
 namespace QZChem {
 
 class QZMolBase;
+class QZQMolBase;
 
 // Folds every hydrogen atom into implicit counts: first as QZMakeHydrogensImplicit does
 // with nothing kept, then each hydrogen left adds one to the count of every neighbour
@@ -23,5 +24,15 @@ bool QZScreenPerceiveMolecule(QZMolBase& mol);
 // Whether some atom carries an MDL atom parity of 1 or 2 (integer data under
 // "MDLAtomParity"; data of another type reads 0 after the data-type-mismatch warning).
 bool QZScreenHasStereoParityData(const QZMolBase& mol);
+
+// The preparation of a molecule that every screen creator runs: hydrogens suppressed,
+// then the perception above. Always true.
+bool QZScreenPrepareMolecule(QZMolBase& mol);
+
+// The preparation of a query graph that every screen creator ends with: the element
+// (non-zero), aromatic flag and bond order each expression fixes are copied onto its atom
+// or bond (values left open stay as they are), then the ring flags are perceived. The
+// screens' query counts and pattern matches read these values. Always true.
+bool QZScreenPrepareQueryGraph(QZQMolBase& query);
 
 }  // namespace QZChem

@@ -1,5 +1,7 @@
 #include "chem/screen/screen_registry.h"
 
+#include "chem/screen/molecule_screen_creator.h"
+
 namespace QZChem {
 
 QZSubSearchScreenRegistry::QZSubSearchScreenRegistry(QZScreenCreators creators) : creators_(std::move(creators)) {
@@ -17,9 +19,12 @@ const QZSubSearchScreenCreatorBase* QZSubSearchScreenRegistry::GetCreator(std::i
 }
 
 QZScreenCreators QZMakeSubSearchScreenCreators() {
-  // The creators of the three screen types join here, in this order: Molecule, MDL,
-  // SMARTS.
-  return {};
+  // The creators of the three screen types, in this order: Molecule, MDL, SMARTS. The MDL
+  // and SMARTS creators join once their screens are computed: until then a search would
+  // take their empty screens for screens that reject nothing.
+  QZScreenCreators creators;
+  creators.push_back(std::make_unique<QZMoleculeSubSearchScreenCreator>());
+  return creators;
 }
 
 const QZSubSearchScreenRegistry& QZGetSubSearchScreenRegistry() {

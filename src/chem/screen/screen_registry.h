@@ -35,8 +35,8 @@ class QZSubSearchScreenRegistry {
   std::map<std::int32_t, const QZSubSearchScreenCreatorBase*> byId_;
 };
 
-// The system's creators in registry order (Molecule, MDL, SMARTS), each registering its
-// features as it is made.
+// The system's creators in registry order, each registering its features as it is made:
+// the Molecule creator; the MDL and SMARTS creators join when their screens are computed.
 QZScreenCreators QZMakeSubSearchScreenCreators();
 
 // The process-wide registry over QZMakeSubSearchScreenCreators, built on the first call

@@ -1,0 +1,93 @@
+#pragma once
+// The steps of the screen computations that more than one creator runs, each written once
+// for both sides. A QZScreenTarget is what a screen is computed for: a molecule prepared
+// for screening, or a query molecule accepted and prepared for screening by the same
+// creator. On the molecule side the steps count what the molecule has; on the query side
+// what every molecule the query matches is sure to have (the query twins of the counters,
+// and patterns matched on the query graph under the rule of internal/pattern_needs.h).
+//
+// The group steps take the bits of their slots in slot order and the creator's own lists,
+// so that each creator runs them over its own table.
+
+#include <cstdint>
+#include <span>
+
+#include "chem/screen/screen_pattern.h"
+#include "chem/screen/screen_setter.h"
+
+namespace QZChem {
+
+class QZMolBase;
+class QZQMolBase;
+class QZSubSearchScreen;
+
+class QZScreenTarget {
+ public:
+  explicit QZScreenTarget(const QZMolBase& mol) noexcept : graph_(&mol), query_(nullptr) {}
+  explicit QZScreenTarget(const QZQMolBase& query) noexcept;
+
+  // The molecule, or the query graph.
+  const QZMolBase& Graph() const noexcept { return *graph_; }
+  bool IsMolecule() const noexcept { return query_ == nullptr; }
+  // The query; null on the molecule side.
+  const QZQMolBase* Query() const noexcept { return query_; }
+
+  // The pattern's bits (SetScreenBits or SetQueryScreenBits); whether it occurs.
+  bool Run(QZSubSearchScreen& screen, const QZScreenPatternBase& pattern) const;
+  template <class Patterns>
+  void RunAll(QZSubSearchScreen& screen, const Patterns& patterns) const {
+    for (const auto& pattern : patterns) Run(screen, *pattern);
+  }
+  // ApplyToMolecule or ApplyToQuery; the count.
+  std::uint32_t Apply(QZSubSearchScreen& screen, const QZScreenSetterBase& setter) const;
+  void ApplyAll(QZSubSearchScreen& screen, const QZScreenSetters& setters) const;
+  // The uncommon and rare split (QZScreenSetUncommonRareBits or its query form).
+  template <class Common>
+  void Split(QZSubSearchScreen& screen, const QZScreenPatternBase& general, std::int32_t uncommonBit,
+             const Common& common, std::int32_t rareBit, const QZScreenPatterns& uncommon) const {
+    if (IsMolecule())
+      QZScreenSetUncommonRareBits(screen, *graph_, general, uncommonBit, common, rareBit, uncommon);
+    else
+      QZScreenSetQueryUncommonRareBits(screen, *query_, general, uncommonBit, common, rareBit, uncommon);
+  }
+
+  // The counters and tests with a query twin.
+  bool HasElementPath(std::span<const std::int32_t> path) const;
+  bool HasBranchPattern(int centre, std::span<const std::int32_t> branches, bool ringOnly) const;
+  std::uint32_t CountRingsOfSize(unsigned n) const;
+  std::uint32_t CountRingsWithHetero(unsigned n, unsigned k) const;
+  std::uint32_t CountRingsWithElement(unsigned n, int element, unsigned k) const;
+  std::uint32_t LargestCarbonFragment() const;
+  std::uint32_t LargestSaturatedCarbonFragment() const;
+  std::uint32_t LargestCarbonRingFragment() const;
+
+ private:
+  const QZMolBase* graph_;
+  const QZQMolBase* query_;
+};
+
+// The process-wide count-only patterns that head the splits of chains and centres: "*~*",
+// "*~*~*", "*(~*)(~*)~*" and "*(~*)(~*)(~*)~*", built on first use.
+const QZScreenPattern& QZScreenTwoAtomPattern();
+const QZScreenPattern& QZScreenThreeAtomPattern();
+const QZScreenPattern& QZScreenTertiaryPattern();
+const QZScreenPattern& QZScreenQuaternaryPattern();
+
+// Carbon groups; bits of the slots: C(=C)(-C)-C, C(~C)(~C)(C)~C in a ring.
+void QZScreenCarbonGroups(QZSubSearchScreen& screen, const QZScreenTarget& target, std::span<const std::int32_t, 2> bits,
+                          const QZScreenPatterns& carbonPatterns);
+// Oxygen groups; bits of the slots: eight paths, four branches, one ring branch.
+void QZScreenOxygenGroups(QZSubSearchScreen& screen, const QZScreenTarget& target,
+                          std::span<const std::int32_t, 13> bits, const QZScreenPatterns& oxygenPatterns);
+// Sulfur groups; bits of the slots: S~C~S, C(-C)(-C)-S.
+void QZScreenSulfurGroups(QZSubSearchScreen& screen, const QZScreenTarget& target, std::span<const std::int32_t, 2> bits,
+                          const QZScreenPatterns& sulphurPatterns);
+// Tertiary and quaternary centres and three-atom paths: runs the patterns, then, without
+// three-membered rings, the split of the general pattern; with them (a molecule's counts
+// of centres and paths then cannot be trusted) sets both bits when side is true, none
+// when it is false.
+void QZScreenCentres(QZSubSearchScreen& screen, const QZScreenTarget& target, bool side,
+                     const QZScreenPatterns& patterns, const QZScreenPattern& general, std::int32_t uncommonBit,
+                     const QZScreenPatterns& common, std::int32_t rareBit, const QZScreenPatterns& uncommon);
+
+}  // namespace QZChem
