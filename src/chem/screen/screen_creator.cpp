@@ -15,6 +15,11 @@ bool SameType(const QZSubSearchScreenType& type, std::int32_t bitCount, const st
 
 }  // namespace
 
+std::string QZScreenNeighbourDescription(std::uint32_t atoms, std::uint32_t radius, std::uint32_t count) {
+  return std::to_string(atoms) + " min neighbors (radius " + std::to_string(radius) + ") (" + std::to_string(count) +
+         "X)";
+}
+
 QZSubSearchScreenCreatorBase::QZSubSearchScreenCreatorBase(std::int32_t typeId, std::int32_t bitCount,
                                                            std::int32_t hashRanges, std::int32_t hashWidth,
                                                            std::span<const std::int32_t> permutation,

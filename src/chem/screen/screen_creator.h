@@ -26,6 +26,10 @@ namespace QZChem {
 class QZMolBase;
 class QZQMolBase;
 
+// The description of the feature "at least `atoms` non-carbon atoms within `radius` bonds,
+// found `count` times": "4 min neighbors (radius 1) (2X)".
+std::string QZScreenNeighbourDescription(std::uint32_t atoms, std::uint32_t radius, std::uint32_t count);
+
 class QZSubSearchScreenCreatorBase {
  public:
   QZSubSearchScreenCreatorBase(const QZSubSearchScreenCreatorBase&) = delete;

@@ -32,4 +32,11 @@ std::string QZSimplifyScreenSmarts(const std::string& smarts) {
   return text;
 }
 
+std::string QZFillScreenTemplate(std::string_view text, std::string_view placeholder, std::string_view value) {
+  std::string out(text);
+  const std::size_t at = out.find(placeholder);
+  if (at != std::string::npos) out.replace(at, placeholder.size(), value);
+  return out;
+}
+
 }  // namespace QZChem

@@ -2,6 +2,7 @@
 // Text operations on the SMARTS of screen patterns.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace QZChem {
@@ -15,5 +16,9 @@ std::string QZMakeRecursiveSmartsOr(const std::vector<std::string>& smarts);
 // ("[#6]~[#7]" gives "C~N", "[#17;X1]" gives "[Cl;X1]"). Two patterns whose texts come out
 // equal describe the same feature.
 std::string QZSimplifyScreenSmarts(const std::string& smarts);
+
+// The template with its first placeholder replaced by the value; unchanged when the
+// placeholder does not occur ("[?](~*)~*" with "[?]" and "[#7]" gives "[#7](~*)~*").
+std::string QZFillScreenTemplate(std::string_view text, std::string_view placeholder, std::string_view value);
 
 }  // namespace QZChem

@@ -142,6 +142,35 @@ TEST(ScreenCreatorBase, PatternDescriptions) {
   EXPECT_EQ(layout.GetNextNumber(), 7);
 }
 
+// A list of both kinds keeps them in the order they were added, each with its bits.
+TEST(ScreenCreatorBase, MixedPatternList) {
+  auto creator = SmallCreator();
+  QZScreenPatternList list;
+  creator->AddMultiScreenPattern(list, "c1ccccc1", "r ", {1, 2});
+  creator->AddScreenPatterns(list, "r ", {"[#7]", "[#8]"});
+  creator->AddMultiScreenPattern(list, "[#7]", "r ", {1});
+  ASSERT_EQ(list.size(), 4u);
+  const auto* counted = dynamic_cast<const QZMultiScreenPattern*>(list[0].get());
+  ASSERT_NE(counted, nullptr);
+  EXPECT_EQ(counted->GetBits().size(), 2u);
+  const auto* single = dynamic_cast<const QZScreenPattern*>(list[2].get());
+  ASSERT_NE(single, nullptr);
+  EXPECT_EQ(single->GetSmarts(), "[#8]");
+  EXPECT_EQ(single->GetBit(), 3);
+  ASSERT_NE(dynamic_cast<const QZMultiScreenPattern*>(list[3].get()), nullptr);
+  QZScreenBitLayout& layout = creator->GetBitLayout();
+  EXPECT_EQ(layout.RegisterFeature("r c1ccccc1 (2X)"), 1);
+  EXPECT_EQ(layout.RegisterFeature("r N"), 2);
+  EXPECT_EQ(layout.RegisterFeature("r N (1X)"), 4);  // not the one-bit "r N"
+  EXPECT_EQ(layout.GetNextNumber(), 5);
+}
+
+TEST(ScreenCreatorBase, NeighbourDescriptions) {
+  EXPECT_EQ(QZScreenNeighbourDescription(4, 1, 2), "4 min neighbors (radius 1) (2X)");
+  EXPECT_EQ(QZScreenNeighbourDescription(9, 2, 1), "9 min neighbors (radius 2) (1X)");
+  EXPECT_EQ(QZScreenNeighbourDescription(10, 0, 12), "10 min neighbors (radius 0) (12X)");
+}
+
 TEST(ScreenCreatorBase, SystemTypesAreBoundToTheStoredRecords) {
   const std::vector<std::int32_t> table(896);
   const TestCreator mdl(2, 896, table, "MDL SubSearch Screen", "0.9.0");

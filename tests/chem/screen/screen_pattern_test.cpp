@@ -48,6 +48,25 @@ TEST(ScreenSmarts, RecursiveOr) {
   EXPECT_EQ(QZMakeRecursiveSmartsOr({}), "");
 }
 
+TEST(ScreenSmarts, FillTemplate) {
+  const struct {
+    const char* text;
+    const char* placeholder;
+    const char* value;
+    const char* filled;
+  } cases[] = {
+      {"*1~*~*~*~*~1~*~[?]", "[?]", "[#7]", "*1~*~*~*~*~1~*~[#7]"},
+      {"[?](~*)~[?]", "[?]", "[#8]", "[#8](~*)~[?]"},  // the first only
+      {"[?1](~*)~[?2]", "[?2]", "[#7]", "[?1](~*)~[#7]"},
+      {"[?1](~*)~[?2]", "[?1]", "[#6]", "[#6](~*)~[?2]"},
+      {"CCO", "[?]", "N", "CCO"},  // no placeholder: unchanged
+      {"", "[?]", "N", ""},
+      {"[?]", "[?]", "", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(QZFillScreenTemplate(c.text, c.placeholder, c.value), c.filled) << c.text << " " << c.placeholder;
+}
+
 TEST(ScreenPattern, CountsUniqueMatches) {
   const struct {
     const char* smarts;
@@ -191,6 +210,39 @@ TEST(ScreenPattern, UncommonAndRareSplit) {
   QZSubSearchScreen screen;
   QZScreenSetUncommonRareBits(screen, *Smiles("CCC"), general, 10, common, 20, uncommon);
   EXPECT_EQ(screen.CountBits(), 0u);
+}
+
+// A counted general pattern and a common list that opens with a counted pattern split as
+// one-bit ones do: only the match counts matter.
+TEST(ScreenPattern, SplitWithCountedPatterns) {
+  const QZMultiScreenPattern general("[N,O,S]", {{1, 1}, {2, 2}});
+  const struct {
+    const char* name;
+    std::vector<std::string> common, uncommon;
+    std::vector<std::uint32_t> set;
+  } cases[] = {
+      {"common explain every match", {"N", "[O,S]"}, {}, {}},
+      {"uncommon explain the rest", {"N"}, {"[O,S]"}, {10}},
+      {"nothing explains the rest", {"N"}, {"P"}, {10, 20}},
+  };
+  const auto mol = Smiles(kFive);
+  for (const auto& c : cases) {
+    QZScreenPatternList common;
+    for (std::size_t i = 0; i < c.common.size(); ++i) {
+      if (i == 0)
+        common.push_back(std::make_unique<QZMultiScreenPattern>(c.common[i], std::vector<QZScreenCountBit>{{3, 1}}));
+      else
+        common.push_back(std::make_unique<QZScreenPattern>(c.common[i], 4));
+    }
+    QZScreenPatterns uncommon;
+    QZAppendScreenPatterns(uncommon, c.uncommon);
+    QZSubSearchScreen screen;
+    QZScreenSetUncommonRareBits(screen, *mol, general, 10, common, 20, uncommon);
+    EXPECT_EQ(SetBits(screen), c.set) << c.name;  // the patterns' own bits are not set
+    QZSubSearchScreen fromQuery;
+    QZScreenSetQueryUncommonRareBits(fromQuery, *Testing::Query(kFive), general, 10, common, 20, uncommon);
+    EXPECT_EQ(SetBits(fromQuery), c.set) << c.name << " (query)";
+  }
 }
 
 // On a query, matches on open elements do not count for either side of the split.
