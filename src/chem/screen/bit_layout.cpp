@@ -45,4 +45,11 @@ std::int32_t QZScreenBitLayout::GetNextNumber() const {
   return next_;
 }
 
+std::string QZScreenBitLayout::GetDescription(std::int32_t bit) const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  for (const auto& [description, registered] : features_)
+    if (registered == bit) return description;
+  return {};
+}
+
 }  // namespace QZChem

@@ -50,6 +50,8 @@ class QZScreenBitLayout {
   std::int32_t GetHashRangeWidth() const noexcept { return hashWidth_; }
   // The number the next new description takes.
   std::int32_t GetNextNumber() const;
+  // The description registered for the bit; empty when there is none.
+  std::string GetDescription(std::int32_t bit) const;
 
  private:
   const std::uint32_t bitCount_;

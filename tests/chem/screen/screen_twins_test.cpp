@@ -28,6 +28,7 @@
 
 #include "chem/model/graph_mol.h"
 #include "chem/screen/screen_inputs.h"
+#include "chem/screen/screen_query_files.h"
 #include "chem/screen/screen_twins.h"
 #include "chem/search/sub_search.h"
 #include "desalt/bundled_patterns.h"
@@ -36,7 +37,6 @@
 namespace QZChem {
 namespace {
 
-constexpr const char* kData = "/usr/share/RDKit/Data";
 constexpr const char* kNIBR = "/usr/share/RDKit/Contrib/NIBRSubstructureFilters/"
                               "SubstructureFilter_HitTriaging_wPubChemExamples.csv";
 
@@ -51,35 +51,12 @@ using Testing::Twin;
 
 // ------------------------------------------------------------------ inputs
 
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-// A field of a CSV line, unquoted (no field of these files holds a quote).
-std::string CsvField(const std::string& line, std::size_t field) {
-  std::vector<std::string> fields(1);
-  bool quoted = false;
-  for (const char c : line) {
-    if (c == '"') quoted = !quoted;
-    else if (c == ',' && !quoted) fields.emplace_back();
-    else fields.back() += c;
-  }
-  return field < fields.size() ? fields[field] : std::string();
-}
-
-std::string FirstWord(const std::string& line) { return line.substr(0, line.find_first_of(" \t")); }
-
-struct QueryText {
-  std::string source;
-  std::string smarts;
-  std::size_t sourceMolecule = SIZE_MAX;  // the first_5K line a piece was cut from
-};
+using Testing::CsvField;
+using Testing::FirstWord;
+using Testing::QueryText;
+using Testing::ReadLines;
+using Testing::Sample;
+constexpr const char* kData = Testing::kRdkitData;
 
 void AddPatternFile(std::vector<QueryText>& out, const char* source, std::string_view text) {
   std::istringstream in{std::string(text)};
@@ -89,26 +66,14 @@ void AddPatternFile(std::vector<QueryText>& out, const char* source, std::string
 
 std::vector<QueryText> CollectionQueries() {
   std::vector<QueryText> out;
-  for (const std::string& line : ReadLines(std::string(kData) + "/Pains/wehi_pains.csv"))
-    if (!line.empty()) out.push_back({"PAINS", CsvField(line, 0)});
-  for (const std::string& line : ReadLines(std::string(kData) + "/FunctionalGroups.txt")) {
-    if (line.rfind("//", 0) == 0) continue;
-    const std::size_t tab = line.find('\t');
-    if (tab == std::string::npos) continue;
-    std::string smarts = line.substr(tab + 1);
-    smarts = smarts.substr(0, smarts.find('\t'));
-    while (!smarts.empty() && (smarts.back() == ' ')) smarts.pop_back();
-    while (!smarts.empty() && (smarts.front() == ' ')) smarts.erase(0, 1);
-    if (!smarts.empty()) out.push_back({"FunctionalGroups", smarts});
-  }
+  Testing::AddPainsQueries(out);
+  Testing::AddFunctionalGroupQueries(out);
   for (const std::string& line : ReadLines(std::string(kData) + "/Crippen.txt")) {
     if (line.empty() || line[0] == '#') continue;
     const std::size_t tab = line.find('\t');
     if (tab != std::string::npos) out.push_back({"Crippen", line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1)});
   }
-  for (const std::string& line : ReadLines(std::string(kData) + "/SmartsLib/RLewis_smarts.txt"))
-    if (!line.empty() && line[0] != '#' && line.find_first_not_of(" \t") != std::string::npos)
-      out.push_back({"RLewis", FirstWord(line)});
+  Testing::AddRLewisQueries(out);
   const std::vector<std::string> nibr = ReadLines(kNIBR);
   for (std::size_t i = 1; i < nibr.size(); ++i)
     if (!nibr[i].empty()) out.push_back({"NIBR", CsvField(nibr[i], 2)});
@@ -245,16 +210,6 @@ Inputs ReadInputs() {
     for (const std::string& smarts : PieceSmarts(*mol, rng)) in.queries.push_back({"piece", smarts, line});
   }
   return in;
-}
-
-// Indices 0 .. n - 1 in a fixed-seed order, the first `take` of them (all when take is 0).
-std::vector<std::size_t> Sample(std::size_t n, std::size_t take, std::uint32_t seed) {
-  std::vector<std::size_t> order(n);
-  for (std::size_t i = 0; i < n; ++i) order[i] = i;
-  std::mt19937 rng(seed);
-  for (std::size_t i = n; i > 1; --i) std::swap(order[i - 1], order[rng() % i]);
-  if (take != 0 && take < n) order.resize(take);
-  return order;
 }
 
 // Pairs that fail and why; the screen creators handle them.
