@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "chem/model/graph_mol.h"
 #include "chem/screen/molecule_screen_creator.h"
 #include "chem/screen/screen_creator_inputs.h"
 #include "chem/screen/screen_registry.h"
 #include "chem/screen/set_bits.h"
+#include "chem/search/sub_search.h"
 
 namespace QZChem {
 namespace {
@@ -87,6 +89,85 @@ TEST(MoleculeScreen, RingFeatures) {
       {"C1CC2CCC1C2", 89, 98, {89, 90, 91, 92, 93, 94, 95, 96, 97, 98}},
   };
   for (const auto& c : cases) EXPECT_EQ(SlotsIn(MoleculeScreen(Creator(), c.smiles), c.first, c.last), c.slots) << c.smiles;
+}
+
+
+// Queries screened beside molecules they match: no query bit may be missing from the
+// molecule. The queries fix elements, orders and aromaticity in various measure; the
+// patterns may only count what they fix (a query atom "[#6]" is no aliphatic carbon, a
+// ring bond ":" has no order).
+TEST(MoleculeScreen, QueryBitsAreInMatchedMolecules) {
+  const struct {
+    const char* query;
+    const char* molecule;
+  } cases[] = {
+      {"[#6]1-[#6]-[#6]-[#6]-[#6]-1", "C1CCCC1"},
+      {"[#6]1-[#6]-[#6]-[#6]-[#6]-[#6]-1-[#6]", "CC1CCCCC1"},
+      {"c1:c:c:c:c:c:1-[#6]", "c1ccccc1-c1ccccc1"},
+      {"[#6]1:[#6]:[#6]:[#6]:[#6]:[#6]:1", "Cc1ccccc1"},
+      {"[#6]1=[#6]-[#6]=[#6]-[#6]-[#6]-1", "C1=CC=CCC1"},
+      {"[#6]1-[#6]-[#6]-1", "C1CC1C(C)(C)CC"},
+      {"[#6]-[#6](-[#6])(-[#6])-[#6]", "CC(C)(C)CC1CC1"},
+      {"[#7]1:[#6]:[#6]:[#6]:[#6]:1", "c1cc[nH]c1"},
+      {"[#8]=[#6]-[#6]=[#6]", "O=CC=CC=O"},
+      {"[#6]1-[#6]-[#6]-[#6]-[#6]-[#6]-[#6]-[#6]-[#6]-[#6]-1", "C1CCCCCCCCC1C1CC1"},
+  };
+  for (const auto& c : cases) {
+    const auto query = QueryScreen(Creator(), c.query);
+    ASSERT_TRUE(query.has_value()) << c.query;
+    const QZSubSearchScreen mol = MoleculeScreen(Creator(), c.molecule);
+    ASSERT_TRUE(QZSubSearch(c.query).SingleMatch(*Testing::CreatorMolecule(Creator(), c.molecule))) << c.query;
+    for (const std::uint32_t bit : Testing::SetBits(*query))
+      EXPECT_TRUE(mol.IsBitOn(bit)) << c.query << " in " << c.molecule << ": bit " << bit << " '"
+                                    << Creator().GetBitLayout().GetDescription(static_cast<std::int32_t>(bit)) << "'";
+  }
+}
+
+TEST(MoleculeScreen, QueriesWithThreeRingsSetNoCentreSplits) {
+  const auto query = QueryScreen(Creator(), "[#6]1-[#6]-[#6]-1");
+  ASSERT_TRUE(query.has_value());
+  EXPECT_EQ(SlotsIn(*query, 132, 139), std::vector<int>{});
+  // Norbornane's framework is complex: the query side sets no substitution slot.
+  const auto norbornane = QueryScreen(Creator(), "[#6]1-[#6]-[#6]2-[#6]-[#6]-[#6]-1-[#6]-2");
+  ASSERT_TRUE(norbornane.has_value());
+  EXPECT_EQ(SlotsIn(*norbornane, 89, 98), std::vector<int>{});
+}
+
+TEST(MoleculeScreen, ScreensHoldOnlyTheirOwnBits) {
+  // A screen handed in longer and full comes back with this type's 768 bits, this call's.
+  QZSubSearchScreen screen;
+  screen.Resize(1000);
+  for (std::uint32_t bit = 0; bit < 1000; ++bit) screen.SetBitOn(bit);
+  auto mol = Testing::CreatorMolecule(Creator(), "CCO");
+  ASSERT_TRUE(Creator().ScreenMolecule(screen, *mol));
+  EXPECT_EQ(screen.GetSize(), 768u);
+  EXPECT_EQ(screen, MoleculeScreen(Creator(), "CCO"));
+  EXPECT_LT(screen.CountBits(), 40u);
+  // Slots 17 to 41 and bit 767 (slot 25) are never set.
+  for (const char* smiles : {"CCO", "c1ccc2ccccc2c1N(C)C(=O)OCC(F)(F)F", "C1CC1C2CC2CCCCCCCCCCCCCCC"}) {
+    const QZSubSearchScreen s = MoleculeScreen(Creator(), smiles);
+    EXPECT_EQ(SlotsIn(s, 17, 41), std::vector<int>{}) << smiles;
+    EXPECT_FALSE(s.IsBitOn(767)) << smiles;
+  }
+}
+
+// A square lattice of 11 x 11 carbons: the ring searches skip it, so it gets every bit a
+// screen can have.
+TEST(MoleculeScreen, CarbonGridsGetEveryBit) {
+  auto mol = std::make_unique<QZGraphMolecule>();
+  std::vector<QZAtomBase*> atoms;
+  constexpr unsigned n = 11;
+  for (unsigned i = 0; i < n * n; ++i) atoms.push_back(mol->NewAtom(6u));
+  for (unsigned r = 0; r < n; ++r)
+    for (unsigned c = 0; c < n; ++c) {
+      if (c + 1 < n) mol->NewBond(atoms[r * n + c], atoms[r * n + c + 1], 1);
+      if (r + 1 < n) mol->NewBond(atoms[r * n + c], atoms[(r + 1) * n + c], 1);
+    }
+  Creator().PrepareMolecule(*mol);
+  QZSubSearchScreen screen;
+  ASSERT_TRUE(Creator().ScreenMolecule(screen, *mol));
+  EXPECT_EQ(screen.CountBits(), 768u - 25u);
+  EXPECT_EQ(SlotsIn(screen, 17, 41), std::vector<int>{});
 }
 
 }  // namespace
