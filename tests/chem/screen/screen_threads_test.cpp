@@ -16,6 +16,9 @@
 #include "chem/screen/bit_layout.h"
 #include "chem/screen/screen_pattern.h"
 #include "chem/screen/screen_registry.h"
+#include "chem/search/query_mol.h"
+#include "chem/search/smarts_parser.h"
+#include "chem/search/sub_search_screen.h"
 #include "chem/smiles/read_smiles.h"
 
 namespace QZChem {
@@ -85,6 +88,42 @@ TEST(ScreenThreads, PatternsCountOnManyThreads) {
   std::vector<std::vector<std::uint32_t>> got(kThreads);
   OnThreads([&](int t) { got[t] = answers(); });
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(got[t], expected);
+}
+
+// One creator serves eight threads at once: each thread's screens of molecules and
+// queries are those one thread computes alone.
+TEST(ScreenThreads, OneCreatorScreensOnEightThreads) {
+  const QZSubSearchScreenCreatorBase& creator = *QZGetSubSearchScreenRegistry().GetCreator(1);
+  const std::vector<std::string> smiles = {
+      "CCCCCCCC", "CC#N", "C1CCC2(C1)CCCCC2", "c1ccc2ccccc2c1", "C1CNCN1", "OC(=O)c1ccccc1O",
+      "C1CC1C(C)(C)CC", "CN1C=NC2=C1C(=O)N(C(=O)N2C)C", "ClC(Cl)(Cl)Br", "C1CC2CCC1C2"};
+  const std::vector<std::string> smarts = {"[#6]-[#6]-[#8]", "c1:c:c:c:c:c:1-[#6]", "[#7]1:[#6]:[#6]:[#6]:[#6]:1",
+                                           "[#6]1-[#6]-[#6]-1", "[#8]=[#6]-[#6]=[#6]"};
+  const auto screenAll = [&](std::size_t shift) {
+    std::vector<QZSubSearchScreen> screens(smiles.size() + smarts.size());
+    for (std::size_t k = 0; k < screens.size(); ++k) {
+      const std::size_t i = (k + shift) % screens.size();
+      if (i < smiles.size()) {
+        auto mol = std::make_unique<QZGraphMolecule>();
+        QZReadSmiles(*mol, smiles[i]);
+        creator.PrepareMolecule(*mol);
+        creator.ScreenMolecule(screens[i], *mol);
+      } else {
+        std::unique_ptr<QZQMolBase> query;
+        QZQMolBase::New(query);
+        QZParseSmarts(*query, smarts[i - smiles.size()].c_str(), 0);
+        if (!creator.CanScreenQuery(*query, nullptr)) continue;
+        creator.PrepareQuery(*query);
+        creator.ScreenQuery(screens[i], *query);
+      }
+    }
+    return screens;
+  };
+  const std::vector<QZSubSearchScreen> alone = screenAll(0);
+  std::vector<std::vector<QZSubSearchScreen>> shared(kThreads);
+  OnThreads([&](int t) { shared[t] = screenAll(static_cast<std::size_t>(t)); });
+  for (int t = 0; t < kThreads; ++t) EXPECT_TRUE(shared[t] == alone) << "thread " << t;
+  for (const QZSubSearchScreen& screen : alone) EXPECT_GT(screen.CountBits(), 0u);
 }
 
 }  // namespace
