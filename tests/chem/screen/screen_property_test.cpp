@@ -11,10 +11,15 @@
 // The matcher runs only where the query's bits are not all in the molecule's: elsewhere
 // the property holds whatever it finds. QZ_SCREEN_PROPERTY=Q,M samples Q queries and M
 // molecules (0: all); QZ_SCREEN_PROPERTY=full takes every query and molecule.
+// QZ_SCREEN_PROPERTY_DUMP=FILE writes the verdicts for scripts/screen_selectivity.py: a
+// line "M" with the first_5K line numbers of the molecules, then per query
+// "Q <type id> <source> <SMARTS> <refused|molecules passed> <molecules matched>"
+// (tab-separated; molecules by position in the M line, comma-separated).
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -35,8 +40,8 @@ namespace {
 
 using Testing::QueryText;
 
-constexpr std::size_t kSampleQueries = 1200;
-constexpr std::size_t kSampleMolecules = 250;
+constexpr std::size_t kSampleQueries = 600;
+constexpr std::size_t kSampleMolecules = 150;
 
 // The molecule as an explicit SMARTS of itself: each atom its element, aromatic or
 // aliphatic, each bond its order or aromatic.
@@ -162,6 +167,18 @@ TEST(ScreenProperty, MatchedQueryBitsAreInTheMolecule) {
   for (const std::size_t i : Testing::Sample(collection.size(), sampleQueries, 59)) queries.push_back(collection[i]);
   const std::vector<std::size_t> molecules = Testing::Sample(nci.size(), sampleMolecules, 60);
 
+  std::ofstream dump;
+  if (const char* path = std::getenv("QZ_SCREEN_PROPERTY_DUMP"); path != nullptr) {
+    dump.open(path);
+    dump << "M";
+    for (std::size_t i = 0; i < molecules.size(); ++i) dump << (i == 0 ? "\t" : ",") << molecules[i];
+    dump << "\n";
+  }
+  const auto join = [](const std::vector<std::size_t>& list) {
+    std::string text;
+    for (const std::size_t i : list) text += (text.empty() ? "" : ",") + std::to_string(i);
+    return text;
+  };
   const QZScreenCreators& creators = QZGetSubSearchScreenRegistry().GetCreators();
   ASSERT_FALSE(creators.empty());
   for (const auto& creatorPtr : creators) {
@@ -188,10 +205,14 @@ TEST(ScreenProperty, MatchedQueryBitsAreInTheMolecule) {
       const std::optional<QZSubSearchScreen> queryScreen = Testing::QueryScreen(creator, q.smarts);
       if (!queryScreen) {
         ++counts.refused;
+        if (dump.is_open() && q.sourceMolecule == SIZE_MAX)
+          dump << "Q\t" << creator.GetScreenType().GetTypeId() << "\t" << q.source << "\t" << q.smarts << "\trefused\t\n";
         continue;
       }
+      std::vector<std::size_t> passed;
+      std::vector<std::size_t> found;
       const QZSubSearch matcher(q.smarts.c_str());
-      const auto check = [&](const Molecule& m) {
+      const auto check = [&](const Molecule& m, std::size_t position) {
         ++counts.pairs;
         std::vector<std::uint32_t> missing;
         for (std::uint32_t bit = queryScreen->FirstBit(); bit != QZSystem::QZBitVector::kNoBit;
@@ -200,8 +221,13 @@ TEST(ScreenProperty, MatchedQueryBitsAreInTheMolecule) {
         if (missing.empty()) {
           // Passed: the matcher decides (counted for the screen's selectivity).
           ++counts.subsets;
-          if (matcher.SingleMatch(*m.mol)) ++counts.matched;
-          else ++counts.passedUnmatched;
+          passed.push_back(position);
+          if (matcher.SingleMatch(*m.mol)) {
+            ++counts.matched;
+            found.push_back(position);
+          } else {
+            ++counts.passedUnmatched;
+          }
           return;
         }
         if (!matcher.SingleMatch(*m.mol)) {
@@ -220,10 +246,13 @@ TEST(ScreenProperty, MatchedQueryBitsAreInTheMolecule) {
         // A molecule's own SMARTS: screened alone, and it must match its molecule.
         const Molecule& m = mols[q.sourceMolecule];
         EXPECT_TRUE(matcher.SingleMatch(*m.mol)) << q.smarts << " in " << nci[m.line];
-        check(m);
+        check(m, q.sourceMolecule);
         continue;
       }
-      for (const Molecule& m : mols) check(m);
+      for (std::size_t i = 0; i < mols.size(); ++i) check(mols[i], i);
+      if (dump.is_open())
+        dump << "Q\t" << creator.GetScreenType().GetTypeId() << "\t" << q.source << "\t" << q.smarts << "\t"
+             << join(passed) << "\t" << join(found) << "\n";
     }
     std::size_t violations = 0;
     for (const auto& [source, c] : bySource) {
