@@ -144,15 +144,7 @@ struct Counts {
 };
 
 TEST(ScreenProperty, MatchedQueryBitsAreInTheMolecule) {
-  const char* mode = std::getenv("QZ_SCREEN_PROPERTY");
-  const bool full = mode != nullptr && std::string(mode) == "full";
-  std::size_t sampleQueries = full ? 0 : kSampleQueries;
-  std::size_t sampleMolecules = full ? 0 : kSampleMolecules;
-  if (mode != nullptr && !full) {
-    const std::string text(mode);
-    sampleQueries = std::stoul(text);
-    sampleMolecules = std::stoul(text.substr(text.find(',') + 1));
-  }
+  const auto [sampleQueries, sampleMolecules] = Testing::SampleSizes("QZ_SCREEN_PROPERTY", kSampleQueries, kSampleMolecules);
   std::vector<QueryText> collection;
   Testing::AddFunctionalGroupQueries(collection);
   Testing::AddRLewisQueries(collection);

@@ -3,7 +3,9 @@
 // their queries and molecules from, and a fixed-seed sample.
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
+#include <utility>
 #include <random>
 #include <string>
 #include <vector>
@@ -82,6 +84,17 @@ inline std::vector<std::size_t> Sample(std::size_t n, std::size_t take, std::uin
   for (std::size_t i = n; i > 1; --i) std::swap(order[i - 1], order[rng() % i]);
   if (take != 0 && take < n) order.resize(take);
   return order;
+}
+
+// The numbers of queries and molecules a sampled test takes: the defaults, or what the
+// environment variable says: "full" for all (0, 0), "Q,M" for Q and M (0: all).
+inline std::pair<std::size_t, std::size_t> SampleSizes(const char* variable, std::size_t queries,
+                                                       std::size_t molecules) {
+  const char* mode = std::getenv(variable);
+  if (mode == nullptr) return {queries, molecules};
+  const std::string text(mode);
+  if (text == "full") return {0, 0};
+  return {std::stoul(text), std::stoul(text.substr(text.find(',') + 1))};
 }
 
 }  // namespace QZChem::Testing

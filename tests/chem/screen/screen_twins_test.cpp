@@ -218,15 +218,8 @@ const std::map<std::pair<std::string, std::string>, const char*> kKnownFailures 
 TEST(ScreenTwins, QueryCountsNeverExceedMoleculeCounts) {
   // QZ_SCREEN_TWINS=full: every query and molecule; QZ_SCREEN_TWINS=Q,M: samples of Q
   // queries and M molecules (0: all).
-  const char* mode = std::getenv("QZ_SCREEN_TWINS");
-  const bool full = mode != nullptr && std::string(mode) == "full";
-  std::size_t sampleQueries = full ? 0 : kSampleQueries;
-  std::size_t sampleMolecules = full ? 0 : kSampleMolecules;
-  if (mode != nullptr && !full) {
-    const std::string text(mode);
-    sampleQueries = std::stoul(text);
-    sampleMolecules = std::stoul(text.substr(text.find(',') + 1));
-  }
+  const auto [sampleQueries, sampleMolecules] = Testing::SampleSizes("QZ_SCREEN_TWINS", kSampleQueries, kSampleMolecules);
+  const bool full = sampleQueries == 0 && sampleMolecules == 0;
   const Inputs inputs = ReadInputs();
   ASSERT_GT(inputs.queries.size(), 2000u) << "rdkit-data is missing";
   ASSERT_GT(inputs.molecules.size(), 14000u) << "rdkit-data is missing";
