@@ -334,6 +334,39 @@ bool QZScreenHasRingOfSize(const QZMolBase& target, unsigned n, QZSystem::QZBitV
   return QZScreenFindRingsOfSize(target, n, atomBits, bondBits);
 }
 
+namespace {
+
+// Whether the ring bonds form a bipartite graph: then no cycle has an odd size (a
+// honeycomb's cycles are all even), and no search for one need run.
+bool RingBondsBipartite(const QZMolBase& mol) {
+  std::vector<signed char> side(mol.GetMaxAtomIdx() + 1u, -1);
+  std::vector<const QZAtomBase*> stack;
+  const std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
+  for (; atoms->IsValid(); atoms->Next()) {
+    const QZAtomBase* start = atoms->Target();
+    if (!start->IsInRing() || side[start->GetIdx()] != -1) continue;
+    side[start->GetIdx()] = 0;
+    stack.push_back(start);
+    while (!stack.empty()) {
+      const QZAtomBase* atom = stack.back();
+      stack.pop_back();
+      const std::unique_ptr<QZBondIter> bonds(atom->GetBonds());
+      for (; bonds->IsValid(); bonds->Next()) {
+        if (!bonds->Target()->IsInRing()) continue;
+        const QZAtomBase* next = bonds->Target()->GetNbr(atom);
+        signed char& nextSide = side[next->GetIdx()];
+        if (nextSide == side[atom->GetIdx()]) return false;
+        if (nextSide != -1) continue;
+        nextSide = static_cast<signed char>(1 - side[atom->GetIdx()]);
+        stack.push_back(next);
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 bool QZScreenHasRingOfSizes(const QZMolBase& mol, unsigned partCount, std::span<const unsigned> atomParts,
                             std::span<const unsigned> sizes) {
   if (partCount == 0 || sizes.empty()) return false;
@@ -344,8 +377,9 @@ bool QZScreenHasRingOfSizes(const QZMolBase& mol, unsigned partCount, std::span<
     if (part != 0 && part <= partCount) ++partSizes[part];
   const unsigned largest = *std::max_element(partSizes.begin() + 1, partSizes.end());
   if (largest < smallest) return false;
+  const bool evenOnly = RingBondsBipartite(mol);
   for (const unsigned size : sizes) {
-    if (size > largest) continue;
+    if (size > largest || (evenOnly && size % 2 == 1)) continue;
     const QZSubSearch* search = QZGetRingSizePattern(size);
     if (search != nullptr && search->SingleMatch(mol)) return true;
   }

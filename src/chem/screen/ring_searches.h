@@ -66,7 +66,8 @@ bool QZScreenHasRingOfSize(const QZMolBase& target, unsigned n, QZSystem::QZBitV
 
 // Whether the molecule has a ring of one of the sizes. atomParts holds a part number per
 // atom index (1..partCount for ring atoms, 0 otherwise, as QZDetermineRingSystems numbers
-// them); sizes larger than the largest part are not searched.
+// them); sizes larger than the largest part are not searched, nor odd sizes when the ring
+// bonds form a bipartite graph (all its cycles are even).
 bool QZScreenHasRingOfSizes(const QZMolBase& mol, unsigned partCount, std::span<const unsigned> atomParts,
                             std::span<const unsigned> sizes);
 

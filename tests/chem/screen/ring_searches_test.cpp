@@ -278,6 +278,22 @@ TEST(RingSearches, RingOfSizesWithinRingSystems) {
   EXPECT_FALSE(QZScreenHasRingOfSizes(*indane, indaneCount, indaneParts, bigRings));
   const unsigned nine[] = {31, 9};
   EXPECT_TRUE(QZScreenHasRingOfSizes(*indane, indaneCount, indaneParts, nine));
+  // Bipartite ring bonds have no odd cycle: anthracene's fourteen-ring is found, and odd
+  // sizes are not searched for; azulene's rings are odd.
+  const struct {
+    const char* smiles;
+    std::vector<unsigned> sizes;
+    bool found;
+  } cases[] = {{"c1ccc2cc3ccccc3cc2c1", {11, 13, 14}, true},
+               {"c1ccc2cc3ccccc3cc2c1", {11, 13}, false},
+               {"c1ccc2cccc2cc1", {7}, true},
+               {"c1ccc2cccc2cc1", {9}, false}};
+  for (const auto& c : cases) {
+    const auto mol = ScreenMolecule(c.smiles);
+    std::vector<unsigned> molParts(mol->GetMaxAtomIdx() + 1u);
+    const unsigned molCount = QZDetermineRingSystems(*mol, molParts.data());
+    EXPECT_EQ(QZScreenHasRingOfSizes(*mol, molCount, molParts, c.sizes), c.found) << c.smiles;
+  }
 }
 
 }  // namespace
