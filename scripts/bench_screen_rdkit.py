@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Times RDKit's Chem.PatternFingerprint (2048 bits) on the molecules that
 bench/screen_bench.cpp screens: each first_5K molecule, and each structure of its hard
-family (honeycomb flakes, coronene, cubane, a chain of 5000 carbons) alone.
+family (honeycomb flakes, coronene, cubane) alone.
 
 Benchmark only: RDKit is a peer for comparison, never a dependency of the toolkit.
 The molecules are read before timing; rates are per processor second (as the benchmark
@@ -40,7 +40,8 @@ def structures():
         yield f"flake{rows}x{columns}", flake(rows, columns)
     yield "coronene", Chem.MolFromSmiles("c1cc2ccc3ccc4ccc5ccc6ccc1c7c2c3c4c5c67")
     yield "cubane", Chem.MolFromSmiles("C12C3C4C1C5C2C3C45")
-    yield "chain5000", Chem.MolFromSmiles("C" * 5000)
+    # The benchmark's chain of 5000 carbons is left out: one fingerprint of it took RDKit
+    # minutes.
 
 
 def main():
