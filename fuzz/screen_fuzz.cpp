@@ -4,8 +4,8 @@
 // as it prepares queries. When the matcher finds the query in the prepared molecule, every
 // bit of the query's screen must be in the molecule's: the run aborts otherwise.
 //
-// Molecules are kept small (the ring searches of a screen grow with the rings of the
-// molecule) and queries of many disconnected parts are screened but not matched (such a
+// Molecules of more than 60 atoms are skipped (the ring searches of a screen grow with the
+// rings of the molecule; suggested -max_len 300) and queries of many disconnected parts are screened but not matched (such a
 // search may visit every arrangement of the molecule's atoms).
 
 #include <cstddef>
