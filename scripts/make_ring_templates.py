@@ -140,6 +140,66 @@ def tricyclics():
     ]
 
 
+def graph_smiles(n, edges):
+    """SMILES of a connected carbon skeleton given as atom count and single bonds."""
+    adj = adjacency(n, edges)
+    parent = {0: None}
+    children = {v: [] for v in range(n)}
+
+    def grow(v):
+        for w in sorted(adj[v]):
+            if w not in parent:
+                parent[w] = v
+                children[v].append(w)
+                grow(w)
+
+    grow(0)
+    digits = {v: "" for v in range(n)}
+    label = 0
+    for i, j in edges:
+        if parent.get(j) == i or parent.get(i) == j:
+            continue
+        label += 1
+        text = str(label) if label < 10 else "%%%d" % label
+        digits[i] += text
+        digits[j] += text
+
+    def write(v):
+        out = "C" + digits[v]
+        kids = children[v]
+        for c in kids[:-1]:
+            out += "(" + write(c) + ")"
+        return out + (write(kids[-1]) if kids else "")
+
+    return write(0)
+
+
+def fused_bridged():
+    """Small bridged bicyclics with a five- or six-ring fused on each of their bonds."""
+    out = []
+    for a, b, c in [(2, 2, 1), (2, 2, 2), (3, 2, 1), (3, 3, 1), (3, 2, 2), (2, 1, 1)]:
+        # bridgeheads 0 and 1; bridges of a, b and c atoms between them
+        n, edges = 2, []
+        for length in (a, b, c):
+            prev = 0
+            for _ in range(length):
+                edges.append((prev, n))
+                prev = n
+                n += 1
+            edges.append((prev, 1))
+        for i, j in edges:
+            for size in (5, 6):
+                m, more = n, list(edges)
+                prev = i
+                for _ in range(size - 2):
+                    more.append((prev, m))
+                    prev = m
+                    m += 1
+                more.append((prev, j))
+                out.append(graph_smiles(m, more))
+    return out
+
+
 def cis_trans_rings():
     """Rings of 8 to 16 carbons with one, two or three cis/trans double bonds, every
     combination of cis and trans."""
@@ -765,7 +825,7 @@ def main():
     ap.add_argument("--jobs", type=int, default=3)
     ap.add_argument("--cache", help="a JSON file keeping refined drawings between runs")
     args = ap.parse_args()
-    smiles = ["c1ccccc1", "c1ccc2ccccc2c1"] + CAGES + bicyclics() + spiros() + tricyclics() + cis_trans_rings()
+    smiles = ["c1ccccc1", "c1ccc2ccccc2c1"] + CAGES + bicyclics() + spiros() + tricyclics() + fused_bridged() + cis_trans_rings()
     if not args.no_harvest:
         smiles += harvest()
     systems = run_tool(args.build, smiles)
