@@ -1,19 +1,29 @@
 #!/usr/bin/env python3
 """Builds the ring template table, src/chem/depict/ring_template_table.cpp.
 
-Ring systems come from systematic sets (bridged bicyclics, cages, spiro systems, a few
-crowded skeletons, rings of 8 to 16 atoms with cis/trans ring double bonds) and from
-harvested molecules (the WEHI set and a ChEMBL sample of rdkit-data, and the CML files of
-chemical-structures-data read with Open Babel, when installed). Each system is normalised
-and keyed by our own library (examples/ring_system_keys), which also draws it with the
-polygon rules; a system with a cis/trans ring double bond in a ring of more than 7 atoms
-also gets its stereo key (flavour 80). A system enters the table when the polygon drawing
-is not clean (a non-bonded pair closer than 0.5, a crossing, or a cis/trans bond drawn on
-the wrong side) and a refined drawing with every bond within 1% of 1.0, no pair closer
-than 0.3, every cis/trans bond drawn right and fewer faults (close pairs, crossings and
-bad bonds counted together) is found. Benzene (a unit hexagon with a vertex at the top and
-the bottom), naphthalene, the steroid skeleton and all-cis cyclonona-1,4,7-triene always
-enter (FORCED), drawn as polygons.
+Ring systems come from systematic sets (bridged bicyclics, the same with a five- or
+six-ring fused on a bond, cages, spiro systems, a few crowded skeletons, rings of 8 to 16
+atoms with cis/trans ring double bonds) and from harvested molecules (the WEHI set and a
+ChEMBL sample of rdkit-data, and the CML files of chemical-structures-data read with Open
+Babel, when installed). Each system is normalised and keyed by our own library
+(examples/ring_system_keys), which also draws it with the polygon rules; a system with a
+cis/trans ring double bond in a ring of more than 7 atoms also gets its stereo key
+(flavour 80).
+
+A system is refined when its polygon drawing is not clean (a non-bonded pair closer than
+0.5, a crossing, or a cis/trans bond on the wrong side) or cannot place the substituents
+of some harvested molecule (a system no molecule substitutes stands for one substituent on
+each atom in turn). Substituents are unit stubs in the widest gap of their atom's ring
+bonds. The table takes the best of: no template, the polygon drawing with flags, and the
+refined drawings with or without flags; ranked by cis/trans bonds drawn wrong, coincident
+atoms, harvested molecules left unclean, then faults (close pairs, crossings and bad bonds).
+A template needs every bond within 1% of 1.0, no pair closer than 0.3 and every cis/trans
+bond right under each automorphism that keeps the double bonds (the look-up's canonical
+order does not see cis/trans). Flags (weight -2 where a lone substituent cannot be placed,
++2 on the positions of its orbit where it can) are kept only where they make more
+molecules drawable, and never on stereo keys. Benzene (a unit hexagon with a vertex at the
+top and the bottom), naphthalene, the steroid skeleton and all-cis cyclonona-1,4,7-triene
+always enter (FORCED), drawn as polygons.
 
 Only ring systems enter; the layout's own evaluation sets (the NCI sample, PubChem's 200,
 the NCI SD sample and the egfr, cdk2 and bzr sets) are never read here.
@@ -21,10 +31,8 @@ the NCI SD sample and the egfr, cdk2 and bzr sets) are never read here.
 Refinement is our own: from the polygon drawing, noisy copies of it, random points,
 barycentric embeddings with a ring as the outer face and projections of a spectral 3D
 embedding, minimise bond-length, angle, non-bonded repulsion and cis/trans side terms by
-gradient descent in phases of growing bond stiffness; every candidate is scaled to median bond 1, centred
-and ranked (coincident atoms, close pairs, bad bonds, crossings, closest pair, energy);
-the best is kept (a wrong cis/trans side ranks after everything else). No flags
-are written.
+gradient descent in phases of growing bond stiffness; every candidate is scaled to median
+bond 1 and centred. Drawings already in the table stay candidates.
 
 Keys of systems kept with close pairs or crossings (cages that cannot be drawn flat with
 unit bonds) are written to tests/data/ring_template_exceptions.txt.
