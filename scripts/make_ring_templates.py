@@ -792,7 +792,8 @@ def choose(key, entry, refined):
     autos = automorphisms(n, bonds) if entry["instances"] else [tuple(range(n))]
     if len(autos) >= 1024:
         print("automorphism limit reached: %s" % key, file=sys.stderr)
-    weight = max(entry["count"], 1)
+    # a drawing that is not clean itself leaves every molecule with the system unclean
+    weight = max(entry["count"], sum(entry["instances"].values()), 1)
 
     def cost(x, s, flags):
         unclean = weight if not clean(s) else failing_molecules(x, entry, flags, autos)
