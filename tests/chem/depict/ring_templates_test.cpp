@@ -448,6 +448,36 @@ TEST(RingSystemSourceTests, BridgedAndCagedMoleculesHaveNoCoincidentAtoms) {
   }
 }
 
+// Flagged templates: a lone methyl on a position of weight -2 is moved by the look-up's
+// automorphism choice to a position where it has room, so the whole drawing is clean.
+TEST(RingSystemSourceTests, FlagsMoveALoneSubstituentWhereItHasRoom) {
+  const auto entries = QZRingTemplateEntries();
+  const auto flags = QZRingTemplateFlags();
+  int tried = 0;
+  for (const auto& entry : entries) {
+    if (entry.flagStart < 0) continue;
+    const std::string key = entry.smiles;
+    auto probe = FromSmiles(key);
+    const std::size_t n = probe->NumAtoms();
+    for (std::size_t p = 0; p < n; ++p) {
+      if (flags[static_cast<std::size_t>(entry.flagStart) + p] != -2) continue;
+      ++tried;
+      auto mol = FromSmiles(key);
+      QZCanonicalizeAtomOrder(*mol);
+      QZAtomBase* atom = Testing::Atoms(*mol)[p];
+      QZAtomBase* methyl = mol->NewAtom(6);
+      mol->NewBond(atom, methyl, 1);
+      atom->SetImplicitHCount(atom->GetImplicitHCount() > 0 ? atom->GetImplicitHCount() - 1 : 0);
+      methyl->SetImplicitHCount(3);
+      ASSERT_TRUE(QZGenerate2DCoords(*mol, false)) << key;
+      const Quality q = Measure(Positions(*mol), BondPositions(*mol));
+      EXPECT_GE(q.closest, 0.5) << key << " position " << p;
+      EXPECT_EQ(q.crossings, 0) << key << " position " << p;
+    }
+  }
+  EXPECT_GT(tried, 0);
+}
+
 // Every stereo key of the table drawn by the whole layout: the look-up keeps the cis/trans
 // ring double bonds, and the drawing shows each one as stored.
 TEST(RingSystemSourceTests, CisTransRingsOfTheTableAreDrawnAsStored) {
