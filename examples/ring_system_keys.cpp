@@ -8,9 +8,15 @@
 // Reads one SMILES per line (anything after the first space or tab is ignored) and
 // prints one line per ring system, tab-separated:
 //
-//   line number, key, template index (-1 when none), atom count, bonds "i-j" separated
-//   by ';' (positions in canonical order), polygon drawing "x,y" per atom separated by
-//   ';', and per atom the number of its substituents in the input molecule, ','-separated
+//   line number, key, template index (-1 when none), atom count, bonds "i-j" ("i=j" for
+//   a double bond) separated by ';' (positions in canonical order), polygon drawing "x,y"
+//   per atom separated by ';', and per atom the number of its substituents in the input
+//   molecule, ','-separated
+//
+// A system that keeps a cis/trans ring double bond in a ring of more than 7 atoms gets a
+// second line for its stereo key (flavour 80), with an eighth field: its cis/trans bonds
+// as "n1-b-e-n2:value" (3 cis, 4 trans), n1 and n2 the first other neighbours of the
+// bond's ends b and e, separated by ';'.
 //
 // A line that does not parse prints the line number and "error".
 
@@ -34,6 +40,7 @@
 #include "chem/perceive/canon_rank.h"
 #include "chem/perceive/rings.h"
 #include "chem/smiles/read_smiles.h"
+#include "chem/smiles/write_smiles.h"
 #include "system/error_handler.h"
 
 namespace {
@@ -57,15 +64,18 @@ void DrawWithPolygons(QZMolBase& mol) {
   QZWrite2DCoords(layout);
 }
 
-void PrintSystem(unsigned line, QZMolBase& mol, QZMolBase& copy, const std::vector<unsigned>& origin) {
-  std::vector<unsigned> substituents;
-  std::vector<const QZAtomBase*> sources(mol.GetMaxAtomIdx(), nullptr);
-  for (std::unique_ptr<QZAtomIter> it(mol.GetAtoms()); it->IsValid(); it->Next())
-    sources[it->Target()->GetIdx()] = it->Target();
-  for (std::unique_ptr<QZAtomIter> it(copy.GetAtoms()); it->IsValid(); it->Next())
-    it->Target()->SetMapIdx(origin[it->Target()->GetIdx()]);
-  std::string key;
-  const int index = QZFindRingTemplate(copy, key);
+// The first neighbour of atom a other than atom b.
+QZAtomBase* OtherNeighbour(const QZAtomBase& a, const QZAtomBase& b) {
+  for (std::unique_ptr<QZAtomIter> it(a.GetAtoms()); it->IsValid(); it->Next())
+    if (it->Target() != &b) return it->Target();
+  return nullptr;
+}
+
+// Prints the normalised system in canonical order: key, index, atoms, bonds (a double
+// bond as "i=j"), polygon drawing, substituents, and for a stereo key its cis/trans
+// bonds as "n1-b-e-n2:value" (3 cis, 4 trans) over their ends' first other neighbours.
+void PrintNormalised(unsigned line, const std::vector<const QZAtomBase*>& sources, QZMolBase& copy,
+                     const std::string& key, int index, bool stereo) {
   QZCanonicalizeAtomOrder(copy);
   std::vector<QZAtomBase*> atoms;
   for (std::unique_ptr<QZAtomIter> it(copy.GetAtoms()); it->IsValid(); it->Next()) atoms.push_back(it->Target());
@@ -78,24 +88,58 @@ void PrintSystem(unsigned line, QZMolBase& mol, QZMolBase& copy, const std::vect
   std::vector<unsigned> position(copy.GetMaxAtomIdx(), 0);
   for (unsigned k = 0; k < atoms.size(); ++k) position[atoms[k]->GetIdx()] = k;
   std::string bonds;
+  std::string cisTrans;
   for (std::unique_ptr<QZBondIter> it(copy.GetBonds()); it->IsValid(); it->Next()) {
+    QZBondBase& bond = *it->Target();
+    QZAtomBase* b = bond.GetBeginAtom();
+    QZAtomBase* e = bond.GetEndAtom();
     bonds += bonds.empty() ? "" : ";";
-    bonds += std::to_string(position[it->Target()->GetBeginAtom()->GetIdx()]) + "-" +
-             std::to_string(position[it->Target()->GetEndAtom()->GetIdx()]);
+    bonds += std::to_string(position[b->GetIdx()]) + (bond.GetOrder() == 2 ? "=" : "-") +
+             std::to_string(position[e->GetIdx()]);
+    if (!stereo || bond.GetOrder() != 2 || !bond.HasStereoSpecified(64)) continue;
+    QZAtomBase* n1 = OtherNeighbour(*b, *e);
+    QZAtomBase* n2 = OtherNeighbour(*e, *b);
+    if (n1 == nullptr || n2 == nullptr) continue;
+    cisTrans += cisTrans.empty() ? "" : ";";
+    cisTrans += std::to_string(position[n1->GetIdx()]) + "-" + std::to_string(position[b->GetIdx()]) + "-" +
+                std::to_string(position[e->GetIdx()]) + "-" + std::to_string(position[n2->GetIdx()]) + ":" +
+                std::to_string(bond.GetStereo({n1, n2}, 64));
   }
   QZGraphMol drawn(copy);
   DrawWithPolygons(*drawn);
   std::string xy;
   char buffer[64];
-  std::vector<QZAtomBase*> drawnAtoms;
   for (std::unique_ptr<QZAtomIter> it(drawn->GetAtoms()); it->IsValid(); it->Next()) {
     double p[3];
     drawn->GetCoords(it->Target(), p);
     std::snprintf(buffer, sizeof buffer, "%s%.5f,%.5f", xy.empty() ? "" : ";", p[0], p[1]);
     xy += buffer;
   }
-  std::printf("%u\t%s\t%d\t%zu\t%s\t%s\t%s\n", line, key.c_str(), index, atoms.size(), bonds.c_str(), xy.c_str(),
+  std::printf("%u\t%s\t%d\t%zu\t%s\t%s\t%s", line, key.c_str(), index, atoms.size(), bonds.c_str(), xy.c_str(),
               subs.c_str());
+  if (stereo) std::printf("\t%s", cisTrans.c_str());
+  std::printf("\n");
+}
+
+// One line for the system's key, and one more for its stereo key when a cis/trans ring
+// double bond of a ring larger than 7 survives the normalisation.
+void PrintSystem(unsigned line, QZMolBase& mol, QZMolBase& copy, const std::vector<unsigned>& origin) {
+  std::vector<const QZAtomBase*> sources(mol.GetMaxAtomIdx(), nullptr);
+  for (std::unique_ptr<QZAtomIter> it(mol.GetAtoms()); it->IsValid(); it->Next())
+    sources[it->Target()->GetIdx()] = it->Target();
+  for (std::unique_ptr<QZAtomIter> it(copy.GetAtoms()); it->IsValid(); it->Next())
+    it->Target()->SetMapIdx(origin[it->Target()->GetIdx()]);
+  QZGraphMol stereoCopy(copy);
+  std::string key;
+  const int index = QZFindRingTemplate(copy, key);
+  PrintNormalised(line, sources, copy, key, index, false);
+  // The stereo key as the look-up writes it: every atom carbon, flavour 80.
+  if (!QZNormalizeRingSystemBonds(*stereoCopy)) return;
+  QZNormalizeRingSystemAtoms(*stereoCopy);
+  if (QZNitrogenToCarbon(*stereoCopy)) QZAllAtomsToCarbon(*stereoCopy);
+  std::string stereoKey;
+  QZWriteSmiles(stereoKey, *stereoCopy, 80);
+  PrintNormalised(line, sources, *stereoCopy, stereoKey, QZLookupRingTemplate(stereoKey), true);
 }
 
 }  // namespace

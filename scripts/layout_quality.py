@@ -8,9 +8,12 @@ shared atom whose segments properly cross; a molecule is clean without overlap a
 crossing. The spread of bond lengths is reported apart, and the time per molecule
 (p50, p99, max). A peer that is not installed is left out.
 
-Sets: the NCI sample and the WEHI set of rdkit-data, PubChem's 200 of its DbCLI test data
-(turned into SMILES with RDKit), and tests/data/layout_hard.smi (the molecules of the NCI
-sample that no peer draws cleanly; rewrite it with --write-hard).
+Sets: the NCI sample of rdkit-data (nci), its SD sample of 200 (first200), PubChem's 200
+of its DbCLI test data (pubchem), the egfr, cdk2 and bzr sets of its contributions and
+projects (SD files turned into SMILES with RDKit), and tests/data/layout_hard.smi (hard:
+the molecules of the NCI sample that no peer draws cleanly; rewrite it with --write-hard).
+These are never harvested for the ring templates (scripts/make_ring_templates.py); the
+WEHI set (wehi) is, so its figures are not an independent measure.
 
 With --stereo, on the molecules with stereo of tests/data/layout_stereo_rdkit.txt
 (PubChem examples and isomeric SMILES of 3D SD files, with RDKit's canonical SMILES):
@@ -18,7 +21,8 @@ how many drawings the stereocentre and the cis/trans repairs moved, overlaps bef
 after repair, and SD records written by examples/convert (drawn, with wedges) read by
 RDKit, beside RDKit's own Compute2DCoords + WedgeMolBonds + SD round trip.
 
-Usage: layout_quality.py BUILD_DIR [--limit N] [--sets nci,wehi,pubchem,hard] [--write-hard] [--stereo]
+Usage: layout_quality.py BUILD_DIR [--limit N] [--sets nci,first200,pubchem,egfr,cdk2,bzr,hard,wehi]
+                         [--write-hard] [--stereo]
 (run with the system python, where the peers are installed: /usr/bin/python3)
 """
 
@@ -33,6 +37,13 @@ import time
 NCI = "/usr/share/RDKit/Data/NCI/first_5K.smi"
 WEHI = "/usr/share/RDKit/Data/Pains/test_data/wehi_mols.csv"
 PUBCHEM = "/usr/share/RDKit/Projects/DbCLI/testData/pubchem.200.sdf"
+SD_SETS = {
+    "pubchem": PUBCHEM,
+    "first200": "/usr/share/RDKit/Data/NCI/first_200.props.sdf",
+    "egfr": "/usr/share/RDKit/Contrib/PBF/testData/egfr.sdf",
+    "cdk2": "/usr/share/RDKit/Contrib/Fastcluster/testdata/cdk2.sdf",
+    "bzr": "/usr/share/RDKit/Projects/DbCLI/testData/bzr.sdf",
+}
 HERE = os.path.dirname(os.path.abspath(__file__))
 HARD = os.path.join(HERE, "..", "tests", "data", "layout_hard.smi")
 STEREO = os.path.join(HERE, "..", "tests", "data", "layout_stereo_rdkit.txt")
@@ -43,9 +54,10 @@ def read_set(name, limit):
         smiles = [line.split()[0] for line in open(NCI) if line.strip()]
     elif name == "wehi":
         smiles = [line.split('","')[0].strip('"') for line in open(WEHI) if line.strip()]
-    elif name == "pubchem":
-        from rdkit import Chem
-        smiles = [Chem.MolToSmiles(m) for m in Chem.SDMolSupplier(PUBCHEM) if m is not None]
+    elif name in SD_SETS:
+        from rdkit import Chem, RDLogger
+        RDLogger.DisableLog("rdApp.*")
+        smiles = [Chem.MolToSmiles(m) for m in Chem.SDMolSupplier(SD_SETS[name]) if m is not None]
     elif name == "hard":
         smiles = [line.split()[0] for line in open(HARD) if line.strip() and not line.startswith("#")]
     else:
@@ -238,7 +250,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("build")
     parser.add_argument("--limit", type=int, default=0)
-    parser.add_argument("--sets", default="nci,wehi,pubchem,hard")
+    parser.add_argument("--sets", default="nci,first200,pubchem,egfr,cdk2,bzr,hard")
     parser.add_argument("--write-hard", action="store_true")
     parser.add_argument("--stereo", action="store_true")
     args = parser.parse_args()

@@ -20,6 +20,7 @@
 #include "chem/depict/layout_ring_systems.h"
 #include "chem/perceive/canon_rank.h"
 #include "chem/perceive/rings.h"
+#include "chem/perceive/stereo_depiction.h"
 #include "chem/smiles/write_smiles.h"
 #include "layout_fixture.h"
 #include "system/error_handler.h"
@@ -143,8 +144,10 @@ TEST(RingTemplateTableTests, KeysAreSortedAndUnique) {
 TEST(RingTemplateTableTests, EveryEntryIsItsOwnNormalisedKeyWithCleanGeometry) {
   const auto entries = QZRingTemplateEntries();
   const auto coords = QZRingTemplateCoords();
+  const auto flags = QZRingTemplateFlags();
   const std::set<std::string> exceptions = ExceptionKeys();
-  std::map<std::int32_t, std::size_t> runs;  // coordinate start -> atom count
+  std::map<std::int32_t, std::size_t> runs;       // coordinate start -> atom count
+  std::map<std::int32_t, std::size_t> flagRuns;  // flag start -> atom count
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const std::string key = entries[i].smiles;
     SCOPED_TRACE(key);
@@ -160,12 +163,26 @@ TEST(RingTemplateTableTests, EveryEntryIsItsOwnNormalisedKeyWithCleanGeometry) {
     ASSERT_LE(static_cast<std::size_t>(entries[i].coordStart) + 2 * n, coords.size());
     const auto [run, fresh] = runs.emplace(entries[i].coordStart, n);
     EXPECT_TRUE(fresh || run->second == n);
+    // Flags, where present: one byte per atom, some weight or inside bit set.
+    if (entries[i].flagStart >= 0) {
+      ASSERT_LE(static_cast<std::size_t>(entries[i].flagStart) + n, flags.size());
+      const auto [flagRun, freshFlags] = flagRuns.emplace(entries[i].flagStart, n);
+      EXPECT_TRUE(freshFlags || flagRun->second == n);
+      bool any = false;
+      for (std::size_t k = 0; k < n; ++k) any = any || flags[entries[i].flagStart + k] != 0;
+      EXPECT_TRUE(any);
+    }
 
     QZApplyRingTemplate(*mol, static_cast<int>(i), nullptr);
     const std::vector<XY> xy = Positions(*mol);
     for (std::size_t k = 0; k < n; ++k) {
       EXPECT_FLOAT_EQ(static_cast<float>(xy[k].x), coords[entries[i].coordStart + 2 * k]);
       EXPECT_FLOAT_EQ(static_cast<float>(xy[k].y), coords[entries[i].coordStart + 2 * k + 1]);
+    }
+    // A stereo key keeps its cis/trans ring double bonds: the drawing must show them.
+    if (key.find_first_of("/\\") != std::string::npos) {
+      mol->SetDimension(2);
+      EXPECT_TRUE(QZHasCorrectBondStereoDepiction(*mol));
     }
     const auto bonds = BondPositions(*mol);
     for (auto [a, b] : bonds) EXPECT_NEAR(Dist(xy[a], xy[b]), 1.0, 0.01) << a << "-" << b;
@@ -184,6 +201,12 @@ TEST(RingTemplateTableTests, EveryEntryIsItsOwnNormalisedKeyWithCleanGeometry) {
     next = static_cast<std::size_t>(start) + 2 * n;
   }
   EXPECT_EQ(next, coords.size());
+  next = 0;
+  for (const auto& [start, n] : flagRuns) {
+    EXPECT_EQ(static_cast<std::size_t>(start), next);
+    next = static_cast<std::size_t>(start) + n;
+  }
+  EXPECT_EQ(next, flags.size());
 }
 
 TEST(RingTemplateTableTests, LookupFindsEveryKeyAndMissesShorterOnes) {
@@ -423,6 +446,51 @@ TEST(RingSystemSourceTests, BridgedAndCagedMoleculesHaveNoCoincidentAtoms) {
     const Quality q = Measure(xy, BondPositions(*mol));
     EXPECT_GE(q.closest, 0.3) << smiles;
   }
+}
+
+// Flagged templates: a lone methyl on a position of weight -2 is moved by the look-up's
+// automorphism choice to a position where it has room, so the whole drawing is clean.
+TEST(RingSystemSourceTests, FlagsMoveALoneSubstituentWhereItHasRoom) {
+  const auto entries = QZRingTemplateEntries();
+  const auto flags = QZRingTemplateFlags();
+  int tried = 0;
+  for (const auto& entry : entries) {
+    if (entry.flagStart < 0) continue;
+    const std::string key = entry.smiles;
+    auto probe = FromSmiles(key);
+    const std::size_t n = probe->NumAtoms();
+    for (std::size_t p = 0; p < n; ++p) {
+      if (flags[static_cast<std::size_t>(entry.flagStart) + p] != -2) continue;
+      ++tried;
+      auto mol = FromSmiles(key);
+      QZCanonicalizeAtomOrder(*mol);
+      QZAtomBase* atom = Testing::Atoms(*mol)[p];
+      QZAtomBase* methyl = mol->NewAtom(6);
+      mol->NewBond(atom, methyl, 1);
+      atom->SetImplicitHCount(atom->GetImplicitHCount() > 0 ? atom->GetImplicitHCount() - 1 : 0);
+      methyl->SetImplicitHCount(3);
+      ASSERT_TRUE(QZGenerate2DCoords(*mol, false)) << key;
+      const Quality q = Measure(Positions(*mol), BondPositions(*mol));
+      EXPECT_GE(q.closest, 0.5) << key << " position " << p;
+      EXPECT_EQ(q.crossings, 0) << key << " position " << p;
+    }
+  }
+  EXPECT_GT(tried, 0);
+}
+
+// Every stereo key of the table drawn by the whole layout: the look-up keeps the cis/trans
+// ring double bonds, and the drawing shows each one as stored.
+TEST(RingSystemSourceTests, CisTransRingsOfTheTableAreDrawnAsStored) {
+  int stereoKeys = 0;
+  for (const auto& entry : QZRingTemplateEntries()) {
+    const std::string key = entry.smiles;
+    if (key.find_first_of("/\\") == std::string::npos) continue;
+    ++stereoKeys;
+    auto mol = FromSmiles(key);
+    ASSERT_TRUE(QZGenerate2DCoords(*mol, false)) << key;
+    EXPECT_TRUE(QZHasCorrectBondStereoDepiction(*mol)) << key;
+  }
+  EXPECT_GT(stereoKeys, 0);
 }
 
 }  // namespace
