@@ -240,15 +240,16 @@ QZMacrocycleShapeChoice QZChooseMacrocycleShape(unsigned n, std::span<const QZRi
   return choice;
 }
 
-bool QZLayoutMacrocycle(QZMolBase& mol) {
+QZMacrocycleOutcome QZLayoutMacrocycleOutcome(QZMolBase& mol) {
+  using enum QZMacrocycleOutcome;
   const std::vector<QZAtomBase*> atoms = QZSystem::QZDrainIter(mol.GetAtoms());
   const unsigned count = static_cast<unsigned>(atoms.size());
-  if (count < kSmallestMacrocycle) return false;
+  if (count < kSmallestMacrocycle) return TooFewAtoms;
   QZAssignRingFlags(mol);
   // The smallest large ring; a molecule whose large rings all exceed 64 atoms is refused
   // without looking further.
   const unsigned n = QZSmallestMacrocycleSize(mol, kLargestMacrocycle);
-  if (n < kSmallestMacrocycle) return false;
+  if (n < kSmallestMacrocycle) return NoLargeRing;
 
   // Start on an atom of a plain stretch of the ring where there is one.
   const QZAtomBase* start = nullptr;
@@ -263,7 +264,7 @@ bool QZLayoutMacrocycle(QZMolBase& mol) {
   }
   if (start == nullptr) start = anyOnRing;
   std::vector<QZAtomBase*> ring;
-  if (!QZFindRingPath(start, n, ring) || ring.size() != n) return false;
+  if (!QZFindRingPath(start, n, ring) || ring.size() != n) return NoRingPath;
   std::vector<std::uint8_t> inMacrocycle(mol.GetMaxAtomIdx(), 0);
   for (const QZAtomBase* atom : ring) inMacrocycle[atom->GetIdx()] = 1;
 
@@ -274,7 +275,7 @@ bool QZLayoutMacrocycle(QZMolBase& mol) {
     for (const QZAtomBase* nbr : QZSystem::QZDrainIter(atom->GetAtoms())) {
       if (inMacrocycle[nbr->GetIdx()] != 0) continue;
       for (unsigned l = kSmallestMacrocycle; l <= largest; ++l)
-        if (QZAtomIsInRingOfSize(*nbr, l)) return false;
+        if (QZAtomIsInRingOfSize(*nbr, l)) return LargeRingJunction;
     }
   }
 
@@ -284,9 +285,9 @@ bool QZLayoutMacrocycle(QZMolBase& mol) {
   QZMacrocycleProfile profile;
   QZMakeMacrocycleProfile(ring, profile);
   const QZMacrocycleShapeChoice choice = QZChooseMacrocycleShape(n, records, profile);
-  if (!choice.found) return false;
+  if (!choice.found) return NoShape;
   const std::vector<QZHexVertex> outline = choice.shape.Outline();
-  if (outline.size() != n) return false;
+  if (outline.size() != n) return NoShape;
   const std::vector<int> corners = choice.shape.CornerProfile(outline);
 
   // The macrocycle on the outline.
@@ -373,7 +374,22 @@ bool QZLayoutMacrocycle(QZMolBase& mol) {
     const float xyz[3] = {points[a].x, points[a].y, 0.0f};
     mol.SetCoords(byIdx[placed[a]], xyz);
   }
-  return m == count;
+  return m == count ? Done : Unplaced;
+}
+
+bool QZLayoutMacrocycle(QZMolBase& mol) { return QZLayoutMacrocycleOutcome(mol) == QZMacrocycleOutcome::Done; }
+
+const char* QZMacrocycleOutcomeName(QZMacrocycleOutcome outcome) {
+  switch (outcome) {
+    case QZMacrocycleOutcome::Done: return "done";
+    case QZMacrocycleOutcome::TooFewAtoms: return "too few atoms";
+    case QZMacrocycleOutcome::NoLargeRing: return "no ring of 9 to 64 atoms";
+    case QZMacrocycleOutcome::NoRingPath: return "no ring path";
+    case QZMacrocycleOutcome::LargeRingJunction: return "large ring off a junction of large rings";
+    case QZMacrocycleOutcome::NoShape: return "no shape fits";
+    case QZMacrocycleOutcome::Unplaced: return "atoms left without a position";
+  }
+  return "unknown";
 }
 
 bool QZHasMacrocycle(const QZMolBase& mol, unsigned n) {

@@ -87,6 +87,19 @@ QZMacrocycleShapeChoice QZChooseMacrocycleShape(unsigned n, std::span<const QZRi
 // bond lengths. Perceives ring flags when they are not.
 bool QZLayoutMacrocycle(QZMolBase& mol);
 
+// The same, telling where a layout stopped (for reports on sets of molecules).
+enum class QZMacrocycleOutcome {
+  Done,
+  TooFewAtoms,        // fewer than 9 atoms
+  NoLargeRing,        // no ring of 9 to 64 atoms
+  NoRingPath,         // the ring path of the large ring was not found
+  LargeRingJunction,  // a large ring hangs off a junction of large rings
+  NoShape,            // no shape fits the attached rings
+  Unplaced,           // some atoms got no position (written: the placed ones)
+};
+QZMacrocycleOutcome QZLayoutMacrocycleOutcome(QZMolBase& mol);
+const char* QZMacrocycleOutcomeName(QZMacrocycleOutcome outcome);
+
 // Whether the molecule holds a ring system of at least n atoms whose single non-aromatic
 // bonds (four or more) or aromatic bonds have no smaller ring than n atoms. Works on a
 // copy with aromaticity of the default model.

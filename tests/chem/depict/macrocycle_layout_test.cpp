@@ -231,16 +231,18 @@ TEST(MacrocycleLayoutTests, Refusals) {
   std::string seventy = "C1";
   for (int i = 0; i < 69; ++i) seventy += "C";
   seventy += "1";
-  const char* cases[] = {
-      "C1CCCCCCC1",                // 8 atoms
-      "C1CCCCC1CCCCCC",            // no ring of 9 or more
-      seventy.c_str(),             // only a ring above 64
-      "C12CCCCCCCCC1CCCCCCCC2",     // two rings of 10 sharing a bond
+  using enum QZMacrocycleOutcome;
+  const std::pair<const char*, QZMacrocycleOutcome> cases[] = {
+      {"C1CCCCCCC1", TooFewAtoms},
+      {"C1CCCCC1CCCCCC", NoLargeRing},
+      {seventy.c_str(), NoLargeRing},             // only a ring above 64
+      {"C12CCCCCCCCC1CCCCCCCC2", LargeRingJunction},  // two rings of 10 sharing a bond
   };
-  for (const char* smiles : cases) {
+  for (const auto& [smiles, outcome] : cases) {
     auto mol = FromSmiles(smiles);
     const auto before = AllCoords(*mol);
     const unsigned dimension = mol->GetDimension();
+    EXPECT_EQ(QZLayoutMacrocycleOutcome(*mol), outcome) << smiles;
     EXPECT_FALSE(QZLayoutMacrocycle(*mol)) << smiles;
     const auto after = AllCoords(*mol);
     for (std::size_t i = 0; i < before.size(); ++i) {
@@ -311,7 +313,7 @@ TEST(MacrocycleLayoutTests, SpiroRingLeavesAtomsUnplaced) {
   // A cyclopentane spiro at atom 6 of a ring of 12: one of its atoms at most gets an
   // outward point, the others none.
   auto mol = FromSmiles("C1CCCCCC2(CCCC2)CCCCC1");
-  EXPECT_FALSE(QZLayoutMacrocycle(*mol));
+  EXPECT_EQ(QZLayoutMacrocycleOutcome(*mol), QZMacrocycleOutcome::Unplaced);
   int placed = 0;
   for (const QZAtomBase* atom : Atoms(*mol)) {
     const Testing::Point p = Coords(*mol, atom->GetIdx());
