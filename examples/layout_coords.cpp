@@ -80,9 +80,12 @@ const char* MacrocycleFailure(const QZMolBase& mol) {
   for (unsigned i = 1; i <= count; ++i) {
     QZGraphMol system(1);
     inSystem.SetPart(static_cast<int>(i));
-    QZCopyMoleculeSubset(*system, *copy, inSystem, false, false);
+    std::vector<unsigned> origin(copy->GetMaxAtomIdx(), 0);
+    QZCopyMoleculeSubset(*system, *copy, inSystem, false, false, nullptr, nullptr, origin.data());
     if (!QZHasMacrocycle(*system, 9)) continue;
-    const QZMacrocycleOutcome outcome = QZLayoutMacrocycleOutcome(*system);
+    for (std::unique_ptr<QZAtomIter> it(system->GetAtoms()); it->IsValid(); it->Next())
+      it->Target()->SetMapIdx(origin[it->Target()->GetIdx()]);
+    const QZMacrocycleOutcome outcome = QZLayoutMacrocycleOutcome(*system, &*copy);
     if (outcome != QZMacrocycleOutcome::Done) return QZMacrocycleOutcomeName(outcome);
   }
   return "unknown";

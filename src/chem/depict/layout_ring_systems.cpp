@@ -166,7 +166,7 @@ bool QZLayout2DRingSystems(QZ2DLayout& layout, unsigned& root, float& dx, float&
     // then the ring dictionary (only while loaded), then the built-in templates.
     bool fromMacrocycle = false;
     if (macrocycles && QZHasMacrocycle(*copy, 9)) {
-      fromMacrocycle = QZLayoutMacrocycle(*copy);
+      fromMacrocycle = QZLayoutMacrocycle(*copy, &mol);
       failed = failed || !fromMacrocycle;
     }
     const QZ2DRingDictionary& dictionary = QZGet2DRingDictionary();

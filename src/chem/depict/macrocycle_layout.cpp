@@ -75,6 +75,19 @@ void Repel(std::vector<QZ2DPoint>& points, const std::vector<std::uint8_t>& fixe
   }
 }
 
+// The atoms of the source molecule that the ring's atoms were copied from (by map index).
+std::vector<QZAtomBase*> SourceAtoms(const QZMolBase& source, const std::vector<QZAtomBase*>& ring) {
+  std::vector<QZAtomBase*> byIdx(source.GetMaxAtomIdx(), nullptr);
+  for (QZAtomBase* atom : QZSystem::QZDrainIter(source.GetAtoms())) byIdx[atom->GetIdx()] = atom;
+  std::vector<QZAtomBase*> out;
+  for (const QZAtomBase* atom : ring) {
+    const unsigned idx = atom->GetMapIdx();
+    if (idx >= byIdx.size() || byIdx[idx] == nullptr) return ring;
+    out.push_back(byIdx[idx]);
+  }
+  return out;
+}
+
 }  // namespace
 
 void QZMakeMacrocycleProfile(std::span<QZAtomBase* const> ring, QZMacrocycleProfile& profile) {
@@ -240,7 +253,7 @@ QZMacrocycleShapeChoice QZChooseMacrocycleShape(unsigned n, std::span<const QZRi
   return choice;
 }
 
-QZMacrocycleOutcome QZLayoutMacrocycleOutcome(QZMolBase& mol) {
+QZMacrocycleOutcome QZLayoutMacrocycleOutcome(QZMolBase& mol, const QZMolBase* source) {
   using enum QZMacrocycleOutcome;
   const std::vector<QZAtomBase*> atoms = QZSystem::QZDrainIter(mol.GetAtoms());
   const unsigned count = static_cast<unsigned>(atoms.size());
@@ -283,7 +296,7 @@ QZMacrocycleOutcome QZLayoutMacrocycleOutcome(QZMolBase& mol) {
   std::vector<QZRingAttachment> records;
   QZCollectAttachedRings(mol, ring, n, attached, records);
   QZMacrocycleProfile profile;
-  QZMakeMacrocycleProfile(ring, profile);
+  QZMakeMacrocycleProfile(source != nullptr ? SourceAtoms(*source, ring) : ring, profile);
   const QZMacrocycleShapeChoice choice = QZChooseMacrocycleShape(n, records, profile);
   if (!choice.found) return NoShape;
   const std::vector<QZHexVertex> outline = choice.shape.Outline();
@@ -377,7 +390,9 @@ QZMacrocycleOutcome QZLayoutMacrocycleOutcome(QZMolBase& mol) {
   return m == count ? Done : Unplaced;
 }
 
-bool QZLayoutMacrocycle(QZMolBase& mol) { return QZLayoutMacrocycleOutcome(mol) == QZMacrocycleOutcome::Done; }
+bool QZLayoutMacrocycle(QZMolBase& mol, const QZMolBase* source) {
+  return QZLayoutMacrocycleOutcome(mol, source) == QZMacrocycleOutcome::Done;
+}
 
 const char* QZMacrocycleOutcomeName(QZMacrocycleOutcome outcome) {
   switch (outcome) {

@@ -85,7 +85,12 @@ QZMacrocycleShapeChoice QZChooseMacrocycleShape(unsigned n, std::span<const QZRi
 // it, or no fitting shape. When some atoms stay without a position (a spiro ring), the
 // placed ones are still written and the answer is false. Coordinates are (x, y, 0) in
 // bond lengths. Perceives ring flags when they are not.
-bool QZLayoutMacrocycle(QZMolBase& mol);
+//
+// A ring system copied out of a larger molecule has lost its substituents. With the
+// source molecule (each atom's map index naming the source atom it was copied from), the
+// heteroatoms and substituents that the shape search weighs are read from the source
+// atoms, so that substituents point out of the ring.
+bool QZLayoutMacrocycle(QZMolBase& mol, const QZMolBase* source = nullptr);
 
 // The same, telling where a layout stopped (for reports on sets of molecules).
 enum class QZMacrocycleOutcome {
@@ -97,7 +102,7 @@ enum class QZMacrocycleOutcome {
   NoShape,            // no shape fits the attached rings
   Unplaced,           // some atoms got no position (written: the placed ones)
 };
-QZMacrocycleOutcome QZLayoutMacrocycleOutcome(QZMolBase& mol);
+QZMacrocycleOutcome QZLayoutMacrocycleOutcome(QZMolBase& mol, const QZMolBase* source = nullptr);
 const char* QZMacrocycleOutcomeName(QZMacrocycleOutcome outcome);
 
 // Whether the molecule holds a ring system of at least n atoms whose single non-aromatic

@@ -378,6 +378,32 @@ TEST(MacrocycleDriverTests, SwitchSendsLargeRingsToTheMacrocycleLayout) {
   for (double length : BondLengths(*lactone)) EXPECT_NEAR(length, 1.0, 0.05);
 }
 
+TEST(MacrocycleDriverTests, SubstituentsPointOutOfTheRing) {
+  // The ring system alone has lost its substituents; the search weighs them in the
+  // molecule, so the hydrazone's nitrogen and the lactone's ethyl go to outward corners.
+  struct Case {
+    const char* smiles;
+    unsigned ringAtom, substituent;
+  };
+  const Case cases[] = {
+      {"N(N=C1CCCCCCCCCCC1)C(=O)c2ccc(cc2)C(=O)OC", 2, 1},
+      {"CCC1CCCCCCCCCCC(=O)O1", 2, 1},
+  };
+  for (const Case& c : cases) {
+    auto mol = FromSmiles(c.smiles);
+    ASSERT_TRUE(QZGenerate2DCoords(*mol, true)) << c.smiles;
+    QZAssignRingFlags(*mol);
+    double cx = 0, cy = 0, count = 0;
+    for (const QZAtomBase* atom : Atoms(*mol))
+      if (QZAtomIsInRingOfSize(*atom, 13) || QZAtomIsInRingOfSize(*atom, 14) || QZAtomIsInRingOfSize(*atom, 12))
+        cx += Coords(*mol, atom->GetIdx()).x, cy += Coords(*mol, atom->GetIdx()).y, ++count;
+    const Testing::Point centre{cx / count, cy / count, 0};
+    EXPECT_GT(Distance(Coords(*mol, c.substituent), centre), Distance(Coords(*mol, c.ringAtom), centre) + 0.5)
+        << c.smiles;
+    EXPECT_GT(ClosestApart(*mol), 0.5) << c.smiles;
+  }
+}
+
 TEST(MacrocycleDriverTests, FailureFailsTheWholeCallAndRestores) {
   // A spiro ring on the macrocycle, in a reaction with map indices, after a component
   // that lays out fine.
