@@ -4,6 +4,11 @@
 // counters: mean_ms, p99_ms and max_ms. scripts/bench_layout_rdkit.py times RDKit's
 // Compute2DCoords on the same SMILES the same way.
 //
+// The macrocycle set (tests/data/macrocycles.smi: molecules with a ring of 9 to 64
+// atoms) laid out with the macrocycle switch on, and off for comparison; the counter
+// slowest names the slowest molecule's line among the set's molecules.
+// `scripts/bench_layout_rdkit.py tests/data/macrocycles.smi` times RDKit on it.
+//
 // Large single molecules: a 500-residue peptide and a branched polymer of about 2,000
 // heavy atoms, both from SMILES.
 //
@@ -42,6 +47,7 @@ using namespace QZChem;
 
 constexpr const char* kNci = "/usr/share/RDKit/Data/NCI/first_5K.smi";
 constexpr const char* kStereo = QZ_SOURCE_DIR "/tests/data/layout_stereo_rdkit.txt";
+constexpr const char* kMacrocycles = QZ_SOURCE_DIR "/tests/data/macrocycles.smi";
 
 // The SMILES of a file: the first field of each line (SMILES files), or the second
 // tab-separated field (fixture files, whose comment lines start with '#').
@@ -73,29 +79,31 @@ std::vector<std::unique_ptr<QZGraphMolecule>> ReadMolecules(const std::string& p
   return out;
 }
 
-void BM_Layout2DSet(benchmark::State& state) {
-  const char* own = std::getenv("QZ_LAYOUT_BENCH_FILE");
-  const auto mols = ReadMolecules(own != nullptr ? own : kNci);
+// Lays the molecules out again and again, then times each one (best of three) for the
+// counters; slowest is the molecule's position in the set (from 1).
+void LayoutSet(benchmark::State& state, const std::vector<std::unique_ptr<QZGraphMolecule>>& mols, bool macrocycles) {
   if (mols.empty()) {
     state.SkipWithError("no molecules");
     return;
   }
   for (auto _ : state)
-    for (const auto& mol : mols) benchmark::DoNotOptimize(QZGenerate2DCoords(*mol, false));
+    for (const auto& mol : mols) benchmark::DoNotOptimize(QZGenerate2DCoords(*mol, macrocycles));
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(mols.size()));
 
-  // Per molecule: the best of three timed layouts.
   std::vector<double> ms;
   ms.reserve(mols.size());
+  std::size_t slowest = 0;
   for (const auto& mol : mols) {
     double best = 1e30;
     for (int round = 0; round < 3; ++round) {
       const auto start = std::chrono::steady_clock::now();
-      QZGenerate2DCoords(*mol, false);
+      QZGenerate2DCoords(*mol, macrocycles);
       best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
+    if (!ms.empty() && best > *std::max_element(ms.begin(), ms.end())) slowest = ms.size();
     ms.push_back(best);
   }
+  state.counters["slowest"] = static_cast<double>(slowest + 1);
   std::sort(ms.begin(), ms.end());
   double sum = 0;
   for (double t : ms) sum += t;
@@ -104,7 +112,19 @@ void BM_Layout2DSet(benchmark::State& state) {
   state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
   state.counters["max_ms"] = ms.back();
 }
+
+void BM_Layout2DSet(benchmark::State& state) {
+  const char* own = std::getenv("QZ_LAYOUT_BENCH_FILE");
+  LayoutSet(state, ReadMolecules(own != nullptr ? own : kNci), false);
+}
 BENCHMARK(BM_Layout2DSet)->Unit(benchmark::kMillisecond);
+
+// The molecules with a ring of 9 to 64 atoms, with the macrocycle switch on and off.
+void BM_Layout2DMacrocycles(benchmark::State& state) { LayoutSet(state, ReadMolecules(kMacrocycles), true); }
+BENCHMARK(BM_Layout2DMacrocycles)->Unit(benchmark::kMillisecond);
+
+void BM_Layout2DMacrocyclesOff(benchmark::State& state) { LayoutSet(state, ReadMolecules(kMacrocycles), false); }
+BENCHMARK(BM_Layout2DMacrocyclesOff)->Unit(benchmark::kMillisecond);
 
 // Writes each molecule as an SD record with a fresh drawing.
 void WriteSD(benchmark::State& state, const std::vector<std::string>& smiles) {

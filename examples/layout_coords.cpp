@@ -1,6 +1,6 @@
 // Lays out molecules read from SMILES and prints their 2D coordinates.
 //
-//   layout_coords [--stereo] < file.smi
+//   layout_coords [--stereo] [--macrocycles] < file.smi
 //
 // Reads one SMILES per line (anything after the first space or tab is ignored) and
 // prints one line per input line, tab-separated:
@@ -10,6 +10,10 @@
 //   by ';'
 //
 // A line that does not parse prints the line number and "error".
+//
+// With --macrocycles the layout draws large rings on hexagon outlines; a molecule whose
+// macrocycle layout fails prints the line number, "error" and why the first such ring
+// system failed.
 //
 // With --stereo the drawing is then checked and repaired as writers have it done
 // (QZLayout2DWithStereoCheck, step by step), the atoms and bonds above describe the
@@ -26,9 +30,14 @@
 #include <vector>
 
 #include "chem/depict/layout_2d.h"
+#include "chem/depict/macrocycle_layout.h"
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
 #include "chem/model/graph_mol.h"
+#include "chem/model/mol_handle.h"
+#include "chem/model/mol_merge.h"
+#include "chem/model/predicates.h"
+#include "chem/perceive/rings.h"
 #include "chem/perceive/stereo_depiction.h"
 #include "chem/smiles/read_smiles.h"
 #include "system/error_handler.h"
@@ -60,10 +69,37 @@ bool RepairMoves(QZMolBase& mol, bool (*check)(const QZMolBase&), bool (*repair)
   return AtomText(mol) != before;
 }
 
+// Why the macrocycle layout fails on the molecule: the outcome of the first ring system
+// with a large ring that is not laid out.
+const char* MacrocycleFailure(const QZMolBase& mol) {
+  QZGraphMol copy(mol);
+  QZAssignRingFlags(*copy);
+  std::vector<int> systems(copy->GetMaxAtomIdx(), 0);
+  const unsigned count = QZDetermineRingSystems(*copy, systems.data());
+  QZPartPredT<QZAtomBase> inSystem(systems.data(), copy->GetMaxAtomIdx());
+  for (unsigned i = 1; i <= count; ++i) {
+    QZGraphMol system(1);
+    inSystem.SetPart(static_cast<int>(i));
+    std::vector<unsigned> origin(copy->GetMaxAtomIdx(), 0);
+    QZCopyMoleculeSubset(*system, *copy, inSystem, false, false, nullptr, nullptr, origin.data());
+    if (!QZHasMacrocycle(*system, 9)) continue;
+    for (std::unique_ptr<QZAtomIter> it(system->GetAtoms()); it->IsValid(); it->Next())
+      it->Target()->SetMapIdx(origin[it->Target()->GetIdx()]);
+    const QZMacrocycleOutcome outcome = QZLayoutMacrocycleOutcome(*system, &*copy);
+    if (outcome != QZMacrocycleOutcome::Done) return QZMacrocycleOutcomeName(outcome);
+  }
+  return "unknown";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool stereo = argc > 1 && std::string(argv[1]) == "--stereo";
+  bool stereo = false, macrocycles = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    stereo = stereo || arg == "--stereo";
+    macrocycles = macrocycles || arg == "--macrocycles";
+  }
   QZSystem::QZGlobalErrorHandler.SetFatalOnError(false);
   QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Error);
   std::string line;
@@ -75,10 +111,10 @@ int main(int argc, char** argv) {
       continue;
     }
     const auto start = std::chrono::steady_clock::now();
-    const bool ok = QZGenerate2DCoords(mol, false);
+    const bool ok = QZGenerate2DCoords(mol, macrocycles);
     const auto stop = std::chrono::steady_clock::now();
     if (!ok) {
-      std::printf("%u\terror\n", n);
+      std::printf("%u\terror\t%s\n", n, macrocycles ? MacrocycleFailure(mol) : "");
       continue;
     }
     std::string extra;

@@ -30,7 +30,11 @@
 //
 // A copy of each molecule of up to kLayoutLimit atoms is laid out in 2D (macrocycle
 // switch from bit 2 of the last byte): every atom must get finite coordinates with z = 0
-// and the molecule dimension 2. A copy of each molecule with stereo goes through the
+// and the molecule dimension 2. With the switch on, the hexagon patches of the macrocycle
+// layout are built from the input too: up to 12 cells from pairs of the SMILES bytes, a
+// few defects, and a spiral and starting shapes for a ring size from the second byte; their
+// outlines must end within their bound, and congruence must hold both ways (and for a
+// turned and shifted copy). A copy of each molecule with stereo goes through the
 // writers' layout with its stereo checks and repairs (also on a drawing with every atom
 // on one point) and through the writers' 2D preparation with each of its switches.
 //
@@ -61,6 +65,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "chem/depict/hex_shape.h"
 #include "chem/depict/layout_2d.h"
 #include "chem/depict/layout_stereo.h"
 #include "chem/formats/mdl_writer.h"
@@ -343,6 +348,42 @@ void CheckLayout(const QZMolBase& mol, bool macrocycles) {
   }
 }
 
+// Hexagon patches from the input bytes: outlines end, corner counts and outer points stay
+// on the lattice, congruence is symmetric.
+void CheckHexShapes(const std::uint8_t* data, std::size_t size) {
+  using QZChem::QZHexShape;
+  const auto checkOutline = [](const QZHexShape& shape) {
+    const std::vector<QZChem::QZHexVertex> outline = shape.Outline();
+    if (outline.size() > (3 * shape.Cells().size() + 3) * 2) std::abort();
+    for (const int corners : shape.CornerProfile(outline))
+      if (corners < 0 || corners > 3) std::abort();
+    for (const QZChem::QZHexVertex& v : outline) {
+      const QZChem::QZHexVertex out = shape.OuterPoint(v);
+      if (std::abs(out.a + out.b + out.c) != 1) std::abort();
+    }
+  };
+  QZHexShape shape;
+  for (std::size_t i = 2; i + 1 < size && i < 26; i += 2)
+    shape.AddCell({static_cast<int>(data[i] % 9) - 4, static_cast<int>(data[i + 1] % 9) - 4});
+  for (unsigned d = 0; d < (data[0] >> 5) % 4; ++d) shape.AddDefect();
+  checkOutline(shape);
+  QZHexShape turned;
+  for (const QZChem::QZHexCell& c : shape.Cells()) turned.AddCell({c.q + c.r + 3, -c.q - 2});
+  if (!QZChem::QZHexShapesCongruent(shape, turned) || !QZChem::QZHexShapesCongruent(turned, shape)) std::abort();
+  const std::vector<QZHexShape> variants = QZChem::QZHexShapeVariants(shape);
+  for (const QZHexShape& v : variants) {
+    checkOutline(v);
+    if (QZChem::QZHexShapesCongruent(shape, v) != QZChem::QZHexShapesCongruent(v, shape)) std::abort();
+  }
+  const std::vector<QZHexShape> unique = QZChem::QZUniqueHexShapes(variants);
+  for (std::size_t i = 1; i < unique.size(); ++i)
+    if (QZChem::QZHexShapesCongruent(unique[0], unique[i]) != QZChem::QZHexShapesCongruent(unique[i], unique[0]))
+      std::abort();
+  const unsigned n = 9 + data[1] % 56;
+  checkOutline(QZHexShape::MakeSpiral(n));
+  for (const QZHexShape& candidate : QZChem::QZMakeHexShapeCandidates(n)) checkOutline(candidate);
+}
+
 bool HasStereo(const QZMolBase& mol) {
   std::unique_ptr<QZChem::QZAtomIter> atoms(mol.GetAtoms(QZChem::QZHasAtomStereoSpecified(QZChem::StereoKind::Atom)));
   if (atoms->IsValid()) return true;
@@ -415,6 +456,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckLayout(mol, (data[size - 1] & 4) != 0);
     CheckStereoLayout(mol);
   }
+  if ((data[size - 1] & 4) != 0) CheckHexShapes(data, size);
   if (read) CountScreenFeatures(mol);
   if (text.size() > kHeavyLimit) return 0;
   const unsigned heavy = data[size - 1] & 0x3;

@@ -15,14 +15,19 @@ the molecules of the NCI sample that no peer draws cleanly; rewrite it with --wr
 These are never harvested for the ring templates (scripts/make_ring_templates.py); the
 WEHI set (wehi) is, so its figures are not an independent measure.
 
+The macrocycle set tests/data/macrocycles.smi (molecules with a ring of 9 to 64 atoms,
+set "macro") is read by name only. With --macrocycles ours also runs with the macrocycle
+switch on ("ours+macro"), and every molecule whose layout then fails is listed with the
+step that refused it.
+
 With --stereo, on the molecules with stereo of tests/data/layout_stereo_rdkit.txt
 (PubChem examples and isomeric SMILES of 3D SD files, with RDKit's canonical SMILES):
 how many drawings the stereocentre and the cis/trans repairs moved, overlaps before and
 after repair, and SD records written by examples/convert (drawn, with wedges) read by
 RDKit, beside RDKit's own Compute2DCoords + WedgeMolBonds + SD round trip.
 
-Usage: layout_quality.py BUILD_DIR [--limit N] [--sets nci,first200,pubchem,egfr,cdk2,bzr,hard,wehi]
-                         [--write-hard] [--stereo]
+Usage: layout_quality.py BUILD_DIR [--limit N] [--sets nci,first200,pubchem,egfr,cdk2,bzr,hard,wehi,macro]
+                         [--write-hard] [--stereo] [--macrocycles]
 (run with the system python, where the peers are installed: /usr/bin/python3)
 """
 
@@ -47,6 +52,7 @@ SD_SETS = {
 HERE = os.path.dirname(os.path.abspath(__file__))
 HARD = os.path.join(HERE, "..", "tests", "data", "layout_hard.smi")
 STEREO = os.path.join(HERE, "..", "tests", "data", "layout_stereo_rdkit.txt")
+MACRO = os.path.join(HERE, "..", "tests", "data", "macrocycles.smi")
 
 
 def read_set(name, limit):
@@ -60,20 +66,26 @@ def read_set(name, limit):
         smiles = [Chem.MolToSmiles(m) for m in Chem.SDMolSupplier(SD_SETS[name]) if m is not None]
     elif name == "hard":
         smiles = [line.split()[0] for line in open(HARD) if line.strip() and not line.startswith("#")]
+    elif name == "macro":
+        smiles = [line.split()[0] for line in open(MACRO) if line.strip() and not line.startswith("#")]
     else:
         sys.exit(f"unknown set {name}")
     return smiles[:limit] if limit else smiles
 
 
-# A drawing: list of (atomic number, x, y), list of bonds (i, j), seconds.
-def ours(build, smiles):
+# A drawing: list of (atomic number, x, y), list of bonds (i, j), seconds. With failures,
+# (line number, reason) of each molecule our layout refused is appended to it.
+def ours(build, smiles, macrocycles=False, failures=None):
     tool = os.path.join(build, "bin", "layout_coords")
-    out = subprocess.run([tool], input="\n".join(smiles) + "\n", capture_output=True, text=True, check=True).stdout
+    args = [tool, "--macrocycles"] if macrocycles else [tool]
+    out = subprocess.run(args, input="\n".join(smiles) + "\n", capture_output=True, text=True, check=True).stdout
     drawings = []
     for line in out.splitlines():
         fields = line.split("\t")
         if fields[1] == "error":
             drawings.append(None)
+            if failures is not None:
+                failures.append((int(fields[0]), fields[2] if len(fields) > 2 else ""))
             continue
         atoms = [tuple(float(v) for v in a.split(",")) for a in fields[3].split(";")] if fields[3] else []
         bonds = [tuple(int(v) for v in b.split("-")) for b in fields[4].split(";")] if len(fields) > 4 and fields[4] else []
@@ -239,7 +251,8 @@ def report(name, drawings):
     times = sorted(d[2] * 1e3 for d in done)
     clean = sum(r[0] for r in results)
     p99 = times[min(len(times) - 1, int(0.99 * len(times)))]
-    print(f"  {name:10s} molecules {len(done):5d}  clean {100.0 * clean / len(done):5.1f}%  "
+    print(f"  {name:10s} molecules {len(done):5d}  clean {100.0 * clean / len(done):5.1f}% "
+          f"(of all {100.0 * clean / len(drawings):5.1f}%)  "
           f"overlap {sum(r[1] for r in results):4d}  coincident {sum(r[2] for r in results):4d}  "
           f"crossing {sum(r[3] for r in results):4d}  spread>0.3 {sum(r[4] > 0.3 for r in results):4d}  "
           f"ms p50 {statistics.median(times):.3f} p99 {p99:.3f} max {times[-1]:.1f}")
@@ -253,6 +266,7 @@ def main():
     parser.add_argument("--sets", default="nci,first200,pubchem,egfr,cdk2,bzr,hard")
     parser.add_argument("--write-hard", action="store_true")
     parser.add_argument("--stereo", action="store_true")
+    parser.add_argument("--macrocycles", action="store_true")
     args = parser.parse_args()
     if args.stereo:
         stereo_report(args.build, args.limit)
@@ -261,7 +275,17 @@ def main():
     for set_name in args.sets.split(","):
         smiles = read_set(set_name, args.limit)
         print(f"{set_name}: {len(smiles)} SMILES")
-        report("ours", ours(args.build, smiles))
+        plain = ours(args.build, smiles)
+        report("ours", plain)
+        if args.macrocycles:
+            failures = []
+            macro = ours(args.build, smiles, True, failures)
+            report("ours+macro", macro)
+            # The switch off on the molecules the switch on draws.
+            report("ours same", [p if m is not None else None for p, m in zip(plain, macro)])
+            print(f"  ours+macro failed on {len(failures)}")
+            for number, reason in failures:
+                print(f"    {number}: {reason}: {smiles[number - 1]}")
         clean_by_peer = []
         for name, run in peers.items():
             try:

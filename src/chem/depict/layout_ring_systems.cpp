@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "chem/depict/layout_rings.h"
+#include "chem/depict/macrocycle_layout.h"
 #include "chem/depict/ring_dictionary.h"
 #include "chem/depict/ring_templates.h"
 #include "chem/model/atom.h"
@@ -133,7 +134,7 @@ bool QZIs2DFusionBond(const QZ2DLayout& layout, const QZBondBase& bond) {
   return false;
 }
 
-bool QZLayout2DRingSystems(QZ2DLayout& layout, unsigned& root, float& dx, float& dy, bool /*macrocycles*/) {
+bool QZLayout2DRingSystems(QZ2DLayout& layout, unsigned& root, float& dx, float& dy, bool macrocycles) {
   QZMolBase& mol = layout.Mol();
   const unsigned bound = mol.GetMaxAtomIdx();
   std::vector<int> systems(bound, 0);
@@ -143,6 +144,7 @@ bool QZLayout2DRingSystems(QZ2DLayout& layout, unsigned& root, float& dx, float&
   for (const QZAtomBase* atom : layout.Atoms()) sources[atom->GetIdx()] = atom;
 
   bool haveBest = false;
+  bool failed = false;
   SystemRank best;
   QZPartPredT<QZAtomBase> inSystem(systems.data(), bound);
   std::vector<unsigned> origin(bound, 0);
@@ -160,12 +162,18 @@ bool QZLayout2DRingSystems(QZ2DLayout& layout, unsigned& root, float& dx, float&
     }
     rank.atoms = copy->NumAtoms();
     rank.rings = static_cast<int>(copy->NumBonds()) - static_cast<int>(rank.atoms) + 1;
-    // The ring dictionary first (only while loaded), then the built-in templates.
+    // A macrocycle on request (a failure fails the component once every system is done),
+    // then the ring dictionary (only while loaded), then the built-in templates.
+    bool fromMacrocycle = false;
+    if (macrocycles && QZHasMacrocycle(*copy, 9)) {
+      fromMacrocycle = QZLayoutMacrocycle(*copy, &mol);
+      failed = failed || !fromMacrocycle;
+    }
     const QZ2DRingDictionary& dictionary = QZGet2DRingDictionary();
-    const bool fromDictionary = dictionary.IsLoaded() && dictionary.AssignCoords(*copy);
+    const bool fromDictionary = !fromMacrocycle && dictionary.IsLoaded() && dictionary.AssignCoords(*copy);
     key.clear();
-    const int index = fromDictionary ? -1 : QZFindRingTemplate(*copy, key);
-    if (!fromDictionary && index < 0) continue;
+    const int index = fromMacrocycle || fromDictionary ? -1 : QZFindRingTemplate(*copy, key);
+    if (!fromMacrocycle && !fromDictionary && index < 0) continue;
     // The new best supplies the root as its geometry is copied in.
     const bool takeRoot = !haveBest || Beats(rank, best);
     if (takeRoot) {
@@ -183,7 +191,7 @@ bool QZLayout2DRingSystems(QZ2DLayout& layout, unsigned& root, float& dx, float&
           QZSet2DExoDirection(layout, ordered[p.a]->GetMapIdx(), ordered[p.b]->GetMapIdx());
     }
   }
-  return true;
+  return !failed;
 }
 
 }  // namespace QZChem

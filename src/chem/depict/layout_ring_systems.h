@@ -9,7 +9,9 @@
 // then nitrogen, then more rings, then more atoms; earlier systems win ties) gives the
 // root of the placement walk and its initial direction, so that it is drawn exactly as
 // its template; the others are drawn up to rotation and mirror image. The 2D ring
-// dictionary (ring_dictionary.h) is asked before the templates while it is loaded.
+// dictionary (ring_dictionary.h) is asked before the templates while it is loaded; with
+// macrocycles enabled, a ring system with a large ring goes to the macrocycle layout
+// (macrocycle_layout.h) first.
 
 #include <span>
 #include <string>
@@ -22,7 +24,8 @@ class QZBondBase;
 
 // Looks every ring system of the component up and copies what is found into the
 // records; root and direction (dx, dy) change when a ring system with a template is
-// found. False when a geometry source failed (none can fail yet).
+// found. False when the macrocycle layout failed on some ring system (the others are
+// still done).
 bool QZLayout2DRingSystems(QZ2DLayout& layout, unsigned& root, float& dx, float& dy, bool macrocycles);
 
 // True when the bond of a ring-system layout (ring flags perceived) lies in exactly two

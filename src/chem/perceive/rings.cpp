@@ -227,8 +227,9 @@ constexpr unsigned kPruneAbove = 8;
 
 class ExactRingSearch {
  public:
-  ExactRingSearch(QZAtomBase* start, unsigned entries, std::vector<QZAtomBase*>* path)
-      : start_(start), entries_(entries), marks_(entries, 0), path_(path) {
+  ExactRingSearch(QZAtomBase* start, unsigned entries, std::vector<QZAtomBase*>* path,
+                  std::uint64_t maxSteps = std::numeric_limits<std::uint64_t>::max())
+      : start_(start), entries_(entries), marks_(entries, 0), path_(path), stepsLeft_(maxSteps) {
     marks_[start->GetIdx()] = 2;
   }
 
@@ -276,6 +277,7 @@ class ExactRingSearch {
       if (next != nullptr) {
         const int answer = Enter(next->GetNbr(frame.atom), next, frame.steps - 1, frame.depth + 1);
         if (answer == 1) return true;
+        if (exhausted_) return false;
         continue;
       }
       marks_[frame.atom->GetIdx()] = 0;
@@ -283,6 +285,9 @@ class ExactRingSearch {
     }
     return false;
   }
+
+  // Whether a search stopped because its steps ran out.
+  bool Exhausted() const { return exhausted_; }
 
  private:
   struct Frame {
@@ -300,6 +305,11 @@ class ExactRingSearch {
     const unsigned idx = atom->GetIdx();
     if (marks_[idx] != 0) return 0;
     if (!distances_.empty() && distances_[idx] > steps) return 0;
+    if (stepsLeft_ == 0) {
+      exhausted_ = true;
+      return 0;
+    }
+    --stepsLeft_;
     marks_[idx] = 1;
     if (path_ != nullptr) (*path_)[depth] = atom;
     frames_.push_back(Frame{atom, entry, steps, depth, BondIterPtr(atom->GetBonds())});
@@ -312,15 +322,19 @@ class ExactRingSearch {
   std::vector<unsigned> distances_;
   std::vector<QZAtomBase*>* path_;
   std::vector<Frame> frames_;
+  std::uint64_t stepsLeft_;
+  bool exhausted_ = false;
 };
 
 // Atom query shared by QZAtomIsInRingOfSize and QZAtomFindRingOfSize.
-bool AtomRingOfSize(QZAtomBase* atom, unsigned size, std::vector<QZAtomBase*>* path) {
+bool AtomRingOfSize(QZAtomBase* atom, unsigned size, std::vector<QZAtomBase*>* path,
+                    std::uint64_t maxSteps = std::numeric_limits<std::uint64_t>::max(), bool* exhausted = nullptr) {
   const QZMolBase* mol = atom->GetParent();
   if (mol == nullptr) return false;
   const unsigned entries = mol->GetMaxAtomIdx();
   if (atom->GetIdx() >= entries) return false;
-  ExactRingSearch search(atom, entries, path);
+  ExactRingSearch search(atom, entries, path, maxSteps);
+  if (exhausted != nullptr) *exhausted = false;
   search.PrepareDistances(size);
   // Every ring bond but the last serves as an entry, as in the smallest-ring query.
   QZBondBase* previous = nullptr;
@@ -329,6 +343,10 @@ bool AtomRingOfSize(QZAtomBase* atom, unsigned size, std::vector<QZAtomBase*>* p
     QZBondBase* bond = bonds->Target();
     if (!bond->IsInRing()) continue;
     if (previous != nullptr && search.Run(previous->GetNbr(atom), previous, size - 1, 1)) return true;
+    if (search.Exhausted()) {
+      if (exhausted != nullptr) *exhausted = true;
+      return false;
+    }
     previous = bond;
   }
   return false;
@@ -410,14 +428,21 @@ bool QZBondIsInRingOfSize(const QZBondBase& bond, unsigned size) {
 }
 
 bool QZAtomFindRingOfSize(const QZAtomBase* atom, unsigned size, std::vector<QZAtomBase*>& ring) {
+  bool exhausted = false;
+  return QZAtomFindRingOfSize(atom, size, ring, std::numeric_limits<std::uint64_t>::max(), exhausted);
+}
+
+bool QZAtomFindRingOfSize(const QZAtomBase* atom, unsigned size, std::vector<QZAtomBase*>& ring,
+                          std::uint64_t maxSteps, bool& exhausted) {
   ring.clear();
+  exhausted = false;
   if (atom == nullptr || size < 3 || !atom->IsInRing()) return false;
   const QZMolBase* mol = atom->GetParent();
   if (mol == nullptr || mol->NumAtoms() < size) return false;
   ring.assign(size, nullptr);
   QZAtomBase* self = const_cast<QZAtomBase*>(atom);
   ring[0] = self;
-  if (AtomRingOfSize(self, size, &ring)) return true;
+  if (AtomRingOfSize(self, size, &ring, maxSteps, &exhausted)) return true;
   ring.clear();
   return false;
 }

@@ -5,6 +5,7 @@
 // molecule's ring perception (perceived flag 1). The other functions only read those
 // stored flags: on a molecule whose rings were never perceived they report no rings.
 
+#include <cstdint>
 #include <vector>
 
 namespace QZChem {
@@ -35,5 +36,9 @@ bool QZBondIsInRingOfSize(const QZBondBase& bond, unsigned size);
 // path order, the given atom first; false and an empty vector otherwise (also for a
 // null atom).
 bool QZAtomFindRingOfSize(const QZAtomBase* atom, unsigned size, std::vector<QZAtomBase*>& ring);
+// The same search bounded by a number of steps (atoms entered on the path): when they
+// run out before an answer, false, an empty vector and exhausted set.
+bool QZAtomFindRingOfSize(const QZAtomBase* atom, unsigned size, std::vector<QZAtomBase*>& ring,
+                          std::uint64_t maxSteps, bool& exhausted);
 
 }  // namespace QZChem

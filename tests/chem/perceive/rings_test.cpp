@@ -202,6 +202,26 @@ TEST(RingSizeTests, FindRingOfSize) {
   EXPECT_FALSE(QZAtomFindRingOfSize(fusion, 8, ring));
 }
 
+// The bounded search: a ring of 12 takes 11 steps; fewer stop it, and a search that
+// fails within the bound is not reported as stopped.
+TEST(RingSizeTests, FindRingOfSizeWithinSteps) {
+  auto mol = Cycle(12);
+  QZAssignRingFlags(*mol);
+  QZAtomBase* start = Atoms(*mol)[0];
+  std::vector<QZAtomBase*> ring;
+  bool exhausted = true;
+  EXPECT_TRUE(QZAtomFindRingOfSize(start, 12, ring, 11, exhausted));
+  EXPECT_FALSE(exhausted);
+  EXPECT_EQ(ring.size(), 12u);
+  EXPECT_FALSE(QZAtomFindRingOfSize(start, 12, ring, 10, exhausted));
+  EXPECT_TRUE(exhausted);
+  EXPECT_TRUE(ring.empty());
+  auto naphthalene = Naphthalene();
+  QZAssignRingFlags(*naphthalene);
+  EXPECT_FALSE(QZAtomFindRingOfSize(Atoms(*naphthalene)[0], 8, ring, 1000, exhausted));
+  EXPECT_FALSE(exhausted);
+}
+
 // Large graphs: walks keep their state on the heap, never on the call stack.
 
 TEST(RingLargeTests, LongChainAndLargeRing) {
