@@ -113,12 +113,14 @@ class ComponentIndex {
   bool inOrder_ = false;
 };
 
-// Whether one unique match of the pattern lands on all `heavy` heavy atoms of the part.
-bool Covers(const DesaltPattern& pattern, const PatternScreen& screen, const QZMolBase& part, unsigned heavy) {
+// Whether one unique match of the pattern lands on all `heavy` heavy atoms of the
+// component `part` of the input (matched in place, as on a copy of it).
+bool Covers(const DesaltPattern& pattern, const PatternScreen& screen, const QZMolBase& input,
+            std::span<const QZAtomBase* const> part, unsigned heavy) {
   // Having passed the screen, a pattern whose atoms all land on heavy atoms has exactly
   // `heavy` of them: any match covers the part.
-  if (screen.AllAtomsHeavy()) return pattern.matcher->SingleMatch(part);
-  std::unique_ptr<QZSystem::QZIterBase<QZChem::QZMatchBase>> matches(pattern.matcher->Match(part, true));
+  if (screen.AllAtomsHeavy()) return pattern.matcher->SingleMatch(input, part);
+  std::unique_ptr<QZSystem::QZIterBase<QZChem::QZMatchBase>> matches(pattern.matcher->Match(input, part, true));
   for (; matches->IsValid(); matches->Next()) {
     unsigned covered = 0;
     std::unique_ptr<QZSystem::QZIterBase<QZChem::QZAtomMatchPair>> pairs(matches->Target()->GetAtoms());
@@ -147,11 +149,9 @@ class Desalter::Run {
       return;
     }
     index_.emplace(input, parts, count);
-    copier_.emplace(input);
     keptAtoms_.reserve(input.NumAtoms());
     keptBonds_.reserve(input.NumBonds());
     ComponentProfile profile;
-    QZChem::QZGraphMol part;
     for (unsigned i = 1; i <= count; ++i) {
       const std::span<const QZAtomBase* const> atoms = index_->Atoms(i);
       const std::span<const QZBondBase* const> bonds = index_->Bonds(i);
@@ -159,15 +159,10 @@ class Desalter::Run {
       for (const QZAtomBase* atom : atoms) profile.Add(atom->GetAtomicNum());
 
       const DesaltPattern* remover = nullptr;
-      bool copied = false;
       for (const std::uint32_t k : desalter.screens_.Candidates(profile.heavy)) {
         const PatternScreen& screen = desalter.screens_[k];
         if (!screen.MayCover(profile)) continue;
-        if (!copied) {
-          copier_->Copy(*part, atoms, bonds);
-          copied = true;
-        }
-        if (Covers(desalter.patterns_[k], screen, *part, profile.heavy)) {
+        if (Covers(desalter.patterns_[k], screen, input, atoms, profile.heavy)) {
           remover = &desalter.patterns_[k];
           break;
         }
@@ -195,7 +190,7 @@ class Desalter::Run {
     else
       // The kept components in one copy, so that the input's own data (SD data,
       // comments, groups) reaches the result once, whatever the number kept.
-      copier_->Copy(out, keptAtoms_, keptBonds_);
+      QZChem::QZSubsetCopier(input_).Copy(out, keptAtoms_, keptBonds_);
     out.SetTitle(input_.GetTitle());
   }
 
@@ -244,7 +239,6 @@ class Desalter::Run {
   const QZMolBase& input_;
   bool whole_ = false;
   std::optional<ComponentIndex> index_;  // none for the single-component shortcut
-  std::optional<QZChem::QZSubsetCopier> copier_;
   std::vector<const QZAtomBase*> keptAtoms_;
   std::vector<const QZBondBase*> keptBonds_;
   std::vector<std::string> removed_;

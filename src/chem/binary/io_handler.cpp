@@ -99,7 +99,8 @@ QZBinaryIOHandler::~QZBinaryIOHandler() = default;
 
 void QZBinaryIOHandler::Clear() {
   readers_.clear();
-  readersByTag_.clear();
+  readerIndex_.clear();
+  tagSlots_.clear();
   taggedSlots_ = 0;
   writers_.clear();
   writerIndex_.clear();
@@ -153,7 +154,8 @@ bool QZBinaryIOHandler::ReplaceReader(const QZReadFxnBase& fxn, std::string_view
 }
 
 void QZBinaryIOHandler::IndexReaders() {
-  readersByTag_.clear();
+  readerIndex_.clear();
+  tagSlots_.clear();
   taggedSlots_ = 0;
   for (const auto& reader : readers_) IndexReader(*reader);
 }
@@ -178,37 +180,45 @@ bool QZBinaryIOHandler::HasReader(const QZReadFxnBase& fxn) const { return Has(r
 bool QZBinaryIOHandler::HasWriter(const QZWriteFxnBase& fxn) const { return Has(writers_, fxn); }
 
 const QZReadFxnBase* QZBinaryIOHandler::FindReader(std::string_view tag, std::uint64_t type) const {
-  if (readersByTag_.empty()) return nullptr;
-  for (const IndexedReader& entry : readersByTag_[SlotOf(tag)].readers)
-    if (entry.type == type) return entry.reader;
+  if (tagSlots_.empty()) return nullptr;
+  const std::uint32_t first = tagSlots_[SlotOf(tag)];
+  if (first == 0) return nullptr;
+  for (std::uint32_t k = first - 1; k != kNoReader; k = readerIndex_[k].next)
+    if (readerIndex_[k].type == type) return readerIndex_[k].reader;
   return nullptr;
 }
 
 std::size_t QZBinaryIOHandler::SlotOf(std::string_view tag) const noexcept {
-  const std::size_t mask = readersByTag_.size() - 1;
+  const std::size_t mask = tagSlots_.size() - 1;
   std::size_t at = TagHash(tag) & mask;
-  while (readersByTag_[at].used && readersByTag_[at].tag != tag) at = (at + 1) & mask;
+  while (tagSlots_[at] != 0 && readerIndex_[tagSlots_[at] - 1].tag != tag) at = (at + 1) & mask;
   return at;
 }
 
 void QZBinaryIOHandler::IndexReader(const QZReadFxnBase& reader) {
   const std::string_view tag = reader.GetTag();
-  if (2 * (taggedSlots_ + 1) > readersByTag_.size()) {
+  if (2 * (taggedSlots_ + 1) > tagSlots_.size()) {
     // Twice the size, the tags filed again. The first table holds the tags of the
     // standard setup (about a hundred) without growing: every stream builds a handler,
     // and filing them again through four smaller tables took a tenth of a first read.
-    std::vector<TagReaders> old(std::max<std::size_t>(256, 2 * readersByTag_.size()));
-    old.swap(readersByTag_);
-    for (TagReaders& slot : old)
-      if (slot.used) readersByTag_[SlotOf(slot.tag)] = std::move(slot);
+    std::vector<std::uint32_t> old(std::max<std::size_t>(256, 2 * tagSlots_.size()), 0);
+    old.swap(tagSlots_);
+    for (const std::uint32_t first : old)
+      if (first != 0) tagSlots_[SlotOf(readerIndex_[first - 1].tag)] = first;
   }
-  TagReaders& slot = readersByTag_[SlotOf(tag)];
-  if (!slot.used) {
-    slot.used = true;
-    slot.tag = tag;
+  // Room for the readers of the standard setup at once.
+  if (readerIndex_.empty()) readerIndex_.reserve(std::max<std::size_t>(128, readers_.size()));
+  const auto place = static_cast<std::uint32_t>(readerIndex_.size());
+  readerIndex_.push_back({tag, reader.GetType(), &reader, kNoReader});
+  std::uint32_t& slot = tagSlots_[SlotOf(tag)];
+  if (slot == 0) {
+    slot = place + 1;
     ++taggedSlots_;
+    return;
   }
-  slot.readers.push_back({reader.GetType(), &reader});
+  std::uint32_t last = slot - 1;
+  while (readerIndex_[last].next != kNoReader) last = readerIndex_[last].next;
+  readerIndex_[last].next = place;
 }
 
 const QZDataWriteFxn* QZBinaryIOHandler::FindDataWriter(std::uint64_t itemType) const {

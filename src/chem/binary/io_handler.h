@@ -213,18 +213,16 @@ class QZBinaryIOHandler final : public QZSystem::QZBase {
   static bool AddAnnotationFunctions(QZBinaryIOHandler& handler);
 
  private:
-  // A reader with its type, which never changes.
+  // A reader with its tag and type, which never change, and the place in readerIndex_
+  // of the next reader of its tag (kNoReader: none).
   struct IndexedReader {
+    std::string_view tag;
     std::uint64_t type;
     const QZReadFxnBase* reader;
+    std::uint32_t next;
   };
-  // The readers of one tag, in registration order; a slot of the open table below.
-  struct TagReaders {
-    bool used = false;
-    std::string tag;
-    std::vector<IndexedReader> readers;
-  };
-  // The slot of the tag, or the free slot where it goes.
+  static constexpr std::uint32_t kNoReader = 0xffffffffu;
+  // The slot of the tag in tagSlots_, or the free slot where it goes.
   std::size_t SlotOf(std::string_view tag) const noexcept;
   // Files a reader under its tag.
   void IndexReader(const QZReadFxnBase& reader);
@@ -235,14 +233,17 @@ class QZBinaryIOHandler final : public QZSystem::QZBase {
     bool data;  // a data writer, whose type is that of item values
   };
   static IndexedWriter Indexed(const QZWriteFxnBase& writer);
-  // Rebuilds readersByTag_ from readers_ and writerIndex_ from writers_.
+  // Rebuilds the reader index from readers_ and writerIndex_ from writers_.
   void IndexReaders();
   void IndexWriters();
 
   std::vector<std::unique_ptr<QZReadFxnBase>> readers_;
-  // FindReader's index into readers_: an open-addressed table of tags, a power of two
-  // in size and at most half full, probed from the hash of the tag's ends.
-  std::vector<TagReaders> readersByTag_;
+  // FindReader's index into readers_: the readers in registration order, each linked
+  // to the next of its tag, and an open-addressed table of the tags, a power of two in
+  // size and at most half full, probed from the hash of the tag's ends, that holds one
+  // more than the place of the tag's first reader (0: a free slot).
+  std::vector<IndexedReader> readerIndex_;
+  std::vector<std::uint32_t> tagSlots_;
   std::size_t taggedSlots_ = 0;
   std::vector<std::unique_ptr<QZWriteFxnBase>> writers_;
   // The writers in registration order: FindWriter's index into writers_.

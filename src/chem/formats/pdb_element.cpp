@@ -139,14 +139,54 @@ std::array<char, 4> AtomName(std::string_view line) {
 // The residue name (columns 18-20) padded to three characters.
 std::array<char, 3> ResidueName(std::string_view line) { return {Column(line, 18), Column(line, 19), Column(line, 20)}; }
 
-// The first entry whose pattern and residue both match; the name is tested first, as
-// most names fail at once.
-unsigned FindException(std::span<const NameException> table, std::string_view residue, const std::array<char, 4>& name) {
-  for (const NameException& e : table) {
-    bool match = true;
-    for (std::size_t i = 0; i < 4 && match; ++i) match = e.pattern[i] == '?' || e.pattern[i] == name[i];
-    if (match && e.residue == residue) return e.atomicNum;
+// Four characters in one word, the first in the low byte.
+constexpr std::uint32_t Pack(char a, char b, char c, char d) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(a)) |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(b)) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(c)) << 16 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(d)) << 24;
+}
+
+// An exception in words: a name matches when its bytes under the mask (none for '?')
+// equal the pattern's, and the residue word is compared whole.
+struct PackedException {
+  std::uint32_t pattern;
+  std::uint32_t mask;
+  std::uint32_t residue;
+  unsigned atomicNum;
+};
+
+template <std::size_t N>
+constexpr std::array<PackedException, N> PackExceptions(const NameException (&table)[N]) {
+  std::array<PackedException, N> out{};
+  for (std::size_t k = 0; k < N; ++k) {
+    const NameException& e = table[k];
+    // A malformed entry stops the compilation.
+    if (e.residue.size() != 3 || e.pattern.size() != 4)
+      throw "an exception needs a 3-character residue and a 4-character name";
+    char pattern[4];
+    char mask[4];
+    for (std::size_t i = 0; i < 4; ++i) {
+      const bool any = e.pattern[i] == '?';
+      pattern[i] = any ? '\0' : e.pattern[i];
+      mask[i] = any ? '\0' : '\xff';
+    }
+    out[k] = {Pack(pattern[0], pattern[1], pattern[2], pattern[3]), Pack(mask[0], mask[1], mask[2], mask[3]),
+              Pack(e.residue[0], e.residue[1], e.residue[2], '\0'), e.atomicNum};
   }
+  return out;
+}
+
+constexpr auto kBlankFirstPacked = PackExceptions(kBlankFirstExceptions);
+constexpr auto kNameFirstPacked = PackExceptions(kNameFirstExceptions);
+
+// The first entry whose pattern and residue both match.
+unsigned FindException(std::span<const PackedException> table, const std::array<char, 3>& residue,
+                       const std::array<char, 4>& name) {
+  const std::uint32_t nameWord = Pack(name[0], name[1], name[2], name[3]);
+  const std::uint32_t residueWord = Pack(residue[0], residue[1], residue[2], '\0');
+  for (const PackedException& e : table)
+    if ((nameWord & e.mask) == e.pattern && residueWord == e.residue) return e.atomicNum;
   return 0;
 }
 
@@ -246,13 +286,11 @@ bool QZIsPDBSecondLetterResidue(std::string_view name) { return kSecondLetter.Co
 bool QZIsPDBNameGuessResidue(std::string_view name) { return kNameGuess.Contains(name); }
 
 unsigned QZPDBBlankFirstElementException(std::string_view line) {
-  const auto residue = ResidueName(line);
-  return FindException(kBlankFirstExceptions, std::string_view(residue.data(), residue.size()), AtomName(line));
+  return FindException(kBlankFirstPacked, ResidueName(line), AtomName(line));
 }
 
 unsigned QZPDBNameFirstElementException(std::string_view line) {
-  const auto residue = ResidueName(line);
-  return FindException(kNameFirstExceptions, std::string_view(residue.data(), residue.size()), AtomName(line));
+  return FindException(kNameFirstPacked, ResidueName(line), AtomName(line));
 }
 
 QZPDBElementGuess QZGuessPDBElement(std::string_view line) {

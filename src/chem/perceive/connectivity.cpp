@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -369,22 +371,43 @@ class Connector {
             r.GetResidueNumber(), r.GetInsertCode(), r.GetName()};
   }
 
+  // A hash of the fields of ResidueKey: equal keys hash alike.
+  static std::size_t ResidueHash(const QZResidue& r) {
+    const std::hash<std::string_view> text;
+    std::size_t h = text(r.GetChainID());
+    const auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+    mix(text(r.GetEntityID()));
+    mix(text(r.GetName()));
+    mix(static_cast<unsigned>(r.GetModelNumber()));
+    mix(static_cast<unsigned>(r.GetFragmentNumber()));
+    mix(static_cast<unsigned>(r.GetResidueNumber()));
+    mix(static_cast<unsigned char>(r.GetInsertCode()));
+    return h;
+  }
+
   // Gives the records of one residue one number: records of one fragment get one number
   // exactly when QZSameResidue holds for their residues. Consecutive records most often
-  // share their residue, so only the first record of each run is sorted.
+  // share their residue, so only the first record of each run is looked at; runs are
+  // ordered by the hash of their key (the key itself between equal hashes), which
+  // brings the runs of one residue together.
   void NumberResidues() {
     std::vector<std::uint32_t> runs;
     for (std::uint32_t i = 0; i < records_.size(); ++i)
       if (i == 0 || ResidueKey(*records_[i - 1].residue) != ResidueKey(*records_[i].residue)) runs.push_back(i);
-    std::vector<std::uint32_t> sorted(runs);
-    const auto less = [&](std::uint32_t a, std::uint32_t b) {
-      return ResidueKey(*records_[a].residue) < ResidueKey(*records_[b].residue);
-    };
-    if (!std::is_sorted(sorted.begin(), sorted.end(), less)) std::sort(sorted.begin(), sorted.end(), less);
-    // The number of a run's residue: the place of its first run in sorted order.
+    std::vector<std::pair<std::size_t, std::uint32_t>> keyed;
+    keyed.reserve(runs.size());
+    for (const std::uint32_t run : runs) keyed.emplace_back(ResidueHash(*records_[run].residue), run);
+    const auto key = [&](std::uint32_t run) { return ResidueKey(*records_[run].residue); };
+    std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+      return a.first != b.first ? a.first < b.first : key(a.second) < key(b.second);
+    });
+    // The number of a run's residue: the first of its runs in that order.
     std::vector<std::uint32_t> numberOf(records_.size(), 0);
-    for (std::size_t k = 0; k < sorted.size(); ++k)
-      numberOf[sorted[k]] = k > 0 && !less(sorted[k - 1], sorted[k]) ? numberOf[sorted[k - 1]] : sorted[k];
+    for (std::size_t k = 0; k < keyed.size(); ++k) {
+      const std::uint32_t run = keyed[k].second;
+      const bool same = k > 0 && keyed[k - 1].first == keyed[k].first && key(keyed[k - 1].second) == key(run);
+      numberOf[run] = same ? numberOf[keyed[k - 1].second] : run;
+    }
     for (std::size_t k = 0; k < runs.size(); ++k) {
       const std::uint32_t end = k + 1 < runs.size() ? runs[k + 1] : static_cast<std::uint32_t>(records_.size());
       for (std::uint32_t i = runs[k]; i < end; ++i) records_[i].residueId = numberOf[runs[k]];

@@ -76,6 +76,13 @@ void QZSearchRun::ListNeighbours(QZAtomBase* atom, std::uint32_t idx) {
   s_.count[idx] = static_cast<std::uint32_t>(s_.neighbours.size()) - begin;
 }
 
+void QZSearchRun::Restrict(std::span<const QZAtomBase* const> part) {
+  s_.targetAtoms.clear();
+  for (const QZAtomBase* atom : part)
+    s_.targetAtoms.push_back({const_cast<QZAtomBase*>(atom), atom->GetIdx(), atom->GetAtomicNum()});
+  s_.haveTargetAtoms = true;
+}
+
 void QZSearchRun::ListTargetAtoms() {
   s_.targetAtoms.clear();
   const std::unique_ptr<QZAtomIter> it(target_.GetAtoms());
@@ -89,7 +96,7 @@ void QZSearchRun::ListTargetAtoms() {
 bool QZSearchRun::PassesPrefilter() {
   if (m_.prefilterCount_ == 0) return true;
   // The search needs the atoms anyway: list them while counting.
-  ListTargetAtoms();
+  if (!s_.haveTargetAtoms) ListTargetAtoms();
   QZSubSearchImpl::PrefilterCounter counter(m_);
   for (const QZSearchScratch::TargetAtom& ta : s_.targetAtoms)
     if (counter.Add(ta.element)) return true;

@@ -33,6 +33,15 @@ QZSystem::QZIterBase<QZMatchBase>* QZSubSearch::Match(const QZMolBase& target, b
 
 bool QZSubSearch::SingleMatch(const QZMolBase& target) const { return impl_->SingleMatch(target); }
 
+QZSystem::QZIterBase<QZMatchBase>* QZSubSearch::Match(const QZMolBase& target,
+                                                     std::span<const QZAtomBase* const> part, bool unique) const {
+  return impl_->Match(target, part, unique);
+}
+
+bool QZSubSearch::SingleMatch(const QZMolBase& target, std::span<const QZAtomBase* const> part) const {
+  return impl_->SingleMatch(target, part);
+}
+
 bool QZSubSearch::AtomMatch(const QZAtomBase& atom) const { return impl_->AtomMatch(atom); }
 
 }  // namespace QZChem

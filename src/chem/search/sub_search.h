@@ -17,6 +17,7 @@
 // comes from the calling thread's object pools: release it on that thread.
 
 #include <memory>
+#include <span>
 
 #include "chem/model/match.h"
 #include "system/iterator.h"
@@ -68,6 +69,15 @@ class QZSubSearch {
   QZSystem::QZIterBase<QZMatchBase>* Match(const QZMolBase& target, bool unique) const;
   // Whether the target holds at least one match.
   bool SingleMatch(const QZMolBase& target) const;
+  // Match and SingleMatch over one part of the target: the listed atoms, whole connected
+  // components of it, with the bonds between them. The answers, the warnings and the
+  // order of the matches are those of Match and SingleMatch over a copy of the part
+  // (QZCopyMoleculeSubset of the listed atoms in list order: nothing perceived, titled
+  // like the target), without making the copy; the matches refer to the target's atoms
+  // and bonds. Component groups of the query read the target's components.
+  QZSystem::QZIterBase<QZMatchBase>* Match(const QZMolBase& target, std::span<const QZAtomBase* const> part,
+                                           bool unique) const;
+  bool SingleMatch(const QZMolBase& target, std::span<const QZAtomBase* const> part) const;
   // Whether the query matches with its first atom placed on the atom.
   bool AtomMatch(const QZAtomBase& atom) const;
 

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <utility>
 
 #include "chem/perceive/carbon_grid.h"
@@ -24,14 +25,35 @@ bool QZSubSearchImpl::PassesPrefilter(const QZMolBase& target) const {
   return counter.Done();
 }
 
-QZSystem::QZIterBase<QZMatchBase>* QZSubSearchImpl::Match(const QZMolBase& target, bool unique) const {
-  if (!IsPrepared() || !target.HasAtoms()) return new QZSystem::QZEmptyIter<QZMatchBase>;
+// Whether the search over the target (or the part) may start: a ring query on a carbon
+// lattice is skipped with a warning, else the unprepared-target warnings are given.
+namespace {
+
+bool StartSearch(const QZSubSearchImpl& matcher, const QZMolBase& target,
+                 const std::span<const QZAtomBase* const>* part, const char* caller) {
+  if (part == nullptr) {
+    if (QZSkipRingSubSearchForGrid(target, matcher.QueryMol())) return false;
+    matcher.WarnUnpreparedTarget(target, caller);
+  } else {
+    if (QZSkipRingSubSearchForGrid(*part, matcher.QueryMol())) return false;
+    matcher.WarnUnpreparedPart(target, *part, caller);
+  }
+  return true;
+}
+
+}  // namespace
+
+QZSystem::QZIterBase<QZMatchBase>* QZSubSearchImpl::MatchIn(const QZMolBase& target,
+                                                           const std::span<const QZAtomBase* const>* part,
+                                                           bool unique) const {
+  if (!IsPrepared() || (part != nullptr ? part->empty() : !target.HasAtoms()))
+    return new QZSystem::QZEmptyIter<QZMatchBase>;
   QZSearchRun::Kept kept;
   {
     QZSearchRun run(*this, target, unique ? QZSearchRun::Mode::Unique : QZSearchRun::Mode::All, &kept);
-    if (!run.PassesPrefilter() || QZSkipRingSubSearchForGrid(target, query_))
+    if (part != nullptr) run.Restrict(*part);
+    if (!run.PassesPrefilter() || !StartSearch(*this, target, part, "QZSubSearch::Match()"))
       return new QZSystem::QZEmptyIter<QZMatchBase>;
-    WarnUnpreparedTarget(target, "QZSubSearch::Match()");
     run.Run(wholeSteps_, wholeElements_, 0);
   }
   if (matchLimit_ == 1024 && kept.size() == 1024)
@@ -41,12 +63,28 @@ QZSystem::QZIterBase<QZMatchBase>* QZSubSearchImpl::Match(const QZMolBase& targe
   return new QZSystem::QZVectorOwnedPtrIter<QZMatchBase>(std::move(kept));
 }
 
-bool QZSubSearchImpl::SingleMatch(const QZMolBase& target) const {
-  if (!IsPrepared() || !target.HasAtoms()) return false;
+bool QZSubSearchImpl::SingleMatchIn(const QZMolBase& target, const std::span<const QZAtomBase* const>* part) const {
+  if (!IsPrepared() || (part != nullptr ? part->empty() : !target.HasAtoms())) return false;
   QZSearchRun run(*this, target, QZSearchRun::Mode::First, nullptr);
-  if (!run.PassesPrefilter() || QZSkipRingSubSearchForGrid(target, query_)) return false;
-  WarnUnpreparedTarget(target, "QZSubSearch::SingleMatch()");
+  if (part != nullptr) run.Restrict(*part);
+  if (!run.PassesPrefilter() || !StartSearch(*this, target, part, "QZSubSearch::SingleMatch()")) return false;
   return run.Run(wholeSteps_, wholeElements_, 0);
+}
+
+QZSystem::QZIterBase<QZMatchBase>* QZSubSearchImpl::Match(const QZMolBase& target, bool unique) const {
+  return MatchIn(target, nullptr, unique);
+}
+
+bool QZSubSearchImpl::SingleMatch(const QZMolBase& target) const { return SingleMatchIn(target, nullptr); }
+
+QZSystem::QZIterBase<QZMatchBase>* QZSubSearchImpl::Match(const QZMolBase& target,
+                                                         std::span<const QZAtomBase* const> part,
+                                                         bool unique) const {
+  return MatchIn(target, &part, unique);
+}
+
+bool QZSubSearchImpl::SingleMatch(const QZMolBase& target, std::span<const QZAtomBase* const> part) const {
+  return SingleMatchIn(target, &part);
 }
 
 bool QZSubSearchImpl::AtomMatch(const QZAtomBase& atom) const {

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "chem/model/mol_merge.h"
+#include "chem/model/perceived.h"
+#include "chem/perceive/components.h"
 #include "chem/search/sub_search.h"
 #include "chem/search/internal/sub_search_impl.h"
 #include "chem/search/test_query.h"
@@ -278,6 +281,75 @@ TEST(QZSubSearchMatch, ASearchStartedInsideASearchOfTheSameMatcherStandsAlone) {
   EXPECT_EQ(TargetAtoms(matcher.Match(*propane, true)), (std::vector<std::vector<unsigned>>{{0, 1}, {1, 2}}));
   EXPECT_EQ(CountMatches(matcher.Match(*propane, false)), 4u);
   EXPECT_TRUE(matcher.SingleMatch(*propane));
+}
+
+// Matching one component of a target in place answers, warns and orders its matches as
+// matching a copy of that component does.
+TEST(QZSubSearchMatch, APartMatchesAsItsCopy) {
+  struct Case {
+    const char* smarts;
+    const char* target;
+  };
+  const Case cases[] = {
+      {"[Cl-]", "CCCl.[Cl-].[Na+]"},
+      {"C(=O)O", "OC(=O)CC(=O)O.CCN.OC(=O)C"},
+      {"[#6]~[#6]", "CC.CCC.c1ccccc1"},          // several mappings of each set
+      {"[$(C=O)]O", "CC(=O)O.OC=O"},             // recursive expression
+      {"C.C", "CC.C.O"},                         // disconnected query
+      {"(C).(C)", "CC.C"},                       // component groups
+      {"C/C=C/C", "CC=CC.CC=CC(C)"},             // bond stereo warning on an unperceived copy
+      {"[C@H](F)(Cl)Br", "C(F)(Cl)Br.O"},        // atom stereo warning
+      {"[CH3][OH]", "CO.[H]OC([H])([H])[H]"},   // hydrogen counts against explicit hydrogens
+      {"[#6^3]", "CC.O"},                        // hybridization warning
+      {"c1ccccc1", "c1ccccc1.C1CC1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.smarts) + " on " + c.target);
+    const QZSubSearch matcher(c.smarts);
+    ASSERT_TRUE(matcher.IsValid());
+    auto target = Target(c.target);
+    target->SetTitle("t");
+    // Perceived flags a copy does not keep: the whole target would not warn.
+    target->SetPerceived(PerceivedFlag::AtomStereo | PerceivedFlag::BondStereo | PerceivedFlag::Hybridization, true);
+    std::vector<int> parts(target->GetMaxAtomIdx(), 0);
+    const unsigned count = QZDetermineComponents(*target, parts.data());
+    ASSERT_GT(count, 1u);
+    for (unsigned p = 1; p <= count; ++p) {
+      std::vector<const QZAtomBase*> atoms;
+      std::vector<const QZBondBase*> bonds;
+      for (std::unique_ptr<QZAtomIter> it(target->GetAtoms()); it->IsValid(); it->Next())
+        if (parts[it->Target()->GetIdx()] == static_cast<int>(p)) atoms.push_back(it->Target());
+      for (std::unique_ptr<QZBondIter> it(target->GetBonds()); it->IsValid(); it->Next())
+        if (parts[it->Target()->GetBeginIdx()] == static_cast<int>(p)) bonds.push_back(it->Target());
+      QZGraphMolecule copy;
+      QZSubsetCopier(*target).Copy(copy, atoms, bonds);
+      // Copy atom i stands for atoms[i].
+      const auto inTarget = [&](std::vector<std::vector<unsigned>> matches) {
+        for (auto& match : matches)
+          for (unsigned& idx : match) idx = atoms[idx]->GetIdx();
+        return matches;
+      };
+      for (const bool unique : {false, true}) {
+        testing::internal::CaptureStderr();
+        const auto fromCopy = inTarget(TargetAtoms(matcher.Match(copy, unique)));
+        const std::string copyWarnings = testing::internal::GetCapturedStderr();
+        testing::internal::CaptureStderr();
+        const auto inPlace = TargetAtoms(matcher.Match(*target, atoms, unique));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), copyWarnings);
+        EXPECT_EQ(inPlace, fromCopy);
+      }
+      testing::internal::CaptureStderr();
+      const bool single = matcher.SingleMatch(copy);
+      const std::string copyWarnings = testing::internal::GetCapturedStderr();
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(matcher.SingleMatch(*target, atoms), single);
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), copyWarnings);
+    }
+  }
+  // An empty part holds nothing.
+  const QZSubSearch matcher("C");
+  EXPECT_FALSE(matcher.SingleMatch(*Target("C"), {}));
+  EXPECT_EQ(CountMatches(matcher.Match(*Target("C"), {}, true)), 0u);
 }
 
 }  // namespace

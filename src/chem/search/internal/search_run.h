@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "chem/search/internal/search_scratch.h"
@@ -27,6 +28,10 @@ class QZSearchRun {
   QZSearchRun& operator=(const QZSearchRun&) = delete;
   ~QZSearchRun();
 
+  // Confines the run to a part of the target: its root steps take only the listed atoms
+  // (whole components of the target, so that extending from them stays in the part),
+  // in list order.
+  void Restrict(std::span<const QZAtomBase* const> part);
   // Places a query atom before the run (AtomMatch's first atom).
   void Place(std::uint32_t queryIdx, QZAtomBase* atom);
   // Whether the target holds the elements the query requires; lists its atoms on the

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -71,6 +72,9 @@ class QZSubSearchImpl {
   // Matching (see QZSubSearch).
   QZSystem::QZIterBase<QZMatchBase>* Match(const QZMolBase& target, bool unique) const;
   bool SingleMatch(const QZMolBase& target) const;
+  QZSystem::QZIterBase<QZMatchBase>* Match(const QZMolBase& target, std::span<const QZAtomBase* const> part,
+                                           bool unique) const;
+  bool SingleMatch(const QZMolBase& target, std::span<const QZAtomBase* const> part) const;
   bool AtomMatch(const QZAtomBase& atom) const;
 
   // Whether the target holds the elements the query requires.
@@ -95,6 +99,9 @@ class QZSubSearchImpl {
   };
   // Warnings printed before a search when the target lacks perception the query needs.
   void WarnUnpreparedTarget(const QZMolBase& target, const char* caller) const;
+  // The same for a part of the target, taken as a copy of it would be (nothing perceived).
+  void WarnUnpreparedPart(const QZMolBase& target, std::span<const QZAtomBase* const> part,
+                          const char* caller) const;
 
  private:
   friend class QZSearchRun;
@@ -115,6 +122,11 @@ class QZSubSearchImpl {
     std::uint32_t endRef;
   };
   static constexpr std::uint32_t kNone = 0xffffffffu;
+
+  // Match and SingleMatch over the whole target (an empty part) or the part.
+  QZSystem::QZIterBase<QZMatchBase>* MatchIn(const QZMolBase& target, const std::span<const QZAtomBase* const>* part,
+                                             bool unique) const;
+  bool SingleMatchIn(const QZMolBase& target, const std::span<const QZAtomBase* const>* part) const;
 
   void BuildElementPrefilter();
   // What the searches read of the plans and the query, derived once per preparation.
