@@ -9,9 +9,9 @@
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
-#include <string_view>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -399,8 +399,8 @@ struct CrystalParse {
   int lastTagLine = 0;
   // The first item without value: the message, set once.
   std::string missingValue;
-  // The loop being read: its line, its tags' columns in the block (or -1) and the count
-  // of its values.
+  // The loop being read: its line, its tags' columns in the block (or -1) and the tag
+  // of its next value.
   int loopLine = 0;
   std::vector<int> loopColumns;
   std::size_t loopTag = 0;
