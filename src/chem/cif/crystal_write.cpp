@@ -39,7 +39,7 @@ void AppendNumber(std::string& text, double value) {
   if (magnitude >= 1e-5 && magnitude < 1e15) {
     int exponent = 0;  // the decimal exponent of the first digit
     while (exponent < 14 && magnitude >= kPowers[exponent + 1]) ++exponent;
-    while (exponent > -5 && magnitude < 1.0 / kPowers[-exponent]) --exponent;
+    while (exponent <= 0 && exponent > -5 && magnitude < 1.0 / kPowers[-exponent]) --exponent;
     const auto scaled = [&](int e) { return e <= 5 ? magnitude * kPowers[5 - e] : magnitude / kPowers[e - 5]; };
     // Every scaled value compared with a half (the bounds of six digits are halves too)
     // must lie clear of it.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,26 @@ TEST(CrystalWriteTest, Block) {
             "_atom_site_fract_z\n"
             "C1 C 0.202491 0.181818 0.264187\n"
             "C2 C 0.352491 0.181818 0.264187\n");
+}
+
+// Numbers as printf's "%g" writes them, by the cell length a: the bounds of the exponent
+// form, carries into the next power, values next to a half of the sixth digit, and values
+// over the whole range.
+TEST(CrystalWriteTest, NumbersAsPrintfWritesThem) {
+  std::vector<double> values{1e-5,     1.5e-5,    9.99999e-5, 9.999995e-5, 1e-4,       1.23456789e-4, 0.99999949,
+                             0.9999995, 0.99999951, 1,         9.9999949,   10.5,       99999.95,      123456.5,
+                             999999.4, 999999.5,  1e6,        1234567.89,  1e14,       9.99999951e14, 1e15,
+                             3.7e20,   0.1,       0.25,       2.0 / 3.0,   std::nextafter(0.1234565, 1.0)};
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> power(-6.0, 16.0);
+  for (int i = 0; i < 300; ++i) values.push_back(std::pow(10.0, power(random)));
+  for (const double value : values) {
+    QZGraphMol mol = CrystalMolecule("n", "P 1", 1, {value, 11, 12, kRight, kRight, kRight}, {"x,y,z"});
+    const std::string text = Write(*mol);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "_cell_length_a                    %g\n", value);
+    EXPECT_NE(text.find(expected), std::string::npos) << value << "\n" << text;
+  }
 }
 
 TEST(CrystalWriteTest, HeaderCases) {
