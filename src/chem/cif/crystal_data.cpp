@@ -3,6 +3,7 @@
 #include "chem/model/mol.h"
 #include "system/base.h"
 #include "system/error_handler.h"
+#include "system/tags.h"
 
 namespace QZChem {
 
@@ -39,13 +40,17 @@ bool GetStrings(const QZMolBase& mol, const char* sizeKey, const char* elementPr
     return false;
   }
   const unsigned count = mol.GetData<unsigned>(sizeKey);
+  std::string key = elementPrefix;
+  const std::size_t prefix = key.size();
   for (unsigned i = 0; i < count; ++i) {
-    const std::string key = ElementKey(elementPrefix, i);
-    if (!mol.HasData(key)) {
+    key.resize(prefix);
+    key += std::to_string(i);
+    const unsigned tag = QZSystem::QZGetTagIdFromString(key);
+    if (!mol.HasData(tag)) {
       QZGlobalErrorHandler.Warning("QZCifFileEntry: %s missing from mol!", key.c_str());
       return false;
     }
-    add(mol.GetStringDataByName(key));
+    add(mol.GetData<std::string>(tag));
   }
   return true;
 }
@@ -83,16 +88,20 @@ bool QZGetUnitCellInfoFromMol(const QZMolBase& mol, std::string& title, std::str
   symmetryOperations.clear();
   extraFields.clear();
   if (const char* molTitle = mol.GetTitle()) title = molTitle;
-  if (!mol.HasData(kCellSetting)) return false;
-  cellSetting = mol.GetStringDataByName(kCellSetting);
-  if (mol.HasData(kNameHM)) spaceGroupNameHM = mol.GetStringDataByName(kNameHM);
-  if (mol.HasData(kNameHall)) spaceGroupNameHall = mol.GetStringDataByName(kNameHall);
-  if (mol.HasData(kNumber)) spaceGroupNumber = mol.GetData<int>(kNumber);
-  if (!mol.HasData(kCell)) {
+  // The writer asks for every molecule: the ids of the fixed names are found once.
+  static const unsigned cellSettingTag = QZSystem::QZGetTagId(kCellSetting), nameHMTag = QZSystem::QZGetTagId(kNameHM),
+                        nameHallTag = QZSystem::QZGetTagId(kNameHall), numberTag = QZSystem::QZGetTagId(kNumber),
+                        cellTag = QZSystem::QZGetTagId(kCell);
+  if (!mol.HasData(cellSettingTag)) return false;
+  cellSetting = mol.GetData<std::string>(cellSettingTag);
+  if (mol.HasData(nameHMTag)) spaceGroupNameHM = mol.GetData<std::string>(nameHMTag);
+  if (mol.HasData(nameHallTag)) spaceGroupNameHall = mol.GetData<std::string>(nameHallTag);
+  if (mol.HasData(numberTag)) spaceGroupNumber = mol.GetData<int>(numberTag);
+  if (!mol.HasData(cellTag)) {
     QZGlobalErrorHandler.Warning("QZGetUnitCellInfoFromMol: ABCAlphaBetaGamma missing from mol!");
     return false;
   }
-  cell = mol.GetData<std::vector<double>>(kCell);
+  cell = mol.GetData<std::vector<double>>(cellTag);
   if (!IsValidUnitCell(cell)) return false;
   if (!GetStrings(mol, kOperationsSize, kOperationsElement,
                   [&](const std::string& op) { symmetryOperations.push_back(op); }))

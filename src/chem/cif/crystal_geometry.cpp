@@ -235,8 +235,8 @@ double GetDistanceBetweenFractionalCoords(const std::vector<double>& position1, 
 double GetMinimumImageDistanceBetweenFractionalCoords(const std::vector<double>& position1,
                                                       const std::vector<double>& position2,
                                                       const std::vector<double>& cellMatrix) {
-  const std::vector<double> d = GetMinimumImageFractionalDifference(position1, position2);
-  return Length(Multiply(cellMatrix, d[0], d[1], d[2]));
+  return Length(Multiply(cellMatrix, MinimumImage(position1[0] - position2[0]), MinimumImage(position1[1] - position2[1]),
+                         MinimumImage(position1[2] - position2[2])));
 }
 
 std::vector<CifSiteBond> GetBondMatrixForCifFileAtomSites(const VecOfCifFileAtomSites& sites, bool hydrogenRule,

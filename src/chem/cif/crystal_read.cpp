@@ -29,7 +29,7 @@ bool HasUnitCell(const Cif::CrystalDocumentBlock& block) {
 
 // The number as the C library's atoi reads it (blanks, a sign, digits up to the first
 // other character; 0 without a digit), saturated instead of overflowing.
-long long LeadingInteger(const std::string& text) {
+long long LeadingInteger(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])) != 0) ++i;
   bool negative = false;
@@ -42,8 +42,8 @@ long long LeadingInteger(const std::string& text) {
 
 // The operations of a column, quotes removed; false when the column is empty.
 bool TakeOperations(const Cif::CrystalDocumentBlock& block, const char* tag, VecOfSymmopStrings& operations) {
-  const std::vector<std::string> values = block.FindValues(tag);
-  for (const std::string& value : values) operations.push_back(RemoveSingleQuotes(value));
+  const std::vector<std::string_view> values = block.FindValues(tag);
+  for (const std::string_view value : values) operations.push_back(RemoveSingleQuotes(value));
   return !values.empty();
 }
 
@@ -60,22 +60,20 @@ std::string BlockTitle(const std::string& blockName, const std::string& fileName
 
 }  // namespace
 
-const std::string* Cif::CrystalDocumentBlock::FindValue(const std::string& tag) const {
-  const std::string lower = QZSystem::QZStringToLower(tag);
+const std::string_view* Cif::CrystalDocumentBlock::FindValue(std::string_view tag) const {
   for (const auto& [name, value] : pairs)
-    if (name == lower) return &value;
+    if (SameCifTag(name, tag)) return &value;
   return nullptr;
 }
 
-std::vector<std::string> Cif::CrystalDocumentBlock::FindValues(const std::string& tag) const {
-  const std::string lower = QZSystem::QZStringToLower(tag);
+std::vector<std::string_view> Cif::CrystalDocumentBlock::FindValues(std::string_view tag) const {
   for (const auto& [name, values] : columns)
-    if (name == lower) return values;
-  if (const std::string* value = FindValue(lower)) return {*value};
+    if (SameCifTag(name, tag)) return values;
+  if (const std::string_view* value = FindValue(tag)) return {*value};
   return {};
 }
 
-std::string RemoveSingleQuotes(const std::string& text) {
+std::string RemoveSingleQuotes(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (const char c : text)
@@ -90,15 +88,15 @@ bool GetSymmetryFromCifDocument(const Cif::CrystalDocument& document, std::strin
   spaceGroupNumber = 0;
   symmetryOperations.clear();
   auto firstOf = [](const Cif::CrystalDocumentBlock& block, const char* tag1, const char* tag2) {
-    const std::string* value = block.FindValue(tag1);
+    const std::string_view* value = block.FindValue(tag1);
     return value != nullptr || tag2 == nullptr ? value : block.FindValue(tag2);
   };
   for (const Cif::CrystalDocumentBlock& block : document) {
-    if (const std::string* v = firstOf(block, "_symmetry_cell_setting", "_space_group_crystal_system")) cellSetting = *v;
-    if (const std::string* v = firstOf(block, "_symmetry_space_group_name_H-M", "_space_group_name_H-M_alt"))
+    if (const std::string_view* v = firstOf(block, "_symmetry_cell_setting", "_space_group_crystal_system")) cellSetting = *v;
+    if (const std::string_view* v = firstOf(block, "_symmetry_space_group_name_H-M", "_space_group_name_H-M_alt"))
       spaceGroupNameHM = *v;
-    if (const std::string* v = firstOf(block, "_space_group_name_Hall", nullptr)) spaceGroupNameHall = *v;
-    if (const std::string* v = firstOf(block, "_symmetry_Int_Tables_number", "_space_group_IT_number");
+    if (const std::string_view* v = firstOf(block, "_space_group_name_Hall", nullptr)) spaceGroupNameHall = *v;
+    if (const std::string_view* v = firstOf(block, "_symmetry_Int_Tables_number", "_space_group_IT_number");
         v != nullptr && !v->empty()) {
       const long long number = LeadingInteger(*v);
       spaceGroupNumber = number >= 0 ? static_cast<std::uint32_t>(number) : 0;
@@ -138,9 +136,9 @@ bool GetUnitCellFromCifDocument(const Cif::CrystalDocument& document, std::vecto
                                                           "unit cell angle gamma ( %f ) out of range"};
   std::array<double, 6> values{};
   for (std::size_t i = 0; i < 6; ++i) {
-    const std::string& text = *found->FindValue(kCellTags[i]);
+    const std::string_view text = *found->FindValue(kCellTags[i]);
     if (!ParseCifNumber(text, values[i])) {
-      QZGlobalErrorHandler.Warning(kBad[i], text.c_str());
+      QZGlobalErrorHandler.Warning(kBad[i], std::string(text).c_str());
       return false;
     }
     if (i == 2 && (!(values[0] >= 0.0) || !(values[1] >= 0.0) || !(values[2] >= 0.0))) {
@@ -160,7 +158,7 @@ bool GetUnitCellFromCifDocument(const Cif::CrystalDocument& document, std::vecto
 }
 
 void AddExtraCifField(ExtraCifFields& fields, const std::string& tag, const Cif::CrystalDocumentBlock& block) {
-  if (const std::string* value = block.FindValue(tag)) fields.emplace_back(tag, *value);
+  if (const std::string_view* value = block.FindValue(tag)) fields.emplace_back(tag, std::string(*value));
 }
 
 void GetExtraCifFieldsFromCifDocument(const Cif::CrystalDocument& document, ExtraCifFields& fields) {

@@ -17,7 +17,7 @@ namespace QZChem {
 
 class QZMolBase;
 namespace Cif {
-struct CrystalDocumentBlock;
+class CrystalDocument;
 }
 
 // One atom site.
@@ -122,7 +122,7 @@ struct CifAtomSiteSets {
   // filters them as the flavor asks (FilterSites) and checks the kept ones for periodic
   // images and hydrogens (CheckCifFileAtomSitesForPeriodicImages, CheckHydrogenSites).
   // False, with the warning of the failing step, when one fails. Leaves success alone.
-  bool Read(const std::vector<Cif::CrystalDocumentBlock>& document, std::uint32_t flavor,
+  bool Read(const Cif::CrystalDocument& document, std::uint32_t flavor,
             const std::vector<double>& cellMatrix);
   // Kept sites := the read sites, then by the flavor's bits: 0x100 sets the occupancy of
   // every site whose label holds '?' to 0; 0x10 moves the sites of occupancy at most 0.55
@@ -147,7 +147,7 @@ struct CifCrystalBlock {
   // Reads a parsed block: symmetry, cell and extra fields of the document into the
   // record, then the atom sites with the flavor. Valid when every step succeeds; the
   // record is kept once it is valid, the sites only when they were read.
-  CifCrystalBlock(const std::vector<Cif::CrystalDocumentBlock>& document, const std::string& title,
+  CifCrystalBlock(const Cif::CrystalDocument& document, const std::string& title,
                   std::uint32_t flavor);
 
   // Builds the molecule: atoms and bonds of the kept sites, fragments joined across

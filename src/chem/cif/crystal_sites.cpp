@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <string_view>
 #include <sstream>
 
 #include "chem/cif/crystal_geometry.h"
@@ -114,13 +116,22 @@ bool WarnFailedSearch(bool nearCollision, bool elementMismatch, std::size_t matc
 
 }  // namespace
 
-bool ParseCifNumber(const std::string& text, double& value) {
-  const std::string number = text.substr(0, text.find('('));
+bool ParseCifNumber(std::string_view text, double& value) {
+  const std::string_view number = text.substr(0, text.find('('));
   // The C library also reads "nan", "inf" and hexadecimal numbers: no CIF number has a
   // letter but its exponent's.
   for (const char c : number)
     if (IsLetter(c) && c != 'e' && c != 'E') return false;
-  return QZSystem::QZStringToDouble(number, value);
+  // A plain decimal number filling the text, as most are, reads without a copy;
+  // from_chars rounds as the C library does. The rest (a sign '+', blanks after the
+  // number, values out of range) takes the general path.
+  double parsed = 0;
+  if (const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), parsed);
+      error == std::errc() && end == number.data() + number.size()) {
+    value = parsed;
+    return true;
+  }
+  return QZSystem::QZStringToDouble(std::string(number), value);
 }
 
 std::uint32_t AtomicNumFromTypeSymbol(const std::string& typeSymbol, int& formalCharge) {
@@ -265,10 +276,10 @@ bool GetCifFileAtomSitesFromCifDocument(const Cif::CrystalDocument& document, Ve
     return false;
   }
   const Cif::CrystalDocumentBlock& block = document.front();
-  const std::vector<std::string> labels = block.FindValues("_atom_site_label");
-  const std::vector<std::string> columns[3] = {block.FindValues("_atom_site_fract_x"),
-                                               block.FindValues("_atom_site_fract_y"),
-                                               block.FindValues("_atom_site_fract_z")};
+  const std::vector<std::string_view> labels = block.FindValues("_atom_site_label");
+  const std::vector<std::string_view> columns[3] = {block.FindValues("_atom_site_fract_x"),
+                                                    block.FindValues("_atom_site_fract_y"),
+                                                    block.FindValues("_atom_site_fract_z")};
   const std::size_t n = labels.size();
   if (columns[0].size() != n || columns[1].size() != n || columns[2].size() != n) {
     QZGlobalErrorHandler.Warning("num atom site essentialfields not matching!");
@@ -282,26 +293,29 @@ bool GetCifFileAtomSitesFromCifDocument(const Cif::CrystalDocument& document, Ve
     coordinates[axis].resize(n);
     for (std::size_t r = 0; r < n; ++r) {
       if (!ParseCifNumber(columns[axis][r], coordinates[axis][r])) {
-        QZGlobalErrorHandler.Warning(kBadCoordinate[axis], columns[axis][r].c_str());
+        QZGlobalErrorHandler.Warning(kBadCoordinate[axis], std::string(columns[axis][r]).c_str());
         return false;
       }
     }
   }
-  std::vector<std::string> elements = block.FindValues("_atom_site_type_symbol");
-  if (elements.size() != n) {
+  std::vector<std::string> elements;
+  elements.reserve(n);
+  if (const std::vector<std::string_view> symbols = block.FindValues("_atom_site_type_symbol"); symbols.size() == n) {
+    elements.assign(symbols.begin(), symbols.end());
+  } else {
     elements.assign(n, std::string());
     for (std::size_t r = 0; r < n; ++r) {
-      if (!ElementTextFromLabel(labels[r], elements[r])) {
-        QZGlobalErrorHandler.Warning("can't convert label %s to atom element", labels[r].c_str());
+      if (!ElementTextFromLabel(std::string(labels[r]), elements[r])) {
+        QZGlobalErrorHandler.Warning("can't convert label %s to atom element", std::string(labels[r]).c_str());
         return false;
       }
     }
   }
   std::vector<double> occupancies(n, 1.0);
-  if (const std::vector<std::string> column = block.FindValues("_atom_site_occupancy"); column.size() == n) {
+  if (const std::vector<std::string_view> column = block.FindValues("_atom_site_occupancy"); column.size() == n) {
     for (std::size_t r = 0; r < n; ++r) {
       if (!ParseCifNumber(column[r], occupancies[r])) {
-        QZGlobalErrorHandler.Warning("Bad _atom_site_occupancy string: %s", column[r].c_str());
+        QZGlobalErrorHandler.Warning("Bad _atom_site_occupancy string: %s", std::string(column[r]).c_str());
         return false;
       }
     }
@@ -309,7 +323,7 @@ bool GetCifFileAtomSitesFromCifDocument(const Cif::CrystalDocument& document, Ve
   sites.reserve(n);
   for (std::size_t r = 0; r < n; ++r) {
     int charge = 0;
-    CifFileAtomSite site(labels[r], AtomicNumFromTypeSymbol(elements[r], charge), coordinates[0][r],
+    CifFileAtomSite site(std::string(labels[r]), AtomicNumFromTypeSymbol(elements[r], charge), coordinates[0][r],
                          coordinates[1][r], coordinates[2][r]);
     site.formalCharge = charge;
     if (!(occupancies[r] >= 0.0 && occupancies[r] <= 1.0)) {
@@ -331,8 +345,11 @@ bool CifAtomSiteSets::Read(const Cif::CrystalDocument& document, std::uint32_t f
   VecOfCifFileAtomSites sites;
   if (!GetCifFileAtomSitesFromCifDocument(document, sites)) return false;
   readSites = std::move(sites);
-  return FilterSites(flavor, cellMatrix) && CheckCifFileAtomSitesForPeriodicImages(keptSites, cellMatrix) &&
-         CheckHydrogenSites(cellMatrix);
+  if (!FilterSites(flavor, cellMatrix)) return false;
+  // Sites the duplicate filter kept were each searched among the ones kept before them
+  // and matched none: the periodic-image check would repeat those searches.
+  const bool unique = (flavor & 0x20u) != 0;
+  return (unique || CheckCifFileAtomSitesForPeriodicImages(keptSites, cellMatrix)) && CheckHydrogenSites(cellMatrix);
 }
 
 }  // namespace QZChem

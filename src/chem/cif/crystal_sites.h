@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "chem/cif/crystal_records.h"
@@ -16,7 +17,7 @@ namespace QZChem {
 // A CIF number: the text before a '(' (a standard uncertainty, "1.2345(6)") as a decimal
 // number followed at most by blanks. False for empty text, "?", ".", quoted numbers, and
 // what CIF does not write ("nan", "inf", hexadecimal).
-bool ParseCifNumber(const std::string& text, double& value);
+bool ParseCifNumber(std::string_view text, double& value);
 
 // The element of a type symbol, as its atomic number and formal charge: a symbol
 // ("Fe"), or a symbol followed by a digit and a sign or by a sign alone ("O2-", "Fe3+",

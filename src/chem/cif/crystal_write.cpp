@@ -1,7 +1,10 @@
 #include "chem/cif/crystal_write.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,8 +26,65 @@ using QZSystem::QZGlobalErrorHandler;
 
 namespace {
 
-// A double as the default stream format writes it (printf's "%g").
+// A double as the default stream format writes it (printf's "%g": six significant
+// digits, trailing zeros dropped, exponent form below 1e-4 and from 1e6). Between 1e-5
+// and 1e15 the value scaled by an exact power of ten to six digits before the point is
+// one correctly rounded product or quotient, within 1e-9 of the exact one: rounded to
+// an integer it gives the digits, unless it lies near a half, where the exact rounding
+// of the library writes it (about one value in a million).
 void AppendNumber(std::string& text, double value) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9, 1e10,
+                                       1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20};
+  const double magnitude = std::fabs(value);
+  if (magnitude >= 1e-5 && magnitude < 1e15) {
+    int exponent = 0;  // the decimal exponent of the first digit
+    while (exponent < 14 && magnitude >= kPowers[exponent + 1]) ++exponent;
+    while (exponent <= 0 && exponent > -5 && magnitude < 1.0 / kPowers[-exponent]) --exponent;
+    const auto scaled = [&](int e) { return e <= 5 ? magnitude * kPowers[5 - e] : magnitude / kPowers[e - 5]; };
+    // Every scaled value compared with a half (the bounds of six digits are halves too)
+    // must lie clear of it.
+    const auto nearHalf = [](double r) { return std::fabs(r - std::floor(r) - 0.5) <= 1e-7; };
+    double r = scaled(exponent);
+    bool clear = !nearHalf(r);
+    if (clear && r >= 999999.5) clear = !nearHalf(r = scaled(++exponent));
+    if (clear && r < 99999.5) clear = !nearHalf(r = scaled(--exponent));
+    if (clear && r >= 99999.5 && r < 999999.5) {
+      auto number = static_cast<std::uint32_t>(r + 0.5);
+      if (number == 1000000) {
+        number = 100000;
+        ++exponent;
+      }
+      char digits[6];
+      for (int d = 5; d >= 0; --d, number /= 10) digits[d] = static_cast<char>('0' + number % 10);
+      std::size_t kept = 6;
+      while (kept > 1 && digits[kept - 1] == '0') --kept;
+      if (value < 0) text += '-';
+      if (exponent < -4 || exponent >= 6) {
+        text += digits[0];
+        if (kept > 1) {
+          text += '.';
+          text.append(digits + 1, kept - 1);
+        }
+        text += exponent < 0 ? "e-" : "e+";
+        const int power = exponent < 0 ? -exponent : exponent;
+        if (power < 10) text += '0';
+        text += std::to_string(power);
+      } else if (exponent >= 0) {
+        const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
+        text.append(digits, std::min(whole, kept));
+        if (kept < whole) text.append(whole - kept, '0');
+        if (kept > whole) {
+          text += '.';
+          text.append(digits + whole, kept - whole);
+        }
+      } else {
+        text += "0.";
+        text.append(static_cast<std::size_t>(-exponent - 1), '0');
+        text.append(digits, kept);
+      }
+      return;
+    }
+  }
   char buffer[32];
   const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
   if (error == std::errc()) text.append(buffer, end);

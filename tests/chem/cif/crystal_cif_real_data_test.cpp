@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
 #include <map>
 #include <numbers>
 #include <sstream>
@@ -295,6 +297,100 @@ TEST(CrystalCifRealDataTest, ExampleFilesOfOtherPrograms) {
     }
     EXPECT_EQ(withCell, e.blocks.size());
     EXPECT_EQ(failed, !e.error.empty());
+  }
+}
+
+// The molecules of the real-data tests that read (the 20 structures of hashizume.cif and
+// every block of the example files that gives atoms), each written by the crystal writer:
+// the text against the copy that make_crystal_written_fixture.py gave python3-gemmi's
+// small-structure reader and Open Babel's reader (crystal_written.cif.gz), and what they
+// read of it (crystal_written_peers.txt) against the molecule.
+TEST(CrystalCifRealDataTest, WrittenTextsReadByOtherPrograms) {
+  std::vector<std::pair<std::string, std::string>> inputs;
+  std::string hashizume, packed;
+  ASSERT_TRUE(Testing::ZlibGunzip(Testing::Slurp(QZ_TEST_DATA_DIR "/crystal_hashizume.cif.gz"), hashizume));
+  ASSERT_TRUE(Testing::ZlibGunzip(Testing::Slurp(QZ_TEST_DATA_DIR "/crystal_cif_files.gz"), packed));
+  for (const auto& block : BlockTexts(hashizume)) inputs.push_back(block);
+  for (std::size_t p = packed.find("#### FILE "); p != std::string::npos;) {
+    const std::size_t start = packed.find('\n', p) + 1;
+    const std::size_t next = packed.find("#### FILE ", start);
+    for (const auto& block : BlockTexts(packed.substr(start, next == std::string::npos ? std::string::npos : next - start)))
+      inputs.push_back(block);
+    p = next;
+  }
+  qzmolistream stream;
+  std::vector<QZGraphMol> mols;
+  std::string written;
+  for (const auto& [name, text] : inputs) {
+    QZErrorCapture capture;
+    QZGraphMol mol;
+    if (!QZReadCifCrystalBlock(stream, *mol, name, text, 0x41FF) || mol->NumAtoms() == 0) continue;
+    qzmolostream out;
+    out.openstring();
+    ASSERT_TRUE(QZWriteCifCrystalMolecule(out, *mol, 0)) << name;
+    written += out.GetString();
+    mols.push_back(std::move(mol));
+  }
+  ASSERT_EQ(mols.size(), 25u);
+  std::string given;
+  ASSERT_TRUE(Testing::ZlibGunzip(Testing::Slurp(QZ_TEST_DATA_DIR "/crystal_written.cif.gz"), given));
+  if (written != given) {
+    std::ofstream(std::string("crystal_written.cif"), std::ios::binary) << written;
+    FAIL() << "the writer's text changed: the new one is in crystal_written.cif of the test's working directory; "
+              "give it to tests/data/make_crystal_written_fixture.py";
+  }
+
+  struct Peer {
+    std::string name, formula;
+    std::vector<double> cell;
+    std::size_t operations = 0, openBabelAtoms = 0;
+    VecOfCifFileAtomSites sites;
+  };
+  std::vector<Peer> peers;
+  for (const std::string& line : Testing::Lines(Testing::Slurp(QZ_TEST_DATA_DIR "/crystal_written_peers.txt"))) {
+    std::istringstream fields(line);
+    std::string word;
+    fields >> word;
+    if (word == "block") {
+      fields >> peers.emplace_back().name;
+    } else if (word == "cell") {
+      peers.back().cell.resize(6);
+      for (double& v : peers.back().cell) fields >> v;
+    } else if (word == "operations") {
+      fields >> peers.back().operations;
+    } else if (word == "site") {
+      std::string label, symbol;
+      double x = 0, y = 0, z = 0;
+      fields >> label >> symbol >> x >> y >> z;
+      peers.back().sites.emplace_back(label, QZGetAtomicNumFromSymbol(symbol.c_str()), x, y, z);
+    } else if (word == "openbabel") {
+      fields >> peers.back().openBabelAtoms >> peers.back().formula;
+    }
+  }
+  ASSERT_EQ(peers.size(), mols.size());
+  for (std::size_t m = 0; m < mols.size(); ++m) {
+    const Peer& peer = peers[m];
+    SCOPED_TRACE(peer.name);
+    const QZCifFileEntry entry(*mols[m]);
+    ASSERT_TRUE(entry.IsValid());
+    for (std::size_t i = 0; i < 6; ++i) {
+      const double ours = i < 3 ? entry.GetCell()[i] : entry.GetCell()[i] * 180 / std::numbers::pi;
+      EXPECT_NEAR(peer.cell[i], ours, 1e-5 * ours) << i;
+    }
+    EXPECT_EQ(peer.operations, entry.GetSymmetryOperations().size());
+    VecOfCifFileAtomSites sites;
+    ASSERT_TRUE(entry.GetCifFileAtomSitesFromMol(sites, *mols[m]));
+    ASSERT_EQ(peer.sites.size(), sites.size());
+    for (std::size_t i = 0; i < sites.size(); ++i) {
+      EXPECT_EQ(peer.sites[i].label, sites[i].label);
+      EXPECT_EQ(peer.sites[i].atomicNum, sites[i].atomicNum) << sites[i].label;
+      for (std::size_t axis = 0; axis < 3; ++axis)
+        EXPECT_NEAR(peer.sites[i].fracCoords[axis], sites[i].fracCoords[axis],
+                    1e-5 * std::max(1.0, std::fabs(sites[i].fracCoords[axis])))
+            << sites[i].label;
+    }
+    EXPECT_EQ(peer.openBabelAtoms, mols[m]->NumAtoms());
+    EXPECT_EQ(peer.formula, HillFormula(*mols[m]));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,51 @@ TEST(CrystalReadTest, Blocks) {
   }
 }
 
+// The checks after the grammar, with the messages gemmi's document reading gives (block
+// names, tags and save frames compared without the letter case of A-Z; tags in save frames
+// unchecked; a missing value reported before any duplicate), and the items the document
+// keeps of the blocks.
+TEST(CrystalReadTest, DocumentChecks) {
+  const std::string prefix = "Failed to parse CIF file, file is potentially incomplete or corrupted: ";
+  const struct {
+    const char* what;
+    const char* text;
+    const char* error;  // empty: parsed
+  } cases[] = {
+      {"a loop tag repeats an item", "data_t\n_a.b 1\nloop_\n_A.B\n1\n", "string:3 in data_t: duplicate tag _A.B"},
+      {"the first duplicate in item order", "data_t\n_x 1\n_y 2\n_Y 3\n_x 4\n", "string:4 in data_t: duplicate tag _Y"},
+      {"block names", "data_a\n_x 1\ndata_A\n_x 1\n", "string: duplicate block name: A"},
+      {"empty block names", "data_\n_x 1\ndata_\n_y 2\n", "string: duplicate block name: #"},
+      {"global blocks may repeat", "global_\n_x 1\nglobal_\n_y 1\ndata_a\n_x 1\n", ""},
+      {"save frames", "data_a\nsave_f\n_x 1\nsave_\nsave_F\n_y 1\nsave_\n", "string:5 in data_a: duplicate save_F"},
+      {"tags of a frame", "data_a\nsave_f\n_x 1\n_x 2\nsave_\n_x 3\n", ""},
+      {"no value in a frame", "data_a\nsave_fr\n_x\nsave_\n_y 1\n", "string:3 in data_fr: _x has no value"},
+      {"no value before a duplicate", "data_a\n_x 1\n_x 2\ndata_b\n_z\n", "string:5 in data_b: _z has no value"},
+      {"loop rows", "data_a\nloop_\n_x\n_y\n1 2 3\n", "string:2:1: Wrong number of values in the loop"},
+      {"loop rows in a frame", "data_a\nsave_f\nloop_\n_x\n_y\n1 2 3\nsave_\n",
+       "string:3:1: Wrong number of values in the loop"},
+  };
+  for (const auto& c : cases) {
+    QZErrorCapture capture;
+    Cif::CrystalDocument document;
+    EXPECT_EQ(Cif::ParseCrystalDocument(c.text, document), *c.error == '\0') << c.what;
+    EXPECT_EQ(capture.Text(), *c.error == '\0' ? "" : prefix + c.error) << c.what;
+  }
+
+  // Items and kept columns of the blocks at the top level only, any letter case.
+  Cif::CrystalDocument document;
+  ASSERT_TRUE(Cif::ParseCrystalDocument(
+      "data_a\n_Cell_Length_A 'ten'\nsave_f\n_cell_length_b 2\nloop_\n_atom_site_label\nX\nsave_\n"
+      "loop_\n_ATOM_SITE_LABEL\n_atom_site_U_iso\nC1 0.1\nC2\n;text\n;\n",
+      document));
+  const Cif::CrystalDocumentBlock& block = document.front();
+  ASSERT_NE(block.FindValue("_cell_length_a"), nullptr);
+  EXPECT_EQ(*block.FindValue("_CELL_length_a"), "'ten'");
+  EXPECT_EQ(block.FindValue("_cell_length_b"), nullptr);
+  EXPECT_EQ(block.FindValues("_atom_site_label"), (std::vector<std::string_view>{"C1", "C2"}));
+  EXPECT_TRUE(block.FindValues("_atom_site_u_iso").empty());
+}
+
 TEST(CrystalReadTest, TitleFromTheFileName) {
   const std::string name = testing::TempDir() + "crystal.form1.cif";
   std::ofstream(name) << "data_global\n";
@@ -254,6 +300,26 @@ TEST(CrystalWriteTest, Block) {
             "_atom_site_fract_z\n"
             "C1 C 0.202491 0.181818 0.264187\n"
             "C2 C 0.352491 0.181818 0.264187\n");
+}
+
+// Numbers as printf's "%g" writes them, by the cell length a: the bounds of the exponent
+// form, carries into the next power, values next to a half of the sixth digit, and values
+// over the whole range.
+TEST(CrystalWriteTest, NumbersAsPrintfWritesThem) {
+  std::vector<double> values{1e-5,     1.5e-5,    9.99999e-5, 9.999995e-5, 1e-4,       1.23456789e-4, 0.99999949,
+                             0.9999995, 0.99999951, 1,         9.9999949,   10.5,       99999.95,      123456.5,
+                             999999.4, 999999.5,  1e6,        1234567.89,  1e14,       9.99999951e14, 1e15,
+                             3.7e20,   0.1,       0.25,       2.0 / 3.0,   std::nextafter(0.1234565, 1.0)};
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> power(-6.0, 16.0);
+  for (int i = 0; i < 300; ++i) values.push_back(std::pow(10.0, power(random)));
+  for (const double value : values) {
+    QZGraphMol mol = CrystalMolecule("n", "P 1", 1, {value, 11, 12, kRight, kRight, kRight}, {"x,y,z"});
+    const std::string text = Write(*mol);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "_cell_length_a                    %g\n", value);
+    EXPECT_NE(text.find(expected), std::string::npos) << value << "\n" << text;
+  }
 }
 
 TEST(CrystalWriteTest, HeaderCases) {

@@ -1,14 +1,16 @@
 #pragma once
 // A parsed crystal CIF text as the crystal block reader looks at it: per data block its
 // single items (tag-value pairs) and the loop columns the reader reads
-// (kCrystalLoopTags), tags in lower case so that every look-up ignores the letter case,
-// values as the raw texts of the file (quotes and text-field delimiters kept).
-// gemmi_read.cpp fills it; nothing else sees the parser. Kept to C++17: the parsing
-// source includes it.
+// (kCrystalLoopTags), as views of the raw texts of the file (quotes and text-field
+// delimiters kept) into the document's own copy of the text. Every look-up ignores the
+// letter case of tags. gemmi_read.cpp fills it; nothing else sees the parser. Kept to
+// C++17: the parsing source includes it.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,26 +18,45 @@
 
 namespace QZChem::Cif {
 
-// The loop columns kept, in lower case.
+// The loop columns kept.
 inline constexpr const char* kCrystalLoopTags[] = {
     "_atom_site_label",       "_atom_site_type_symbol",     "_atom_site_fract_x",
     "_atom_site_fract_y",     "_atom_site_fract_z",         "_atom_site_occupancy",
     "_symmetry_equiv_pos_as_xyz", "_space_group_symop_operation_xyz"};
 
+// Whether two tags are equal when the letters A-Z are read as a-z.
+bool SameCifTag(std::string_view a, std::string_view b);
+
 struct CrystalDocumentBlock {
-  std::string name;
-  std::vector<std::pair<std::string, std::string>> pairs;
-  std::vector<std::pair<std::string, std::vector<std::string>>> columns;
+  std::string_view name;
+  std::vector<std::pair<std::string_view, std::string_view>> pairs;                // tag, value
+  std::vector<std::pair<std::string_view, std::vector<std::string_view>>> columns;  // tag, values
 
   // The value of the single item of the tag (any letter case); null when the block has
   // none (a loop column is no single item).
-  const std::string* FindValue(const std::string& tag) const;
+  const std::string_view* FindValue(std::string_view tag) const;
   // The loop column of the tag (one of kCrystalLoopTags), or the single item as a column
   // of one value; empty when the block has neither.
-  std::vector<std::string> FindValues(const std::string& tag) const;
+  std::vector<std::string_view> FindValues(std::string_view tag) const;
 };
 
-using CrystalDocument = std::vector<CrystalDocumentBlock>;
+// The blocks of a text in file order. Movable, not copyable: the views point into the
+// text the document holds.
+class CrystalDocument {
+ public:
+  using const_iterator = std::vector<CrystalDocumentBlock>::const_iterator;
+
+  const_iterator begin() const { return blocks_.begin(); }
+  const_iterator end() const { return blocks_.end(); }
+  bool empty() const { return blocks_.empty(); }
+  const CrystalDocumentBlock& front() const { return blocks_.front(); }
+
+ private:
+  friend bool ParseCrystalDocument(const std::string& text, CrystalDocument& document);
+
+  std::unique_ptr<const std::string> text_;
+  std::vector<CrystalDocumentBlock> blocks_;
+};
 
 // Parses the text; false, with the warning "Failed to parse CIF file, file is potentially
 // incomplete or corrupted: %s" and the parser's message, for text that is not CIF or
@@ -74,6 +95,6 @@ void GetExtraCifFieldsFromCifDocument(const Cif::CrystalDocument& document, Extr
 // Appends (tag, value) when the block has the tag as a single item.
 void AddExtraCifField(ExtraCifFields& fields, const std::string& tag, const Cif::CrystalDocumentBlock& block);
 // The text without its single-quote characters.
-std::string RemoveSingleQuotes(const std::string& text);
+std::string RemoveSingleQuotes(std::string_view text);
 
 }  // namespace QZChem
