@@ -23,6 +23,7 @@
 #include <gemmi/to_pdb.hpp>
 
 #include "chem/cif/cif_metadata.h"
+#include "chem/cif/internal/cif_loop_stub.h"
 #include "chem/cif/internal/gemmi_document.h"
 #include "chem/cif/internal/mmcif_write_records.h"
 
@@ -317,14 +318,13 @@ void MoveToFront(cif::Block& block, const std::vector<std::string>& tags) {
   }
 }
 
-}  // namespace
-
-std::string QZMakeMMCIFText(const QZMMCIFWriteRecord& record) {
+// The text of the record, starting from the given form of its stored header.
+std::string MakeText(const QZMMCIFWriteRecord& record, const std::string& storedHeader) {
   gemmi::Structure st = MakeStructure(record);
   cif::Document document;
   if (record.hasStoredHeader) {
     try {
-      document = QZReadCIFDocument(record.storedHeader);
+      document = QZReadCIFDocument(storedHeader);
       if (!document.blocks.empty()) ReadStoredData(document.blocks.front(), st);
     } catch (const std::exception& error) {
       throw QZStoredHeaderError(error.what());
@@ -381,6 +381,24 @@ std::string QZMakeMMCIFText(const QZMMCIFWriteRecord& record) {
   std::ostringstream out;
   cif::write_cif_block_to_stream(out, block, cif::Style::Pdbx);
   return std::move(out).str();
+}
+
+}  // namespace
+
+std::string QZMakeMMCIFText(const QZMMCIFWriteRecord& record) {
+  // A macromolecule's atom sites are written from the molecule, replacing the loops of the
+  // stored header in their places: the header is parsed with those loops as stubs. Should
+  // that fail, the header as it stands gives the failure its message.
+  if (record.hasStoredHeader && !record.chemCompDocument) {
+    std::string stubbed;
+    if (QZStubCIFLoops(record.storedHeader, {"_atom_site.", "_atom_site_anisotrop."}, stubbed)) {
+      try {
+        return MakeText(record, stubbed);
+      } catch (const std::exception&) {
+      }
+    }
+  }
+  return MakeText(record, record.storedHeader);
 }
 
 namespace {

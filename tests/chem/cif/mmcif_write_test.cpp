@@ -303,6 +303,40 @@ TEST(MMCIFWriterTest, OneResidueKeepsTheStoredAtomSites) {
       << text;
 }
 
+// A macromolecule's stored atom sites are rebuilt from the molecule in the loop's place,
+// whatever the old rows hold (a text field, quoted names); the anisotropic loop goes when
+// no atom has ANISOU data; the items around keep their text. A header fault past the
+// loop is reported with its place in the header as stored.
+TEST(MMCIFWriterTest, MacromoleculeRebuildsTheStoredAtomSitesInTheirPlace) {
+  const std::string sites =
+      "loop_\n_atom_site.id\n_atom_site.label_atom_id\n_atom_site.note\n"
+      "1 N ;x\n2 \"C A'\" 'loop_ _y'\n3 C\n;text\n_entity.id 7\n;\n";
+  const std::string aniso = "loop_\n_atom_site_anisotrop.id\n_atom_site_anisotrop.U[1][1]\n1 0.5\n";
+  QZGraphMol mol;
+  mol->SetTitle("pep");
+  AddDipeptide(*mol);
+  QZSetCIFBlock(*mol, "data_pep\n_cell.length_a 10\n#\n" + sites + aniso + "_exptl.method 'X-RAY DIFFRACTION'\n");
+  std::string text;
+  ASSERT_TRUE(QZWriteMMCIFText(*mol, text, QZCIFOptions()));
+  const std::size_t cell = text.find("_cell.length_a 10\n");
+  const std::size_t atoms = text.find("loop_\n_atom_site.group_PDB\n");
+  const std::size_t exptl = text.find("_exptl.method 'X-RAY DIFFRACTION'\n");
+  ASSERT_NE(atoms, std::string::npos) << text;
+  EXPECT_LT(cell, atoms) << text;
+  EXPECT_LT(atoms, exptl) << text;
+  EXPECT_NE(exptl, std::string::npos) << text;
+  for (const char* gone : {"_atom_site.note", "_atom_site_anisotrop", "_entity.id 7", "loop_ _y"})
+    EXPECT_FALSE(Contains(text, gone)) << gone << "\n" << text;
+  EXPECT_TRUE(Contains(text, "\nATOM 8 O O . ALA A 1")) << text;
+
+  QZSetCIFBlock(*mol, "data_pep\n" + sites + "_exptl.method A\n_exptl.method B\n");
+  QZErrorCapture capture;
+  EXPECT_FALSE(QZWriteMMCIFText(*mol, text, QZCIFOptions()));
+  ASSERT_EQ(capture.Messages().size(), 1u) << capture.Text();
+  EXPECT_TRUE(Contains(capture.Messages()[0].text, "string:13 in data_pep: duplicate tag _exptl.method"))
+      << capture.Text();
+}
+
 // A real entry read, written with default options and read again: the same atoms,
 // residues and bonds, and the header's experiment categories unchanged.
 TEST(MMCIFWriterTest, RealEntryRoundTrip) {

@@ -1,0 +1,173 @@
+#include "chem/cif/internal/cif_loop_stub.h"
+
+#include <cstddef>
+#include <string_view>
+#include <utility>
+
+namespace QZChem {
+
+namespace {
+
+constexpr std::size_t kNone = std::string_view::npos;
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool IsPrintable(char c) { return c >= '!' && c <= '~'; }
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (Lower(text[i]) != Lower(prefix[i])) return false;
+  return true;
+}
+
+enum class Kind {
+  Value,
+  Tag,
+  Data,   // a data block heading
+  Loop,   // "loop_"
+  Other,  // "save_", "global_", "stop_": the scan gives up
+  End,
+  Bad     // text the scan does not read as a CIF parser would: it gives up
+};
+
+struct Token {
+  Kind kind;
+  std::size_t begin;
+  std::size_t end;
+};
+
+// The tokens of CIF text as a CIF parser splits it: white space and comments between
+// tokens; a text field from a ";" at the start of a line to the next line that starts
+// with ";"; a quoted value up to its quote followed by white space, "#" or the end; any
+// other token up to white space.
+class Tokenizer {
+ public:
+  explicit Tokenizer(std::string_view text) : text_(text) {}
+
+  Token Next() {
+    const std::size_t n = text_.size();
+    while (pos_ < n) {
+      const char c = text_[pos_];
+      if (IsSpace(c)) {
+        ++pos_;
+      } else if (c == '#') {
+        pos_ = text_.find('\n', pos_);
+        if (pos_ == kNone) pos_ = n;
+      } else {
+        break;
+      }
+    }
+    const std::size_t begin = pos_;
+    if (begin == n) return {Kind::End, n, n};
+    const char c = text_[begin];
+    if (c == ';' && (begin == 0 || text_[begin - 1] == '\n')) {
+      const std::size_t close = text_.find("\n;", begin + 1);
+      if (close == kNone) return Bad(begin);
+      return Ended(Kind::Value, begin, close + 2);
+    }
+    if (c == '\'' || c == '"') {
+      for (std::size_t at = begin + 1; at < n && text_[at] != '\n'; ++at)
+        if (text_[at] == c && (at + 1 == n || IsSpace(text_[at + 1]) || text_[at + 1] == '#'))
+          return Ended(Kind::Value, begin, at + 1);
+      return Bad(begin);
+    }
+    std::size_t end = begin;
+    for (; end < n && !IsSpace(text_[end]); ++end)
+      if (!IsPrintable(text_[end])) return Bad(begin);
+    pos_ = end;
+    const std::string_view token = text_.substr(begin, end - begin);
+    if (c == '_') return {token.size() > 1 ? Kind::Tag : Kind::Bad, begin, end};
+    if (c == '$') return Bad(begin);
+    if (StartsWithNoCase(token, "data_")) return {Kind::Data, begin, end};
+    if (StartsWithNoCase(token, "loop_")) return {token.size() == 5 ? Kind::Loop : Kind::Bad, begin, end};
+    if (StartsWithNoCase(token, "save_") || StartsWithNoCase(token, "global_") || StartsWithNoCase(token, "stop_"))
+      return {Kind::Other, begin, end};
+    return {Kind::Value, begin, end};
+  }
+
+  std::string_view Text(const Token& token) const { return text_.substr(token.begin, token.end - token.begin); }
+
+ private:
+  Token Bad(std::size_t begin) {
+    pos_ = text_.size();
+    return {Kind::Bad, begin, begin};
+  }
+
+  // A quoted value or a text field, which white space or a comment must follow.
+  Token Ended(Kind kind, std::size_t begin, std::size_t end) {
+    if (end < text_.size() && !IsSpace(text_[end]) && text_[end] != '#') return Bad(begin);
+    pos_ = end;
+    return {kind, begin, end};
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
+struct Cut {
+  std::size_t begin;  // "loop_"
+  std::size_t end;    // just after the last value
+  std::vector<std::string_view> tags;
+};
+
+void AppendStub(const Cut& cut, std::string& out) {
+  out += "loop_\n";
+  for (const std::string_view tag : cut.tags) {
+    out += tag;
+    out += '\n';
+  }
+  for (std::size_t i = 0; i < cut.tags.size(); ++i) out += i == 0 ? "." : " .";
+  // A line break, not the text's own next character: a comment may follow a quoted
+  // value directly and would run into the ".".
+  out += '\n';
+}
+
+}  // namespace
+
+bool QZStubCIFLoops(const std::string& text, const std::vector<std::string>& categories, std::string& out) {
+  Tokenizer tokens(text);
+  Token token = tokens.Next();
+  if (token.kind != Kind::Data) return false;
+  std::vector<bool> seen(categories.size(), false);
+  std::vector<Cut> cuts;
+  for (token = tokens.Next(); token.kind != Kind::End && token.kind != Kind::Data;) {
+    if (token.kind == Kind::Bad || token.kind == Kind::Other) return false;
+    if (token.kind != Kind::Loop) {
+      token = tokens.Next();
+      continue;
+    }
+    Cut loop{token.begin, token.begin, {}};
+    for (token = tokens.Next(); token.kind == Kind::Tag; token = tokens.Next()) loop.tags.push_back(tokens.Text(token));
+    std::size_t values = 0;
+    for (; token.kind == Kind::Value; token = tokens.Next()) {
+      ++values;
+      loop.end = token.end;
+    }
+    if (loop.tags.empty() || values == 0 || values % loop.tags.size() != 0) return false;
+    for (std::size_t i = 0; i < categories.size(); ++i) {
+      if (seen[i] || !StartsWithNoCase(loop.tags.front(), categories[i])) continue;
+      seen[i] = true;
+      if (loop.tags.front().compare(0, categories[i].size(), categories[i]) == 0) cuts.push_back(std::move(loop));
+      break;
+    }
+  }
+  if (cuts.empty()) return false;
+  std::string stubbed;
+  std::size_t kept = text.size();
+  for (const Cut& cut : cuts) kept -= cut.end - cut.begin;
+  stubbed.reserve(kept + 256 * cuts.size());
+  std::size_t from = 0;
+  for (const Cut& cut : cuts) {
+    stubbed.append(text, from, cut.begin - from);
+    AppendStub(cut, stubbed);
+    from = cut.end;
+  }
+  stubbed.append(text, from, kNone);
+  out = std::move(stubbed);
+  return true;
+}
+
+}  // namespace QZChem
