@@ -1,6 +1,8 @@
 #include "chem/cif/internal/cif_loop_stub.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
@@ -38,6 +40,33 @@ struct Token {
   std::size_t begin;
   std::size_t end;
 };
+
+// The bytes p[0, size), after a line feed at p[-1], as lines of plain values: true, with
+// the number of values, when no byte is a quote, "_", "$", "#", a byte outside printable
+// ASCII other than blank, tab, carriage return and line feed, or a ";" after a line feed.
+// Free of branches in the inner loop, so that the compiler takes many bytes at a time;
+// the counts of each run of 255 bytes fit a byte.
+bool CountPlainValues(const unsigned char* p, std::size_t size, std::size_t& tokens) {
+  std::uint8_t other = 0;
+  std::size_t total = 0;
+  for (std::size_t start = 0; start < size; start += 255) {
+    const std::size_t stop = std::min(size, start + 255);
+    std::uint8_t count = 0;
+    for (std::size_t i = start; i < stop; ++i) {
+      const std::uint8_t c = p[i];
+      const std::uint8_t before = p[i - 1];
+      const std::uint8_t space = (c == ' ') | (c == '\t') | (c == '\r') | (c == '\n');
+      const std::uint8_t spaceBefore = (before == ' ') | (before == '\t') | (before == '\r') | (before == '\n');
+      other |= ((space ^ 1) & ((static_cast<std::uint8_t>(c - 33) > 93) | (c == '\'') | (c == '"') | (c == '_') |
+                                (c == '$') | (c == '#'))) |
+               ((before == '\n') & (c == ';'));
+      count += spaceBefore & (space ^ 1);
+    }
+    total += count;
+  }
+  tokens = total;
+  return other == 0;
+}
 
 // The tokens of CIF text as a CIF parser splits it: white space and comments between
 // tokens; a text field from a ";" at the start of a line to the next line that starts
@@ -81,6 +110,8 @@ class Tokenizer {
     const std::string_view token = text_.substr(begin, end - begin);
     if (c == '_') return {token.size() > 1 ? Kind::Tag : Kind::Bad, begin, end};
     if (c == '$') return Bad(begin);
+    const char first = Lower(c);
+    if (first != 'd' && first != 'l' && first != 's' && first != 'g') return {Kind::Value, begin, end};
     if (StartsWithNoCase(token, "data_")) return {Kind::Data, begin, end};
     if (StartsWithNoCase(token, "loop_")) return {token.size() == 5 ? Kind::Loop : Kind::Bad, begin, end};
     if (StartsWithNoCase(token, "save_") || StartsWithNoCase(token, "global_") || StartsWithNoCase(token, "stop_"))
@@ -89,6 +120,29 @@ class Tokenizer {
   }
 
   std::string_view Text(const Token& token) const { return text_.substr(token.begin, token.end - token.begin); }
+
+  // Where values are read: passes over the lines ahead that hold only plain values (no
+  // text field, quote, tag, reserved word, "$" or comment: none of ' " _ $ # in the line,
+  // no ";" first), adding their values to count and setting end after the last one.
+  // Stops at the first other line, or when the current line still holds a token.
+  void SkipPlainValueLines(std::size_t& count, std::size_t& end) {
+    const std::size_t n = text_.size();
+    std::size_t at = pos_;
+    while (at < n && (text_[at] == ' ' || text_[at] == '\t' || text_[at] == '\r')) ++at;
+    if (at >= n || text_[at] != '\n') return;
+    pos_ = at;  // a line feed: whole lines follow
+    while (pos_ + 1 < n) {
+      // Many lines at a time while they are all plain, else line by line.
+      // A block that held another line is taken line by line to its end.
+      std::size_t stop = std::min(n, pos_ + 1 + kBlock);
+      if (stop < n) stop = text_.rfind('\n', stop - 1);
+      if (pos_ < mixedUntil_ || stop <= pos_ || !TakePlainValues(stop, count, end)) {
+        if (pos_ >= mixedUntil_ && stop > pos_) mixedUntil_ = stop;
+        stop = text_.find('\n', pos_ + 1);
+        if (!TakePlainValues(stop == kNone ? n : stop, count, end)) return;
+      }
+    }
+  }
 
  private:
   Token Bad(std::size_t begin) {
@@ -103,8 +157,28 @@ class Tokenizer {
     return {kind, begin, end};
   }
 
+  // The lines from just after the line feed at pos_ up to stop (a line feed or the end),
+  // when they hold only plain values: their values are added to count, end is set after
+  // the last one and pos_ moves to stop.
+  bool TakePlainValues(std::size_t stop, std::size_t& count, std::size_t& end) {
+    const std::size_t begin = pos_ + 1;
+    std::size_t tokens = 0;
+    if (!CountPlainValues(reinterpret_cast<const unsigned char*>(text_.data()) + begin, stop - begin, tokens))
+      return false;
+    if (tokens != 0) {
+      count += tokens;
+      end = stop;
+      while (IsSpace(text_[end - 1])) --end;
+    }
+    pos_ = stop;
+    return true;
+  }
+
+  static constexpr std::size_t kBlock = 4096;
+
   std::string_view text_;
   std::size_t pos_ = 0;
+  std::size_t mixedUntil_ = 0;  // the end of the last block that was not all plain lines
 };
 
 struct Cut {
@@ -145,6 +219,7 @@ bool QZStubCIFLoops(const std::string& text, const std::vector<std::string>& cat
     for (; token.kind == Kind::Value; token = tokens.Next()) {
       ++values;
       loop.end = token.end;
+      tokens.SkipPlainValueLines(values, loop.end);
     }
     if (loop.tags.empty() || values == 0 || values % loop.tags.size() != 0) return false;
     for (std::size_t i = 0; i < categories.size(); ++i) {
