@@ -9,7 +9,9 @@
 #include <exception>
 #include <map>
 #include <set>
+#include <ostream>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +33,65 @@ namespace QZChem {
 
 namespace cif = gemmi::cif;
 
+namespace {
+
+// A stream buffer that appends to a string the caller owns, so that a long text is
+// written once, not written and copied out of a string stream.
+class StringSink final : public std::streambuf {
+ public:
+  explicit StringSink(std::string& out) : out_(out) { setp(buffer_, buffer_ + sizeof buffer_); }
+  StringSink(const StringSink&) = delete;
+  StringSink& operator=(const StringSink&) = delete;
+  ~StringSink() override { StringSink::sync(); }
+
+ protected:
+  int_type overflow(int_type c) override {
+    sync();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+
+  std::streamsize xsputn(const char* text, std::streamsize size) override {
+    if (size > epptr() - pptr()) {
+      sync();
+      if (size > epptr() - pptr()) {
+        out_.append(text, static_cast<std::size_t>(size));
+        return size;
+      }
+    }
+    std::copy(text, text + size, pptr());
+    pbump(static_cast<int>(size));
+    return size;
+  }
+
+  int sync() override {
+    out_.append(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+    setp(buffer_, buffer_ + sizeof buffer_);
+    return 0;
+  }
+
+ private:
+  std::string& out_;
+  char buffer_[1 << 14];
+};
+
+// The block as CIF text: pairs for single-row categories, "#" between categories.
+std::string BlockText(const cif::Block& block, std::size_t expectedSize) {
+  std::string text;
+  text.reserve(expectedSize);
+  {
+    StringSink sink(text);
+    std::ostream out(&sink);
+    cif::write_cif_block_to_stream(out, block, cif::Style::Pdbx);
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string QZCIFMetadata::ToText() const {
   cif::Block block(blockName_);
   for (const auto& [name, category] : categories_) {
@@ -51,9 +112,7 @@ std::string QZCIFMetadata::ToText() const {
   }
   // Pairs preferred (a loop of one row as pairs), a "#" line after the block name, between
   // categories and at the end.
-  std::ostringstream out;
-  cif::write_cif_block_to_stream(out, block, cif::Style::Pdbx);
-  return std::move(out).str();
+  return BlockText(block, 0);
 }
 
 namespace {
@@ -378,9 +437,8 @@ std::string MakeText(const QZMMCIFWriteRecord& record, const std::string& stored
     MoveToFront(block, {"_entry.id"});
   else
     MoveToFront(block, {"_entry.id", "_chem_comp.id", "_chem_comp_atom.comp_id", "_chem_comp_bond.comp_id"});
-  std::ostringstream out;
-  cif::write_cif_block_to_stream(out, block, cif::Style::Pdbx);
-  return std::move(out).str();
+  // Room for the header and about a line of `_atom_site` per atom.
+  return BlockText(block, storedHeader.size() + 128 * record.atoms.size());
 }
 
 }  // namespace

@@ -173,15 +173,20 @@ void AddChemCompTables(const QZMolBase& mol, bool coordinates, QZMMCIFWriteRecor
     }
     start = end;
   }
+  // The residue numbers, which QZSameResidue requires to be equal, side by side: most
+  // atoms are passed over on them.
+  std::vector<int> numbers(atoms.size());
+  for (std::size_t i = 0; i < atoms.size(); ++i) numbers[i] = residueOf(i).GetResidueNumber();
   for (const auto& [name, run] : runs) {
     const QZResidue& residue = *records[run.first];
+    const int number = residue.GetResidueNumber();
     const std::string label = QZGetResidueLabel(residue, "_");
     QZChemComp comp;
     comp.name = Trimmed(name);
     std::set<std::pair<std::string, std::string>> made;
     for (std::size_t i = 0; i < atoms.size(); ++i) {
       // The atoms of the residue (QZAtomIsInResidue), from the records read once.
-      if (records[i] == nullptr || !QZSameResidue(*records[i], residue)) continue;
+      if (numbers[i] != number || records[i] == nullptr || !QZSameResidue(*records[i], residue)) continue;
       QZAtomBase* atom = atoms[i];
       QZChemCompAtom out;
       out.id = atom->GetName() != nullptr ? atom->GetName() : "";
