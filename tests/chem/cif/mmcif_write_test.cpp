@@ -16,6 +16,7 @@
 #include "chem/io/io_test_util.h"
 #include "chem/io/mol_istream.h"
 #include "chem/io/mol_ostream.h"
+#include "chem/model/anisou.h"
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
 #include "chem/model/cif_block.h"
@@ -335,6 +336,26 @@ TEST(MMCIFWriterTest, MacromoleculeRebuildsTheStoredAtomSitesInTheirPlace) {
   ASSERT_EQ(capture.Messages().size(), 1u) << capture.Text();
   EXPECT_TRUE(Contains(capture.Messages()[0].text, "string:13 in data_pep: duplicate tag _exptl.method"))
       << capture.Text();
+}
+
+// The atom sites as gemmi writes them: names that need quotes quoted, and an anisotropic
+// table of one row as pairs after the `_atom_site` loop.
+TEST(MMCIFWriterTest, AtomSitesAreWrittenInGemmisForm) {
+  QZGraphMol mol;
+  mol->SetTitle("na");
+  AddSites(*mol, {{15, " P  ", "G", 1, "A", 0.0, 0.0, 0.0},
+                  {8, " O5'", "G", 1, "A", 1.5, 0.0, 0.0},
+                  {15, " P  ", "C", 2, "A", 6.0, 0.0, 0.0}});
+  ASSERT_TRUE(QZSetANISOU(*Testing::Atoms(*mol)[1], 100, 200, 300, -10, 0, 5));
+  std::string text;
+  ASSERT_TRUE(QZWriteMMCIFText(*mol, text, QZCIFOptions()));
+  EXPECT_TRUE(Contains(text, "\nATOM 2 O \"O5'\" . G A 1 . ? 1.5 0 0 ")) << text;
+  EXPECT_TRUE(Contains(text, "\nATOM 3 P P . C A 1 . ? 6 0 0 ")) << text;
+  EXPECT_TRUE(Contains(text, " 2 A 1\n#\n_atom_site_anisotrop.id 2\n_atom_site_anisotrop.type_symbol O\n"
+                             "_atom_site_anisotrop.U[1][1] 0.01\n_atom_site_anisotrop.U[2][2] 0.02\n"
+                             "_atom_site_anisotrop.U[3][3] 0.03\n_atom_site_anisotrop.U[1][2] -0.001\n"
+                             "_atom_site_anisotrop.U[1][3] 0\n_atom_site_anisotrop.U[2][3] 0.0005\n#\n"))
+      << text;
 }
 
 // A real entry read, written with default options and read again: the same atoms,
