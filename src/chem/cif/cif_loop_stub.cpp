@@ -41,20 +41,20 @@ struct Token {
   std::size_t end;
 };
 
-// The bytes p[0, size), after a line feed at p[-1], as lines of plain values: true, with
+// The bytes feed[1, size] after the line feed feed[0], as lines of plain values: true, with
 // the number of values, when no byte is a quote, "_", "$", "#", a byte outside printable
 // ASCII other than blank, tab, carriage return and line feed, or a ";" after a line feed.
 // Free of branches in the inner loop, so that the compiler takes many bytes at a time;
 // the counts of each run of 255 bytes fit a byte.
-bool CountPlainValues(const unsigned char* p, std::size_t size, std::size_t& tokens) {
+bool CountPlainValues(const unsigned char* feed, std::size_t size, std::size_t& tokens) {
   std::uint8_t other = 0;
   std::size_t total = 0;
   for (std::size_t start = 0; start < size; start += 255) {
     const std::size_t stop = std::min(size, start + 255);
     std::uint8_t count = 0;
     for (std::size_t i = start; i < stop; ++i) {
-      const std::uint8_t c = p[i];
-      const std::uint8_t before = p[i - 1];
+      const std::uint8_t c = feed[i + 1];
+      const std::uint8_t before = feed[i];
       const std::uint8_t space = (c == ' ') | (c == '\t') | (c == '\r') | (c == '\n');
       const std::uint8_t spaceBefore = (before == ' ') | (before == '\t') | (before == '\r') | (before == '\n');
       other |= ((space ^ 1) & ((static_cast<std::uint8_t>(c - 33) > 93) | (c == '\'') | (c == '"') | (c == '_') |
@@ -163,7 +163,7 @@ class Tokenizer {
   bool TakePlainValues(std::size_t stop, std::size_t& count, std::size_t& end) {
     const std::size_t begin = pos_ + 1;
     std::size_t tokens = 0;
-    if (!CountPlainValues(reinterpret_cast<const unsigned char*>(text_.data()) + begin, stop - begin, tokens))
+    if (!CountPlainValues(reinterpret_cast<const unsigned char*>(text_.data()) + pos_, stop - begin, tokens))
       return false;
     if (tokens != 0) {
       count += tokens;
