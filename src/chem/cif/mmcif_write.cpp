@@ -270,6 +270,20 @@ QZMMCIFWriteRecord MakeRecord(const QZMolBase& mol, const QZCIFOptions& options)
   record.atoms.reserve(mol.NumAtoms());
   record.hasAniso.reserve(mol.NumAtoms());
   record.residueStarts.reserve(residues.size());
+  // The residues that are described, the first of each trimmed name, copied out together
+  // once and without the molecule's data: each description copies its residue out of
+  // that copy, as a copy out of the molecule would carry its stored header along each time.
+  std::set<const QZAtomBase*> toDescribe;
+  {
+    std::set<std::string> names;
+    for (const auto& [residue, atoms] : residues)
+      if (names.insert(Trimmed(residue.GetName())).second) toDescribe.insert(atoms.begin(), atoms.end());
+  }
+  QZGraphMol pool;
+  std::vector<QZAtomBase*> inPool(mol.GetMaxAtomIdx(), nullptr);
+  QZCopyMoleculeSubset(*pool, mol, QZIsMemberPtr<QZAtomBase>(toDescribe), false, false, inPool.data());
+  QZDeleteCIFBlock(*pool);
+  QZDeletePDBData(*pool);
   std::set<std::string> described;
   for (const auto& [residue, atoms] : residues) {
     record.residueStarts.push_back(record.atoms.size());
@@ -279,7 +293,11 @@ QZMMCIFWriteRecord MakeRecord(const QZMolBase& mol, const QZCIFOptions& options)
       record.hasAniso.push_back(aniso);
     }
     QZMMCIFChemCompInfo info;
-    if (described.count(Trimmed(residue.GetName())) == 0 && DescribeResidue(mol, residue, atoms, info)) {
+    if (described.count(Trimmed(residue.GetName())) != 0) continue;
+    std::vector<QZAtomBase*> copies;
+    for (const QZAtomBase* atom : atoms)
+      if (atom->GetIdx() < inPool.size() && inPool[atom->GetIdx()] != nullptr) copies.push_back(inPool[atom->GetIdx()]);
+    if (DescribeResidue(*pool, residue, copies, info)) {
       described.insert(info.id);
       record.compInfos.push_back(std::move(info));
     }
