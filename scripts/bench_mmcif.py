@@ -12,7 +12,8 @@ medians of the rounds. Benchmark only: python3-gemmi is a peer here; the toolkit
 gemmi's C++ headers but never runs its Python module.
 
 Usage: scripts/bench_mmcif.py [--rounds N] [--other BINARY] [BUILD_DIR]   (default build/rel, 5 rounds)
---other times a second mmcif_bench binary (say, one built before a change) in the same rounds.
+--other times a second mmcif_bench binary (say, one built before a change) in the same rounds,
+reading and writing.
 """
 import os
 import statistics
@@ -33,7 +34,8 @@ def main():
     parser.add_argument("build", nargs="?", default="build/rel")
     args = parser.parse_args()
     binary = os.path.join(args.build, "bin", "mmcif_bench")
-    times = {name: {"ours": [], "other": [], "peer": [], "write": [], "peer_write": []} for name in FILES}
+    times = {name: {"ours": [], "other": [], "peer": [], "write": [], "other_write": [], "peer_write": []}
+             for name in FILES}
     for _ in range(args.rounds):
         for name, path in FILES.items():
             times[name]["ours"].append(ours_ms(binary, "BM_ReadMMCIFBlock/%s" % name))
@@ -41,6 +43,8 @@ def main():
                 times[name]["other"].append(ours_ms(args.other, "BM_ReadMMCIFBlock/%s" % name))
             times[name]["peer"].append(peer_ms(lambda: gemmi.read_structure(path)))
             times[name]["write"].append(ours_ms(binary, "BM_WriteMMCIFText/%s" % name))
+            if args.other:
+                times[name]["other_write"].append(ours_ms(args.other, "BM_WriteMMCIFText/%s" % name))
             st = gemmi.read_structure(path)
             while len(st) > 1:
                 del st[1]
@@ -59,6 +63,9 @@ def main():
         ours = statistics.median(times[name]["write"])
         print("%-40s %10.2f %10.2f %7.2fx" % ("%s QZWriteMMCIFText vs make_mmcif_document" % name, ours, peer,
                                              ours / peer))
+        if args.other:
+            other = statistics.median(times[name]["other_write"])
+            print("%-40s %10.2f %10.2f %7.2fx" % ("%s --other binary" % name, other, peer, other / peer))
 
 
 if __name__ == "__main__":

@@ -9,7 +9,9 @@
 #include <exception>
 #include <map>
 #include <set>
+#include <ostream>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,12 +25,255 @@
 #include <gemmi/to_pdb.hpp>
 
 #include "chem/cif/cif_metadata.h"
+#include "chem/cif/internal/cif_loop_stub.h"
 #include "chem/cif/internal/gemmi_document.h"
 #include "chem/cif/internal/mmcif_write_records.h"
 
 namespace QZChem {
 
 namespace cif = gemmi::cif;
+
+namespace {
+
+// A stream buffer that appends to a string the caller owns, so that a long text is
+// written once, not written and copied out of a string stream.
+class StringSink final : public std::streambuf {
+ public:
+  explicit StringSink(std::string& out) : out_(out) { setp(buffer_, buffer_ + sizeof buffer_); }
+  StringSink(const StringSink&) = delete;
+  StringSink& operator=(const StringSink&) = delete;
+  ~StringSink() override { StringSink::sync(); }
+
+ protected:
+  int_type overflow(int_type c) override {
+    sync();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+
+  std::streamsize xsputn(const char* text, std::streamsize size) override {
+    if (size > epptr() - pptr()) {
+      sync();
+      if (size > epptr() - pptr()) {
+        out_.append(text, static_cast<std::size_t>(size));
+        return size;
+      }
+    }
+    std::copy(text, text + size, pptr());
+    pbump(static_cast<int>(size));
+    return size;
+  }
+
+  int sync() override {
+    out_.append(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+    setp(buffer_, buffer_ + sizeof buffer_);
+    return 0;
+  }
+
+ private:
+  std::string& out_;
+  char buffer_[1 << 14];
+};
+
+// A loop written value by value as gemmi's writer writes a loop item (Pdbx style), without
+// holding its values: the tags, then the rows, values parted by blanks, text fields on
+// lines of their own; a loop of one row as pairs.
+class LoopText {
+ public:
+  LoopText(std::string& out, const std::vector<std::string>& tags, std::size_t rows)
+      : out_(out), tags_(tags), oneRow_(rows == 1) {
+    if (oneRow_) return;
+    out_ += "loop_";
+    for (const std::string& tag : tags_) {
+      out_ += '\n';
+      out_ += tag;
+    }
+  }
+  LoopText(const LoopText&) = delete;
+  LoopText& operator=(const LoopText&) = delete;
+
+  void Add(const std::string& value) {
+    const bool field = cif::is_text_field(value);
+    if (oneRow_) {
+      out_ += tags_[column_];
+      out_ += field || tags_[column_].size() + value.size() > 120 ? '\n' : ' ';
+    } else {
+      out_ += newLine_ || field ? '\n' : ' ';
+      newLine_ = field;
+    }
+    if (field)
+      AppendTextField(value);
+    else
+      out_ += value;
+    if (oneRow_) out_ += '\n';
+    if (++column_ == tags_.size()) {
+      column_ = 0;
+      newLine_ = true;
+    }
+  }
+
+  void Finish() {
+    if (!oneRow_) out_ += '\n';
+  }
+
+ private:
+  // A text field as gemmi writes one: each CR LF as LF.
+  void AppendTextField(const std::string& value) {
+    for (std::size_t pos = 0, end = 0; end != std::string::npos; pos = end + 1) {
+      end = value.find("\r\n", pos);
+      out_.append(value, pos, (end == std::string::npos ? value.size() : end) - pos);
+    }
+  }
+
+  std::string& out_;
+  const std::vector<std::string>& tags_;
+  bool oneRow_;
+  bool newLine_ = true;
+  std::size_t column_ = 0;
+};
+
+// The placeholder loops of the `_atom_site` and `_atom_site_anisotrop` categories: their
+// tags and this one value, which no parsed loop of several tags can hold.
+const char kSitesMark[] = "\x01sites";
+
+bool IsSitesPlaceholder(const cif::Item& item) {
+  return item.type == cif::ItemType::Loop && item.loop.values.size() == 1 && item.loop.values[0] == kSitesMark;
+}
+
+bool HasAniso(const gemmi::Atom& atom) { return atom.aniso.nonzero(); }
+
+template <typename Visit>
+void ForEachAtom(const gemmi::Structure& st, Visit visit) {
+  for (const gemmi::Model& model : st.models)
+    for (const gemmi::Chain& chain : model.chains)
+      for (const gemmi::Residue& residue : chain.residues)
+        for (const gemmi::Atom& atom : residue.atoms) visit(model, chain, residue, atom);
+}
+
+// In the block, the two atom-site loops where gemmi's writer puts them, as placeholders
+// (the structure's atoms are written straight into the text, not as some twenty strings
+// each first): the `_atom_site` loop in the place of the category's first loop or pairs,
+// else last; the anisotropic loop likewise when an atom has anisotropic data, else that
+// category's first loop or pairs are erased.
+void PlaceAtomSites(const gemmi::Structure& st, cif::Block& block) {
+  cif::Loop& sites = block.init_mmcif_loop(
+      "_atom_site.", {"id", "type_symbol", "label_atom_id", "label_alt_id", "label_comp_id", "label_asym_id",
+                      "label_entity_id", "label_seq_id", "pdbx_PDB_ins_code", "Cartn_x", "Cartn_y", "Cartn_z",
+                      "occupancy", "B_iso_or_equiv", "pdbx_formal_charge", "auth_seq_id", "auth_asym_id",
+                      "pdbx_PDB_model_num"});
+  sites.tags.emplace(sites.tags.begin(), "_atom_site.group_PDB");
+  bool calcFlag = false;
+  bool tlsGroup = false;
+  bool aniso = false;
+  ForEachAtom(st, [&](const gemmi::Model&, const gemmi::Chain&, const gemmi::Residue&, const gemmi::Atom& atom) {
+    calcFlag = calcFlag || atom.calc_flag != gemmi::CalcFlag::NotSet;
+    tlsGroup = tlsGroup || atom.tls_group_id >= 0;
+    aniso = aniso || HasAniso(atom);
+  });
+  if (calcFlag) sites.tags.emplace_back("_atom_site.calc_flag");
+  if (tlsGroup) sites.tags.emplace_back("_atom_site.pdbx_tls_group_id");
+  sites.values = {kSitesMark};
+  if (!aniso) {
+    block.find_mmcif_category("_atom_site_anisotrop.").erase();
+    return;
+  }
+  cif::Loop& anisoSites = block.init_mmcif_loop(
+      "_atom_site_anisotrop.", {"id", "type_symbol", "U[1][1]", "U[2][2]", "U[3][3]", "U[1][2]", "U[1][3]", "U[2][3]"});
+  anisoSites.values = {kSitesMark};
+}
+
+// The rows of the placeholder loop: what gemmi's writer gives for the structure's atoms.
+void AppendAtomSites(const gemmi::Structure& st, const cif::Loop& placeholder, std::string& out) {
+  const bool anisoLoop = placeholder.tags.front().compare(0, 21, "_atom_site_anisotrop.") == 0;
+  const bool groupPdb = !anisoLoop && placeholder.tags.front() == "_atom_site.group_PDB";
+  const bool calcFlag = !anisoLoop && std::find(placeholder.tags.begin(), placeholder.tags.end(),
+                                                "_atom_site.calc_flag") != placeholder.tags.end();
+  const bool tlsGroup = !anisoLoop && std::find(placeholder.tags.begin(), placeholder.tags.end(),
+                                                "_atom_site.pdbx_tls_group_id") != placeholder.tags.end();
+  std::size_t rows = 0;
+  ForEachAtom(st, [&](const gemmi::Model&, const gemmi::Chain&, const gemmi::Residue&, const gemmi::Atom& atom) {
+    rows += !anisoLoop || HasAniso(atom);
+  });
+  LoopText loop(out, placeholder.tags, rows);
+  int serial = 0;
+  const gemmi::Residue* last = nullptr;
+  std::string labelSeq;
+  std::string authSeq;
+  std::string entity;
+  ForEachAtom(st, [&](const gemmi::Model& model, const gemmi::Chain& chain, const gemmi::Residue& residue,
+                      const gemmi::Atom& atom) {
+    ++serial;
+    if (anisoLoop) {
+      if (!HasAniso(atom)) return;
+      loop.Add(std::to_string(serial));
+      loop.Add(atom.element.uname());
+      for (const float u : {atom.aniso.u11, atom.aniso.u22, atom.aniso.u33, atom.aniso.u12, atom.aniso.u13,
+                            atom.aniso.u23})
+        loop.Add(gemmi::to_str(u));
+      return;
+    }
+    if (&residue != last) {
+      last = &residue;
+      labelSeq = residue.label_seq.str('.');
+      authSeq = residue.seqid.num.str();
+      const gemmi::Entity* of = gemmi::find_entity_of_subchain(residue.subchain, st.entities);
+      entity = of != nullptr ? cif::quote(of->name) : gemmi::impl::string_or_dot(residue.entity_id);
+    }
+    if (groupPdb) loop.Add(residue.het_flag != 'H' ? "ATOM" : "HETATM");
+    loop.Add(std::to_string(serial));
+    loop.Add(atom.element.uname());
+    loop.Add(cif::quote(atom.name));
+    loop.Add(std::string(1, atom.altloc_or('.')));
+    loop.Add(cif::quote(residue.name));
+    loop.Add(gemmi::impl::subchain_or_dot(residue));
+    loop.Add(entity);
+    loop.Add(labelSeq);
+    loop.Add(gemmi::impl::pdbx_icode(residue));
+    loop.Add(gemmi::to_str(atom.pos.x));
+    loop.Add(gemmi::to_str(atom.pos.y));
+    loop.Add(gemmi::to_str(atom.pos.z));
+    loop.Add(gemmi::to_str(atom.occ));
+    loop.Add(gemmi::to_str(atom.b_iso));
+    loop.Add(atom.charge == 0 ? "?" : std::to_string(atom.charge));
+    loop.Add(authSeq);
+    loop.Add(gemmi::impl::qchain(chain.name));
+    loop.Add(gemmi::impl::string_or_qmark(model.name));
+    if (calcFlag) loop.Add(&".\0d\0c\0dum"[2 * static_cast<int>(atom.calc_flag)]);
+    if (tlsGroup) loop.Add(gemmi::impl::int_or_qmark(atom.tls_group_id));
+  });
+  loop.Finish();
+}
+
+// The block as CIF text as gemmi's writer gives it (Pdbx style: pairs for single-row
+// categories, "#" between categories), with the atom sites of the structure in the
+// places of the placeholders.
+std::string BlockText(const cif::Block& block, const gemmi::Structure* st, std::size_t expectedSize) {
+  std::string text;
+  text.reserve(expectedSize);
+  StringSink sink(text);
+  std::ostream out(&sink);
+  out << "data_" << block.name << "\n#\n";
+  const cif::Item* previous = nullptr;
+  for (const cif::Item& item : block.items) {
+    if (item.type == cif::ItemType::Erased) continue;
+    if (previous != nullptr && cif::should_be_separated_(*previous, item)) out << "#\n";
+    if (st != nullptr && IsSitesPlaceholder(item)) {
+      out.flush();
+      AppendAtomSites(*st, item.loop, text);
+    } else {
+      cif::write_out_item(out, item, cif::Style::Pdbx);
+    }
+    previous = &item;
+  }
+  out << "#\n";
+  out.flush();
+  return text;
+}
+
+}  // namespace
 
 std::string QZCIFMetadata::ToText() const {
   cif::Block block(blockName_);
@@ -50,9 +295,7 @@ std::string QZCIFMetadata::ToText() const {
   }
   // Pairs preferred (a loop of one row as pairs), a "#" line after the block name, between
   // categories and at the end.
-  std::ostringstream out;
-  cif::write_cif_block_to_stream(out, block, cif::Style::Pdbx);
-  return std::move(out).str();
+  return BlockText(block, nullptr, 0);
 }
 
 namespace {
@@ -317,14 +560,13 @@ void MoveToFront(cif::Block& block, const std::vector<std::string>& tags) {
   }
 }
 
-}  // namespace
-
-std::string QZMakeMMCIFText(const QZMMCIFWriteRecord& record) {
+// The text of the record, starting from the given form of its stored header.
+std::string MakeText(const QZMMCIFWriteRecord& record, const std::string& storedHeader) {
   gemmi::Structure st = MakeStructure(record);
   cif::Document document;
   if (record.hasStoredHeader) {
     try {
-      document = QZReadCIFDocument(record.storedHeader);
+      document = QZReadCIFDocument(storedHeader);
       if (!document.blocks.empty()) ReadStoredData(document.blocks.front(), st);
     } catch (const std::exception& error) {
       throw QZStoredHeaderError(error.what());
@@ -371,16 +613,46 @@ std::string QZMakeMMCIFText(const QZMMCIFWriteRecord& record) {
       AddConnections(record, st);
     }
   }
-  gemmi::update_mmcif_block(st, block, groups);
+  // The atom sites as gemmi would write them between the groups before them and the two
+  // after (tls, software), but as placeholders.
+  if (groups.atoms) {
+    gemmi::MmcifOutputGroups before = groups;
+    before.atoms = before.tls = before.software = false;
+    gemmi::update_mmcif_block(st, block, before);
+    PlaceAtomSites(st, block);
+    gemmi::MmcifOutputGroups after(false);
+    after.tls = groups.tls;
+    after.software = groups.software;
+    if (after.tls || after.software) gemmi::update_mmcif_block(st, block, after);
+  } else {
+    gemmi::update_mmcif_block(st, block, groups);
+  }
   if (groups.chem_comp) WriteChemCompRows(record, st, block);
   PruneEmptyItems(block);
   if (macro)
     MoveToFront(block, {"_entry.id"});
   else
     MoveToFront(block, {"_entry.id", "_chem_comp.id", "_chem_comp_atom.comp_id", "_chem_comp_bond.comp_id"});
-  std::ostringstream out;
-  cif::write_cif_block_to_stream(out, block, cif::Style::Pdbx);
-  return std::move(out).str();
+  // Room for the header and about a line of `_atom_site` per atom.
+  return BlockText(block, &st, storedHeader.size() + 128 * record.atoms.size());
+}
+
+}  // namespace
+
+std::string QZMakeMMCIFText(const QZMMCIFWriteRecord& record) {
+  // A macromolecule's atom sites are written from the molecule, replacing the loops of the
+  // stored header in their places: the header is parsed with those loops as stubs. Should
+  // that fail, the header as it stands gives the failure its message.
+  if (record.hasStoredHeader && !record.chemCompDocument) {
+    std::string stubbed;
+    if (QZStubCIFLoops(record.storedHeader, {"_atom_site.", "_atom_site_anisotrop."}, stubbed)) {
+      try {
+        return MakeText(record, stubbed);
+      } catch (const std::exception&) {
+      }
+    }
+  }
+  return MakeText(record, record.storedHeader);
 }
 
 namespace {

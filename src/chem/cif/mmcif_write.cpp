@@ -65,10 +65,15 @@ using ResidueAtoms = std::map<QZResidue, std::vector<QZAtomBase*>, ResidueOrder>
 
 ResidueAtoms GroupResidues(const QZMolBase& mol) {
   ResidueAtoms residues;
+  ResidueAtoms::iterator last = residues.end();  // the residue of the atom before, mostly this one's
   std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
   for (; it->IsValid(); it->Next()) {
     QZAtomBase* atom = it->Target();
-    if (QZHasResidue(*atom)) residues[QZAtomGetResidue(*atom)].push_back(atom);
+    if (!QZHasResidue(*atom)) continue;
+    const QZResidue& residue = QZAtomGetResidue(*atom);
+    if (last == residues.end() || QZResidueLess(last->first, residue) || QZResidueLess(residue, last->first))
+      last = residues.try_emplace(residue).first;
+    last->second.push_back(atom);
   }
   return residues;
 }
@@ -148,28 +153,41 @@ QZChemCompBondType OrderType(unsigned order) {
 // the atoms of that residue, the bonds between atoms of residues of its label.
 void AddChemCompTables(const QZMolBase& mol, bool coordinates, QZMMCIFWriteRecord& record) {
   std::vector<QZAtomBase*> atoms;
+  std::vector<const QZResidue*> records;  // null for an atom without a residue record
   std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
-  for (; it->IsValid(); it->Next()) atoms.push_back(it->Target());
+  for (; it->IsValid(); it->Next()) {
+    atoms.push_back(it->Target());
+    records.push_back(QZHasResidue(*atoms.back()) ? &QZAtomGetResidue(*atoms.back()) : nullptr);
+  }
+  const auto residueOf = [&](std::size_t i) -> const QZResidue& {
+    return records[i] != nullptr ? *records[i] : QZGetDefaultResidue();
+  };
   std::map<std::string, std::pair<std::size_t, std::size_t>> runs;  // name -> start, length
   for (std::size_t start = 0; start < atoms.size();) {
-    const QZResidue& residue = QZAtomGetResidue(*atoms[start]);
+    const QZResidue& residue = residueOf(start);
     std::size_t end = start + 1;
-    while (end < atoms.size() && QZSameResidue(QZAtomGetResidue(*atoms[end]), residue)) ++end;
-    if (QZHasResidue(*atoms[start])) {
+    while (end < atoms.size() && QZSameResidue(residueOf(end), residue)) ++end;
+    if (records[start] != nullptr) {
       const auto [found, added] = runs.emplace(residue.GetName(), std::make_pair(start, end - start));
       if (!added && found->second.second < end - start) found->second = {start, end - start};
     }
     start = end;
   }
+  // The residue numbers, which QZSameResidue requires to be equal, side by side: most
+  // atoms are passed over on them.
+  std::vector<int> numbers(atoms.size());
+  for (std::size_t i = 0; i < atoms.size(); ++i) numbers[i] = residueOf(i).GetResidueNumber();
   for (const auto& [name, run] : runs) {
-    const QZResidue residue = QZAtomGetResidue(*atoms[run.first]);
-    const QZAtomIsInResidue inResidue(residue);
+    const QZResidue& residue = *records[run.first];
+    const int number = residue.GetResidueNumber();
     const std::string label = QZGetResidueLabel(residue, "_");
     QZChemComp comp;
     comp.name = Trimmed(name);
     std::set<std::pair<std::string, std::string>> made;
-    for (QZAtomBase* atom : atoms) {
-      if (!inResidue(*atom)) continue;
+    for (std::size_t i = 0; i < atoms.size(); ++i) {
+      // The atoms of the residue (QZAtomIsInResidue), from the records read once.
+      if (numbers[i] != number || records[i] == nullptr || !QZSameResidue(*records[i], residue)) continue;
+      QZAtomBase* atom = atoms[i];
       QZChemCompAtom out;
       out.id = atom->GetName() != nullptr ? atom->GetName() : "";
       out.atomicNum = atom->GetAtomicNum();
@@ -249,6 +267,23 @@ QZMMCIFWriteRecord MakeRecord(const QZMolBase& mol, const QZCIFOptions& options)
       record.pdbHeaderLines.push_back(pairs->Target()->tag + pairs->Target()->value);
   }
   const ResidueAtoms residues = GroupResidues(mol);
+  record.atoms.reserve(mol.NumAtoms());
+  record.hasAniso.reserve(mol.NumAtoms());
+  record.residueStarts.reserve(residues.size());
+  // The residues that are described, the first of each trimmed name, copied out together
+  // once and without the molecule's data: each description copies its residue out of
+  // that copy, as a copy out of the molecule would carry its stored header along each time.
+  std::set<const QZAtomBase*> toDescribe;
+  {
+    std::set<std::string> names;
+    for (const auto& [residue, atoms] : residues)
+      if (names.insert(Trimmed(residue.GetName())).second) toDescribe.insert(atoms.begin(), atoms.end());
+  }
+  QZGraphMol pool;
+  std::vector<QZAtomBase*> inPool(mol.GetMaxAtomIdx(), nullptr);
+  QZCopyMoleculeSubset(*pool, mol, QZIsMemberPtr<QZAtomBase>(toDescribe), false, false, inPool.data());
+  QZDeleteCIFBlock(*pool);
+  QZDeletePDBData(*pool);
   std::set<std::string> described;
   for (const auto& [residue, atoms] : residues) {
     record.residueStarts.push_back(record.atoms.size());
@@ -258,7 +293,11 @@ QZMMCIFWriteRecord MakeRecord(const QZMolBase& mol, const QZCIFOptions& options)
       record.hasAniso.push_back(aniso);
     }
     QZMMCIFChemCompInfo info;
-    if (described.count(Trimmed(residue.GetName())) == 0 && DescribeResidue(mol, residue, atoms, info)) {
+    if (described.count(Trimmed(residue.GetName())) != 0) continue;
+    std::vector<QZAtomBase*> copies;
+    for (const QZAtomBase* atom : atoms)
+      if (atom->GetIdx() < inPool.size() && inPool[atom->GetIdx()] != nullptr) copies.push_back(inPool[atom->GetIdx()]);
+    if (DescribeResidue(*pool, residue, copies, info)) {
       described.insert(info.id);
       record.compInfos.push_back(std::move(info));
     }

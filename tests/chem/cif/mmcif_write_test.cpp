@@ -16,6 +16,7 @@
 #include "chem/io/io_test_util.h"
 #include "chem/io/mol_istream.h"
 #include "chem/io/mol_ostream.h"
+#include "chem/model/anisou.h"
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
 #include "chem/model/cif_block.h"
@@ -300,6 +301,60 @@ TEST(MMCIFWriterTest, OneResidueKeepsTheStoredAtomSites) {
   std::string text;
   ASSERT_TRUE(QZWriteMMCIFText(*mol, text, QZCIFOptions()));
   EXPECT_TRUE(Contains(text, "loop_\n_atom_site.id\n_atom_site.type_symbol\n_atom_site.label_atom_id\n1 C C1\n2 O O1\n"))
+      << text;
+}
+
+// A macromolecule's stored atom sites are rebuilt from the molecule in the loop's place,
+// whatever the old rows hold (a text field, quoted names); the anisotropic loop goes when
+// no atom has ANISOU data; the items around keep their text. A header fault past the
+// loop is reported with its place in the header as stored.
+TEST(MMCIFWriterTest, MacromoleculeRebuildsTheStoredAtomSitesInTheirPlace) {
+  const std::string sites =
+      "loop_\n_atom_site.id\n_atom_site.label_atom_id\n_atom_site.note\n"
+      "1 N ;x\n2 \"C A'\" 'loop_ _y'\n3 C\n;text\n_entity.id 7\n;\n";
+  const std::string aniso = "loop_\n_atom_site_anisotrop.id\n_atom_site_anisotrop.U[1][1]\n1 0.5\n";
+  QZGraphMol mol;
+  mol->SetTitle("pep");
+  AddDipeptide(*mol);
+  QZSetCIFBlock(*mol, "data_pep\n_cell.length_a 10\n#\n" + sites + aniso + "_exptl.method 'X-RAY DIFFRACTION'\n");
+  std::string text;
+  ASSERT_TRUE(QZWriteMMCIFText(*mol, text, QZCIFOptions()));
+  const std::size_t cell = text.find("_cell.length_a 10\n");
+  const std::size_t atoms = text.find("loop_\n_atom_site.group_PDB\n");
+  const std::size_t exptl = text.find("_exptl.method 'X-RAY DIFFRACTION'\n");
+  ASSERT_NE(atoms, std::string::npos) << text;
+  EXPECT_LT(cell, atoms) << text;
+  EXPECT_LT(atoms, exptl) << text;
+  EXPECT_NE(exptl, std::string::npos) << text;
+  for (const char* gone : {"_atom_site.note", "_atom_site_anisotrop", "_entity.id 7", "loop_ _y"})
+    EXPECT_FALSE(Contains(text, gone)) << gone << "\n" << text;
+  EXPECT_TRUE(Contains(text, "\nATOM 8 O O . ALA A 1")) << text;
+
+  QZSetCIFBlock(*mol, "data_pep\n" + sites + "_exptl.method A\n_exptl.method B\n");
+  QZErrorCapture capture;
+  EXPECT_FALSE(QZWriteMMCIFText(*mol, text, QZCIFOptions()));
+  ASSERT_EQ(capture.Messages().size(), 1u) << capture.Text();
+  EXPECT_TRUE(Contains(capture.Messages()[0].text, "string:13 in data_pep: duplicate tag _exptl.method"))
+      << capture.Text();
+}
+
+// The atom sites as gemmi writes them: names that need quotes quoted, and an anisotropic
+// table of one row as pairs after the `_atom_site` loop.
+TEST(MMCIFWriterTest, AtomSitesAreWrittenInGemmisForm) {
+  QZGraphMol mol;
+  mol->SetTitle("na");
+  AddSites(*mol, {{15, " P  ", "G", 1, "A", 0.0, 0.0, 0.0},
+                  {8, " O5'", "G", 1, "A", 1.5, 0.0, 0.0},
+                  {15, " P  ", "C", 2, "A", 6.0, 0.0, 0.0}});
+  ASSERT_TRUE(QZSetANISOU(*Testing::Atoms(*mol)[1], 100, 200, 300, -10, 0, 5));
+  std::string text;
+  ASSERT_TRUE(QZWriteMMCIFText(*mol, text, QZCIFOptions()));
+  EXPECT_TRUE(Contains(text, "\nATOM 2 O \"O5'\" . G A 1 . ? 1.5 0 0 ")) << text;
+  EXPECT_TRUE(Contains(text, "\nATOM 3 P P . C A 1 . ? 6 0 0 ")) << text;
+  EXPECT_TRUE(Contains(text, " 2 A 1\n#\n_atom_site_anisotrop.id 2\n_atom_site_anisotrop.type_symbol O\n"
+                             "_atom_site_anisotrop.U[1][1] 0.01\n_atom_site_anisotrop.U[2][2] 0.02\n"
+                             "_atom_site_anisotrop.U[3][3] 0.03\n_atom_site_anisotrop.U[1][2] -0.001\n"
+                             "_atom_site_anisotrop.U[1][3] 0\n_atom_site_anisotrop.U[2][3] 0.0005\n#\n"))
       << text;
 }
 
