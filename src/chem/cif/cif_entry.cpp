@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "chem/cif/crystal_data.h"
 #include "chem/cif/crystal_read.h"
 #include "chem/cif/crystal_write.h"
 #include "chem/cif/internal/cif_entry_parts.h"
@@ -14,6 +15,7 @@
 #include "chem/io/format.h"
 #include "chem/io/mol_istream.h"
 #include "chem/io/mol_ostream.h"
+#include "chem/model/mc_mol.h"
 #include "chem/model/residue.h"
 #include "chem/model/residue_order.h"
 #include "chem/perceive/bond_orders_3d.h"
@@ -204,7 +206,12 @@ bool QZWriteCIFMolecule(qzmolostream& out, QZMolBase& mol, unsigned flavor) {
 }
 
 bool QZWriteCIFRecord(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor, const QZCIFBlockWriters& writers) {
-  if (QZHasResidues(mol)) flavor = out.GetFormatFlavor(QZFormat::MMCIF);
+  if (QZHasResidues(mol)) return QZWriteCIFMolecule(out, mol, out.GetFormatFlavor(QZFormat::MMCIF), writers);
+  // A crystal read into a multi-conformer molecule keeps its crystal data with the
+  // conformer, as a record's data stay there: the conformer is written then.
+  if (auto* mc = dynamic_cast<QZMCMolBase*>(&mol); mc != nullptr && !QZHasUnitCellInfo(mol))
+    if (QZConfBase* active = mc->GetActive(); active != nullptr && QZHasUnitCellInfo(*active))
+      return QZWriteCIFMolecule(out, *active, flavor, writers);
   return QZWriteCIFMolecule(out, mol, flavor, writers);
 }
 
