@@ -92,17 +92,6 @@ void AssignImplicitHydrogenCounts(QZMolBase& mol) { QZAssignImplicitHydrogenCoun
 void PerceiveSecondaryStructure(QZMolBase& mol) { QZPerceiveSecondaryStructure(mol, true); }
 void PurgeDeleted(QZMolBase& mol) { mol.PurgeDeleted(); }
 
-namespace Step {
-enum : std::uint32_t {
-  FormalCharges = 0x1,
-  HydrogenCounts = 0x2,
-  BondOrders = 0x4,
-  RingFlags = 0x8,
-  Connectivity = 0x10,
-  SecondaryStructure = 0x20,
-};
-}  // namespace Step
-
 }  // namespace
 
 std::string QZQuoteCIFTagLine(const std::string& line, const std::string& tag) {
@@ -173,13 +162,14 @@ const QZCIFReadSteps& QZDefaultCIFReadSteps() {
 }
 
 void QZRunCIFReadSteps(QZMolBase& mol, bool macromolecular, std::uint32_t flavor, const QZCIFReadSteps& steps) {
-  if (macromolecular && (flavor & Step::Connectivity)) steps.connectivity(mol);
-  if (flavor & Step::RingFlags) steps.ringFlags(mol);
-  if (flavor & Step::BondOrders) steps.bondOrders(mol);
-  if (flavor & Step::HydrogenCounts) steps.hydrogenCounts(mol);
-  if (flavor & Step::FormalCharges) steps.formalCharges(mol);
+  namespace Steps = QZIFlavor::CIF;
+  if (macromolecular && (flavor & Steps::Connectivity)) steps.connectivity(mol);
+  if (flavor & Steps::RingFlags) steps.ringFlags(mol);
+  if (flavor & Steps::BondOrders) steps.bondOrders(mol);
+  if (flavor & Steps::ImplicitHydrogens) steps.hydrogenCounts(mol);
+  if (flavor & Steps::FormalCharges) steps.formalCharges(mol);
   if (!macromolecular) return;
-  if (flavor & Step::SecondaryStructure) steps.secondaryStructure(mol);
+  if (flavor & Steps::SecondaryStructure) steps.secondaryStructure(mol);
   steps.clearSpecBondFlags(mol);
   steps.purge(mol);
 }

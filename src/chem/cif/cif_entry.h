@@ -12,6 +12,17 @@ class QZMolBase;
 class qzmolistream;
 class qzmolostream;
 
+// The perception a read of code 24 or 26 asks for; connectivity and secondary structure
+// only for mmCIF data (or a molecule with residues).
+namespace QZIFlavor::CIF {
+inline constexpr std::uint32_t FormalCharges = 0x1;
+inline constexpr std::uint32_t ImplicitHydrogens = 0x2;
+inline constexpr std::uint32_t BondOrders = 0x4;
+inline constexpr std::uint32_t RingFlags = 0x8;
+inline constexpr std::uint32_t Connectivity = 0x10;
+inline constexpr std::uint32_t SecondaryStructure = 0x20;
+}  // namespace QZIFlavor::CIF
+
 // One data block of the stream into the molecule: QZReadCIFDataBlock.
 bool QZReadCIFMolecule(qzmolistream& in, QZMolBase& mol, unsigned flavor);
 

@@ -31,8 +31,9 @@ const QZFormatDescriptor& DescriptorOf(unsigned format) {
 }
 
 // Reads records while the conformer test finds them to be conformers of mol; the first
-// one that is not stays pending for the next call. With queuedOnly, a record read here
-// is gathered with the molecules its reader queued, and no further record is read.
+// one that is not stays pending for the next call. With queuedOnly, the record is
+// gathered with the molecules its reader queued (or the queue is gathered), and no
+// further record is read.
 bool GatherConformers(qzmolistream& in, QZMCMolBase& mol, bool queuedOnly = false) {
   const unsigned format = in.GetFormat();
   if (!QZIsReadableFormat(format)) {
@@ -52,7 +53,9 @@ bool GatherConformers(qzmolistream& in, QZMCMolBase& mol, bool queuedOnly = fals
       std::unique_ptr<QZMolBase> next = in.PopPendingMol();
       test.MergeRecord(mol, *next);
     }
-    if (in.NumPendingMols() != 0) {
+    // With queuedOnly the queue held the rest of one record: the next record is the
+    // next call's, so that its own queued molecules follow it in order.
+    if (in.NumPendingMols() != 0 || queuedOnly) {
       QZMergeConfTagDataIntoMol(mol);
       return true;
     }

@@ -39,34 +39,6 @@ using Testing::Texts;
 
 constexpr const char* kSkippedText = "Skipping text before the first CIF data block";
 
-// A source that hands its bytes out in small pieces and cannot seek, as a pipe does.
-class PipeLikeStream final : public QZPlatform::qzistream {
- public:
-  explicit PipeLikeStream(std::string data) : data_(std::move(data)) {
-    cur = start = end = buffer;
-    atEnd = false;
-  }
-  bool rawclose() override { return true; }
-  bool rawseek(std::int64_t) override { return false; }
-  bool refill() override {
-    position += static_cast<std::int64_t>(windowLength());
-    cur = start = end = buffer;
-    const std::size_t n = std::min<std::size_t>(4093, data_.size() - taken_);
-    if (n == 0) {
-      atEnd = true;
-      return false;
-    }
-    std::memcpy(buffer, data_.data() + taken_, n);
-    taken_ += n;
-    end = buffer + n;
-    return true;
-  }
-
- private:
-  std::string data_;
-  std::size_t taken_ = 0;
-};
-
 struct Block {
   std::string name;
   std::string text;
@@ -160,7 +132,7 @@ TEST(CIFEntryTest, NoBlockIsLostAcrossTheWindow) {
   }
   {
     SCOPED_TRACE("a source that cannot seek");
-    const auto pipe = std::make_unique<PipeLikeStream>(text);
+    const auto pipe = std::make_unique<Testing::PipeLikeStream>(text);
     qzmolistream in;
     in.SetFormat(QZFormat::CIF);
     ASSERT_TRUE(in.SetGzip(false, pipe.get(), false));
@@ -420,6 +392,16 @@ TEST(CIFGatherTest, ModelsOfOneBlockAreConformers) {
   int molecules = 0;
   while (in.ReadGraphMol(*graph)) ++molecules;
   EXPECT_EQ(molecules, 4);
+
+  // A graph read leaves the second model queued: the next molecule is that model alone,
+  // the one after it the next block whole.
+  in.openstring(text);
+  ASSERT_TRUE(in.ReadGraphMol(*graph));
+  ASSERT_TRUE(QZReadMolecule(in, *mol));
+  EXPECT_EQ(mol->NumConfs(), 1u);
+  ASSERT_TRUE(QZReadMolecule(in, *mol));
+  EXPECT_EQ(mol->NumConfs(), 2u);
+  EXPECT_FALSE(QZReadMolecule(in, *mol));
 }
 
 }  // namespace

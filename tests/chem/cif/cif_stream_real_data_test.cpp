@@ -53,34 +53,6 @@ std::string FileBytes(const std::string& path) {
   return bytes.str();
 }
 
-// A source that hands its bytes out in small pieces and cannot seek, as a pipe does.
-class PipeLikeStream final : public QZPlatform::qzistream {
- public:
-  explicit PipeLikeStream(std::string data) : data_(std::move(data)) {
-    cur = start = end = buffer;
-    atEnd = false;
-  }
-  bool rawclose() override { return true; }
-  bool rawseek(std::int64_t) override { return false; }
-  bool refill() override {
-    position += static_cast<std::int64_t>(windowLength());
-    cur = start = end = buffer;
-    const std::size_t n = std::min<std::size_t>(5000, data_.size() - taken_);
-    if (n == 0) {
-      atEnd = true;
-      return false;
-    }
-    std::memcpy(buffer, data_.data() + taken_, n);
-    taken_ += n;
-    end = buffer + n;
-    return true;
-  }
-
- private:
-  std::string data_;
-  std::size_t taken_ = 0;
-};
-
 std::string Canonical(const QZMolBase& mol) {
   std::string smiles;
   QZWriteSmiles(smiles, mol, QZOFlavor::SMI::Canonical);
@@ -106,7 +78,7 @@ TEST(CIFStreamRealDataTest, AcylureaCrystalsPlainGzipAndPipe) {
   const std::string propyl = CanonicalOf("CCCNC(=O)NC(=O)CCC(C)C");
   const std::string bytes = FileBytes(kHashizume);
   ASSERT_FALSE(bytes.empty());
-  const auto pipe = std::make_unique<PipeLikeStream>(bytes);
+  const auto pipe = std::make_unique<Testing::PipeLikeStream>(bytes);
   for (const char* how : {"file", "gzip file", "gzip string", "pipe"}) {
     SCOPED_TRACE(how);
     qzmolistream in;
