@@ -102,14 +102,14 @@ int64_t qzstream::tell() { return position + (cur - start); }
 
 int64_t qzstream::size() { return sizeKnown ? cachedSize : rawsize(); }
 
-bool qzstream::seek(int64_t offset) {
-  if (offset >= position && offset - position < static_cast<int64_t>(windowLength())) {
-    cur = start + (offset - position);
-    atEnd = false;
-    return true;
-  }
-  return rawseek(offset);
+bool qzstream::seekInWindow(int64_t offset) {
+  if (offset < position || offset - position >= static_cast<int64_t>(windowLength())) return false;
+  cur = start + (offset - position);
+  atEnd = false;
+  return true;
 }
+
+bool qzstream::seek(int64_t offset) { return seekInWindow(offset) || rawseek(offset); }
 
 void qzstream::setClosedWindow() {
   cur = start = end = buffer;

@@ -35,6 +35,10 @@ public:
   // Moves the cursor when the offset lies in the current window, otherwise
   // asks the device to reposition.
   bool seek(int64_t offset);
+  // Moves the cursor only when the offset lies in the current window; false, nothing
+  // asked of the device and nothing changed, otherwise. Going back a few bytes this way
+  // costs nothing on any stream (a pipe, a gzip layer).
+  bool seekInWindow(int64_t offset);
 
 protected:
   qzstream();

@@ -75,6 +75,8 @@ bool QZSetUnitCellInfoOnMol(QZMolBase& mol, const std::string& title, const std:
                     [](const std::pair<std::string, std::string>& field) { return field.first + "::" + field.second; });
 }
 
+bool QZHasUnitCellInfo(const QZMolBase& mol) { return mol.HasData(kCellSetting); }
+
 bool QZGetUnitCellInfoFromMol(const QZMolBase& mol, std::string& title, std::string& cellSetting,
                               std::string& spaceGroupNameHM, std::string& spaceGroupNameHall, int& spaceGroupNumber,
                               std::vector<double>& cell, VecOfSymmopStrings& symmetryOperations,

@@ -31,6 +31,9 @@ bool QZSetUnitCellInfoOnMol(QZMolBase& mol, const std::string& title, const std:
                             std::uint32_t spaceGroupNumber, const std::vector<double>& cell,
                             const VecOfSymmopStrings& symmetryOperations, const ExtraCifFields& extraFields);
 
+// Whether the molecule carries crystal data ("SymmetryCellSetting"), usable or not.
+bool QZHasUnitCellInfo(const QZMolBase& mol);
+
 // Loads the crystal data. False, silently, for a molecule without "SymmetryCellSetting";
 // false with a warning when the cell or a count or element is missing; false for a cell
 // that IsValidUnitCell refuses. On false the outputs keep what was read before.

@@ -87,6 +87,8 @@ enum class QZMultiRead : std::uint8_t {
   Single,           // one record per molecule
   GatherWhenAsked,  // one record, or the conformers the stream's conformer test gathers
   Gather,           // always the conformers the conformer test gathers
+  GatherQueued,     // one record with the molecules its reader queued (further models of
+                    // the same record) as its further conformers
   Whole,            // readWhole reads the molecule
 };
 

@@ -32,6 +32,7 @@ qzmolistream::~qzmolistream() {
 }
 
 bool qzmolistream::ReadFrom(qzistream* source, bool gzip) {
+  cifHeld_.Clear();
   if (gzLayer_) gzLayer_->Detach();
   if (ownedSource_ && ownedSource_.get() != source) ownedSource_.reset();
   plain_ = active_ = source;
@@ -101,6 +102,7 @@ bool qzmolistream::openstring(const char* data, std::size_t length) {
 void qzmolistream::close() {
   qzmolstreambase::close();
   ClearPendingMols();
+  cifHeld_.Clear();
   if (gzLayer_) gzLayer_->Detach();
   if (FileIsStdin()) {
     // Standard input stays open for everyone else; this stream reads nothing more: it
@@ -160,13 +162,17 @@ bool qzmolistream::rewind() {
 
 bool qzmolistream::seek(std::int64_t offset) {
   ClearPendingMols();
+  cifHeld_.Clear();
   return active_->seek(offset);
 }
 
-std::int64_t qzmolistream::tell() { return pending_.empty() ? active_->tell() : pending_.front().second; }
+std::int64_t qzmolistream::tell() {
+  if (!pending_.empty()) return pending_.front().second;
+  return cifHeld_.held ? cifHeld_.offset : active_->tell();
+}
 
 bool qzmolistream::HasMoreInput() const {
-  return format_ != QZFormat::UNDEFINED && (!active_->eof() || !pending_.empty());
+  return format_ != QZFormat::UNDEFINED && (!active_->eof() || !pending_.empty() || cifHeld_.held);
 }
 
 void qzmolistream::PushPendingMol(std::unique_ptr<QZMolBase> mol, std::int64_t offset) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <utility>
 
+#include "chem/io/cif_blocks.h"
 #include "chem/io/mol_stream.h"
 #include "chem/model/conf_test.h"
 #include "chem/model/mol.h"
@@ -80,6 +81,11 @@ class qzmolistream : public qzmolstreambase {
   void ClearPendingMols() { pending_.clear(); }
   std::size_t NumPendingMols() const { return pending_.size(); }
 
+  // The header line of the next CIF data block when the byte stream could not take it
+  // back (cif_blocks.h): it belongs to the input, so tell() answers its offset and the
+  // input is not at its end while it is held. Opening, seeking and closing drop it.
+  QZCIFHeldLine& GetCIFHeldLine() { return cifHeld_; }
+
   const QZConfTestBase& GetConfTest() const { return *confTest_; }
   // Replaces the conformer test; null restores QZDefaultConfTest.
   void SetConfTest(std::unique_ptr<QZConfTestBase> test);
@@ -101,7 +107,9 @@ class qzmolistream : public qzmolstreambase {
   bool ReadJSONMCMol(QZMCMolBase& mol);
   bool ReadJSONGraphMol(QZMolBase& mol);
   // Whether nothing remains: no format, or no byte left and nothing pending.
-  bool AtEndOfInput() const { return format_ == QZFormat::UNDEFINED || (active_->eof() && pending_.empty()); }
+  bool AtEndOfInput() const {
+    return format_ == QZFormat::UNDEFINED || (active_->eof() && pending_.empty() && !cifHeld_.held);
+  }
 
   // Records the read path found unreadable; never reset.
   unsigned GetErrorCount() const { return errorCount_; }
@@ -119,6 +127,7 @@ class qzmolistream : public qzmolstreambase {
   std::unique_ptr<QZConfTestBase> confTest_;
   std::unique_ptr<QZTokenizerBase> jsonTokenizer_;  // made on the first JSON read
   std::deque<std::pair<std::unique_ptr<QZMolBase>, std::int64_t>> pending_;
+  QZCIFHeldLine cifHeld_;
   std::unique_ptr<QZPlatform::qzistream> ownedSource_;  // a source handed over to SetGzip
   std::unique_ptr<QZPlatform::qzifstream> ownedFile_;   // made by the first open of a file
   std::string stringBytes_;                              // what the string stream reads

@@ -10,6 +10,7 @@
 #include "chem/io/format_descriptor.h"
 #include "chem/io/format_handlers.h"
 #include "chem/io/mol_istream.h"
+#include "chem/model/cif_block.h"
 #include "chem/model/mc_mol.h"
 #include "chem/model/mol_factory.h"
 #include "chem/model/sd_data.h"
@@ -30,8 +31,10 @@ const QZFormatDescriptor& DescriptorOf(unsigned format) {
 }
 
 // Reads records while the conformer test finds them to be conformers of mol; the first
-// one that is not stays pending for the next call.
-bool GatherConformers(qzmolistream& in, QZMCMolBase& mol) {
+// one that is not stays pending for the next call. With queuedOnly, the record is
+// gathered with the molecules its reader queued (or the queue is gathered), and no
+// further record is read.
+bool GatherConformers(qzmolistream& in, QZMCMolBase& mol, bool queuedOnly = false) {
   const unsigned format = in.GetFormat();
   if (!QZIsReadableFormat(format)) {
     QZGlobalErrorHandler.Warning("Format %s was not readable.", QZGetFormatString(format));
@@ -50,7 +53,9 @@ bool GatherConformers(qzmolistream& in, QZMCMolBase& mol) {
       std::unique_ptr<QZMolBase> next = in.PopPendingMol();
       test.MergeRecord(mol, *next);
     }
-    if (in.NumPendingMols() != 0) {
+    // With queuedOnly the queue held the rest of one record: the next record is the
+    // next call's, so that its own queued molecules follow it in order.
+    if (in.NumPendingMols() != 0 || queuedOnly) {
       QZMergeConfTagDataIntoMol(mol);
       return true;
     }
@@ -58,6 +63,12 @@ bool GatherConformers(qzmolistream& in, QZMCMolBase& mol) {
     if (!in.ReadGraphMol(*record)) {
       mol.Clear();
       return false;
+    }
+    if (queuedOnly) {
+      test.MergeRecord(mol, *record);
+      while (std::unique_ptr<QZMolBase> next = in.PopPendingMol()) test.MergeRecord(mol, *next);
+      QZMergeConfTagDataIntoMol(mol);
+      return mol.HasAtoms();
     }
     test.MatchesMolecule(*record, *record);
     test.MergeRecord(mol, *record);
@@ -146,7 +157,10 @@ bool qzmolistream::ReadGraphMol(QZMolBase& mol) {
 bool qzmolistream::ReadSingleConfMol(QZMCMolBase& mol) {
   if (std::unique_ptr<QZMolBase> pending = PopPendingMol()) {
     if (pending.get() != &mol) mol.Assign(*pending);
-    if (QZConfBase* active = mol.GetActive()) QZDeletePDBData(*active);
+    if (QZConfBase* active = mol.GetActive()) {
+      QZDeletePDBData(*active);
+      QZDeleteCIFBlock(*active);
+    }
     return true;
   }
   QZConfBase* active = mol.GetActive();
@@ -175,6 +189,8 @@ bool QZReadMolecule(qzmolistream& in, QZMCMolBase& mol) {
       return ReadOrGatherConformers(in, mol);
     case QZMultiRead::Gather:
       return GatherConformers(in, mol);
+    case QZMultiRead::GatherQueued:
+      return GatherConformers(in, mol, true);
     case QZMultiRead::Whole:
       if (descriptor.readWhole == nullptr) break;
       if (const std::optional<bool> read = descriptor.readWhole(in, mol)) return *read;
@@ -189,9 +205,14 @@ void QZMergeConfTagDataIntoMol(QZMCMolBase& mol) {
   std::unique_ptr<QZConfIter> confs(mol.GetConfs());
   for (; confs->IsValid(); confs->Next()) {
     QZConfBase* conf = confs->Target();
-    if (!QZHasPDBData(*conf)) continue;
-    QZCopyPDBData(mol, *conf);
-    QZDeletePDBData(*conf);
+    if (QZHasPDBData(*conf)) {
+      QZCopyPDBData(mol, *conf);
+      QZDeletePDBData(*conf);
+    }
+    if (QZHasCIFBlock(*conf)) {
+      QZCopyCIFBlock(mol, *conf);
+      QZDeleteCIFBlock(*conf);
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "chem/io/tokenizer.h"
+#include "chem/io/cif_blocks.h"
 #include "chem/io/internal/line_bytes.h"
 #include "chem/io/macromodel_header.h"
 #include "platform/memory_stream.h"
@@ -266,26 +267,9 @@ std::string QZMOL2Tokenizer::GetTitle(const std::string& record) const {
 std::unique_ptr<std::string> QZCIFTokenizer::ReadRecord(qzistream& in) {
   std::string& record = Lines();
   record.clear();
-  if (!carry_.empty()) {
-    record.swap(carry_);
-    SetRecordStart(carryStart_);
-  } else {
-    SetRecordStart(in.tell());
-    if (!AppendLine(in)) return nullptr;
-  }
-  for (;;) {
-    const std::int64_t lineStart = in.tell();
-    if (!AppendLine(in)) break;
-    if (LastLine().starts_with("data_")) {
-      // The next block begins here: leave its line to the next record.
-      if (!in.seek(lineStart)) {
-        carry_ = std::string(LastLine()) + '\n';
-        carryStart_ = lineStart;
-      }
-      DropLastLine();
-      break;
-    }
-  }
+  std::int64_t start = 0;
+  if (!QZCutCIFBlock(in, held_, record, start)) return nullptr;
+  SetRecordStart(start);
   return TakeLines();
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "chem/io/cif_blocks.h"
 #include "platform/stream.h"
 
 namespace QZChem {
@@ -150,17 +151,16 @@ class QZMOL2Tokenizer : public QZTokenizerBase {
   bool headTaken_ = false;
 };
 
-// Codes 24, 26: from one line beginning "data_" to the next. Title: the block name.
+// Codes 24, 26: one data block as the CIF reader cuts it (cif_blocks.h). Title: the
+// block name.
 class QZCIFTokenizer : public QZTokenizerBase {
  public:
   std::unique_ptr<std::string> ReadRecord(QZPlatform::qzistream& in) override;
   std::string GetTitle(const std::string& record) const override;
 
  private:
-  // The "data_" line that opens the next record, kept here only when the stream could
-  // not be set back to its start.
-  std::string carry_;
-  std::int64_t carryStart_ = 0;
+  // The header line of the next record when the stream could not take it back.
+  QZCIFHeldLine held_;
 };
 
 // Code 18: one whole ChemDraw document. Title: the document's name. Both need the CDX

@@ -1,10 +1,15 @@
 #pragma once
-// Helpers for the molecule stream tests: gzip data made and read by zlib itself, and
-// the SD file the compression checks write.
+// Helpers for the molecule stream tests: gzip data made and read by zlib itself, the SD
+// file the compression checks write, and a source that reads like a pipe.
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
+
+#include "platform/stream.h"
 
 namespace QZChem::Testing {
 
@@ -56,5 +61,34 @@ inline std::string ZlibGzip(const std::string& data) {
   deflateEnd(&zs);
   return out;
 }
+
+// A source that hands its bytes out a few thousand at a time and cannot seek, as a pipe
+// does.
+class PipeLikeStream final : public QZPlatform::qzistream {
+ public:
+  explicit PipeLikeStream(std::string data) : data_(std::move(data)) {
+    cur = start = end = buffer;
+    atEnd = false;
+  }
+  bool rawclose() override { return true; }
+  bool rawseek(std::int64_t) override { return false; }
+  bool refill() override {
+    position += static_cast<std::int64_t>(windowLength());
+    cur = start = end = buffer;
+    const std::size_t n = std::min<std::size_t>(4093, data_.size() - taken_);
+    if (n == 0) {
+      atEnd = true;
+      return false;
+    }
+    std::memcpy(buffer, data_.data() + taken_, n);
+    taken_ += n;
+    end = buffer + n;
+    return true;
+  }
+
+ private:
+  std::string data_;
+  std::size_t taken_ = 0;
+};
 
 }  // namespace QZChem::Testing

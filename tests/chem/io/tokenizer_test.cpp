@@ -219,8 +219,12 @@ TEST(TokenizerTest, MOL2AndCIF) {
       {"two data blocks", QZFormat::CIF, 0, "data_one  \n_cell 1\ndata_two\n_cell 2\n",
        {"data_one  \n_cell 1\n", "data_two\n_cell 2\n"},
        {"one", "two"}},
-      {"a comment before the first block is a record of its own", QZFormat::CIF, 0, "# c\ndata_x\n",
-       {"# c\n", "data_x\n"}, {"", "x"}},
+      {"a comment before the first block belongs to no record", QZFormat::CIF, 0, "# c\ndata_x\n", {"data_x\n"},
+       {"x"}},
+      {"a leading component list belongs to no record", QZFormat::CIF, 0, "data_comp_list\n_a 1\ndata_x\n",
+       {"data_x\n"}, {"x"}},
+      {"data_ in a text field is text", QZFormat::MMCIF, 0, "data_a\n;\ndata_b\n;\ndata_c\n",
+       {"data_a\n;\ndata_b\n;\n", "data_c\n"}, {"a", "c"}},
       {"block name without a line end", QZFormat::MMCIF, 0, "data_x", {"data_x\n"}, {"x"}},
   });
   const auto mol2 = QZCreateTokenizer(QZFormat::MOL2, 0);

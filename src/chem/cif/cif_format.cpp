@@ -1,10 +1,11 @@
 // CIF (code 24) and mmCIF (26): records are data blocks, the conformers of a molecule
-// the blocks the stream's conformer test gathers, and each conformer one block when
-// written. Neither has a reader or writer yet: they go in the descriptors here.
+// the models of one block, and each conformer one block when written. The reader and the
+// writer are the CIF entry's (chem/cif), which sets them as the codes' handlers.
 
 #include <cstdint>
 #include <memory>
 
+#include "chem/cif/internal/cif_entry_parts.h"
 #include "chem/io/format.h"
 #include "chem/io/format_descriptor.h"
 #include "chem/io/tokenizer.h"
@@ -15,14 +16,28 @@ namespace {
 
 using Rule = QZFormatBitsRule;
 
+bool ReadCIFRecord(qzmolistream& in, QZMolBase& mol, std::uint32_t flavor) {
+  return QZReadCIFRecord(in, mol, flavor, QZDefaultCIFBlockReaders(), QZDefaultCIFReadSteps());
+}
+
+bool WriteCIFRecord(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor) {
+  return QZWriteCIFRecord(out, mol, flavor, QZDefaultCIFBlockWriters());
+}
+
+bool WriteMMCIFRecord(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor) {
+  return QZWriteMMCIFRecord(out, mol, flavor, QZDefaultCIFBlockWriters());
+}
+
 std::unique_ptr<QZTokenizerBase> CIFTokenizer(std::uint32_t) { return std::make_unique<QZCIFTokenizer>(); }
 
 constexpr QZFormatDescriptor kCIF{
     .code = QZFormat::CIF,
     .record = {"Crystallographic Information File (CIF)", {"cif"}, true, true, 0x41FF, 0x4000, Rule::Only(0x1FF),
                Rule::Subset(0), false},
+    .read = &ReadCIFRecord,
+    .write = &WriteCIFRecord,
     .tokenizer = &CIFTokenizer,
-    .multiRead = QZMultiRead::Gather,
+    .multiRead = QZMultiRead::GatherQueued,
     .multiWrite = QZMultiWrite::EachConformer,
 };
 
@@ -30,11 +45,15 @@ constexpr QZFormatDescriptor kCIF{
 constexpr QZFormatDescriptor kMMCIF{
     .code = QZFormat::MMCIF,
     .record = {"Macromolecular CIF", {}, true, true, 0x403F, 0x4000, Rule::Subset(0x7F), Rule::Subset(0x1), false},
+    .read = &ReadCIFRecord,
+    .write = &WriteMMCIFRecord,
     .tokenizer = &CIFTokenizer,
-    .multiRead = QZMultiRead::Gather,
+    .multiRead = QZMultiRead::GatherQueued,
     .multiWrite = QZMultiWrite::EachConformer,
 };
 
+// The entries are in place once the library is loaded, whether anything refers to this
+// file or not.
 [[maybe_unused]] const bool kRegistered = QZRegisterFormat(kCIF) && QZRegisterFormat(kMMCIF);
 
 }  // namespace

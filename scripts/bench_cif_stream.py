@@ -1,0 +1,75 @@
+#!/usr/bin/python3
+"""CIF and mmCIF through the molecule streams, beside the readers called directly and
+beside Open Babel's CIF reader, in one run.
+
+Runs bench/cif_stream_bench and prints, in processor milliseconds:
+- the stream reads of mmcif_6zu5.cif and mmcif_6yfy.cif with flavor 0 beside the mmCIF
+  reader called directly on the same block texts (the entry's share: cutting, quoting,
+  copying the block);
+- 6yfy with the default flavor: the share of each read step (the steps added one at a
+  time), and the read of the same entry as PDB text written by the PDB writer;
+- hashizume.cif (20 crystal structures) through the stream with the default flavor beside
+  Open Babel's reader of the same file (OBConversion, every molecule of the file).
+Benchmark-only: Open Babel (python3-openbabel) is a peer here, the toolkit never links or
+runs it.
+
+Usage: /usr/bin/python3 scripts/bench_cif_stream.py [BUILD_DIR] [--rounds N]   (default build/rel)
+"""
+import os
+import time
+
+from bench_common import benchmark_run, best_of, rounds_parser
+from openbabel import openbabel as ob
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+HASHIZUME = "/usr/share/doc/python3-openbabel/examples/hashizume.cif"
+STEPS = [(0x10, "connectivity"), (0x18, "ring flags"), (0x1C, "bond orders"), (0x1E, "hydrogen counts"),
+         (0x1F, "formal charges"), (0x3F, "secondary structure"), (0x403F, "ring flags of the flavor (0x4000)")]
+
+
+def open_babel_reads(text):
+    conv = ob.OBConversion()
+    conv.SetInFormat("cif")
+    mol, molecules = ob.OBMol(), 0
+    ok = conv.ReadString(mol, text)
+    while ok:
+        molecules += 1
+        mol = ob.OBMol()
+        ok = conv.Read(mol)
+    return molecules
+
+
+def main():
+    parser = rounds_parser(__doc__)
+    parser.add_argument("build", nargs="?", default=os.path.join(ROOT, "build", "rel"))
+    args = parser.parse_args()
+    binary = os.path.join(args.build, "bin", "cif_stream_bench")
+    ob.obErrorLog.SetOutputLevel(0)
+
+    print("%-44s %12s %12s %8s" % ("processor time", "stream ms", "direct ms", "ratio"))
+    for entry in ("6zu5", "6yfy"):
+        stream = benchmark_run(binary, f"BM_CIFStreamRead/{entry}")["cpu_time"]
+        direct = benchmark_run(binary, f"BM_CIFDirectRead/{entry}")["cpu_time"]
+        print("%-44s %12.2f %12.2f %7.2fx" % (f"mmCIF {entry}, flavor 0", stream, direct, stream / direct))
+
+    print("6yfy read steps (default flavor 0x403F):")
+    previous = benchmark_run(binary, "BM_CIFStreamRead6yfySteps/0")["cpu_time"]
+    total = benchmark_run(binary, f"BM_CIFStreamRead6yfySteps/{0x403F}")["cpu_time"]
+    print("  %-42s %10.2f ms %5.1f%%" % ("reading (flavor 0)", previous, 100 * previous / total))
+    for flavor, name in STEPS:
+        now = benchmark_run(binary, f"BM_CIFStreamRead6yfySteps/{flavor}")["cpu_time"]
+        print("  %-42s %10.2f ms %5.1f%%" % (name, now - previous, 100 * (now - previous) / total))
+        previous = now
+    pdb = benchmark_run(binary, "BM_PDBStreamRead6yfy")["cpu_time"]
+    print("%-44s %12.2f %12.2f %7.2fx" % ("6yfy as mmCIF / as PDB, default flavors", total, pdb, total / pdb))
+
+    with open(HASHIZUME, encoding="latin-1") as f:
+        text = f.read()
+    ours = benchmark_run(binary, "BM_CIFStreamReadHashizume")["cpu_time"]
+    molecules, theirs = best_of(lambda: open_babel_reads(text), 10 * args.rounds, clock=time.process_time)
+    print("%-44s %12.2f %12.2f %7.2fx" % (f"hashizume.cif ({molecules} molecules), peer / ours", ours,
+                                          theirs * 1e3, theirs * 1e3 / ours))
+
+
+if __name__ == "__main__":
+    main()
