@@ -9,7 +9,11 @@ Runs bench/cif_stream_bench and prints, in processor milliseconds:
 - 6yfy with the default flavor: the share of each read step (the steps added one at a
   time), and the read of the same entry as PDB text written by the PDB writer;
 - hashizume.cif (20 crystal structures) through the stream with the default flavor beside
-  Open Babel's reader of the same file (OBConversion, every molecule of the file).
+  Open Babel's reader of the same file (OBConversion). Open Babel's CIF reader gives one
+  molecule per file (the file read with ReadFile and then Read until it answers false
+  gives the first structure only), so it is given each data block of the file in turn:
+  every structure of the file, as the stream reads them. The whole-file read is printed
+  too.
 Benchmark-only: Open Babel (python3-openbabel) is a peer here, the toolkit never links or
 runs it.
 
@@ -27,15 +31,34 @@ STEPS = [(0x10, "connectivity"), (0x18, "ring flags"), (0x1C, "bond orders"), (0
          (0x1F, "formal charges"), (0x3F, "secondary structure"), (0x403F, "ring flags of the flavor (0x4000)")]
 
 
-def open_babel_reads(text):
+def block_texts(text):
+    """The text of each data block, cut at the lines that start with data_."""
+    lines = text.split("\n")
+    starts = [i for i, line in enumerate(lines) if line.startswith("data_")]
+    return ["\n".join(lines[s:e]) + "\n" for s, e in zip(starts, starts[1:] + [len(lines)])]
+
+
+def open_babel_file_reads(path):
+    """The molecules with atoms Open Babel's reader gives for the file read as a file."""
     conv = ob.OBConversion()
     conv.SetInFormat("cif")
     mol, molecules = ob.OBMol(), 0
-    ok = conv.ReadString(mol, text)
+    ok = conv.ReadFile(mol, path)
     while ok:
-        molecules += 1
+        molecules += mol.NumAtoms() > 0
         mol = ob.OBMol()
         ok = conv.Read(mol)
+    return molecules
+
+
+def open_babel_block_reads(blocks):
+    """The molecules with atoms Open Babel's reader gives for the blocks one at a time."""
+    conv = ob.OBConversion()
+    conv.SetInFormat("cif")
+    molecules = 0
+    for text in blocks:
+        mol = ob.OBMol()
+        molecules += conv.ReadString(mol, text) and mol.NumAtoms() > 0
     return molecules
 
 
@@ -64,11 +87,13 @@ def main():
     print("%-44s %12.2f %12.2f %7.2fx" % ("6yfy as mmCIF / as PDB, default flavors", total, pdb, total / pdb))
 
     with open(HASHIZUME, encoding="latin-1") as f:
-        text = f.read()
+        blocks = block_texts(f.read())
     ours = benchmark_run(binary, "BM_CIFStreamReadHashizume")["cpu_time"]
-    molecules, theirs = best_of(lambda: open_babel_reads(text), 10 * args.rounds, clock=time.process_time)
-    print("%-44s %12.2f %12.2f %7.2fx" % (f"hashizume.cif ({molecules} molecules), peer / ours", ours,
+    molecules, theirs = best_of(lambda: open_babel_block_reads(blocks), 10 * args.rounds, clock=time.process_time)
+    print("%-44s %12.2f %12.2f %7.2fx" % (f"hashizume.cif by blocks ({molecules} molecules), peer / ours", ours,
                                           theirs * 1e3, theirs * 1e3 / ours))
+    molecules, whole = best_of(lambda: open_babel_file_reads(HASHIZUME), 10 * args.rounds, clock=time.process_time)
+    print("%-44s %12s %12.2f" % (f"hashizume.cif as a file ({molecules} molecule)", "", whole * 1e3))
 
 
 if __name__ == "__main__":

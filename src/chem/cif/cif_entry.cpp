@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "chem/perceive/secondary_structure.h"
 #include "chem/residue/perceive_residues.h"
 #include "system/error_handler.h"
+#include "system/iterator.h"
 #include "system/string_split.h"
 
 namespace QZChem {
@@ -91,6 +93,42 @@ void DetermineConnectivity(QZMolBase& mol) { QZDetermineConnectivity(mol, true);
 void AssignImplicitHydrogenCounts(QZMolBase& mol) { QZAssignImplicitHydrogenCounts(mol); }
 void PerceiveSecondaryStructure(QZMolBase& mol) { QZPerceiveSecondaryStructure(mol, true); }
 void PurgeDeleted(QZMolBase& mol) { mol.PurgeDeleted(); }
+
+// The position (from 1) of the molecule's active conformer among its conformers; 0 for
+// a molecule without several conformers.
+unsigned ActiveConformerNumber(const QZMolBase& mol) {
+  const auto* mc = dynamic_cast<const QZMCMolBase*>(&mol);
+  if (mc == nullptr || mc->NumConfs() < 2) return 0;
+  unsigned number = 0;
+  for (const QZConfBase* conf : QZSystem::QZDrainIter(mc->GetConfs())) {
+    ++number;
+    if (conf == mc->GetActive()) return number;
+  }
+  return 0;
+}
+
+// Each conformer is written as a data block of its own, named after the title; the block
+// names of one file must differ, so while a conformer after the first is written the
+// title has "_N" appended, N its position ("6YFY", "6YFY_2", ...).
+class ConformerBlockTitle {
+ public:
+  explicit ConformerBlockTitle(QZMolBase& mol) : mol_(mol) {
+    const unsigned number = ActiveConformerNumber(mol);
+    if (number < 2) return;
+    saved_ = mol.GetTitle() != nullptr ? mol.GetTitle() : "";
+    changed_ = mol.SetTitle(saved_ + "_" + std::to_string(number));
+  }
+  ~ConformerBlockTitle() {
+    if (changed_) mol_.SetTitle(saved_);
+  }
+  ConformerBlockTitle(const ConformerBlockTitle&) = delete;
+  ConformerBlockTitle& operator=(const ConformerBlockTitle&) = delete;
+
+ private:
+  QZMolBase& mol_;
+  std::string saved_;
+  bool changed_ = false;
+};
 
 }  // namespace
 
@@ -196,6 +234,7 @@ bool QZWriteCIFMolecule(qzmolostream& out, QZMolBase& mol, unsigned flavor) {
 }
 
 bool QZWriteCIFRecord(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor, const QZCIFBlockWriters& writers) {
+  const ConformerBlockTitle blockTitle(mol);
   if (QZHasResidues(mol)) return QZWriteCIFMolecule(out, mol, out.GetFormatFlavor(QZFormat::MMCIF), writers);
   // A crystal read into a multi-conformer molecule keeps its crystal data with the
   // conformer, as a record's data stay there: the conformer is written then.
@@ -206,6 +245,7 @@ bool QZWriteCIFRecord(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor, c
 }
 
 bool QZWriteMMCIFRecord(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor, const QZCIFBlockWriters& writers) {
+  const ConformerBlockTitle blockTitle(mol);
   if (QZHasResidues(mol)) {
     QZOrderAtomsByResidue(mol);
   } else {

@@ -322,9 +322,21 @@ std::vector<std::string> Conformers(QZMCMolBase& mol) {
   return out;
 }
 
+// The names of the data blocks of a CIF text.
+std::vector<std::string> BlockNames(const std::string& text) {
+  std::vector<std::string> names;
+  for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+    if (text.compare(at, 5, "data_") == 0) names.push_back(text.substr(at + 5, text.find('\n', at) - at - 5));
+    if (text.find('\n', at) == std::string::npos) break;
+  }
+  return names;
+}
+
 // Reads every molecule of the stream, writes each in the stream's format and reads it
-// back: the same molecules (one per conformer written), crystal data and stored header.
-void RoundTrip(qzmolistream& in, unsigned expected) {
+// back: the same molecules (one per conformer written, each in a block of its own name),
+// crystal data and stored header. Each written text is left in the working directory as
+// NAME_N.cif, for scripts/check_cif_stream_written.py to give to other programs.
+void RoundTrip(qzmolistream& in, unsigned expected, const std::string& name) {
   unsigned molecules = 0;
   QZMol mol;
   while (QZReadMolecule(in, *mol)) {
@@ -335,6 +347,10 @@ void RoundTrip(qzmolistream& in, unsigned expected) {
     ASSERT_TRUE(out.openstring());
     QZMol written = mol;
     ASSERT_EQ(QZWriteMolecule(out, *written), 0u);
+    const std::vector<std::string> names = BlockNames(out.GetString());
+    EXPECT_EQ(names.size(), written->NumConfs());
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+    std::ofstream(name + "_" + std::to_string(molecules) + ".cif", std::ios::binary) << out.GetString();
     qzmolistream back;
     back.SetFormat(in.GetFormat());
     ASSERT_TRUE(back.SetFlavor(in.GetFormat(), in.GetFormatFlavor(in.GetFormat())));
@@ -358,15 +374,43 @@ TEST(CIFStreamRealDataTest, WrittenAndReadAgainUnchanged) {
     SCOPED_TRACE("crystals");
     qzmolistream in;
     ASSERT_TRUE(in.open(kHashizume.c_str()));
-    RoundTrip(in, 20);
+    RoundTrip(in, 20, "cif_stream_written_hashizume");
   }
-  for (const std::string& path : {kBiopython + "1A8O.cif.gz", kPrody + "mmcif_6yfy.cif"}) {
+  for (const auto& [path, name] : {std::pair{kBiopython + "1A8O.cif.gz", "1a8o"}, {kPrody + "mmcif_6yfy.cif", "6yfy"}}) {
     SCOPED_TRACE(path);
     qzmolistream in;
     ASSERT_TRUE(in.open(path.c_str()));
     ASSERT_TRUE(in.SetFormat(QZFormat::MMCIF));
-    RoundTrip(in, 1);
+    RoundTrip(in, 1, std::string("cif_stream_written_") + name);
   }
+}
+
+// The conformers of a molecule are written one data block each: every block after the
+// first has the conformer's position appended to its name, so that no two blocks of the
+// file share a name, and reading gives the conformers back in order.
+TEST(CIFStreamRealDataTest, ConformersWrittenAsBlocksOfTheirOwnNames) {
+  qzmolistream in;
+  ASSERT_TRUE(in.open((kPrody + "mmcif_6yfy.cif").c_str()));
+  ASSERT_TRUE(in.SetFormat(QZFormat::MMCIF));
+  QZMol mol;
+  ASSERT_TRUE(QZReadMolecule(in, *mol));
+  ASSERT_EQ(mol->NumConfs(), 26u);
+  qzmolostream out;
+  ASSERT_TRUE(out.SetFormat(QZFormat::MMCIF));
+  ASSERT_TRUE(out.openstring());
+  ASSERT_EQ(QZWriteMolecule(out, *mol), 0u);
+  EXPECT_STREQ(mol->GetTitle(), "6YFY");
+  std::vector<std::string> expected = {"6YFY"};
+  for (int n = 2; n <= 26; ++n) expected.push_back("6YFY_" + std::to_string(n));
+  EXPECT_EQ(BlockNames(out.GetString()), expected);
+
+  qzmolistream back;
+  back.SetFormat(QZFormat::MMCIF);
+  ASSERT_TRUE(back.openstring(out.GetString()));
+  std::vector<std::string> titles;
+  QZGraphMol graph;
+  while (back.ReadGraphMol(*graph)) titles.push_back(graph->GetTitle());
+  EXPECT_EQ(titles, expected);
 }
 
 }  // namespace
