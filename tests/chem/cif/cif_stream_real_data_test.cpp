@@ -18,6 +18,7 @@
 
 #include "chem/cif/crystal_data.h"
 #include "chem/cif/crystal_records.h"
+#include "chem/formats/format_test_util.h"
 #include "chem/io/format.h"
 #include "chem/io/io_test_util.h"
 #include "chem/io/mol_istream.h"
@@ -332,10 +333,55 @@ std::vector<std::string> BlockNames(const std::string& text) {
   return names;
 }
 
+// What make_cif_stream_written_fixture.py recorded of a written file that python3-gemmi
+// read: the bytes and CRC-32 of the text, and each data block's name and atoms.
+struct GemmiRead {
+  std::size_t bytes = 0;
+  unsigned long crc = 0;
+  std::vector<std::pair<std::string, std::size_t>> blocks;
+};
+
+const std::map<std::string, GemmiRead>& GemmiReads() {
+  static const std::map<std::string, GemmiRead> reads = [] {
+    std::map<std::string, GemmiRead> out;
+    GemmiRead* file = nullptr;
+    for (const std::string& line : Testing::Lines(Testing::Slurp(QZ_TEST_DATA_DIR "/cif_stream_written_gemmi.txt"))) {
+      std::istringstream fields(line);
+      std::string word, name;
+      fields >> word >> name;
+      if (word == "file") {
+        file = &out[name];
+        fields >> file->bytes >> file->crc;
+      } else if (word == "block" && file != nullptr) {
+        fields >> file->blocks.emplace_back(name, 0).second;
+      }
+    }
+    return out;
+  }();
+  return reads;
+}
+
+// The written text is the one gemmi read, and gemmi found the blocks written, each with
+// the molecule's atoms. The text is left in the working directory as file, for the
+// fixture script when it changed.
+void ExpectReadByGemmi(const std::string& file, const std::string& text, const QZMolBase& mol) {
+  std::ofstream(file, std::ios::binary) << text;
+  const auto read = GemmiReads().find(file);
+  ASSERT_NE(read, GemmiReads().end()) << file;
+  const unsigned long crc = crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
+  if (read->second.bytes != text.size() || read->second.crc != crc) {
+    ADD_FAILURE() << "the written text of " << file << " changed: give the test's working directory to "
+                  << "tests/data/make_cif_stream_written_fixture.py";
+    return;
+  }
+  std::vector<std::pair<std::string, std::size_t>> blocks;
+  for (const std::string& name : BlockNames(text)) blocks.emplace_back(name, mol.NumAtoms());
+  EXPECT_EQ(read->second.blocks, blocks);
+}
+
 // Reads every molecule of the stream, writes each in the stream's format and reads it
 // back: the same molecules (one per conformer written, each in a block of its own name),
-// crystal data and stored header. Each written text is left in the working directory as
-// NAME_N.cif, for scripts/check_cif_stream_written.py to give to other programs.
+// crystal data and stored header; python3-gemmi read the same texts (NAME_N.cif).
 void RoundTrip(qzmolistream& in, unsigned expected, const std::string& name) {
   unsigned molecules = 0;
   QZMol mol;
@@ -350,7 +396,7 @@ void RoundTrip(qzmolistream& in, unsigned expected, const std::string& name) {
     const std::vector<std::string> names = BlockNames(out.GetString());
     EXPECT_EQ(names.size(), written->NumConfs());
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
-    std::ofstream(name + "_" + std::to_string(molecules) + ".cif", std::ios::binary) << out.GetString();
+    ExpectReadByGemmi(name + "_" + std::to_string(molecules) + ".cif", out.GetString(), *written);
     qzmolistream back;
     back.SetFormat(in.GetFormat());
     ASSERT_TRUE(back.SetFlavor(in.GetFormat(), in.GetFormatFlavor(in.GetFormat())));
