@@ -94,27 +94,33 @@ void AssignImplicitHydrogenCounts(QZMolBase& mol) { QZAssignImplicitHydrogenCoun
 void PerceiveSecondaryStructure(QZMolBase& mol) { QZPerceiveSecondaryStructure(mol, true); }
 void PurgeDeleted(QZMolBase& mol) { mol.PurgeDeleted(); }
 
-// The position (from 1) of the molecule's active conformer among its conformers; 0 for
-// a molecule without several conformers.
-unsigned ActiveConformerNumber(const QZMolBase& mol) {
+// The position (from 1) of the molecule's active conformer among its conformers when its
+// block would repeat the name of an earlier one: when it has no title of its own (it is
+// named after the molecule, as the first one is) or an earlier conformer has the same
+// title of its own. 0 otherwise, and for a molecule without several conformers.
+unsigned RepeatedConformerNumber(const QZMolBase& mol) {
   const auto* mc = dynamic_cast<const QZMCMolBase*>(&mol);
-  if (mc == nullptr || mc->NumConfs() < 2) return 0;
+  const QZConfBase* active = mc != nullptr && mc->NumConfs() >= 2 ? mc->GetActive() : nullptr;
+  if (active == nullptr) return 0;
   unsigned number = 0;
+  bool repeated = !active->HasTitle();
   for (const QZConfBase* conf : QZSystem::QZDrainIter(mc->GetConfs())) {
     ++number;
-    if (conf == mc->GetActive()) return number;
+    if (conf == active) return repeated && number >= 2 ? number : 0;
+    if (conf->HasTitle() && active->HasTitle() && std::string_view(conf->GetTitle()) == active->GetTitle())
+      repeated = true;
   }
   return 0;
 }
 
 // Each conformer is written as a data block of its own, named after the title; the block
-// names of one file must differ, so while a conformer after the first is written the
-// title has "_N" appended, N its position ("6YFY", "6YFY_2", ...).
+// names of one file must differ, so while a conformer whose name would repeat is written
+// the title has "_N" appended, N its position ("6YFY", "6YFY_2", ...).
 class ConformerBlockTitle {
  public:
   explicit ConformerBlockTitle(QZMolBase& mol) : mol_(mol) {
-    const unsigned number = ActiveConformerNumber(mol);
-    if (number < 2) return;
+    const unsigned number = RepeatedConformerNumber(mol);
+    if (number == 0) return;
     saved_ = mol.GetTitle() != nullptr ? mol.GetTitle() : "";
     changed_ = mol.SetTitle(saved_ + "_" + std::to_string(number));
   }
