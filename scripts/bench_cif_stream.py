@@ -18,11 +18,14 @@ Benchmark-only: Open Babel (python3-openbabel) is a peer here, the toolkit never
 runs it.
 
 Usage: /usr/bin/python3 scripts/bench_cif_stream.py [BUILD_DIR] [--rounds N]   (default build/rel)
+(--rounds: the interleaved rounds of the hashizume comparison, median printed; pin the
+run to one core with taskset -c N)
 """
 import os
+import statistics
 import time
 
-from bench_common import benchmark_run, best_of, rounds_parser
+from bench_common import benchmark_run, rounds_parser, timed
 from openbabel import openbabel as ob
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -69,32 +72,44 @@ def main():
     binary = os.path.join(args.build, "bin", "cif_stream_bench")
     ob.obErrorLog.SetOutputLevel(0)
 
+    def run(name):
+        # The benchmarks count processor time, which their names carry.
+        return benchmark_run(binary, name + "/process_time")
+
     print("%-44s %12s %12s %8s" % ("processor time", "stream ms", "direct ms", "ratio"))
     for entry in ("6zu5", "6yfy"):
-        stream = benchmark_run(binary, f"BM_CIFStreamRead/{entry}")["cpu_time"]
-        direct = benchmark_run(binary, f"BM_CIFDirectRead/{entry}")["cpu_time"]
+        stream = run(f"BM_CIFStreamRead/{entry}")["cpu_time"]
+        direct = run(f"BM_CIFDirectRead/{entry}")["cpu_time"]
         print("%-44s %12.2f %12.2f %7.2fx" % (f"mmCIF {entry}, flavor 0", stream, direct, stream / direct))
 
     print("6yfy read steps (default flavor 0x403F):")
-    previous = benchmark_run(binary, "BM_CIFStreamRead6yfySteps/0")["cpu_time"]
-    total = benchmark_run(binary, f"BM_CIFStreamRead6yfySteps/{0x403F}")["cpu_time"]
+    previous = run("BM_CIFStreamRead6yfySteps/0")["cpu_time"]
+    total = run(f"BM_CIFStreamRead6yfySteps/{0x403F}")["cpu_time"]
     print("  %-42s %10.2f ms %5.1f%%" % ("reading (flavor 0)", previous, 100 * previous / total))
     for flavor, name in STEPS:
-        now = benchmark_run(binary, f"BM_CIFStreamRead6yfySteps/{flavor}")["cpu_time"]
+        now = run(f"BM_CIFStreamRead6yfySteps/{flavor}")["cpu_time"]
         print("  %-42s %10.2f ms %5.1f%%" % (name, now - previous, 100 * (now - previous) / total))
         previous = now
-    pdb = benchmark_run(binary, "BM_PDBStreamRead6yfy")["cpu_time"]
+    pdb = run("BM_PDBStreamRead6yfy")["cpu_time"]
     print("%-44s %12.2f %12.2f %7.2fx" % ("6yfy as mmCIF / as PDB, default flavors", total, pdb, total / pdb))
 
     with open(HASHIZUME, encoding="latin-1") as f:
         blocks = block_texts(f.read())
-    ours = benchmark_run(binary, "BM_CIFStreamReadHashizume")["cpu_time"]
-    molecules, theirs = best_of(lambda: open_babel_block_reads(blocks), 10 * args.rounds, clock=time.process_time)
-    print("%-44s %12.2f %12.2f %7.2fx" % (f"hashizume.cif by blocks ({molecules} molecules), peer / ours", ours,
-                                          theirs * 1e3, theirs * 1e3 / ours))
-    molecules, whole = best_of(lambda: open_babel_file_reads(HASHIZUME), 10 * args.rounds, clock=time.process_time)
-    print("%-44s %12s %12.2f" % (f"hashizume.cif as a file ({molecules} molecule)", "", whole * 1e3))
-
+    # Ours and the peer in turn, --rounds times; the peer is timed as the benchmark library
+    # times ours (the mean of the runs of 0.3 s of processor time after a warm-up).
+    molecules, whole = open_babel_block_reads(blocks), open_babel_file_reads(HASHIZUME)
+    ours, theirs, file_reads = [], [], []
+    for _ in range(args.rounds):
+        ours.append(run("BM_CIFStreamReadHashizume")["cpu_time"])
+        runs, seconds = timed(lambda: open_babel_block_reads(blocks), clock=time.process_time)
+        theirs.append(seconds / runs * 1e3)
+        runs, seconds = timed(lambda: open_babel_file_reads(HASHIZUME), clock=time.process_time)
+        file_reads.append(seconds / runs * 1e3)
+    ratio = statistics.median(t / o for t, o in zip(theirs, ours))
+    print("%-44s %12.2f %12.2f %7.2fx (median of %d rounds)" % (
+        f"hashizume.cif by blocks ({molecules} molecules), peer / ours", statistics.median(ours),
+        statistics.median(theirs), ratio, args.rounds))
+    print("%-44s %12s %12.2f" % (f"hashizume.cif as a file ({whole} molecule)", "", statistics.median(file_reads)))
 
 if __name__ == "__main__":
     main()
