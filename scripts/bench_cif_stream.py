@@ -26,19 +26,13 @@ import statistics
 import time
 
 from bench_common import benchmark_run, rounds_parser, timed
+from bench_crystal_openbabel import hashizume_blocks, open_babel_reads
 from openbabel import openbabel as ob
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 HASHIZUME = "/usr/share/doc/python3-openbabel/examples/hashizume.cif"
 STEPS = [(0x10, "connectivity"), (0x18, "ring flags"), (0x1C, "bond orders"), (0x1E, "hydrogen counts"),
          (0x1F, "formal charges"), (0x3F, "secondary structure"), (0x403F, "ring flags of the flavor (0x4000)")]
-
-
-def block_texts(text):
-    """The text of each data block, cut at the lines that start with data_."""
-    lines = text.split("\n")
-    starts = [i for i, line in enumerate(lines) if line.startswith("data_")]
-    return ["\n".join(lines[s:e]) + "\n" for s, e in zip(starts, starts[1:] + [len(lines)])]
 
 
 def open_babel_file_reads(path):
@@ -51,17 +45,6 @@ def open_babel_file_reads(path):
         molecules += mol.NumAtoms() > 0
         mol = ob.OBMol()
         ok = conv.Read(mol)
-    return molecules
-
-
-def open_babel_block_reads(blocks):
-    """The molecules with atoms Open Babel's reader gives for the blocks one at a time."""
-    conv = ob.OBConversion()
-    conv.SetInFormat("cif")
-    molecules = 0
-    for text in blocks:
-        mol = ob.OBMol()
-        molecules += conv.ReadString(mol, text) and mol.NumAtoms() > 0
     return molecules
 
 
@@ -93,21 +76,20 @@ def main():
     pdb = run("BM_PDBStreamRead6yfy")["cpu_time"]
     print("%-44s %12.2f %12.2f %7.2fx" % ("6yfy as mmCIF / as PDB, default flavors", total, pdb, total / pdb))
 
-    with open(HASHIZUME, encoding="latin-1") as f:
-        blocks = block_texts(f.read())
+    blocks = hashizume_blocks()
     # Ours and the peer in turn, --rounds times; the peer is timed as the benchmark library
     # times ours (the mean of the runs of 0.3 s of processor time after a warm-up).
-    molecules, whole = open_babel_block_reads(blocks), open_babel_file_reads(HASHIZUME)
+    atoms, whole = open_babel_reads(blocks), open_babel_file_reads(HASHIZUME)
     ours, theirs, file_reads = [], [], []
     for _ in range(args.rounds):
         ours.append(run("BM_CIFStreamReadHashizume")["cpu_time"])
-        runs, seconds = timed(lambda: open_babel_block_reads(blocks), clock=time.process_time)
+        runs, seconds = timed(lambda: open_babel_reads(blocks), clock=time.process_time)
         theirs.append(seconds / runs * 1e3)
         runs, seconds = timed(lambda: open_babel_file_reads(HASHIZUME), clock=time.process_time)
         file_reads.append(seconds / runs * 1e3)
     ratio = statistics.median(t / o for t, o in zip(theirs, ours))
     print("%-44s %12.2f %12.2f %7.2fx (median of %d rounds)" % (
-        f"hashizume.cif by blocks ({molecules} molecules), peer / ours", statistics.median(ours),
+        f"hashizume.cif, {len(blocks)} blocks ({atoms} atoms), peer / ours", statistics.median(ours),
         statistics.median(theirs), ratio, args.rounds))
     print("%-44s %12s %12.2f" % (f"hashizume.cif as a file ({whole} molecule)", "", statistics.median(file_reads)))
 
