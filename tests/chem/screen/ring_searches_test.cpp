@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +13,7 @@
 #include "chem/screen/screen_inputs.h"
 #include "chem/search/smarts_parser.h"
 #include "chem/smiles/read_smiles.h"
+#include "common/honeycomb.h"
 
 namespace QZChem {
 namespace {
@@ -298,19 +298,11 @@ TEST(RingSearches, RingOfSizesWithinRingSystems) {
   }
 }
 
-// A honeycomb flake as a brick wall of rows x columns carbons: hexagonal faces only, so
-// every cycle is even; its cycles of 4h + 2 - 2i atoms enclose h hexagons around i inner
-// atoms (12: three around one atom), so no 4- or 8-cycle.
+// A honeycomb flake of carbons, prepared: every cycle is even; its cycles of 4h + 2 - 2i
+// atoms enclose h hexagons around i inner atoms (12: three around one atom), so there is
+// no 4- or 8-cycle.
 std::unique_ptr<QZGraphMolecule> Flake(unsigned rows, unsigned columns) {
-  auto mol = std::make_unique<QZGraphMolecule>();
-  std::vector<QZAtomBase*> atoms;
-  for (unsigned i = 0; i < rows * columns; ++i) atoms.push_back(mol->NewAtom(6u));
-  for (unsigned r = 0; r < rows; ++r)
-    for (unsigned c = 0; c < columns; ++c) {
-      if (c + 1 < columns) mol->NewBond(atoms[r * columns + c], atoms[r * columns + c + 1], 1);
-      if (r + 1 < rows && (r + c) % 2 == 0) mol->NewBond(atoms[r * columns + c], atoms[(r + 1) * columns + c], 1);
-    }
-  for (QZAtomBase* atom : atoms) atom->SetImplicitHCount(3 - std::min(3u, atom->GetExplicitDegree()));
+  auto mol = Testing::Honeycomb(rows, columns, 6);
   QZScreenPerceiveMolecule(*mol);
   return mol;
 }
