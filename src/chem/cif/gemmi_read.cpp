@@ -36,6 +36,42 @@ cif::Document QZReadCIFDocument(const std::string& text) { return cif::read_memo
 
 namespace {
 
+// Whether the value starts (after an optional sign) with a run of digits outside the
+// int range. Quoted values and text fields are text, never read as integers.
+bool LeadingIntegerOverflows(const std::string& value) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < value.size() && (value[i] == '+' || value[i] == '-')) negative = value[i++] == '-';
+  while (i < value.size() && value[i] == '0') ++i;
+  const std::size_t start = i;
+  while (i < value.size() && value[i] >= '0' && value[i] <= '9') ++i;
+  const std::size_t digits = i - start;
+  if (digits != 10) return digits > 10;
+  const std::string_view run(value.data() + start, digits);
+  return run > (negative ? std::string_view("2147483648") : std::string_view("2147483647"));
+}
+
+void CheckIntegerValue(const std::string& tag, const std::string& value) {
+  if (LeadingIntegerOverflows(value))
+    throw std::runtime_error("value " + value + " of " + tag + " is outside the integer range");
+}
+
+}  // namespace
+
+void QZCheckMMCIFIntegerRange(const cif::Block& block) {
+  for (const cif::Item& item : block.items) {
+    if (item.type == cif::ItemType::Pair) {
+      CheckIntegerValue(item.pair[0], item.pair[1]);
+    } else if (item.type == cif::ItemType::Loop && !item.loop.tags.empty()) {
+      const std::size_t width = item.loop.tags.size();
+      for (std::size_t k = 0; k < item.loop.values.size(); ++k)
+        CheckIntegerValue(item.loop.tags[k % width], item.loop.values[k]);
+    }
+  }
+}
+
+namespace {
+
 bool Skipped(const std::vector<std::string>& skip, const std::string& category) {
   for (const std::string& name : skip)
     if (name == category) return true;
@@ -336,6 +372,7 @@ void QZParseMMCIFBlock(const std::string& text, QZMMCIFStructureRecord& structur
   }
   if (document.blocks.empty()) throw std::runtime_error("no data block");
   cif::Block& block = document.blocks.front();
+  QZCheckMMCIFIntegerRange(block);
   ReadMMCIFChemComps(block, comps);
   const gemmi::Structure st = gemmi::make_structure_from_block(block);
   if (st.models.empty()) throw std::runtime_error("no model in data block " + block.name);

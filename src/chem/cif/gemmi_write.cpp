@@ -396,6 +396,7 @@ void ReadStoredData(const cif::Block& stored, gemmi::Structure& st) {
     if (!(item.type == cif::ItemType::Loop && !item.loop.tags.empty() &&
           item.loop.tags.front().compare(0, 11, "_atom_site.") == 0))
       header.items.push_back(item);
+  QZCheckMMCIFIntegerRange(header);
   const gemmi::Structure from = gemmi::make_structure_from_block(header);
   for (gemmi::Entity& entity : st.entities) {
     const auto it = std::find_if(from.entities.begin(), from.entities.end(),
@@ -676,6 +677,7 @@ bool QZMMCIFHeaderToPDBLines(const std::string& header, std::vector<std::string>
   try {
     const cif::Document document = QZReadCIFDocument(header);
     if (document.blocks.empty()) return false;
+    QZCheckMMCIFIntegerRange(document.blocks.front());
     gemmi::Structure st = gemmi::make_structure_from_block(document.blocks.front());
     KeepDepositionMonthInRange(st);
     const std::string text = gemmi::make_pdb_headers(st);

@@ -32,11 +32,24 @@ struct Frame {
   std::unique_ptr<QZBondIter> bonds;
 };
 
+// Every bond a search tries is a step; a search that has taken its budget stops with the
+// answer of its side (true on the molecule side, false on the query side).
+struct StepBudget {
+  std::uint64_t left;
+  bool whenSpent;
+
+  bool Spent() {
+    if (left == 0) return true;
+    --left;
+    return false;
+  }
+};
+
 // Whether the graph has the path, with hasElement(atom, element) and hasOrder(bond,
 // order) saying what its atoms and bonds have. Stops at the first path found.
 template <class HasElement, class HasOrder>
 bool HasPath(const QZMolBase& graph, std::span<const std::int32_t> path, const HasElement& hasElement,
-             const HasOrder& hasOrder) {
+             const HasOrder& hasOrder, StepBudget budget) {
   if (path.empty()) return false;
   const std::size_t k = PathBonds(path);
   AtomFlags onPath(graph);
@@ -56,6 +69,7 @@ bool HasPath(const QZMolBase& graph, std::span<const std::int32_t> path, const H
         stack.pop_back();
         continue;
       }
+      if (budget.Spent()) return budget.whenSpent;
       const QZBondBase& bond = *top.bonds->Target();
       top.bonds->Next();
       const std::size_t depth = stack.size() - 1;
@@ -75,7 +89,7 @@ bool HasPath(const QZMolBase& graph, std::span<const std::int32_t> path, const H
 // hasOrder(bond, order, first) for the bonds (first: the start atom's own bond).
 template <class HasElement, class HasOrder>
 bool HasRing(const QZMolBase& graph, std::span<const std::int32_t> ring, const QZSystem::QZBitVector& ringAtoms,
-             const HasElement& hasElement, const HasOrder& hasOrder) {
+             const HasElement& hasElement, const HasOrder& hasOrder, StepBudget budget) {
   const std::size_t k = ring.size() / 2;
   if (k == 0 || graph.NumAtoms() < k) return false;
   // Set: on the walk, or outside the atom set.
@@ -97,6 +111,7 @@ bool HasRing(const QZMolBase& graph, std::span<const std::int32_t> ring, const Q
         stack.pop_back();
         continue;
       }
+      if (budget.Spent()) return budget.whenSpent;
       const QZBondBase& bond = *top.bonds->Target();
       top.bonds->Next();
       const std::size_t depth = stack.size() - 1;
@@ -193,40 +208,48 @@ bool QZQueryBondHasOrder(const QZQBondBase* bond, int order, bool aromaticAllowa
   return fixed == order && OnlyOrderOrAromatic(expr, order);
 }
 
-bool QZScreenHasElementPath(const QZMolBase& mol, std::span<const std::int32_t> path) {
+bool QZScreenHasElementPath(const QZMolBase& mol, std::span<const std::int32_t> path, std::uint64_t budget) {
   const bool aromatic = QZScreenPathAllowsAromatic(path, 0);
-  return HasPath(mol, path, &MolHasElement,
-                 [aromatic](const QZBondBase& bond, std::int32_t order) { return MolHasOrder(bond, order, aromatic); });
+  return HasPath(
+      mol, path, &MolHasElement,
+      [aromatic](const QZBondBase& bond, std::int32_t order) { return MolHasOrder(bond, order, aromatic); },
+      StepBudget{budget, true});
 }
 
-bool QZScreenQueryHasElementPath(const QZQMolBase& query, std::span<const std::int32_t> path) {
+bool QZScreenQueryHasElementPath(const QZQMolBase& query, std::span<const std::int32_t> path,
+                                 std::uint64_t budget) {
   const bool aromatic = QZScreenPathAllowsAromatic(path, 0);
   const auto direct = [&](const QZQMolBase& q) -> std::uint32_t {
     if (PathBonds(path) >= q.NumAtoms()) return 0;
-    return HasPath(q, path, &QueryHasElement, [aromatic](const QZBondBase& bond, std::int32_t order) {
-      return QZQueryBondHasOrder(AsQueryBond(bond), order, aromatic);
-    });
+    return HasPath(
+        q, path, &QueryHasElement,
+        [aromatic](const QZBondBase& bond, std::int32_t order) {
+          return QZQueryBondHasOrder(AsQueryBond(bond), order, aromatic);
+        },
+        StepBudget{budget, false});
   };
   // Counts of 0 and 1: the smallest over the alternatives is their AND.
   return ScreenDetail::CountWithSplit(query, ScreenDetail::Split::OrOnly, direct) != 0;
 }
 
 bool QZScreenHasElementRing(const QZMolBase& mol, std::span<const std::int32_t> ring,
-                            const QZSystem::QZBitVector& ringAtoms) {
+                            const QZSystem::QZBitVector& ringAtoms, std::uint64_t budget) {
   const bool aromatic = QZScreenPathAllowsAromatic(ring, 0);
   return HasRing(mol, ring, ringAtoms, &MolHasElement,
                  [aromatic](const QZBondBase& bond, std::int32_t order, bool first) {
                    return MolHasOrder(bond, order, aromatic || first);
-                 });
+                 },
+                 StepBudget{budget, true});
 }
 
 bool QZScreenQueryHasElementRing(const QZQMolBase& query, std::span<const std::int32_t> ring,
-                                 const QZSystem::QZBitVector& ringAtoms) {
+                                 const QZSystem::QZBitVector& ringAtoms, std::uint64_t budget) {
   const bool aromatic = QZScreenPathAllowsAromatic(ring, 0);
   return HasRing(query, ring, ringAtoms, &QueryHasElement,
                  [aromatic](const QZBondBase& bond, std::int32_t order, bool) {
                    return QZQueryBondHasOrder(AsQueryBond(bond), order, aromatic);
-                 });
+                 },
+                 StepBudget{budget, false});
 }
 
 }  // namespace QZChem

@@ -14,6 +14,9 @@
 // An aromatic bond may stand for an ordered bond of the pattern when the pattern allows
 // it (QZScreenPathAllowsAromatic with ring size 0, as every test here passes). Molecules
 // and queries come prepared as screen_setter.h says.
+//
+// Each search tries at most a budget of bonds (steps). One that spends it answers true on
+// the molecule side and false on the query side, so that a screen never loses a match.
 
 #include <cstdint>
 #include <span>
@@ -21,6 +24,10 @@
 #include "system/bit_vector.h"
 
 namespace QZChem {
+
+// The steps one element path or element ring search may take; none of the NCI sample set
+// comes near it.
+inline constexpr std::uint64_t kQZElementPathBudget = 100'000;
 
 class QZMolBase;
 class QZQBondBase;
@@ -39,20 +46,23 @@ bool QZScreenPathAllowsAromatic(std::span<const std::int32_t> pattern, unsigned 
 bool QZQueryBondHasOrder(const QZQBondBase* bond, int order, bool aromaticAllowance);
 
 // Whether the molecule has the path: a path of no bonds needs one atom of e0.
-bool QZScreenHasElementPath(const QZMolBase& mol, std::span<const std::int32_t> path);
+bool QZScreenHasElementPath(const QZMolBase& mol, std::span<const std::int32_t> path,
+                            std::uint64_t budget = kQZElementPathBudget);
 // Whether every match of the query has the path: over query atoms fixed to the elements
 // and query bonds passing QZQueryBondHasOrder. A one-atom query that is an OR of
 // recursive SMARTS has it when every alternative has it.
-bool QZScreenQueryHasElementPath(const QZQMolBase& query, std::span<const std::int32_t> path);
+bool QZScreenQueryHasElementPath(const QZQMolBase& query, std::span<const std::int32_t> path,
+                                 std::uint64_t budget = kQZElementPathBudget);
 
 // Whether the molecule has the ring inside the atom set, in either direction, from any of
 // its atoms of e0. The first bond from the start atom may be aromatic whatever its
 // order; later bonds only under the allowance.
 bool QZScreenHasElementRing(const QZMolBase& mol, std::span<const std::int32_t> ring,
-                            const QZSystem::QZBitVector& ringAtoms);
+                            const QZSystem::QZBitVector& ringAtoms, std::uint64_t budget = kQZElementPathBudget);
 // The same over the query's ring bonds, fixed elements and QZQueryBondHasOrder for every
 // bond (the first one included); no recursive split.
 bool QZScreenQueryHasElementRing(const QZQMolBase& query, std::span<const std::int32_t> ring,
-                                 const QZSystem::QZBitVector& ringAtoms);
+                                 const QZSystem::QZBitVector& ringAtoms,
+                                 std::uint64_t budget = kQZElementPathBudget);
 
 }  // namespace QZChem

@@ -194,7 +194,8 @@ void QZMoleculeSubSearchScreenCreator::ScreenLargeRings(QZSubSearchScreen& scree
   static const std::vector<unsigned> sizes[] = {
       {10, 11, 12}, {13, 14, 15}, {16, 17, 18, 19}, {20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30}};
   for (std::size_t i = 0; i < 4; ++i)
-    QZScreenSetBitIf(screen, slotBits[85 + i], QZScreenHasRingOfSizes(graph, systems, parts, sizes[i]));
+    QZScreenSetBitIf(screen, slotBits[85 + i],
+                     QZScreenHasRingOfSizes(graph, systems, parts, sizes[i], target.IsMolecule()));
 }
 
 void QZMoleculeSubSearchScreenCreator::ScreenRingSubstitution(QZSubSearchScreen& screen, const QZScreenTarget& target,

@@ -184,12 +184,42 @@ RingGraph MakeRingGraph(const QZMolBase& target) {
   return graph;
 }
 
-// The number of atom sets of the simple cycles of n ring atoms over ring bonds, at most the
-// limit: the unique matches of the search for n, found without it. Each cycle is walked
-// once, from its lowest-ranked atom s through atoms ranked above s, towards the lower of
-// s's two cycle neighbours; a walk is cut where it can no longer get back to s in time.
-std::uint32_t CountCycles(const QZMolBase& target, unsigned n) {
+// Per ring atom, whether its ring system (the atoms joined to it over ring bonds) can hold
+// a cycle of n atoms: it has n atoms or more, and for odd n its bonds are not bipartite
+// (a honeycomb's cycles are all even).
+std::vector<char> SystemsThatFit(const RingGraph& graph, unsigned n) {
+  const std::size_t m = graph.size();
+  std::vector<signed char> side(m, -1);
+  std::vector<char> fits(m, 0);
+  std::vector<unsigned> members;
+  for (unsigned start = 0; start < m; ++start) {
+    if (side[start] != -1) continue;
+    side[start] = 0;
+    members.assign(1, start);
+    bool bipartite = true;
+    for (std::size_t head = 0; head < members.size(); ++head) {
+      const unsigned u = members[head];
+      for (const unsigned v : graph[u]) {
+        if (side[v] == side[u]) bipartite = false;
+        if (side[v] != -1) continue;
+        side[v] = static_cast<signed char>(1 - side[u]);
+        members.push_back(v);
+      }
+    }
+    const bool fit = members.size() >= n && (n % 2 == 0 || !bipartite);
+    for (const unsigned u : members) fits[u] = fit ? 1 : 0;
+  }
+  return fits;
+}
+
+// The simple cycles of n ring atoms over ring bonds, each atom set once, up to the limit
+// or until the budget is spent. Each cycle is walked once, from its lowest-ranked atom s
+// through atoms ranked above s, towards the lower of s's two cycle neighbours; a walk is
+// cut where it can no longer get back to s in time. Every bond the walk tries is a step.
+QZRingSearchOutcome WalkCycles(const QZMolBase& target, unsigned n, std::uint32_t limit, std::uint64_t budget) {
+  QZRingSearchOutcome outcome;
   const RingGraph graph = MakeRingGraph(target);
+  const std::vector<char> fits = SystemsThatFit(graph, n);
   const unsigned m = static_cast<unsigned>(graph.size());
   constexpr unsigned kFar = ~0u;
   std::set<std::vector<unsigned>> found;
@@ -199,6 +229,7 @@ std::uint32_t CountCycles(const QZMolBase& target, unsigned n) {
   std::vector<std::size_t> cursor;
   std::vector<unsigned> queue;
   for (unsigned s = 0; s + n <= m; ++s) {
+    if (fits[s] == 0) continue;
     // Bonds from s over the atoms a walk from s may use; no atom of a cycle of n atoms
     // through s lies more than n / 2 bonds from it, so the others stay far.
     std::fill(distance.begin() + s, distance.end(), kFar);
@@ -223,6 +254,12 @@ std::uint32_t CountCycles(const QZMolBase& target, unsigned n) {
         cursor.pop_back();
         continue;
       }
+      if (outcome.steps == budget) {
+        outcome.budgetSpent = true;
+        outcome.rings = static_cast<std::uint32_t>(found.size());
+        return outcome;
+      }
+      ++outcome.steps;
       const unsigned v = graph[u][cursor.back()++];
       const unsigned length = static_cast<unsigned>(path.size());
       if (v == s) {
@@ -230,7 +267,10 @@ std::uint32_t CountCycles(const QZMolBase& target, unsigned n) {
           std::vector<unsigned> atoms = path;
           std::sort(atoms.begin(), atoms.end());
           found.insert(std::move(atoms));
-          if (found.size() == kRingMatchLimit) return kRingMatchLimit;
+          if (found.size() >= limit) {
+            outcome.rings = static_cast<std::uint32_t>(found.size());
+            return outcome;
+          }
         }
         continue;
       }
@@ -241,16 +281,17 @@ std::uint32_t CountCycles(const QZMolBase& target, unsigned n) {
       onPath[v] = 1;
     }
   }
-  return static_cast<std::uint32_t>(found.size());
+  outcome.rings = static_cast<std::uint32_t>(found.size());
+  return outcome;
 }
 
-std::uint32_t CountRingMatches(const QZMolBase& target, unsigned n) {
-  if (QZGetRingSizePattern(n) == nullptr || CountRingAtoms(target) < n) return 0;
-  if (!QZIsCarbonGridMolecule(target)) return CountCycles(target, n);
-  // The search skips a carbon grid with its warning.
-  std::uint32_t count = 0;
-  ForEachRingMatch(target, n, [&](const QZMatchBase&) { ++count; });
-  return count;
+// The bounded count of rings of n atoms on one side: a search that spends its budget
+// counts as the limit on the molecule side (present at every threshold) and as none on
+// the query side.
+std::uint32_t CountRingMatches(const QZMolBase& target, unsigned n, bool moleculeSide, std::uint64_t budget) {
+  const QZRingSearchOutcome outcome = QZScreenSearchRingsOfSize(target, n, kRingMatchLimit, budget);
+  if (!outcome.budgetSpent) return outcome.rings;
+  return moleculeSide ? kRingMatchLimit : 0;
 }
 
 }  // namespace
@@ -285,10 +326,23 @@ std::unique_ptr<QZRingIter> QZScreenQueryAromaticRingsOfSize(const QZQMolBase& q
       KeepRings(query, n, [&](const QZAtomBondSet& ring) { return IsQueryAromaticRing(ring, n, mode); }));
 }
 
-std::uint32_t QZScreenCountRingsOfSize(const QZMolBase& mol, unsigned n) { return CountRingMatches(mol, n); }
+QZRingSearchOutcome QZScreenSearchRingsOfSize(const QZMolBase& target, unsigned n, std::uint32_t limit,
+                                              std::uint64_t budget) {
+  if (QZGetRingSizePattern(n) == nullptr || limit == 0 || CountRingAtoms(target) < n) return {};
+  if (!QZIsCarbonGridMolecule(target)) return WalkCycles(target, n, limit, budget);
+  // The search skips a carbon grid with its warning.
+  QZRingSearchOutcome outcome;
+  ForEachRingMatch(target, n, [&](const QZMatchBase&) { ++outcome.rings; });
+  return outcome;
+}
 
-std::uint32_t QZScreenQueryCountRingsOfSize(const QZQMolBase& query, unsigned n) {
-  return CountWithSplit(query, Split::OrOnly, [n](const QZQMolBase& q) { return CountRingMatches(q, n); });
+std::uint32_t QZScreenCountRingsOfSize(const QZMolBase& mol, unsigned n, std::uint64_t budget) {
+  return CountRingMatches(mol, n, true, budget);
+}
+
+std::uint32_t QZScreenQueryCountRingsOfSize(const QZQMolBase& query, unsigned n, std::uint64_t budget) {
+  return CountWithSplit(query, Split::OrOnly,
+                        [&](const QZQMolBase& q) { return CountRingMatches(q, n, false, budget); });
 }
 
 std::uint32_t QZScreenCountAromaticRingsOfSize(const QZMolBase& mol, unsigned n, int mode) {
@@ -334,41 +388,8 @@ bool QZScreenHasRingOfSize(const QZMolBase& target, unsigned n, QZSystem::QZBitV
   return QZScreenFindRingsOfSize(target, n, atomBits, bondBits);
 }
 
-namespace {
-
-// Whether the ring bonds form a bipartite graph: then no cycle has an odd size (a
-// honeycomb's cycles are all even), and no search for one need run.
-bool RingBondsBipartite(const QZMolBase& mol) {
-  std::vector<signed char> side(mol.GetMaxAtomIdx() + 1u, -1);
-  std::vector<const QZAtomBase*> stack;
-  const std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
-  for (; atoms->IsValid(); atoms->Next()) {
-    const QZAtomBase* start = atoms->Target();
-    if (!start->IsInRing() || side[start->GetIdx()] != -1) continue;
-    side[start->GetIdx()] = 0;
-    stack.push_back(start);
-    while (!stack.empty()) {
-      const QZAtomBase* atom = stack.back();
-      stack.pop_back();
-      const std::unique_ptr<QZBondIter> bonds(atom->GetBonds());
-      for (; bonds->IsValid(); bonds->Next()) {
-        if (!bonds->Target()->IsInRing()) continue;
-        const QZAtomBase* next = bonds->Target()->GetNbr(atom);
-        signed char& nextSide = side[next->GetIdx()];
-        if (nextSide == side[atom->GetIdx()]) return false;
-        if (nextSide != -1) continue;
-        nextSide = static_cast<signed char>(1 - side[atom->GetIdx()]);
-        stack.push_back(next);
-      }
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
 bool QZScreenHasRingOfSizes(const QZMolBase& mol, unsigned partCount, std::span<const unsigned> atomParts,
-                            std::span<const unsigned> sizes) {
+                            std::span<const unsigned> sizes, bool moleculeSide, std::uint64_t budget) {
   if (partCount == 0 || sizes.empty()) return false;
   const unsigned smallest = *std::min_element(sizes.begin(), sizes.end());
   if (CountRingAtoms(mol) < smallest) return false;
@@ -377,11 +398,11 @@ bool QZScreenHasRingOfSizes(const QZMolBase& mol, unsigned partCount, std::span<
     if (part != 0 && part <= partCount) ++partSizes[part];
   const unsigned largest = *std::max_element(partSizes.begin() + 1, partSizes.end());
   if (largest < smallest) return false;
-  const bool evenOnly = RingBondsBipartite(mol);
   for (const unsigned size : sizes) {
-    if (size > largest || (evenOnly && size % 2 == 1)) continue;
-    const QZSubSearch* search = QZGetRingSizePattern(size);
-    if (search != nullptr && search->SingleMatch(mol)) return true;
+    if (size > largest) continue;
+    // A search that spends its budget finds the ring on the molecule side only.
+    const QZRingSearchOutcome outcome = QZScreenSearchRingsOfSize(mol, size, 1, budget);
+    if (outcome.budgetSpent ? moleculeSide : outcome.rings != 0) return true;
   }
   return false;
 }

@@ -47,11 +47,31 @@ std::unique_ptr<QZRingIter> QZScreenAromaticRingsOfSize(const QZMolBase& mol, un
 // The rings of n atoms of a query graph that every match keeps aromatic in the mode.
 std::unique_ptr<QZRingIter> QZScreenQueryAromaticRingsOfSize(const QZQMolBase& query, unsigned n, int mode);
 
-// The number of rings of n atoms; 0 without a search when there are fewer ring atoms than n.
-std::uint32_t QZScreenCountRingsOfSize(const QZMolBase& mol, unsigned n);
-// The same for the query graph; a query of alternative recursive atoms counts the
-// smallest count of its alternatives.
-std::uint32_t QZScreenQueryCountRingsOfSize(const QZQMolBase& query, unsigned n);
+// Each search for the rings of one size in one graph tries at most this many bonds
+// (steps); none of the NCI sample set comes near it.
+inline constexpr std::uint64_t kQZRingSearchBudget = 1'000'000;
+
+// What a bounded search for the rings of n atoms found: the rings (each atom set once, at
+// most the limit it was given), the steps it took and whether it spent its budget before
+// it was done.
+struct QZRingSearchOutcome {
+  std::uint32_t rings = 0;
+  std::uint64_t steps = 0;
+  bool budgetSpent = false;
+};
+// The simple cycles of n ring atoms over ring bonds, up to the limit. Ring systems too
+// small for n or (for odd n) bipartite are not walked, nor atoms too far to close the ring
+// in time. A carbon grid is left to the (skipping) matcher. Nothing without a search for n.
+QZRingSearchOutcome QZScreenSearchRingsOfSize(const QZMolBase& target, unsigned n, std::uint32_t limit,
+                                              std::uint64_t budget = kQZRingSearchBudget);
+
+// The number of rings of n atoms (at most 4096); 0 without a search when there are fewer
+// ring atoms than n. A search that spends its budget counts 4096.
+std::uint32_t QZScreenCountRingsOfSize(const QZMolBase& mol, unsigned n, std::uint64_t budget = kQZRingSearchBudget);
+// The same for the query graph, where a search that spends its budget counts 0; a query
+// of alternative recursive atoms counts the smallest count of its alternatives.
+std::uint32_t QZScreenQueryCountRingsOfSize(const QZQMolBase& query, unsigned n,
+                                            std::uint64_t budget = kQZRingSearchBudget);
 // The number of aromatic rings of n atoms in the mode.
 std::uint32_t QZScreenCountAromaticRingsOfSize(const QZMolBase& mol, unsigned n, int mode);
 // The same for a query; in mode 3 alternatives of recursive atoms count the smallest.
@@ -67,8 +87,10 @@ bool QZScreenHasRingOfSize(const QZMolBase& target, unsigned n, QZSystem::QZBitV
 // Whether the molecule has a ring of one of the sizes. atomParts holds a part number per
 // atom index (1..partCount for ring atoms, 0 otherwise, as QZDetermineRingSystems numbers
 // them); sizes larger than the largest part are not searched, nor odd sizes when the ring
-// bonds form a bipartite graph (all its cycles are even).
+// bonds of a ring system form a bipartite graph (all its cycles are even). A search that
+// spends its budget answers true on the molecule side and counts as no ring otherwise.
 bool QZScreenHasRingOfSizes(const QZMolBase& mol, unsigned partCount, std::span<const unsigned> atomParts,
-                            std::span<const unsigned> sizes);
+                            std::span<const unsigned> sizes, bool moleculeSide,
+                            std::uint64_t budget = kQZRingSearchBudget);
 
 }  // namespace QZChem

@@ -330,6 +330,25 @@ TEST(MMCIFReaderTest, Anisou) {
   EXPECT_FALSE(QZGetANISOU(*atoms[1], u[0], u[1], u[2], u[3], u[4], u[5]));
 }
 
+// One glycine atom with its first `from` replaced by `to`.
+std::string WithValue(const std::string& from, const std::string& to) {
+  std::string text = AtomSites({{"C", "CA", ".", "GLY", "A", 8, 0, 0, 0}});
+  const std::size_t loop = text.find("ATOM ");
+  text.replace(text.find(from, loop), from.size(), to);
+  return text;
+}
+
+TEST(MMCIFReaderTest, IntegersAtTheEdgeOfTheRangeRead) {
+  for (const std::string& value : {"2147483647", "-2147483648", "0000000000001", "'99999999999'"}) {
+    SCOPED_TRACE(value);
+    std::string text = AtomSites({{"C", "CA", ".", "GLY", "A", 8, 0, 0, 0}});
+    text += "_struct_keywords.text " + value + "\n";
+    qzmolistream stream;
+    QZGraphMol mol;
+    EXPECT_TRUE(QZReadMMCIFBlock(stream, *mol, "TEST", text, 0));
+  }
+}
+
 TEST(MMCIFReaderTest, FailuresWarnAndAnswerFalse) {
   const struct {
     const char* what;
@@ -341,6 +360,16 @@ TEST(MMCIFReaderTest, FailuresWarnAndAnswerFalse) {
       {"no block", "# nothing\n", "Failed to parse MMCIF file, file is potentially incomplete or corrupted: "},
       {"no model", "data_X\n_atom_site.id 1\n",
        "Failed to parse MMCIF file, file is potentially incomplete or corrupted: "},
+      // Integer fields past the int range: refused by name instead of overflowing.
+      {"sequence number", WithValue("8", "2147483648"),
+       "Failed to parse MMCIF file, file is potentially incomplete or corrupted: value 2147483648 of "
+       "_atom_site.label_seq_id is outside the integer range"},
+      {"serial", WithValue("ATOM 1", "ATOM -5555555555555"),
+       "Failed to parse MMCIF file, file is potentially incomplete or corrupted: value -5555555555555 of "
+       "_atom_site.id is outside the integer range"},
+      {"model number", WithValue(" 1\n", " 99999999999X\n"),
+       "Failed to parse MMCIF file, file is potentially incomplete or corrupted: value 99999999999X of "
+       "_atom_site.pdbx_PDB_model_num is outside the integer range"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "chem/perceive/kekule.h"
 #include "chem/perceive/rings.h"
 #include "chem/perceive/test_mol.h"
+#include "common/honeycomb.h"
 #include "system/error_handler.h"
 #include "system/tags.h"
 
@@ -158,24 +158,11 @@ TEST(AromaticityTests, LargeRings) {
   EXPECT_EQ(AtomFlags(*many), std::string(62 + 45, '0'));
 }
 
-// A honeycomb sheet of w x h trivalent nitrogens (a brick wall: rows joined at every
-// other position). Every ring has an even number of atoms contributing two electrons
-// each, so no ring sums to 2 mod 4 and the large-ring search must rule out every path.
-std::unique_ptr<QZGraphMolecule> NitrogenSheet(unsigned w, unsigned h) {
-  auto mol = std::make_unique<QZGraphMolecule>();
-  std::vector<QZAtomBase*> a;
-  for (unsigned i = 0; i < w * h; ++i) a.push_back(mol->NewAtom(7u));
-  for (unsigned y = 0; y < h; ++y)
-    for (unsigned x = 0; x < w; ++x) {
-      if (x + 1 < w) mol->NewBond(a[y * w + x], a[y * w + x + 1], 1);
-      if (y + 1 < h && (x + y) % 2 == 0) mol->NewBond(a[y * w + x], a[(y + 1) * w + x], 1);
-    }
-  for (QZAtomBase* atom : a) atom->SetImplicitHCount(3 - std::min(3u, atom->GetExplicitDegree()));
-  return mol;
-}
-
+// A honeycomb sheet of trivalent nitrogens. Every ring has an even number of atoms
+// contributing two electrons each, so no ring sums to 2 mod 4 and the large-ring search
+// must rule out every path.
 TEST(AromaticityTests, LargeSystemsWithoutAromaticRingsAnswerAtOnce) {
-  auto sheet = NitrogenSheet(31, 30);
+  auto sheet = Testing::Honeycomb(30, 31, 7);
   QZAssignAromaticFlags(*sheet);
   EXPECT_EQ(AtomFlags(*sheet), std::string(31 * 30, '0'));
   // Without a ring size limit a single large ring is searched to its full size.

@@ -254,5 +254,37 @@ TEST(ElementPaths, QueryRings) {
   }
 }
 
+// A search that spends its step budget answers true for a molecule and false for a query,
+// whether or not the path or ring is there.
+TEST(ElementPaths, SpentBudgetMeansPresentForMoleculesAbsentForQueries) {
+  const Ints present{6, 1, 6, 1, 8};
+  const Ints absent{8, 1, 6, 1, 8};
+  const auto mol = ScreenMolecule("CCCCO");
+  const auto query = ScreenQuery("C-C-C-C-O");
+  EXPECT_TRUE(QZScreenHasElementPath(*mol, present));
+  EXPECT_FALSE(QZScreenHasElementPath(*mol, absent));
+  EXPECT_TRUE(QZScreenHasElementPath(*mol, absent, 1));
+  EXPECT_TRUE(QZScreenQueryHasElementPath(*query, present));
+  EXPECT_FALSE(QZScreenQueryHasElementPath(*query, present, 1));
+  // Enough steps for the walks from the earlier start atoms and the one that finds it.
+  EXPECT_TRUE(QZScreenQueryHasElementPath(*query, present, 64));
+
+  const Ints nitrogenRing{7, 0, 6, 0, 6, 0, 6, 0, 6, 0, 6, 0};
+  const auto cyclohexane = ScreenMolecule("C1CCCCC1");
+  const auto piperidineQuery = ScreenQuery("C1CCNCC1");
+  QZSystem::QZBitVector set;
+  ASSERT_TRUE(QZScreenHasRingOfSize(*cyclohexane, 6, set));
+  EXPECT_FALSE(QZScreenHasElementRing(*cyclohexane, nitrogenRing, set));
+  QZSystem::QZBitVector querySet;
+  ASSERT_TRUE(QZScreenHasRingOfSize(*piperidineQuery, 6, querySet));
+  EXPECT_TRUE(QZScreenQueryHasElementRing(*piperidineQuery, nitrogenRing, querySet));
+  EXPECT_FALSE(QZScreenQueryHasElementRing(*piperidineQuery, nitrogenRing, querySet, 2));
+  // No start atom of the element: nothing to walk, no step taken.
+  EXPECT_FALSE(QZScreenHasElementRing(*cyclohexane, nitrogenRing, set, 0));
+  const Ints nitrogenLater{6, 0, 6, 0, 6, 0, 7, 0, 6, 0, 6, 0};
+  EXPECT_FALSE(QZScreenHasElementRing(*cyclohexane, nitrogenLater, set));
+  EXPECT_TRUE(QZScreenHasElementRing(*cyclohexane, nitrogenLater, set, 1));
+}
+
 }  // namespace
 }  // namespace QZChem

@@ -3,7 +3,8 @@
 // the same ring SMARTS (tests/data/ring_counts_rdkit.txt.gz, made by
 // tests/data/make_ring_count_fixture.py). The molecules are read here from the same
 // SMILES and prepared for screening. The counts agree on every molecule; a difference is
-// printed with the molecule.
+// printed with the molecule. No search comes near its step budget (the largest step count
+// is printed).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -68,6 +69,8 @@ TEST(RingCountCrossCheck, RingCountsAgreeWithRDKit) {
   std::size_t compared = 0;
   std::size_t differing = 0;
   std::size_t rings = 0;
+  std::uint64_t mostSteps = 0;
+  std::size_t mostStepsLine = 0;
   for (const Expected& expected : fixture) {
     QZGraphMolecule mol;
     if (!QZReadSmiles(mol, smiles.at(expected.line))) {
@@ -81,6 +84,12 @@ TEST(RingCountCrossCheck, RingCountsAgreeWithRDKit) {
       const auto found = expected.counts.find(n);
       const std::uint32_t want = found != expected.counts.end() ? found->second : 0;
       const std::uint32_t count = QZScreenCountRingsOfSize(mol, n);
+      const QZRingSearchOutcome search = QZScreenSearchRingsOfSize(mol, n, 4096);
+      EXPECT_LT(search.steps, kQZRingSearchBudget / 10) << "line " << expected.line << " size " << n;
+      if (search.steps > mostSteps) {
+        mostSteps = search.steps;
+        mostStepsLine = expected.line;
+      }
       ++compared;
       rings += count;
       if (count != want) {
@@ -92,7 +101,8 @@ TEST(RingCountCrossCheck, RingCountsAgreeWithRDKit) {
     differing += differs ? 1 : 0;
   }
   std::cout << compared << " counts compared on " << fixture.size() << " molecules, " << rings << " rings, "
-            << differing << " molecules differ\n";
+            << differing << " molecules differ; at most " << mostSteps << " steps a search (line " << mostStepsLine
+            << ")\n";
   EXPECT_EQ(differing, 0u);
   EXPECT_GT(rings, 9000u);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chem/model/graph_mol.h"
@@ -12,6 +13,7 @@
 #include "chem/screen/screen_inputs.h"
 #include "chem/search/smarts_parser.h"
 #include "chem/smiles/read_smiles.h"
+#include "common/honeycomb.h"
 
 namespace QZChem {
 namespace {
@@ -263,21 +265,21 @@ TEST(RingSearches, RingOfSizesWithinRingSystems) {
   const auto naphthalene = ScreenMolecule("c1ccc2ccccc2c1");
   std::vector<unsigned> parts(naphthalene->GetMaxAtomIdx());
   const unsigned count = QZDetermineRingSystems(*naphthalene, parts.data());
-  EXPECT_TRUE(QZScreenHasRingOfSizes(*naphthalene, count, parts, bigRings));
+  EXPECT_TRUE(QZScreenHasRingOfSizes(*naphthalene, count, parts, bigRings, true));
   // Parts of at most 9 atoms rule the sizes out before any search (the ten-ring is there).
   std::vector<unsigned> split(parts.size(), 1);
   split[0] = 2;
-  EXPECT_FALSE(QZScreenHasRingOfSizes(*naphthalene, 2, split, bigRings));
-  EXPECT_FALSE(QZScreenHasRingOfSizes(*naphthalene, 0, parts, bigRings));
-  EXPECT_FALSE(QZScreenHasRingOfSizes(*naphthalene, count, parts, std::span<const unsigned>()));
+  EXPECT_FALSE(QZScreenHasRingOfSizes(*naphthalene, 2, split, bigRings, true));
+  EXPECT_FALSE(QZScreenHasRingOfSizes(*naphthalene, 0, parts, bigRings, true));
+  EXPECT_FALSE(QZScreenHasRingOfSizes(*naphthalene, count, parts, std::span<const unsigned>(), true));
   const unsigned medium[] = {13, 14, 15};
-  EXPECT_FALSE(QZScreenHasRingOfSizes(*naphthalene, count, parts, medium));
+  EXPECT_FALSE(QZScreenHasRingOfSizes(*naphthalene, count, parts, medium, true));
   const auto indane = ScreenMolecule("c1ccc2CCCc2c1");
   std::vector<unsigned> indaneParts(indane->GetMaxAtomIdx());
   const unsigned indaneCount = QZDetermineRingSystems(*indane, indaneParts.data());
-  EXPECT_FALSE(QZScreenHasRingOfSizes(*indane, indaneCount, indaneParts, bigRings));
+  EXPECT_FALSE(QZScreenHasRingOfSizes(*indane, indaneCount, indaneParts, bigRings, true));
   const unsigned nine[] = {31, 9};
-  EXPECT_TRUE(QZScreenHasRingOfSizes(*indane, indaneCount, indaneParts, nine));
+  EXPECT_TRUE(QZScreenHasRingOfSizes(*indane, indaneCount, indaneParts, nine, true));
   // Bipartite ring bonds have no odd cycle: anthracene's fourteen-ring is found, and odd
   // sizes are not searched for; azulene's rings are odd.
   const struct {
@@ -292,8 +294,66 @@ TEST(RingSearches, RingOfSizesWithinRingSystems) {
     const auto mol = ScreenMolecule(c.smiles);
     std::vector<unsigned> molParts(mol->GetMaxAtomIdx() + 1u);
     const unsigned molCount = QZDetermineRingSystems(*mol, molParts.data());
-    EXPECT_EQ(QZScreenHasRingOfSizes(*mol, molCount, molParts, c.sizes), c.found) << c.smiles;
+    EXPECT_EQ(QZScreenHasRingOfSizes(*mol, molCount, molParts, c.sizes, true), c.found) << c.smiles;
   }
+}
+
+// A honeycomb flake of carbons, prepared: every cycle is even; its cycles of 4h + 2 - 2i
+// atoms enclose h hexagons around i inner atoms (12: three around one atom), so there is
+// no 4- or 8-cycle.
+std::unique_ptr<QZGraphMolecule> Flake(unsigned rows, unsigned columns) {
+  auto mol = Testing::Honeycomb(rows, columns, 6);
+  QZScreenPerceiveMolecule(*mol);
+  return mol;
+}
+
+TEST(RingSearches, FlakesFinishWithinTheBudget) {
+  for (const auto& [rows, columns] : {std::pair<unsigned, unsigned>{8, 8}, {10, 10}}) {
+    const auto flake = Flake(rows, columns);
+    std::vector<unsigned> parts(flake->GetMaxAtomIdx() + 1u);
+    const unsigned systems = QZDetermineRingSystems(*flake, parts.data());
+    ASSERT_EQ(systems, 1u);
+    for (unsigned n = 3; n <= 30; ++n) {
+      const QZRingSearchOutcome any = QZScreenSearchRingsOfSize(*flake, n, 1);
+      EXPECT_FALSE(any.budgetSpent) << rows << "x" << columns << " " << n << ": " << any.steps << " steps";
+      const bool expected = n % 2 == 0 && n != 4 && n != 8;
+      EXPECT_EQ(any.rings, expected ? 1u : 0u) << rows << "x" << columns << " " << n;
+      if (n % 2 == 1) EXPECT_EQ(any.steps, 0u) << "odd sizes are not walked in a bipartite system";
+      const unsigned sizes[] = {n};
+      EXPECT_EQ(QZScreenHasRingOfSizes(*flake, systems, parts, sizes, false), expected) << n;
+    }
+    for (unsigned n = 3; n <= 9; ++n) {
+      const QZRingSearchOutcome all = QZScreenSearchRingsOfSize(*flake, n, 4096);
+      EXPECT_FALSE(all.budgetSpent) << rows << "x" << columns << " " << n << ": " << all.steps << " steps";
+    }
+    // Hexagons: (rows - 1) row pairs of (columns - 1) / 2 faces.
+    EXPECT_EQ(QZScreenCountRingsOfSize(*flake, 6), (rows - 1) * ((columns - 1) / 2));
+  }
+}
+
+// A search that spends its budget takes the rings as present on the molecule side, at
+// every count, and as absent on the query side, even where there are none.
+TEST(RingSearches, SpentBudgetMeansPresentForMoleculesAbsentForQueries) {
+  const auto cubane = ScreenMolecule("C12C3C4C1C5C2C3C45");
+  const QZRingSearchOutcome spent = QZScreenSearchRingsOfSize(*cubane, 4, 4096, 3);
+  EXPECT_TRUE(spent.budgetSpent);
+  EXPECT_EQ(spent.steps, 3u);
+  EXPECT_EQ(QZScreenCountRingsOfSize(*cubane, 4, 3), 4096u);
+  EXPECT_EQ(QZScreenCountRingsOfSize(*cubane, 4), 6u);
+  const auto cubaneQuery = ScreenQuery("C12C3C4C1C5C2C3C45");
+  EXPECT_EQ(QZScreenQueryCountRingsOfSize(*cubaneQuery, 4, 3), 0u);
+  EXPECT_EQ(QZScreenQueryCountRingsOfSize(*cubaneQuery, 4), 6u);
+  // Anthracene has no twelve-ring; a spent search still reports one for the molecule.
+  const unsigned twelve[] = {12};
+  const unsigned fourteen[] = {14};
+  const auto anthracene = ScreenMolecule("c1ccc2cc3ccccc3cc2c1");
+  std::vector<unsigned> parts(anthracene->GetMaxAtomIdx() + 1u);
+  const unsigned systems = QZDetermineRingSystems(*anthracene, parts.data());
+  EXPECT_FALSE(QZScreenHasRingOfSizes(*anthracene, systems, parts, twelve, true));
+  EXPECT_TRUE(QZScreenHasRingOfSizes(*anthracene, systems, parts, twelve, true, 1));
+  EXPECT_FALSE(QZScreenHasRingOfSizes(*anthracene, systems, parts, twelve, false, 1));
+  EXPECT_TRUE(QZScreenHasRingOfSizes(*anthracene, systems, parts, fourteen, false));
+  EXPECT_FALSE(QZScreenHasRingOfSizes(*anthracene, systems, parts, fourteen, false, 1));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 namespace gemmi::cif {
+struct Block;
 struct Document;
 }  // namespace gemmi::cif
 
@@ -14,5 +15,11 @@ namespace QZChem {
 // The document of the text (source name "string"); throws std::exception for text that
 // is not CIF.
 gemmi::cif::Document QZReadCIFDocument(const std::string& text);
+
+// gemmi reads integer fields (sequence numbers, serials, model numbers, charges, counts)
+// into an int without a range check, so a longer run of digits overflows inside it. Call
+// before a structure is built from the block: throws std::runtime_error naming the first
+// unquoted value whose leading integer lies outside the int range.
+void QZCheckMMCIFIntegerRange(const gemmi::cif::Block& block);
 
 }  // namespace QZChem
