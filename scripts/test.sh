@@ -14,7 +14,7 @@ BUILD=${QZ_TEST_BUILD_DIR:-build/test}
 TSAN_BUILD=${QZ_TSAN_BUILD_DIR:-build/tsan}
 JOBS=${QZ_JOBS:-$(nproc)}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE=ON \
-      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQZ_BUILD_BENCH=OFF \
       -DPython3_EXECUTABLE=/usr/bin/python3
 cmake --build "$BUILD" -j "$JOBS"
 ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS"
