@@ -6,6 +6,7 @@
 #include "chem/perceive/carbon_grid.h"
 #include "chem/perceive/rings.h"
 #include "chem/screen/fragments.h"
+#include "chem/screen/internal/screen_table.h"
 #include "chem/screen/ring_content.h"
 #include "chem/screen/ring_searches.h"
 #include "chem/screen/screen_acceptance.h"
@@ -19,24 +20,12 @@
 namespace QZChem {
 namespace {
 
+using ScreenTable::SetSlotsIfAtLeast;
+using ScreenTable::SlotRange;
+
 // The first and last slot that no computation sets.
 constexpr std::size_t kFirstClearSlot = 17;
 constexpr std::size_t kLastClearSlot = 41;
-
-// Slots s = first .. last set when n >= a * s + b.
-void SetSlotsIfAtLeast(QZSubSearchScreen& screen, const std::vector<std::int32_t>& slotBits, std::size_t first,
-                       std::size_t last, std::uint32_t n, int a, int b) {
-  for (std::size_t s = first; s <= last; ++s)
-    QZScreenSetBitIfAtLeast(screen, slotBits[s], n, static_cast<std::uint32_t>(a * static_cast<int>(s) + b));
-}
-
-// The bits of consecutive slots.
-template <std::size_t N>
-std::array<std::int32_t, N> SlotRange(const std::vector<std::int32_t>& slotBits, std::size_t first) {
-  std::array<std::int32_t, N> bits{};
-  for (std::size_t i = 0; i < N; ++i) bits[i] = slotBits[first + i];
-  return bits;
-}
 
 // The hetero and element counts of rings of n atoms on four and four slots.
 void ScreenRingHetero(QZSubSearchScreen& screen, const QZScreenTarget& target, unsigned n,
@@ -107,10 +96,9 @@ bool QZMoleculeSubSearchScreenCreator::ScreenMolecule(QZSubSearchScreen& screen,
   if (QZIsCarbonGridMolecule(mol)) {
     // The ring searches skip a carbon grid, so its counts cannot be trusted: it gets every
     // bit a screen of this type can have.
-    std::vector<bool> neverSet(static_cast<std::size_t>(GetScreenType().GetNumBits()), false);
-    for (std::size_t s = kFirstClearSlot; s <= kLastClearSlot; ++s) neverSet[static_cast<std::size_t>(slotBits[s])] = true;
-    for (std::size_t bit = 0; bit < neverSet.size(); ++bit)
-      QZScreenSetBitIf(screen, static_cast<std::int32_t>(bit), !neverSet[bit]);
+    std::vector<std::int32_t> neverSet;
+    for (std::size_t s = kFirstClearSlot; s <= kLastClearSlot; ++s) neverSet.push_back(slotBits[s]);
+    QZScreenSetAllBitsExcept(screen, neverSet);
     return screen.IsValid();
   }
   Screen(screen, QZScreenTarget(mol));

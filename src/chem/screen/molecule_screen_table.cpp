@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "chem/screen/element_sets.h"
+#include "chem/screen/internal/screen_table.h"
 #include "chem/screen/element_setters.h"
 #include "chem/screen/molecule_screen_creator.h"
 #include "chem/screen/screen_permutations.h"
@@ -18,16 +19,7 @@
 namespace QZChem {
 namespace {
 
-using Texts = std::span<const char* const>;
-
-std::vector<std::string> Strings(Texts texts) { return {texts.begin(), texts.end()}; }
-
-// The thresholds 1 .. n.
-std::vector<std::int32_t> UpTo(std::int32_t n) {
-  std::vector<std::int32_t> counts;
-  for (std::int32_t i = 1; i <= n; ++i) counts.push_back(i);
-  return counts;
-}
+using namespace ScreenTable;
 
 // A feature the computation sets by slot: registered as prefix + text.
 struct FixedFeature {
@@ -39,22 +31,6 @@ struct FixedFeature {
 struct CountedSmarts {
   const char* smarts;
   std::int32_t counts;
-};
-
-// Fixed features 0 to 23 and 42 to 48: head + (times * slot + plus) + tail.
-struct NumberedRun {
-  std::int32_t first, last;
-  const char* head;
-  std::int32_t times, plus;
-  const char* tail;
-};
-
-// Fixed features 24 to 41: at least `atoms` non-carbon atoms within `radius`, found
-// slot + plus times.
-struct NeighbourRun {
-  std::int32_t first, last;
-  std::uint32_t atoms, radius;
-  std::int32_t plus;
 };
 
 // A ring family: a counted general pattern, the common patterns (registered) and the
@@ -638,13 +614,6 @@ QZMoleculeSubSearchScreenCreator::QZMoleculeSubSearchScreenCreator()
                            std::span<const CountedSmarts> list) {
     for (const CountedSmarts& entry : list) AddMultiScreenPattern(patterns, entry.smarts, prefix, UpTo(entry.counts));
   };
-  // Every template filled with each element in turn, the element the outer loop.
-  const auto filled = [&](Texts elements, Texts templates) {
-    std::vector<std::string> smarts;
-    for (const char* element : elements)
-      for (const char* text : templates) smarts.push_back(QZFillScreenTemplate(text, "[?]", element));
-    return smarts;
-  };
 
   // 1. Fixed families.
   numbered(kFragmentRuns);
@@ -700,9 +669,9 @@ QZMoleculeSubSearchScreenCreator::QZMoleculeSubSearchScreenCreator()
 
   // 7. Exocyclic ring features.
   counted(ringExoPatterns, "ring exo ", kRingExoPatterns);
-  for (const std::string& smarts : filled(kExoElements, kRingChainTemplates))
+  for (const std::string& smarts : Filled(kExoElements, kRingChainTemplates))
     AddMultiScreenPattern(ringExoPatterns, smarts, "ring exo ", UpTo(1));
-  for (const std::string& smarts : filled(kExoElements, kSmallRingChainTemplates))
+  for (const std::string& smarts : Filled(kExoElements, kSmallRingChainTemplates))
     AddMultiScreenPattern(ringExoPatterns, smarts, "ring exo ", UpTo(1));
   counted(ringExoPatterns, "ring exo ", kRingChainHalogenPatterns);
 
@@ -769,7 +738,7 @@ QZMoleculeSubSearchScreenCreator::QZMoleculeSubSearchScreenCreator()
   QZAppendScreenPatterns(tertiaryUncommonPatterns, Strings(kTertiaryUncommonPatterns));
 
   // 16. Quaternary centres.
-  AddScreenPatterns(quaternaryPatterns, "quertenary_patterns: ", filled(kQuaternaryElements, kQuaternaryTemplates));
+  AddScreenPatterns(quaternaryPatterns, "quertenary_patterns: ", Filled(kQuaternaryElements, kQuaternaryTemplates));
   fixed("", kQuaternarySplit);
   QZAppendScreenPatterns(quaternaryCommonPatterns, Strings(kQuaternaryCommonPatterns));
   QZAppendScreenPatterns(quaternaryUncommonPatterns, Strings(kQuaternaryUncommonPatterns));

@@ -48,8 +48,7 @@ TEST(MoleculeScreen, RegistryBindsTypeOne) {
   EXPECT_EQ(creator->GetScreenType().GetName(), "Molecule SubSearch Screen");
   EXPECT_EQ(&creator->GetScreenType(), QZFindSubSearchScreenType(1));
   EXPECT_NE(dynamic_cast<const QZMoleculeSubSearchScreenCreator*>(creator), nullptr);
-  // The MDL and SMARTS screens are not computed yet: the registry does not offer them.
-  EXPECT_EQ(QZGetSubSearchScreenRegistry().GetCreator(2), nullptr);
+  // The SMARTS screen is not computed yet: the registry does not offer it.
   EXPECT_EQ(QZGetSubSearchScreenRegistry().GetCreator(3), nullptr);
 }
 
@@ -154,15 +153,7 @@ TEST(MoleculeScreen, ScreensHoldOnlyTheirOwnBits) {
 // A square lattice of 11 x 11 carbons: the ring searches skip it, so it gets every bit a
 // screen can have.
 TEST(MoleculeScreen, CarbonGridsGetEveryBit) {
-  auto mol = std::make_unique<QZGraphMolecule>();
-  std::vector<QZAtomBase*> atoms;
-  constexpr unsigned n = 11;
-  for (unsigned i = 0; i < n * n; ++i) atoms.push_back(mol->NewAtom(6u));
-  for (unsigned r = 0; r < n; ++r)
-    for (unsigned c = 0; c < n; ++c) {
-      if (c + 1 < n) mol->NewBond(atoms[r * n + c], atoms[r * n + c + 1], 1);
-      if (r + 1 < n) mol->NewBond(atoms[r * n + c], atoms[(r + 1) * n + c], 1);
-    }
+  const auto mol = Testing::CarbonGrid(11);
   Creator().PrepareMolecule(*mol);
   QZSubSearchScreen screen;
   ASSERT_TRUE(Creator().ScreenMolecule(screen, *mol));

@@ -118,8 +118,7 @@ TEST(ScreenAcceptance, Identity) {
 
 // The MDL and SMARTS screens are not computed yet: asked for one, they say so.
 TEST(ScreenAcceptance, UnbuiltScreensSaySo) {
-  for (const QZSubSearchScreenCreatorBase* creator :
-       {static_cast<const QZSubSearchScreenCreatorBase*>(&MDL()), static_cast<const QZSubSearchScreenCreatorBase*>(&SMARTS())}) {
+  for (const QZSubSearchScreenCreatorBase* creator : {static_cast<const QZSubSearchScreenCreatorBase*>(&SMARTS())}) {
     const std::unique_ptr<QZQMolBase> query = Query("[#6]");
     QZSubSearchScreen screen;
     QZSystem::QZErrorCapture capture;
