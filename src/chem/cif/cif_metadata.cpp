@@ -9,6 +9,7 @@
 #include <numeric>
 
 #include "chem/cif/cif_options.h"
+#include "chem/cif/internal/cif_loop_stub.h"
 #include "chem/model/cif_block.h"
 #include "chem/model/mol.h"
 #include "system/error_handler.h"
@@ -199,14 +200,24 @@ void QZCIFCategory::SortRowsBy(const std::string& attribute) {
   }
 }
 
+bool QZCIFMetadata::LoadHeader(const std::string& text) {
+  // The loops of the categories left out, most of an entry's text (its atom sites), are
+  // cut to stubs before the parse. Should the cut text not load, the text as it stands
+  // gives the answer.
+  std::string stubbed;
+  if (QZStubCIFLoops(text, QZCIFHeaderSkipCategories, stubbed) && Load(blockName_, stubbed, QZCIFHeaderSkipCategories))
+    return true;
+  return Load(blockName_, text, QZCIFHeaderSkipCategories);
+}
+
 QZCIFMetadata::QZCIFMetadata(const std::string& headerText) {
-  Load(blockName_, headerText, QZCIFHeaderSkipCategories);
+  LoadHeader(headerText);
   SetBlockName(blockName_);
 }
 
 QZCIFMetadata::QZCIFMetadata(const QZMolBase& mol) {
-  const std::string text = QZGetCIFBlock(mol);
-  if (!text.empty() && !Load(blockName_, text, QZCIFHeaderSkipCategories))
+  const std::string& text = QZGetCIFBlock(mol);
+  if (!text.empty() && !LoadHeader(text))
     QZGlobalErrorHandler.Warning("Unable to read CIF metadata for: %s, invalid content", mol.GetTitle());
   std::string title = mol.GetTitle();
   SetBlockName(title);

@@ -149,6 +149,9 @@ class QZCIFMetadata {
   std::string ToText() const;
 
  private:
+  // Load of the first block without the categories of QZCIFHeaderSkipCategories.
+  bool LoadHeader(const std::string& text);
+
   std::map<std::string, QZCIFCategory> categories_;
   std::string blockName_;
 };

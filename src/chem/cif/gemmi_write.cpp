@@ -8,10 +8,9 @@
 #include <cstdlib>
 #include <exception>
 #include <map>
+#include <memory>
 #include <set>
-#include <ostream>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +27,7 @@
 #include "chem/cif/internal/cif_loop_stub.h"
 #include "chem/cif/internal/gemmi_document.h"
 #include "chem/cif/internal/mmcif_write_records.h"
+#include "chem/cif/internal/parsed_text_cache.h"
 
 namespace QZChem {
 
@@ -35,48 +35,27 @@ namespace cif = gemmi::cif;
 
 namespace {
 
-// A stream buffer that appends to a string the caller owns, so that a long text is
-// written once, not written and copied out of a string stream.
-class StringSink final : public std::streambuf {
- public:
-  explicit StringSink(std::string& out) : out_(out) { setp(buffer_, buffer_ + sizeof buffer_); }
-  StringSink(const StringSink&) = delete;
-  StringSink& operator=(const StringSink&) = delete;
-  ~StringSink() override { StringSink::sync(); }
-
- protected:
-  int_type overflow(int_type c) override {
-    sync();
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-      *pptr() = traits_type::to_char_type(c);
-      pbump(1);
-    }
-    return traits_type::not_eof(c);
+// A text field as gemmi's writer writes one: each CR LF as LF.
+void AppendTextField(const std::string& value, std::string& out) {
+  for (std::size_t pos = 0, end = 0; end != std::string::npos; pos = end + 1) {
+    end = value.find("\r\n", pos);
+    out.append(value, pos, (end == std::string::npos ? value.size() : end) - pos);
   }
+}
 
-  std::streamsize xsputn(const char* text, std::streamsize size) override {
-    if (size > epptr() - pptr()) {
-      sync();
-      if (size > epptr() - pptr()) {
-        out_.append(text, static_cast<std::size_t>(size));
-        return size;
-      }
-    }
-    std::copy(text, text + size, pptr());
-    pbump(static_cast<int>(size));
-    return size;
+// A pair as gemmi's writer writes one (Pdbx style): a text field on lines of its own, a
+// value that would make the line longer than 120 characters on the next line.
+void AppendPair(const std::string& tag, const std::string& value, std::string& out) {
+  out += tag;
+  if (cif::is_text_field(value)) {
+    out += '\n';
+    AppendTextField(value, out);
+  } else {
+    out += tag.size() + value.size() > 120 ? '\n' : ' ';
+    out += value;
   }
-
-  int sync() override {
-    out_.append(pbase(), static_cast<std::size_t>(pptr() - pbase()));
-    setp(buffer_, buffer_ + sizeof buffer_);
-    return 0;
-  }
-
- private:
-  std::string& out_;
-  char buffer_[1 << 14];
-};
+  out += '\n';
+}
 
 // A loop written value by value as gemmi's writer writes a loop item (Pdbx style), without
 // holding its values: the tags, then the rows, values parted by blanks, text fields on
@@ -96,19 +75,17 @@ class LoopText {
   LoopText& operator=(const LoopText&) = delete;
 
   void Add(const std::string& value) {
-    const bool field = cif::is_text_field(value);
     if (oneRow_) {
-      out_ += tags_[column_];
-      out_ += field || tags_[column_].size() + value.size() > 120 ? '\n' : ' ';
+      AppendPair(tags_[column_], value, out_);
     } else {
+      const bool field = cif::is_text_field(value);
       out_ += newLine_ || field ? '\n' : ' ';
       newLine_ = field;
+      if (field)
+        AppendTextField(value, out_);
+      else
+        out_ += value;
     }
-    if (field)
-      AppendTextField(value);
-    else
-      out_ += value;
-    if (oneRow_) out_ += '\n';
     if (++column_ == tags_.size()) {
       column_ = 0;
       newLine_ = true;
@@ -120,20 +97,32 @@ class LoopText {
   }
 
  private:
-  // A text field as gemmi writes one: each CR LF as LF.
-  void AppendTextField(const std::string& value) {
-    for (std::size_t pos = 0, end = 0; end != std::string::npos; pos = end + 1) {
-      end = value.find("\r\n", pos);
-      out_.append(value, pos, (end == std::string::npos ? value.size() : end) - pos);
-    }
-  }
-
   std::string& out_;
   const std::vector<std::string>& tags_;
   bool oneRow_;
   bool newLine_ = true;
   std::size_t column_ = 0;
 };
+
+// An item of the block as gemmi's writer writes it (Pdbx style).
+void AppendItem(const cif::Item& item, std::string& out) {
+  if (item.type == cif::ItemType::Pair) {
+    AppendPair(item.pair[0], item.pair[1], out);
+  } else if (item.type == cif::ItemType::Loop) {
+    const cif::Loop& loop = item.loop;
+    if (loop.values.empty() || loop.tags.empty()) return;
+    const std::size_t rows = loop.length();
+    // Of a loop of one row and a part of another, the one row only, as pairs.
+    const std::size_t count = rows == 1 ? loop.tags.size() : loop.values.size();
+    LoopText text(out, loop.tags, rows);
+    for (std::size_t i = 0; i < count; ++i) text.Add(loop.values[i]);
+    text.Finish();
+  } else {
+    std::ostringstream text;
+    cif::write_out_item(text, item, cif::Style::Pdbx);
+    out += text.str();
+  }
+}
 
 // The placeholder loops of the `_atom_site` and `_atom_site_anisotrop` categories: their
 // tags and this one value, which no parsed loop of several tags can hold.
@@ -253,23 +242,20 @@ void AppendAtomSites(const gemmi::Structure& st, const cif::Loop& placeholder, s
 std::string BlockText(const cif::Block& block, const gemmi::Structure* st, std::size_t expectedSize) {
   std::string text;
   text.reserve(expectedSize);
-  StringSink sink(text);
-  std::ostream out(&sink);
-  out << "data_" << block.name << "\n#\n";
+  text += "data_";
+  text += block.name;
+  text += "\n#\n";
   const cif::Item* previous = nullptr;
   for (const cif::Item& item : block.items) {
     if (item.type == cif::ItemType::Erased) continue;
-    if (previous != nullptr && cif::should_be_separated_(*previous, item)) out << "#\n";
-    if (st != nullptr && IsSitesPlaceholder(item)) {
-      out.flush();
+    if (previous != nullptr && cif::should_be_separated_(*previous, item)) text += "#\n";
+    if (st != nullptr && IsSitesPlaceholder(item))
       AppendAtomSites(*st, item.loop, text);
-    } else {
-      cif::write_out_item(out, item, cif::Style::Pdbx);
-    }
+    else
+      AppendItem(item, text);
     previous = &item;
   }
-  out << "#\n";
-  out.flush();
+  text += "#\n";
   return text;
 }
 
@@ -387,17 +373,68 @@ gemmi::Structure MakeStructure(const QZMMCIFWriteRecord& record) {
   return st;
 }
 
-// What the stored block says of entity sequences, sequence references, the fractional
-// transformation and the space group, read from a structure built from it (its atom
-// sites left out).
-void ReadStoredData(const cif::Block& stored, gemmi::Structure& st) {
-  cif::Block header(stored.name);
+// A stored header as the writer starts from it: the first block of its text and the
+// structure gemmi builds from that block without its atom sites, which lends the written
+// structure its entity sequences, sequence references, fractional transformation and space
+// group. Unusable when the text in the form asked could not be made or read.
+struct StoredHeader {
+  bool usable = false;
+  bool hasBlock = false;
+  std::size_t parsedSize = 0;  // the length of the text parsed
+  cif::Block block;
+  gemmi::Structure from;
+};
+
+// The forms of a stored header, as the cache of parsed headers keeps them apart.
+enum StoredHeaderForm : int { kWholeHeader, kStubbedHeader };
+
+// Reads the text into the header; throws std::exception when it is not CIF or its block
+// cannot be read into a structure.
+void ReadStoredHeader(const std::string& text, StoredHeader& header) {
+  cif::Document document = QZReadCIFDocument(text);
+  header.parsedSize = text.size();
+  header.usable = true;
+  if (document.blocks.empty()) return;
+  cif::Block& stored = document.blocks.front();
+  cif::Block withoutSites(stored.name);
   for (const cif::Item& item : stored.items)
     if (!(item.type == cif::ItemType::Loop && !item.loop.tags.empty() &&
           item.loop.tags.front().compare(0, 11, "_atom_site.") == 0))
-      header.items.push_back(item);
-  QZCheckMMCIFIntegerRange(header);
-  const gemmi::Structure from = gemmi::make_structure_from_block(header);
+      withoutSites.items.push_back(item);
+  QZCheckMMCIFIntegerRange(withoutSites);
+  header.from = gemmi::make_structure_from_block(withoutSites);
+  header.block = std::move(stored);
+  header.hasBlock = true;
+}
+
+// The header in the form asked: whole, or with the atom-site loops, which a macromolecule's
+// atom sites replace, cut to stubs. Text that does not read makes the whole form throw and
+// the stubbed form unusable, as does text that cannot be cut.
+StoredHeader MakeStoredHeader(const std::string& text, StoredHeaderForm form) {
+  StoredHeader header;
+  if (form == kWholeHeader) {
+    ReadStoredHeader(text, header);
+    return header;
+  }
+  std::string stubbed;
+  if (!QZStubCIFLoops(text, {"_atom_site.", "_atom_site_anisotrop."}, stubbed)) return header;
+  try {
+    ReadStoredHeader(stubbed, header);
+  } catch (const std::exception&) {
+    return StoredHeader();
+  }
+  return header;
+}
+
+// The parsed headers of the molecules written last, shared by all threads: a molecule
+// written again with its header unchanged, or a copy of it, is not parsed again.
+std::shared_ptr<const StoredHeader> FindStoredHeader(const std::string& text, StoredHeaderForm form) {
+  static QZParsedTextCache<StoredHeader, 4> cache;
+  return cache.Get(text, form, [form](const std::string& stored) { return MakeStoredHeader(stored, form); });
+}
+
+// What the stored header lends the structure.
+void UseStoredData(const gemmi::Structure& from, gemmi::Structure& st) {
   for (gemmi::Entity& entity : st.entities) {
     const auto it = std::find_if(from.entities.begin(), from.entities.end(),
                                  [&](const gemmi::Entity& e) { return e.name == entity.name; });
@@ -561,20 +598,21 @@ void MoveToFront(cif::Block& block, const std::vector<std::string>& tags) {
   }
 }
 
-// The text of the record, starting from the given form of its stored header.
-std::string MakeText(const QZMMCIFWriteRecord& record, const std::string& storedHeader) {
+// The text of the record, starting from the given form of its stored header; false,
+// writing nothing, when that form is unusable.
+bool MakeText(const QZMMCIFWriteRecord& record, StoredHeaderForm form, std::string& text) {
   gemmi::Structure st = MakeStructure(record);
-  cif::Document document;
+  std::shared_ptr<const StoredHeader> header;
   if (record.hasStoredHeader) {
     try {
-      document = QZReadCIFDocument(storedHeader);
-      if (!document.blocks.empty()) ReadStoredData(document.blocks.front(), st);
+      header = FindStoredHeader(*record.storedHeader, form);
     } catch (const std::exception& error) {
       throw QZStoredHeaderError(error.what());
     }
+    if (!header->usable) return false;
+    UseStoredData(header->from, st);
   }
-  document.blocks.resize(1);
-  cif::Block& block = document.blocks.front();
+  cif::Block block = header != nullptr && header->hasBlock ? header->block : cif::Block();
   const bool macro = !record.chemCompDocument;
   const bool* on = record.switches;
 
@@ -635,7 +673,8 @@ std::string MakeText(const QZMMCIFWriteRecord& record, const std::string& stored
   else
     MoveToFront(block, {"_entry.id", "_chem_comp.id", "_chem_comp_atom.comp_id", "_chem_comp_bond.comp_id"});
   // Room for the header and about a line of `_atom_site` per atom.
-  return BlockText(block, &st, storedHeader.size() + 128 * record.atoms.size());
+  text = BlockText(block, &st, (header != nullptr ? header->parsedSize : 0) + 128 * record.atoms.size());
+  return true;
 }
 
 }  // namespace
@@ -644,16 +683,15 @@ std::string QZMakeMMCIFText(const QZMMCIFWriteRecord& record) {
   // A macromolecule's atom sites are written from the molecule, replacing the loops of the
   // stored header in their places: the header is parsed with those loops as stubs. Should
   // that fail, the header as it stands gives the failure its message.
+  std::string text;
   if (record.hasStoredHeader && !record.chemCompDocument) {
-    std::string stubbed;
-    if (QZStubCIFLoops(record.storedHeader, {"_atom_site.", "_atom_site_anisotrop."}, stubbed)) {
-      try {
-        return MakeText(record, stubbed);
-      } catch (const std::exception&) {
-      }
+    try {
+      if (MakeText(record, kStubbedHeader, text)) return text;
+    } catch (const std::exception&) {
     }
   }
-  return MakeText(record, record.storedHeader);
+  MakeText(record, kWholeHeader, text);
+  return text;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,8 +22,6 @@
 #include "chem/model/formula.h"
 #include "chem/model/geometry.h"
 #include "chem/model/mol.h"
-#include "chem/model/mol_handle.h"
-#include "chem/model/mol_merge.h"
 #include "chem/model/pdb_names.h"
 #include "chem/model/predicates.h"
 #include "chem/model/residue.h"
@@ -111,14 +110,9 @@ QZMMCIFAtomRecord AtomRecord(const QZMolBase& mol, const QZAtomBase& atom, const
   return record;
 }
 
-// The `_chem_comp` description of a residue, from a copy of its atoms.
-bool DescribeResidue(const QZMolBase& mol, const QZResidue& residue, const std::vector<QZAtomBase*>& atoms,
-                     QZMMCIFChemCompInfo& info) {
-  QZGraphMol scratch;
-  const std::set<const QZAtomBase*> members(atoms.begin(), atoms.end());
-  if (!QZCopyMoleculeSubset(*scratch, mol, QZIsMemberPtr<QZAtomBase>(members), false, false) ||
-      scratch->NumAtoms() == 0)
-    return false;
+// The `_chem_comp` description of a residue, from its atoms.
+QZMMCIFChemCompInfo DescribeResidue(const QZResidue& residue, const std::vector<QZAtomBase*>& atoms) {
+  QZMMCIFChemCompInfo info;
   info.id = Trimmed(residue.GetName());
   unsigned backbone = 0;
   for (const QZAtomBase* atom : atoms) {
@@ -131,13 +125,14 @@ bool DescribeResidue(const QZMolBase& mol, const QZResidue& residue, const std::
                                                           : "non-polymer";
   info.monNstdFlag = QZIsAminoAcid(residueIndex) ? "y" : "";
   info.name = info.id == "ACE" ? "ACETYL" : info.id == "NME" ? "N-Methyl" : info.id;
+  const std::span<const QZAtomBase* const> members(atoms.data(), atoms.size());
   std::string formula;
-  QZGetMolecularFormula(formula, *scratch, false);
+  QZGetMolecularFormula(formula, members, false);
   for (std::size_t i = 1; i < formula.size(); ++i)
     if (formula[i] >= 'A' && formula[i] <= 'Z') formula.insert(i++, 1, ' ');
   info.formula = formula.substr(0, formula.find_first_of("+-"));
-  info.weight = QZGetMolecularWeight(*scratch, false);
-  return true;
+  info.weight = QZGetMolecularWeight(members, false);
+  return info;
 }
 
 QZChemCompBondType OrderType(unsigned order) {
@@ -270,20 +265,6 @@ QZMMCIFWriteRecord MakeRecord(const QZMolBase& mol, const QZCIFOptions& options)
   record.atoms.reserve(mol.NumAtoms());
   record.hasAniso.reserve(mol.NumAtoms());
   record.residueStarts.reserve(residues.size());
-  // The residues that are described, the first of each trimmed name, copied out together
-  // once and without the molecule's data: each description copies its residue out of
-  // that copy, as a copy out of the molecule would carry its stored header along each time.
-  std::set<const QZAtomBase*> toDescribe;
-  {
-    std::set<std::string> names;
-    for (const auto& [residue, atoms] : residues)
-      if (names.insert(Trimmed(residue.GetName())).second) toDescribe.insert(atoms.begin(), atoms.end());
-  }
-  QZGraphMol pool;
-  std::vector<QZAtomBase*> inPool(mol.GetMaxAtomIdx(), nullptr);
-  QZCopyMoleculeSubset(*pool, mol, QZIsMemberPtr<QZAtomBase>(toDescribe), false, false, inPool.data());
-  QZDeleteCIFBlock(*pool);
-  QZDeletePDBData(*pool);
   std::set<std::string> described;
   for (const auto& [residue, atoms] : residues) {
     record.residueStarts.push_back(record.atoms.size());
@@ -292,15 +273,8 @@ QZMMCIFWriteRecord MakeRecord(const QZMolBase& mol, const QZCIFOptions& options)
       record.atoms.push_back(AtomRecord(mol, *atom, residue, aniso));
       record.hasAniso.push_back(aniso);
     }
-    QZMMCIFChemCompInfo info;
-    if (described.count(Trimmed(residue.GetName())) != 0) continue;
-    std::vector<QZAtomBase*> copies;
-    for (const QZAtomBase* atom : atoms)
-      if (atom->GetIdx() < inPool.size() && inPool[atom->GetIdx()] != nullptr) copies.push_back(inPool[atom->GetIdx()]);
-    if (DescribeResidue(*pool, residue, copies, info)) {
-      described.insert(info.id);
-      record.compInfos.push_back(std::move(info));
-    }
+    // The first residue of each trimmed name is described.
+    if (described.insert(Trimmed(residue.GetName())).second) record.compInfos.push_back(DescribeResidue(residue, atoms));
   }
   record.chemCompDocument = residues.size() < 2;
   for (std::size_t slot = 0; slot < kNumMMCIFSwitches; ++slot)
@@ -308,7 +282,7 @@ QZMMCIFWriteRecord MakeRecord(const QZMolBase& mol, const QZCIFOptions& options)
   AddChemCompTables(mol, record.chemCompDocument, record);
   AddConnections(mol, record);
   record.hasStoredHeader = QZHasCIFBlock(mol);
-  if (record.hasStoredHeader) record.storedHeader = QZGetCIFBlock(mol);
+  record.storedHeader = &QZGetCIFBlock(mol);
   return record;
 }
 

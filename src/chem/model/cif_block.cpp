@@ -10,7 +10,7 @@ unsigned QZGetCIFBlockTag() {
   return tag;
 }
 
-std::string QZGetCIFBlock(const QZSystem::QZBase& mol) {
+const std::string& QZGetCIFBlock(const QZSystem::QZBase& mol) {
   return QZGetSDData(mol, QZGetCIFBlockTag(), QZGetCIFBlockTag());
 }
 

@@ -13,8 +13,8 @@ namespace QZChem {
 // The tag id of "CIFBlockTagData", interned once per process.
 unsigned QZGetCIFBlockTag();
 
-// The stored text; empty when there is none.
-std::string QZGetCIFBlock(const QZSystem::QZBase& mol);
+// The stored text, empty when there is none; valid until the object's data changes.
+const std::string& QZGetCIFBlock(const QZSystem::QZBase& mol);
 // Replaces the stored text, or stores it.
 bool QZSetCIFBlock(QZSystem::QZBase& mol, const std::string& text);
 // Stores the stored text followed by the given text.

@@ -29,15 +29,24 @@ const std::array<unsigned, kRows>& RowsBySymbol() {
   return order;
 }
 
-}  // namespace
+// Calls visit with each atom of the molecule, in its order.
+template <class Visit>
+void ForEachAtom(const QZMolBase& mol, Visit visit) {
+  std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
+  for (; atoms->IsValid(); atoms->Next()) visit(atoms->Target());
+}
 
-int QZCountElements(QZElementCounts& counts, QZHydrogenIsotopeCounts* isotopeCounts, const QZMolBase& mol) {
+template <class Visit>
+void ForEachAtom(std::span<const QZAtomBase* const> atoms, Visit visit) {
+  for (const QZAtomBase* atom : atoms) visit(atom);
+}
+
+template <class Atoms>
+int CountElements(QZElementCounts& counts, QZHydrogenIsotopeCounts* isotopeCounts, const Atoms& atoms) {
   counts.fill(0);
   if (isotopeCounts != nullptr) isotopeCounts->fill(0);
   int netCharge = 0;
-  std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
-  for (; atoms->IsValid(); atoms->Next()) {
-    const QZAtomBase* atom = atoms->Target();
+  ForEachAtom(atoms, [&](const QZAtomBase* atom) {
     netCharge += atom->GetFormalCharge();
     counts[1] += atom->GetImplicitHCount();
     unsigned row = atom->GetAtomicNum();
@@ -47,8 +56,44 @@ int QZCountElements(QZElementCounts& counts, QZHydrogenIsotopeCounts* isotopeCou
       if (atom->GetIsotope() == 3) ++(*isotopeCounts)[1];
     }
     ++counts[row];
-  }
+  });
   return netCharge;
+}
+
+template <class Atoms>
+void MolecularFormula(std::string& text, const Atoms& atoms, bool isotopes) {
+  QZElementCounts counts;
+  QZHydrogenIsotopeCounts isotopeCounts;
+  QZHydrogenIsotopeCounts* hydrogenIsotopes = isotopes ? &isotopeCounts : nullptr;
+  const int netCharge = CountElements(counts, hydrogenIsotopes, atoms);
+  QZFormatMolecularFormula(text, counts, hydrogenIsotopes, netCharge);
+}
+
+template <class Atoms>
+double MolecularWeight(const Atoms& atoms, bool isotopes) {
+  double mass = 0.0;
+  unsigned long long hydrogens = 0;
+  ForEachAtom(atoms, [&](const QZAtomBase* atom) {
+    hydrogens += atom->GetImplicitHCount();
+    const unsigned z = atom->GetAtomicNum();
+    const unsigned a = atom->GetIsotope();
+    if (isotopes && z != 0 && a != 0 && QZIsKnownIsotope(z, a))
+      mass += QZGetIsotopicWeight(z, a);
+    else
+      mass += QZGetAverageWeight(z);
+  });
+  return mass + static_cast<double>(hydrogens) * QZGetAverageWeight(1);
+}
+
+}  // namespace
+
+int QZCountElements(QZElementCounts& counts, QZHydrogenIsotopeCounts* isotopeCounts, const QZMolBase& mol) {
+  return CountElements(counts, isotopeCounts, mol);
+}
+
+int QZCountElements(QZElementCounts& counts, QZHydrogenIsotopeCounts* isotopeCounts,
+                    std::span<const QZAtomBase* const> atoms) {
+  return CountElements(counts, isotopeCounts, atoms);
 }
 
 void QZAppendElementCount(std::string& text, const char* symbol, unsigned count) {
@@ -91,28 +136,17 @@ void QZFormatMolecularFormula(std::string& text, const QZElementCounts& counts,
 }
 
 void QZGetMolecularFormula(std::string& text, const QZMolBase& mol, bool isotopes) {
-  QZElementCounts counts;
-  QZHydrogenIsotopeCounts isotopeCounts;
-  QZHydrogenIsotopeCounts* hydrogenIsotopes = isotopes ? &isotopeCounts : nullptr;
-  const int netCharge = QZCountElements(counts, hydrogenIsotopes, mol);
-  QZFormatMolecularFormula(text, counts, hydrogenIsotopes, netCharge);
+  MolecularFormula(text, mol, isotopes);
 }
 
-double QZGetMolecularWeight(const QZMolBase& mol, bool isotopes) {
-  double mass = 0.0;
-  unsigned long long hydrogens = 0;
-  std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
-  for (; atoms->IsValid(); atoms->Next()) {
-    const QZAtomBase* atom = atoms->Target();
-    hydrogens += atom->GetImplicitHCount();
-    const unsigned z = atom->GetAtomicNum();
-    const unsigned a = atom->GetIsotope();
-    if (isotopes && z != 0 && a != 0 && QZIsKnownIsotope(z, a))
-      mass += QZGetIsotopicWeight(z, a);
-    else
-      mass += QZGetAverageWeight(z);
-  }
-  return mass + static_cast<double>(hydrogens) * QZGetAverageWeight(1);
+void QZGetMolecularFormula(std::string& text, std::span<const QZAtomBase* const> atoms, bool isotopes) {
+  MolecularFormula(text, atoms, isotopes);
+}
+
+double QZGetMolecularWeight(const QZMolBase& mol, bool isotopes) { return MolecularWeight(mol, isotopes); }
+
+double QZGetMolecularWeight(std::span<const QZAtomBase* const> atoms, bool isotopes) {
+  return MolecularWeight(atoms, isotopes);
 }
 
 }  // namespace QZChem

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "chem/cif/cif_metadata.h"
@@ -22,7 +23,9 @@
 #include "chem/model/cif_block.h"
 #include "chem/model/mol_handle.h"
 #include "chem/model/residue.h"
+#include "system/base_data.h"
 #include "system/error_capture.h"
+#include "system/iterator.h"
 #include "system/string_edit.h"
 
 namespace QZChem {
@@ -271,6 +274,53 @@ TEST(MMCIFWriterTest, FlavorBitOneRegeneratesWhatTheHeaderHolds) {
     EXPECT_EQ(Contains(text, "_cell.length_a 10\n"), kept) << text;
     EXPECT_EQ(Contains(text, "_entity.id 9\n"), kept) << text;
   }
+}
+
+// The writer keeps the headers it parsed for the next write; what it writes follows every
+// change of the stored text, also one of the same length made through the data item, and
+// threads writing one molecule at once all write the same text.
+TEST(MMCIFWriterTest, WrittenHeaderFollowsTheStoredOne) {
+  QZGraphMol mol;
+  mol->SetTitle("pep");
+  AddDipeptide(*mol);
+  QZSetCIFBlock(*mol, "data_pep\n_cell.length_a 10\n");
+  std::string first;
+  std::string again;
+  ASSERT_TRUE(QZWriteMMCIFText(*mol, first, QZCIFOptions()));
+  ASSERT_TRUE(QZWriteMMCIFText(*mol, again, QZCIFOptions()));
+  EXPECT_TRUE(Contains(first, "_cell.length_a 10\n")) << first;
+  EXPECT_EQ(again, first);
+
+  QZSetCIFBlock(*mol, "data_pep\n_cell.length_a 20\n");
+  ASSERT_TRUE(QZWriteMMCIFText(*mol, again, QZCIFOptions()));
+  EXPECT_TRUE(Contains(again, "_cell.length_a 20\n")) << again;
+
+  {
+    std::unique_ptr<QZSystem::QZIterBase<QZSystem::QZBaseData>> items(QZGetCIFBlockDataIter(*mol));
+    ASSERT_TRUE(items->IsValid());
+    std::string& stored = static_cast<QZSystem::QZBaseDataT<std::string>*>(items->Target())->GetValue();
+    stored[stored.find("20")] = '3';
+  }
+  ASSERT_TRUE(QZWriteMMCIFText(*mol, again, QZCIFOptions()));
+  EXPECT_TRUE(Contains(again, "_cell.length_a 30\n")) << again;
+
+  QZGraphMol other;
+  other->SetTitle("pep");
+  AddDipeptide(*other);
+  QZSetCIFBlock(*other, "data_pep\n_cell.length_a 10\n");
+  ASSERT_TRUE(QZWriteMMCIFText(*other, again, QZCIFOptions()));
+  EXPECT_EQ(again, first);
+
+  QZDeleteCIFBlock(*mol);
+  ASSERT_TRUE(QZWriteMMCIFText(*mol, again, QZCIFOptions()));
+  EXPECT_FALSE(Contains(again, "_cell.length_a 30\n")) << again;
+
+  std::vector<std::string> texts(4);
+  std::vector<std::thread> threads;
+  for (std::string& text : texts)
+    threads.emplace_back([&other, &text] { QZWriteMMCIFText(*other, text, QZCIFOptions()); });
+  for (std::thread& thread : threads) thread.join();
+  for (const std::string& text : texts) EXPECT_EQ(text, first);
 }
 
 TEST(MMCIFWriterTest, UnparsableStoredHeaderWritesNothing) {

@@ -1,8 +1,9 @@
 #pragma once
 // Cutting loops a reader need not parse out of CIF text. The mmCIF writer rebuilds the
-// atom-site loops of a macromolecule from the molecule, so the stored header's copies,
-// most of its text, are parsed only to be thrown away; it parses the header with them
-// cut down to stubs instead. (Included by gemmi_write.cpp, a C++17 unit.)
+// atom-site loops of a macromolecule from the molecule, and the header model leaves them
+// out, so the stored header's copies, most of its text, are parsed only to be thrown away;
+// both parse the header with them cut down to stubs instead. (Included by gemmi_write.cpp,
+// a C++17 unit.)
 
 #include <string>
 #include <vector>

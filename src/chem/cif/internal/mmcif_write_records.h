@@ -51,7 +51,7 @@ struct QZMMCIFWriteRecord {
   // Inter-residue bonds (partners, type; no name): named and added when not yet there.
   std::vector<QZMMCIFConnectionRecord> connections;
   bool hasStoredHeader = false;
-  std::string storedHeader;
+  const std::string* storedHeader = nullptr;  // the molecule's own text, while it is written
   bool chemCompDocument = false;  // fewer than two residues
   bool switches[kNumMMCIFSwitches] = {false, false, false, false, false, false, false};
 };
