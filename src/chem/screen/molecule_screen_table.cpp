@@ -11,6 +11,7 @@
 
 #include "chem/screen/element_sets.h"
 #include "chem/screen/element_setters.h"
+#include "chem/screen/internal/screen_tables.h"
 #include "chem/screen/molecule_screen_creator.h"
 #include "chem/screen/screen_permutations.h"
 #include "chem/screen/screen_smarts.h"
@@ -18,27 +19,12 @@
 namespace QZChem {
 namespace {
 
-using Texts = std::span<const char* const>;
-
-std::vector<std::string> Strings(Texts texts) { return {texts.begin(), texts.end()}; }
-
-// The thresholds 1 .. n.
-std::vector<std::int32_t> UpTo(std::int32_t n) {
-  std::vector<std::int32_t> counts;
-  for (std::int32_t i = 1; i <= n; ++i) counts.push_back(i);
-  return counts;
-}
+using namespace ScreenTables;
 
 // A feature the computation sets by slot: registered as prefix + text.
 struct FixedFeature {
   std::int32_t slot;
   const char* text;
-};
-
-// A SMARTS counted up to a number of matches.
-struct CountedSmarts {
-  const char* smarts;
-  std::int32_t counts;
 };
 
 // Fixed features 0 to 23 and 42 to 48: head + (times * slot + plus) + tail.
@@ -90,20 +76,6 @@ constexpr FixedFeature kBridgeHead[] = {{49, "bridge head atom"}};
 
 // 2. Ring topology.
 
-constexpr const char* kFusedRingPatterns[] = {
-    "*1~*~*~*2~*~1~*~*~*~2", "*1~*~*~*2~*~1~*~*~*~*~*~2", "*1~*~*~*~*2~*~1~*~*~*~*~*~2",
-};
-constexpr CountedSmarts kFusedRingCounted[] = {
-    {"*1~*~*~*2~*~1~*~*~*~*~2", 2},
-    {"*1~*~*~*~*2~*~1~*~*~*~*~2", 2},
-};
-constexpr const char* kRingFrameworkPatterns[] = {
-    "*1~*~*~*~*~1~*2~*~*~*~*~2", "*1~*~*~*~*~1~*~*2~*~*~*~*~2", "*1~*~*~*~*~1~*~*~*2~*~*~*~*~2",
-    "*1~*~*~*~*~1~*~*~*~*2~*~*~*~*~2", "*1~*~*~*~*~1~*2~*~*~*~*~*~2", "*1~*~*~*~*~1~*~*2~*~*~*~*~*~2",
-    "*1~*~*~*~*~1~*~*~*2~*~*~*~*~*~2", "*1~*~*~*~*~1~*~*~*~*2~*~*~*~*~*~2", "*1~*~*~*~*~1~*~*~*~*~*2~*~*~*~*~*~2",
-    "*1~*~*~*~*~*~1~*2~*~*~*~*~*~2", "*1~*~*~*~*~*~1~*~*2~*~*~*~*~*~2", "*1~*~*~*~*~*~1~*~*~*2~*~*~*~*~*~2",
-    "*1~*~*~*~*~*~1~*~*~*~*2~*~*~*~*~*~2", "*1~*~*~*~*~*~1~*~*~*~*~*2~*~*~*~*~*~2",
-};
 
 // 3. Small rings.
 
@@ -195,77 +167,6 @@ constexpr RingFamily kRing6 = {"6-membered ring ", "*1~*~*~*~*~*~1", 4, "6-membe
 constexpr RingFamily kSaturated6 = {"6-membered saturated ring ", "*1-*-*-*-*-*-1", 2, "6-membered saturated ring ",
                                     kSaturated6CommonPatterns, kSaturated6UncommonPatterns, 72, "rare"};
 
-// 6. Ring substitution.
-
-constexpr const char* kOrto5CommonPatterns[] = {
-    "*1~*~*(~[#6])~*(~[#6])~*~1", "*1~*~*(~[#8])~*(~[#6])~*~1", "*1~*~*(~[#7])~*(~[#6])~*~1",
-};
-constexpr const char* kOrto5UncommonPatterns[] = {
-    "*1~*~*(~[#8])~*(~[#8])~*~1", "*1~*~*(~[#8])~*(~[#7])~*~1", "*1~*~*(~[#6])~*(~[#16])~*~1",
-};
-constexpr const char* kOrto5AtomPatterns[] = {
-    "*~1*~*~[#7]~*~1~[#6]", "*~1*~*~[#8]~*~1~[#6]", "*~1*~*~[#7]~*~1~[#7]", "*~1*~*~[#7]~*~1~[#8]",
-    "*~1*~*~[#16]~*~1~[#6]", "*~1*~*~[#16]~*~1~[#7]", "*~1*~*~[#7]~*~1~[#16]",
-};
-constexpr const char* kMeta5CommonPatterns[] = {
-    "*1~*(~[#6])~*~*(~[#6])~*~1", "*1~*(~[#8])~*~*(~[#6])~*~1", "*1~*(~[#7])~*~*(~[#6])~*~1",
-};
-constexpr const char* kMeta5UncommonPatterns[] = {
-    "*1~*(~[#8])~*~*(~[#8])~*~1", "*1~*(~[#8])~*~*(~[#7])~*~1", "*1~*(~[#6])~*~*(~[#16])~*~1",
-};
-constexpr const char* kMeta5AtomPatterns[] = {
-    "*~1*~[#7]~*~*(~[#6])~1", "*~1*~[#8]~*~*(~[#6])~1", "*~1*~[#16]~*~*(~[#6])~1", "*~1*~[#7]~*~*(~[#7])~1",
-};
-constexpr const char* kOrto6CommonPatterns[] = {
-    "*1~*~*(~[#6])~*(~[#6])~*~*~1", "*1~*~*(~[#8])~*(~[#6])~*~*~1", "*1~*~*(~[#7])~*(~[#6])~*~*~1",
-    "*1~*~*(~[#8])~*(~[#8])~*~*~1", "*1~*~*(~[#8])~*(~[#7])~*~*~1", "*1~*~*(~[#7])~*(~[#7])~*~*~1",
-    "*1~*~*(~[#6])~*(~[#16])~*~*~1",
-};
-constexpr const char* kOrto6UncommonPatterns[] = {
-    "*1~*~*(~[#6])~*(~[#17])~*~*~1", "*1~*~*(~[#9])~*(~[#6])~*~*~1", "*1~*~*(~[#7])~*(~[#16])~*~*~1",
-};
-constexpr const char* kOrto6AtomPatterns[] = {
-    "*~1*~*~*~[#7]~*~1~[#6]", "*~1*~*~*~[#8]~*~1~[#6]", "*~1*~*~*~[#7]~*~1~[#7]", "*~1*~*~*~[#8]~*~1~[#8]",
-    "*~1*~*~*~[#7]~*~1~[#8]",
-};
-constexpr const char* kMeta6CommonPatterns[] = {
-    "*1~*~*(~[#6])~*~*(~[#6])~*~1", "*1~*~*(~[#8])~*~*(~[#6])~*~1", "*1~*~*(~[#7])~*~*(~[#6])~*~1",
-    "*1~*~*(~[#8])~*~*(~[#8])~*~1", "*1~*~*(~[#8])~*~*(~[#7])~*~1", "*1~*~*(~[#7])~*~*(~[#7])~*~1",
-    "*1~*~*(~[#6])~*~*(~[#16])~*~1",
-};
-constexpr const char* kMeta6UncommonPatterns[] = {
-    "*1~*~*(~[#6])~*~*(~[#17])~*~1", "*1~*~*(~[#9])~*~*(~[#6])~*~1", "*1~*~*(~[#8])~*~*(~[#16])~*~1",
-    "*1~*~*(~[#7])~*~*(~[#17])~*~1", "*1~*~*(~[#7])~*~*(~[#16])~*~1", "*1~*~*(~[#6])~*~*(~[#35])~*~1",
-    "*1~*~*(~[#9])~*~*(~[#7])~*~1",
-};
-constexpr const char* kMeta6AtomPatterns[] = {
-    "*~1*~*~[#7]~*~*~1~[#6]", "*~1*~*~[#7]~*~*~1~[#7]", "*~1*~*~[#8]~*~*~1~[#6]", "*~1*~*~[#7]~*~*~1~[#8]",
-    "*~1*~*~[#8]~*~*~1~[#8]",
-};
-constexpr const char* kPara6CommonPatterns[] = {
-    "*1~*(~[#6])~*~*~*(~[#6])~*~1", "*1~*(~[#8])~*~*~*(~[#6])~*~1", "*1~*(~[#7])~*~*~*(~[#6])~*~1",
-    "*1~*(~[#8])~*~*~*(~[#8])~*~1", "*1~*(~[#8])~*~*~*(~[#7])~*~1", "*1~*(~[#6])~*~*~*(~[#16])~*~1",
-};
-constexpr const char* kPara6UncommonPatterns[] = {
-    "*1~*(~[#6])~*~*~*(~[#17])~*~1", "*1~*(~[#9])~*~*~*(~[#6])~*~1", "*1~*(~[#7])~*~*~*(~[#7])~*~1",
-    "*1~*(~[#9])~*~*~*(~[#7])~*~1", "*1~*(~[#7])~*~*~*(~[#16])~*~1",
-};
-constexpr const char* kPara6AtomPatterns[] = {
-    "*~1*~[#7]~*~*~*~1~[#6]", "*~1*~[#7]~*~*~*~1~[#8]", "*~1*~[#7]~*~*~*~1~[#7]", "*~1*~[#8]~*~*~*~1~[#6]",
-    "*~1*~[#8]~*~*~*~1~[#8]",
-};
-
-constexpr RingFamily kOrto5 = {"5-membered orto ", "*1~*~*(~*)~*(~*)~*~1", 3, "5-membered orto ", kOrto5CommonPatterns,
-                               kOrto5UncommonPatterns, 89, "rate"};
-constexpr RingFamily kMeta5 = {"5-membered meta ", "*1~*(~*)~*~*(~*)~*~1", 3, "5-membered meta ", kMeta5CommonPatterns,
-                               kMeta5UncommonPatterns, 91, "rate"};
-constexpr RingFamily kOrto6 = {"6-membered orto ", "*1~*~*(~*)~*(~*)~*~*~1", 4, "6-membered orto ",
-                               kOrto6CommonPatterns, kOrto6UncommonPatterns, 93, "rate"};
-constexpr RingFamily kMeta6 = {"6-membered meta ", "*1~*~*(~*)~*~*(~*)~*~1", 4, "6-membered meta ",
-                               kMeta6CommonPatterns, kMeta6UncommonPatterns, 95, "rare"};
-constexpr RingFamily kPara6 = {"6-membered para ", "*1~*(~*)~*~*~*(~*)~*~1", 4, "6-membered para: ",
-                               kPara6CommonPatterns, kPara6UncommonPatterns, 97, "rate"};
-
 // 7. Exocyclic ring features, all counted, prefix "ring exo ".
 
 constexpr CountedSmarts kRingExoPatterns[] = {
@@ -301,23 +202,10 @@ constexpr CountedSmarts kRingExoPatterns[] = {
     {"[!r0](~[!r0])(~[!r0])~[#9,#17,#35,#53]", 3},
     {"[!r0](~[!r0])(~[!r0])~[!#6;!#7;!#8;!#9;!#16;!#17;!#35;!#53]", 2},
 };
-// Ring-chain-heteroatom patterns: every template with each element (the outer loop).
-constexpr const char* kExoElements[] = {"[#7]", "[#8]", "[#16]"};
-constexpr const char* kRingChainTemplates[] = {
-    "*1~*~*~*~*~1~*~[?]",   "*1~*~*~*~*~1~*~*~[?]",   "*1~*~*~*~*~1~*~*~*~[?]",   "*1~*~*~*~*~1~*~*~*~*~[?]",
-    "*1~*~*~*~*~*~1~*~[?]", "*1~*~*~*~*~*~1~*~*~[?]", "*1~*~*~*~*~*~1~*~*~*~[?]", "*1~*~*~*~*~*~1~*~*~*~*~[?]",
-};
-constexpr const char* kSmallRingChainTemplates[] = {
-    "[r3,r4,r7,r8](~[!r0])(~[!r0])~*~[?]",
-    "[r3,r4,r7,r8](~[!r0])(~[!r0])~*~*~[?]",
-    "[r3,r4,r7,r8](~[!r0])(~[!r0])~*~*~*~[?]",
-    "[r3,r4,r7,r8](~[!r0])(~[!r0])~*~*~*~*~[?]",
-};
-constexpr CountedSmarts kRingChainHalogenPatterns[] = {
-    {"[!r0](~[!r0])(~[!r0])~*~[#9,#17,#35,#53]", 2},
-    {"[!r0](~[!r0])(~[!r0])~*~*~[#9,#17,#35,#53]", 2},
-    {"[!r0](~[!r0])(~[!r0])~*~*~*~[#9,#17,#35,#53]", 2},
-    {"[!r0](~[!r0])(~[!r0])~*~*~*~*~[#9,#17,#35,#53]", 2},
+
+// Counted from the Molecule screen only: ring chains to elements other than C, N, O, F, S, Cl,
+// Br and I.
+constexpr CountedSmarts kRingChainOtherElementPatterns[] = {
     {"[!r0](~[!r0])(~[!r0])~*~[!#6;!#7;!#8;!#9;!#16;!#17;!#35;!#53]", 1},
     {"[!r0](~[!r0])(~[!r0])~*~*~[!#6;!#7;!#8;!#9;!#16;!#17;!#35;!#53]", 1},
     {"[!r0](~[!r0])(~[!r0])~*~*~*~[!#6;!#7;!#8;!#9;!#16;!#17;!#35;!#53]", 1},
@@ -326,30 +214,6 @@ constexpr CountedSmarts kRingChainHalogenPatterns[] = {
 
 // 8. Setters (built in the constructor).
 
-// The one-element aliphatic bonds: "[#Z]" + bond + "*" for each element, by bond order.
-struct AliphaticBonds {
-  std::int32_t order;
-  const char* bond;
-  std::int32_t elements[4];  // 0 ends the list
-};
-constexpr AliphaticBonds kAliphaticBonds[] = {
-    {0, "~", {7, 8, 16, 15}},
-    {1, "-", {7, 8, 16, 0}},
-    {2, "=", {6, 7, 8, 16}},
-};
-struct ChargeFeature {
-  std::int32_t charge, element;
-  const char* description;
-};
-constexpr ChargeFeature kCharges[] = {
-    {1, 0, "charge (+)"}, {-1, 0, "charge (-)"}, {1, 7, "[N+]"}, {-1, 8, "[O-]"},
-};
-struct ElementFeature {
-  std::int32_t element;
-  const char* description;
-};
-constexpr ElementFeature kHalogens[] = {{17, "Cl"}, {35, "Br"}, {9, "F "}, {53, "I "}};
-constexpr ElementFeature kOtherElements[] = {{5, "B "}, {14, "Si"}};
 
 // 9 to 13. Element environments: fixed features set by paths and branches, then patterns.
 
@@ -368,118 +232,12 @@ constexpr FixedFeature kNitrogenFixed[] = {
     {107, "C(=C)(-C)-N"},    {108, "C(~C)(~C)=N"}, {109, "C(~C)(~C)~N (in ring)"},
     {110, "C(~C)(~N)~N (in ring)"}, {111, "N(~C)(~C)~C (in ring)"},
 };
-constexpr const char* kNitrogenPatterns[] = {
-    "[#6]~[#7](~[#6])~[#6]", "[#6]~[#6](~[#7])~[#7]", "[#6]~[#6](~[#6])~[#7]", "[#6]~[#7](~[#6])~[#7]",
-    "[#6](~[#7])(~[#7])~[#7]", "[#6]~[#7](~[#6])~[#6]~[#7]", "[#6]~[#6](~[#7])~[#7]~[#7]", "[#6]~[#7]~[#7]~[#6]~[#7]",
-    "[#6]~[#7]~[#6]~[#7]~[#7]", "[#6](~[#6]~[#7]~[#7])~[#7]", "[#6](~[#7])~[#7]~[#6]~[#7]",
-    "[#6]~[#6](~[#6])~[#7]~[#7]", "[#6]~[#6]~[#7]~[#7]~[#6]", "[#6]~[#6]~[#6](~[#7])~[#7]",
-    "[#6]~[#6]~[#6]~[#7]~[#7]", "[#6]~[#7]~[#6]~[#7]~[#6]", "[#6]~[#6](~[#7])~[#7]~[#6]",
-    "[#6](~[#6]~[#6]~[#7]~[#6])", "[#6]~[#6](~[#6]~[#7])~[#7]", "[#6](~[#6]~[#7])~[#6]~[#7]",
-    "[#6]~[#6](~[#6])~[#6]~[#7]", "[#6]~[#6](~[#6])~[#7]~[#6]", "[#6]~[#6]~[#7]~[#6]~[#6]",
-    "[#6]~[#6]~[#6](~[#6])~[#7]", "[#6]~[#7](~[#6]~[#7])~[#7]", "[#6]~[#7](~[#6])(~[#6])~[#6]",
-    "[#6]~[#6](~[#6])(~[#6])~[#7]", "[#6]~[#7]~[#7](~[#6])~[#6]", "[#6]~[#6]~[#7](~[#6])~[#7]",
-    "[#6](~[#6](~[#7])~[#7])~[#7]", "[#6]~[#6]~[#7]~[#7]~[#7]", "[#6]~[#6](~[#6])~[#6](~[#6])~[#7]",
-    "[#6]~[#6]~[#7]~[#6](~[#6])~[#6]", "[#6]~[#6](~[#6])~[#6]~[#7]~[#6]", "[#6]~[#6]~[#6](~[#6])~[#7]~[#6]",
-    "[#6]~[#6]~[#6](~[#6]~[#6])~[#7]", "[#6]~[#6]~[#6]~[#6](~[#6])~[#7]", "[#6]~[#6](~[#6]~[#6]~[#7])~[#7]",
-    "[#6](~[#6]~[#6]~[#7])~[#6]~[#7]", "[#6]~[#6]~[#6](~[#6]~[#7])~[#7]", "[#6]~[#6](~[#6]~[#7])~[#7]~[#6]",
-    "[#6]~[#6](~[#6]~[#7]~[#6])~[#7]", "[#6]~[#7](~[#6])~[#6]~[#6]~[#7]", "[#6]~[#6]~[#6]~[#7]~[#6]~[#7]",
-    "[#6]~[#7]~[#6]~[#6]~[#7]~[#6]", "[#6]~[#6]~[#7]~[#6]~[#6]~[#7]", "[#6]~[#6](~[#6])~[#7](~[#6])~[#6]",
-    "[#6]~[#6](~[#6])~[#6]~[#6]~[#7]", "[#6]~[#6]~[#7](~[#6])~[#6]~[#6]", "[#6]~[#6]~[#6]~[#7](~[#6])~[#6]",
-    "[#6]~[#7]~[#6]~[#7](~[#6])~[#6]", "[#6](~[#6]~[#7]~[#6]~[#7])~[#7]", "[#6]~[#6](~[#7]~[#6])~[#7]~[#6]",
-    "[#6]~[#6]~[#6]~[#6](~[#7])~[#7]", "[#6]~[#6](~[#6]~[#7])~[#6]~[#7]", "[#6]~[#6]~[#6](~[#7])~[#7]~[#6]",
-    "[#6]~[#6]~[#7]~[#6](~[#6])~[#7]", "[#6]~[#6](~[#6])~[#7]~[#6]~[#7]",
-};
-constexpr FixedFeature kOxygenFixed[] = {
-    {112, "O-C-C"},       {113, "O-C=C"},       {114, "O-C-O"},       {115, "O-C=O"},
-    {116, "O=C-C=C"},     {117, "O-C-C-O"},     {118, "O=C-C=O"},     {119, "O=C~C~C~C=O"},
-    {120, "C(-C)(-C)-O"}, {121, "C(-C)(-C)=O"}, {122, "C(=C)(-C)-O"}, {123, "C(-C)(=O)-O"},
-    {124, "C(~C)(~C)~O (in ring)"},
-};
-constexpr const char* kOxygenPatterns[] = {
-    "[#6]~[#6](~[#8])~[#8]", "[#6]~[#6](~[#6])~[#8]", "[#6]~[#6](~[#6]~[#8])~[#8]", "[#6]~[#6]~[#8]~[#6]~[#8]",
-    "[#6]~[#6](~[#8])~[#8]~[#6]", "[#6]~[#6]~[#8]~[#6]~[#6]", "[#6](~[#6]~[#8])~[#6]~[#8]",
-    "[#6]~[#6](~[#6])~[#8]~[#6]", "[#6]~[#6]~[#6]~[#8]~[#6]", "[#6]~[#6]~[#6](~[#8])~[#8]",
-    "[#6]~[#6]~[#6](~[#6])~[#8]", "[#6]~[#6](~[#6])~[#6]~[#8]", "[#6]~[#6]~[#6]~[#6]~[#8]",
-    "[#6]~[#8]~[#6]~[#8]~[#6]", "[#6]~[#8]~[#6]~[#6]~[#8]", "[#8]~[#6]~[#6]~[#8]~[#6]~[#8]",
-    "[#6](~[#6](~[#8])~[#8])~[#8]", "[#6]~[#6](~[#6])(~[#6])~[#8]", "[#6]~[#6](~[#6])(~[#8])~[#8]",
-    "[#6]~[#6]~[#6]~[#6](~[#8])~[#8]", "[#6]~[#6]~[#6](~[#6]~[#6])~[#8]", "[#6]~[#6]~[#6]~[#6]~[#6]~[#8]",
-    "[#6]~[#6]~[#6](~[#6])(~[#6])~[#8]", "[#6](~[#6](~[#6]~[#8])~[#8])~[#8]", "[#6]~[#6](~[#6])(~[#6])~[#6]~[#8]",
-    "[#6]~[#6](~[#6]~[#8])~[#6]~[#8]", "[#6]~[#6](~[#6])~[#8]~[#6]~[#8]", "[#6]~[#6](~[#6])~[#6](~[#8])~[#8]",
-    "[#6]~[#6](~[#6]~[#8])~[#8]~[#6]", "[#6]~[#8]~[#6]~[#6]~[#6]~[#8]", "[#6]~[#6](~[#6]~[#8]~[#6])~[#8]",
-    "[#6]~[#6](~[#6](~[#6])~[#8])~[#8]", "[#6]~[#6]~[#8]~[#6]~[#6]~[#8]", "[#6]~[#6]~[#6](~[#8])~[#8]~[#6]",
-    "[#6]~[#6]~[#6]~[#8]~[#6]~[#8]", "[#6]~[#6]~[#8]~[#6](~[#6])~[#8]", "[#6](~[#6]~[#6]~[#8])~[#6]~[#8]",
-    "[#6]~[#6]~[#6](~[#6]~[#8])~[#8]", "[#6]~[#6](~[#6]~[#6]~[#8])~[#8]", "[#6]~[#6](~[#6])~[#6]~[#8]~[#6]",
-    "[#6]~[#6]~[#8]~[#6](~[#6])~[#6]", "[#6]~[#6]~[#6]~[#8]~[#6]~[#6]", "[#6]~[#6](~[#6])~[#6](~[#6])~[#8]",
-    "[#6]~[#6]~[#6]~[#6]~[#8]~[#6]", "[#6]~[#6](~[#6])~[#6]~[#6]~[#8]",
-};
-// The second text starts with a blank: its description has two after "pattern".
-constexpr FixedFeature kSulphurFixed[] = {{125, "S~C~S"}, {126, " C(-C)(-C)-S"}};
-constexpr const char* kSulphurPatterns[] = {
-    "[#16]~[#6](~[#6])~[#6]", "[#16](~[#6])~[#6](~[#6])~[#6]", "[#16](~[#6])~[#6]~[#6]~[#6]",
-    "[#16]~[#6]~[#6]~[#6]~[#6]", "[#16]~[#6]~[#6](~[#6])~[#6]", "[#16](~[#6]~[#6])~[#6]~[#6]",
-    "[#16]~[#6]~[#6]~[#6]~[#6]~[#6]", "[#16](~[#6])~[#6](~[#6])~[#6]~[#6]", "[#16](~[#6]~[#6])~[#6]~[#6]~[#6]",
-    "[#16]~[#6](~[#6]~[#6])~[#6]~[#6]", "[#16]~[#6](~[#6])~[#6]~[#6]~[#6]", "[#16](~[#6])~[#6]~[#6]~[#6]~[#6]",
-};
 constexpr FixedFeature kNitrogenOxygenFixed[] = {
     {127, "N-C-O"}, {128, "N-C=O"}, {129, "O-N-C"}, {130, "C(-C)(=O)-N"}, {131, "C(-N)(-N)=O"},
-};
-constexpr const char* kNoPatterns[] = {
-    "[#6]~[#7](~[#8])~[#8]", "[#6](~[#7])(~[#8])~[#8]", "[#6]~[#6](~[#7])~[#8]", "[#6](~[#7])(~[#7])~[#8]",
-    "[#7]~[#6]~[#6]~[#8]~[#6]~[#8]", "[#8]~[#6]~[#6]~[#7]~[#6]~[#7]", "[#6]~[#6]~[#8]~[#6]~[#7]",
-    "[#6]~[#6](~[#7]~[#7])~[#8]", "[#6]~[#7]~[#6]~[#8]~[#6]", "[#6]~[#7](~[#6])~[#6]~[#8]",
-    "[#6]~[#7]~[#6](~[#8])~[#8]", "[#6]~[#7]~[#7]~[#6]~[#8]", "[#6]~[#6]~[#6]~[#7]~[#8]",
-    "[#6]~[#6](~[#6])~[#7]~[#8]", "[#6]~[#6](~[#6]~[#7])~[#8]", "[#6]~[#6](~[#6]~[#8])~[#7]",
-    "[#6]~[#6](~[#7]~[#6])~[#8]", "[#6]~[#7]~[#6]~[#6]~[#8]", "[#6]~[#6]~[#7]~[#6]~[#8]",
-    "[#6]~[#6]~[#6](~[#7])~[#8]", "[#6](~[#6]~[#7])~[#6]~[#8]", "[#6](~[#6](~[#7])~[#8])~[#8]",
-    "[#6]~[#6](~[#7])~[#8]~[#6]", "[#6](~[#7]~[#6]~[#8])~[#8]", "[#6](~[#7])~[#7]~[#6]~[#8]",
-    "[#6](~[#6](~[#7])~[#8])~[#7]", "[#6]~[#8]~[#6]~[#6]~[#7]", "[#6](~[#6]~[#8])~[#7]~[#8]",
-    "[#6](~[#6]~[#8])~[#7]~[#7]", "[#6](~[#6]~[#7]~[#8])~[#7]", "[#6]~[#7]~[#6]~[#6]~[#6]~[#8]",
-    "[#6](~[#6]~[#6]~[#8])~[#6]~[#7]", "[#6]~[#6](~[#6](~[#6])~[#8])~[#7]", "[#6]~[#7]~[#6]~[#6](~[#7])~[#8]",
-    "[#6]~[#7]~[#6](~[#6]~[#7])~[#8]", "[#6](~[#6]~[#7]~[#6]~[#8])~[#7]", "[#6]~[#6]~[#8]~[#6]~[#6]~[#7]",
-    "[#6](~[#6]~[#8])~[#7]~[#6]~[#8]", "[#6]~[#6](~[#7](~[#6])~[#6])~[#8]", "[#6]~[#6](~[#6])~[#6](~[#7])~[#8]",
-    "[#6]~[#7]~[#6]~[#6]~[#8]~[#6]", "[#6]~[#8]~[#6]~[#6]~[#6]~[#7]", "[#6]~[#6]~[#6](~[#6]~[#7])~[#8]",
-    "[#6]~[#6](~[#6]~[#7])~[#6]~[#8]", "[#6]~[#6](~[#6]~[#6]~[#8])~[#7]", "[#6]~[#6](~[#6]~[#6]~[#7])~[#8]",
-    "[#6]~[#6](~[#6]~[#7]~[#6])~[#8]", "[#6]~[#6]~[#6](~[#6]~[#8])~[#7]", "[#6]~[#6](~[#6]~[#8])~[#7]~[#6]",
-    "[#6]~[#7](~[#6])~[#6]~[#6]~[#8]", "[#6]~[#6](~[#6])~[#7]~[#6]~[#8]", "[#6]~[#6]~[#6]~[#6](~[#7])~[#8]",
-    "[#6]~[#6]~[#6](~[#7]~[#6])~[#8]", "[#6]~[#6]~[#7]~[#6](~[#6])~[#8]", "[#6]~[#6]~[#6]~[#7]~[#6]~[#8]",
-    "[#6]~[#6]~[#7]~[#6]~[#6]~[#8]", "[#6]~[#6](~[#6]~[#8]~[#6])~[#7]", "[#6]~[#6](~[#6](~[#8])~[#8])~[#7]",
-    "[#6](~[#6]~[#7])~[#6](~[#7])~[#8]", "[#6]~[#7]~[#6]~[#6](~[#8])~[#8]", "[#6]~[#6](~[#6](~[#7])~[#8])~[#7]",
 };
 
 // 14. Mixed-element and halide environments.
 
-constexpr const char* kNsPatterns[] = {
-    "[#16]~[#6](~[#7])~[#7]", "[#16](~[#6])~[#6]~[#7]", "[#16]~[#6](~[#6])~[#7]", "[#16]~[#7](~[#6])~[#6]",
-    "[#16](~[#6])~[#6](~[#7])~[#7]", "[#16]~[#6]~[#6](~[#6])~[#7]", "[#16](~[#6]~[#6]~[#7]~[#6])",
-    "[#16]~[#6]~[#7]~[#6]~[#6]", "[#16](~[#6]~[#6])~[#7]~[#6]", "[#16](~[#6])~[#6](~[#6])~[#7]",
-    "[#16]~[#6]~[#7](~[#6])~[#6]", "[#16]~[#6](~[#6])~[#7]~[#6]", "[#16](~[#6](~[#6])~[#6])~[#7]",
-    "[#16](~[#6])~[#6]~[#7]~[#6]", "[#16]~[#6](~[#6])~[#6]~[#7]", "[#16]~[#6]~[#6]~[#6]~[#7]",
-    "[#16](~[#6])~[#6]~[#6]~[#7]", "[#16]~[#7]~[#6](~[#6])~[#6]", "[#16]~[#6](~[#6]~[#6])~[#7]",
-    "[#16]~[#7]~[#6]~[#6]~[#6]",
-};
-constexpr const char* kOsPatterns[] = {
-    "[#16](~[#8])(~[#8])~[#8]", "[#16](~[#6])(~[#8])~[#8]", "[#16](~[#6])~[#6]~[#6]~[#8]",
-    "[#16](~[#6](~[#6])~[#6])~[#8]", "[#16]~[#6]~[#6]~[#6]~[#8]", "[#16]~[#6]~[#6](~[#6])~[#8]",
-    "[#16](~[#6])(~[#6])~[#8]", "[#16]~[#6](~[#6])~[#6]~[#8]", "[#16]~[#6](~[#6]~[#7])~[#7]",
-};
-constexpr const char* kPoPatterns[] = {
-    "[#15](~[#8])(~[#8])~[#8]",
-};
-constexpr const char* kNosPatterns[] = {
-    "[#16](~[#7])(~[#8])~[#8]", "[#16](~[#6])(~[#7])~[#8]", "[#7](~[#8])(~[#8])~[#16]", "[#16]~[#6]~[#7]~[#6]~[#8]",
-    "[#16](~[#7]~[#6]~[#6])~[#8]", "[#16](~[#6]~[#6])(~[#7])~[#8]", "[#16]~[#7]~[#6]~[#6]~[#8]",
-    "[#16]~[#6]~[#6](~[#7])~[#8]", "[#16](~[#7](~[#6])~[#6])~[#8]", "[#16]~[#6]~[#6]~[#7]~[#6]~[#8]",
-    "[#16]~[#6]~[#6]~[#7]~[#6]~[#7]", "[#16]~[#6]~[#7]~[#6]~[#6]~[#8]", "[#7]~[#6]~[#16]~[#6]~[#6]~[#7]",
-};
-constexpr const char* kHalidePatterns[] = {
-    "[#6]~[#6](~[#6])~[#9]", "[#6]~[#6](~[#9])~[#9]", "[#6](~[#9])(~[#9])~[#9]", "[#6]~[#6]~[#6]~[#6]~[#9]",
-    "[#6]~[#6](~[#6])~[#6]~[#9]", "[#6]~[#6]~[#6](~[#6])~[#9]", "[#6]~[#6](~[#9])(~[#9])~[#9]",
-    "[#6]~[#6]~[#6](~[#9])~[#9]", "[#6]~[#7]~[#6]~[#6]~[#9]", "[#17]~[#6](~[#6])~[#6]", "[#17]~[#6](~[#6])(~[#7])",
-    "[#17]~[#6]~[#7]~[#6]~[#6]", "[#17]~[#6]~[#6]~[#6]~[#6]", "[#17]~[#6]~[#6]~[#6]~[#7]",
-    "[#17]~[#6]~[#6](~[#6])~[#6]", "[#17]~[#6]~[#6]~[#7]~[#6]", "[#17]~[#6](~[#6]~[#6])~[#6]~[#6]",
-    "[#35]~[#6](~[#6])~[#6]", "[#35]~[#6]~[#6]~[#6]~[#6]", "[#35]~[#6](~[#6])~[#6]~[#6]",
-    "[#35]~[#6](~[#6])~[#6]~[#7]", "[#35]~[#6]~[#6](~[#6])~[#7]",
-};
 
 // 15, 16. Branch centres: templates filled by element (the first element the outer loop).
 
@@ -527,83 +285,7 @@ constexpr const char* kEthaneUncommonPatterns[] = {
     "[#6]~[#5]", "[#6]~[#14]", "[#7]~[#15]", "[#8]~[#8]", "[#15]~[#16]", "[#16]~[#16]",
 };
 constexpr FixedFeature kEthaneSplit[] = {{136, "uncommon"}, {137, "rare"}};
-constexpr const char* kPropanePatterns[] = {
-    "[#6]~[#6]~[#6]", "[#6]~[#6]~[#8]", "[#6]~[#6]~[#7]", "[#6]~[#7]~[#6]", "[#6]~[#8]~[#6]", "[#6](~[#8])~[#8]",
-    "[#6](~[#7])~[#8]", "[#6](~[#7])~[#7]", "[#16]~[#6]~[#6]", "[#17]~[#6]~[#6]", "[#16](~[#6])~[#6]",
-    "[#6]~[#6]~[#9]", "[#6]~[#7]~[#7]", "[#16](~[#8])~[#8]", "[#16](~[#6])~[#8]", "[#16]~[#6]~[#7]", "[#6]~[#7]~[#8]",
-    "[#16](~[#7])~[#8]", "[#16](~[#6])~[#7]", "[#16]~[#7]~[#6]", "[#7](~[#8])~[#8]", "[#6](~[#9])~[#9]",
-    "[#15](~[#8])~[#8]", "[#6]~[#8]~[#7]", "[#7]~[#7]~[#7]", "[#35]~[#6]~[#6]",
-};
-constexpr const char* kPropaneUncommonPatterns[] = {
-    "[#15](~[#6])~[#8]", "[#16]~[#6]~[#8]", "[#15]~[#8]~[#6]", "[#16]~[#6]~[#16]", "[#15]~[#6]~[#6]",
-    "[#17]~[#6]~[#7]", "[#16]~[#8]~[#6]", "[#16](~[#7])~[#7]", "[#53]~[#6]~[#6]", "[#16]~[#16]~[#6]",
-    "[#6](~[#8])~[#9]", "[#15]~[#6]~[#7]", "[#15]~[#6]~[#15]", "[#15]~[#6]~[#8]", "[#15](~[#6])~[#6]",
-    "[#6]~[#8]~[#78]", "[#78](~[#8])~[#8]", "[#15]~[#7]~[#6]", "[#14](~[#6])~[#6]", "[#15](~[#7])~[#8]",
-    "[#16]~[#6]~[#9]", "[#14]~[#6]~[#6]", "[#7]~[#7]~[#8]", "[#16]~[#6]~[#17]", "[#16]~[#7]~[#7]", "[#17]~[#6]~[#17]",
-    "[#15](~[#7])~[#7]", "[#15](~[#16])~[#8]", "[#6]~[#6]~[#80]", "[#20]~[#8]~[#6]", "[#20](~[#8])~[#8]",
-    "[#33]~[#6]~[#6]", "[#13](~[#8])~[#8]", "[#6]~[#80]~[#8]", "[#15]~[#8]~[#15]", "[#26](~[#8])~[#8]",
-};
 constexpr FixedFeature kPropaneSplit[] = {{138, "uncommon"}, {139, "rare"}};
-// One pattern each; an entry of several SMARTS is the recursive OR of them.
-struct ButaneEntry {
-  const char* smarts[6];  // null ends the list
-};
-constexpr ButaneEntry kButanePatterns[] = {
-    {"[#6]~[#6]~[#7]~[#6]", "[#6]~[#6]~[#6]~[#7]"},
-    {"[#6]~[#6]~[#8]~[#6]", "[#6]~[#6]~[#6]~[#8]"},
-    {"[#7]~[#6]~[#6]~[#8]"},
-    {"[#6]~[#7]~[#6]~[#8]", "[#6]~[#8]~[#6]~[#7]"},
-    {"[#7]~[#6]~[#6]~[#7]"},
-    {"[#8]~[#6]~[#6]~[#8]"},
-    {"[#8]~[#6]~[#8]~[#6]"},
-    {"[#7]~[#6]~[#7]~[#6]"},
-    {"[#6]~[#6]~[#6]~[#17]"},
-    {"[#6]~[#6]~[#16]~[#6]", "[#6]~[#6]~[#6]~[#16]"},
-    {"[#16]~[#6]~[#6]~[#7]"},
-    {"[#6]~[#6]~[#6]~[#9]"},
-    {"[#6]~[#7]~[#7]~[#6]", "[#6]~[#6]~[#7]~[#7]"},
-    {"[#6]~[#8]~[#16]~[#8]", "[#6]~[#6]~[#16]~[#8]", "[#16]~[#6]~[#16]~[#8]"},
-    {"[#6]~[#16]~[#6]~[#7]", "[#6]~[#7]~[#6]~[#16]"},
-    {"[#6]~[#8]~[#7]~[#6]", "[#6]~[#6]~[#7]~[#8]", "[#6]~[#6]~[#8]~[#7]"},
-    {"[#7]~[#7]~[#6]~[#7]"},
-    {"[#6]~[#6]~[#7]~[#16]", "[#6]~[#7]~[#16]~[#6]", "[#6]~[#6]~[#16]~[#7]"},
-    {"[#6]~[#7]~[#16]~[#8]"},
-    {"[#7]~[#7]~[#6]~[#8]"},
-    {"[#16]~[#6]~[#6]~[#8]"},
-    {"[#17]~[#6]~[#6]~[#7]", "[#6]~[#7]~[#6]~[#17]"},
-    {"[#17]~[#6]~[#6]~[#8]", "[#6]~[#8]~[#6]~[#17]"},
-    {"[#6]~[#8]~[#15]~[#8]", "[#6]~[#6]~[#8]~[#15]", "[#6]~[#6]~[#15]~[#8]", "[#8]~[#6]~[#15]~[#8]",
-     "[#15]~[#6]~[#15]~[#8]", "[#6]~[#8]~[#15]~[#6]"},
-    {"[#7]~[#6]~[#7]~[#16]"},
-    {"[#6]~[#6]~[#6]~[#35]", "[#35]~[#6]~[#6]~[#8]", "[#35]~[#6]~[#6]~[#7]"},
-    {"[#6]~[#6]~[#6]~[#53]", "[#53]~[#6]~[#6]~[#8]", "[#53]~[#7]~[#6]~[#8]"},
-    {"[#9]~[#6]~[#6]~[#7]", "[#9]~[#6]~[#7]~[#6]"},
-    {"[#9]~[#6]~[#6]~[#8]", "[#9]~[#6]~[#8]~[#6]"},
-    {"[#8]~[#7]~[#6]~[#8]"},
-    {"[#17]~[#6]~[#6]~[#17]"},
-    {"[#6]~[#16]~[#6]~[#8]", "[#6]~[#8]~[#6]~[#16]", "[#6]~[#6]~[#8]~[#16]"},
-    {"[#16]~[#7]~[#6]~[#8]"},
-    {"[#7]~[#7]~[#7]~[#6]", "[#7]~[#7]~[#7]~[#7]"},
-    {"[#7]~[#6]~[#7]~[#8]"},
-    {"[#7]~[#7]~[#8]~[#16]", "[#6]~[#7]~[#16]~[#7]"},
-    {"[#6]~[#6]~[#16]~[#16]", "[#6]~[#16]~[#16]~[#6]"},
-    {"[#7]~[#6]~[#16]~[#8]"},
-    {"[#17]~[#6]~[#6]~[#16]"},
-    {"[#6]~[#16]~[#6]~[#16]", "[#16]~[#6]~[#6]~[#16]"},
-    {"[#9]~[#6]~[#6]~[#9]", "[#17]~[#6]~[#6]~[#9]"},
-    {"[#6]~[#7]~[#15]~[#8]", "[#7]~[#6]~[#15]~[#8]"},
-    {"[#6]~[#7]~[#15]~[#7]", "[#6]~[#7]~[#6]~[#15]", "[#6]~[#6]~[#7]~[#15]"},
-    {"[#6]~[#7]~[#7]~[#8]", "[#7]~[#6]~[#8]~[#7]", "[#8]~[#6]~[#8]~[#7]"},
-    {"[#7]~[#6]~[#16]~[#7]", "[#16]~[#6]~[#16]~[#7]"},
-    {"[#6]~[#6]~[#15]~[#6]", "[#6]~[#6]~[#6]~[#15]", "[#6]~[#8]~[#15]~[#16]"},
-};
-
-std::string ButaneSmarts(const ButaneEntry& entry) {
-  std::vector<std::string> parts;
-  for (const char* smarts : entry.smarts)
-    if (smarts != nullptr) parts.emplace_back(smarts);
-  return parts.size() == 1 ? parts.front() : QZMakeRecursiveSmartsOr(parts);
-}
 
 }  // namespace
 
@@ -628,22 +310,20 @@ QZMoleculeSubSearchScreenCreator::QZMoleculeSubSearchScreenCreator()
     const FixedFeature split[] = {{f.uncommonSlot, "uncommon"}, {f.uncommonSlot + 1, f.rare}};
     fixed(f.prefix, split);
   };
-  const auto substitution = [&](const RingFamily& f, std::unique_ptr<QZMultiScreenPattern>& general,
-                                QZScreenPatterns& common, QZScreenPatterns& uncommon, QZScreenPatterns& atoms,
-                                Texts atomSmarts) {
-    family(f, general, common, uncommon);
-    AddScreenPatterns(atoms, std::string(f.prefix) + "atom ", Strings(atomSmarts));
+  const auto substitution = [&](const SubstitutionFamily& f, std::int32_t uncommonSlot,
+                                std::unique_ptr<QZMultiScreenPattern>& general, QZScreenPatterns& common,
+                                QZScreenPatterns& uncommon, QZScreenPatterns& atoms) {
+    family(RingFamily{f.prefix, f.smarts, f.counts, f.commonPrefix, f.common, f.uncommon, uncommonSlot, f.rare},
+           general, common, uncommon);
+    AddScreenPatterns(atoms, std::string(f.prefix) + "atom ", Strings(f.atoms));
   };
   const auto counted = [&](QZMultiScreenPatterns& patterns, const std::string& prefix,
                            std::span<const CountedSmarts> list) {
     for (const CountedSmarts& entry : list) AddMultiScreenPattern(patterns, entry.smarts, prefix, UpTo(entry.counts));
   };
-  // Every template filled with each element in turn, the element the outer loop.
-  const auto filled = [&](Texts elements, Texts templates) {
-    std::vector<std::string> smarts;
-    for (const char* element : elements)
-      for (const char* text : templates) smarts.push_back(QZFillScreenTemplate(text, "[?]", element));
-    return smarts;
+  // Fixed features of consecutive slots.
+  const auto fixedRun = [&](const std::string& prefix, std::int32_t first, Texts texts) {
+    for (const char* text : texts) slotBits[first++] = layout.RegisterFeature(prefix + text);
   };
 
   // 1. Fixed families.
@@ -687,24 +367,20 @@ QZMoleculeSubSearchScreenCreator::QZMoleculeSubSearchScreenCreator()
   fixed("", kLargeRings);
 
   // 6. Ring substitution.
-  substitution(kOrto5, orto5Pattern, orto5CommonPatterns, orto5UncommonPatterns, orto5AtomPatterns,
-               kOrto5AtomPatterns);
-  substitution(kMeta5, meta5Pattern, meta5CommonPatterns, meta5UncommonPatterns, meta5AtomPatterns,
-               kMeta5AtomPatterns);
-  substitution(kOrto6, orto6Pattern, orto6CommonPatterns, orto6UncommonPatterns, orto6AtomPatterns,
-               kOrto6AtomPatterns);
-  substitution(kMeta6, meta6Pattern, meta6CommonPatterns, meta6UncommonPatterns, meta6AtomPatterns,
-               kMeta6AtomPatterns);
-  substitution(kPara6, para6Pattern, para6CommonPatterns, para6UncommonPatterns, para6AtomPatterns,
-               kPara6AtomPatterns);
+  substitution(kOrto5, 89, orto5Pattern, orto5CommonPatterns, orto5UncommonPatterns, orto5AtomPatterns);
+  substitution(kMeta5, 91, meta5Pattern, meta5CommonPatterns, meta5UncommonPatterns, meta5AtomPatterns);
+  substitution(kOrto6, 93, orto6Pattern, orto6CommonPatterns, orto6UncommonPatterns, orto6AtomPatterns);
+  substitution(kMeta6, 95, meta6Pattern, meta6CommonPatterns, meta6UncommonPatterns, meta6AtomPatterns);
+  substitution(kPara6, 97, para6Pattern, para6CommonPatterns, para6UncommonPatterns, para6AtomPatterns);
 
   // 7. Exocyclic ring features.
   counted(ringExoPatterns, "ring exo ", kRingExoPatterns);
-  for (const std::string& smarts : filled(kExoElements, kRingChainTemplates))
+  for (const std::string& smarts : FillTemplates(kExoElements, kRingChainTemplates))
     AddMultiScreenPattern(ringExoPatterns, smarts, "ring exo ", UpTo(1));
-  for (const std::string& smarts : filled(kExoElements, kSmallRingChainTemplates))
+  for (const std::string& smarts : FillTemplates(kExoElements, kSmallRingChainTemplates))
     AddMultiScreenPattern(ringExoPatterns, smarts, "ring exo ", UpTo(1));
   counted(ringExoPatterns, "ring exo ", kRingChainHalogenPatterns);
+  counted(ringExoPatterns, "ring exo ", kRingChainOtherElementPatterns);
 
   // 8. Setters.
   bondSetters.push_back(std::make_unique<QZScreenTripleBondSetter>(MakeCountBits("triple", UpTo(2))));
@@ -743,9 +419,9 @@ QZMoleculeSubSearchScreenCreator::QZMoleculeSubSearchScreenCreator()
   AddScreenPatterns(carbonPatterns, "C pattern ", Strings(kCarbonPatterns));
   fixed("N pattern ", kNitrogenFixed);
   AddScreenPatterns(nitrogenPatterns, "N pattern ", Strings(kNitrogenPatterns));
-  fixed("O pattern ", kOxygenFixed);
+  fixedRun("O pattern ", 112, kOxygenFixed);
   AddScreenPatterns(oxygenPatterns, "O pattern ", Strings(kOxygenPatterns));
-  fixed("S pattern ", kSulphurFixed);
+  fixedRun("S pattern ", 125, kSulphurFixed);
   AddScreenPatterns(sulphurPatterns, "S pattern ", Strings(kSulphurPatterns));
   fixed("NO pattern ", kNitrogenOxygenFixed);
   AddScreenPatterns(noPatterns, "NO pattern ", Strings(kNoPatterns));
@@ -769,7 +445,7 @@ QZMoleculeSubSearchScreenCreator::QZMoleculeSubSearchScreenCreator()
   QZAppendScreenPatterns(tertiaryUncommonPatterns, Strings(kTertiaryUncommonPatterns));
 
   // 16. Quaternary centres.
-  AddScreenPatterns(quaternaryPatterns, "quertenary_patterns: ", filled(kQuaternaryElements, kQuaternaryTemplates));
+  AddScreenPatterns(quaternaryPatterns, "quertenary_patterns: ", FillTemplates(kQuaternaryElements, kQuaternaryTemplates));
   fixed("", kQuaternarySplit);
   QZAppendScreenPatterns(quaternaryCommonPatterns, Strings(kQuaternaryCommonPatterns));
   QZAppendScreenPatterns(quaternaryUncommonPatterns, Strings(kQuaternaryUncommonPatterns));

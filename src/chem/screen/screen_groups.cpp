@@ -125,6 +125,21 @@ void QZScreenSulfurGroups(QZSubSearchScreen& screen, const QZScreenTarget& targe
   target.RunAll(screen, sulphurPatterns);
 }
 
+void QZScreenRingSubstitution(QZSubSearchScreen& screen, const QZScreenTarget& target, bool side, bool complex,
+                              std::span<const QZScreenSubstitutionFamily, 5> families,
+                              std::span<const std::int32_t, 10> bits) {
+  if (complex && side)
+    for (const std::int32_t bit : bits) QZScreenSetBitIf(screen, bit, true);
+  for (std::size_t i = 0; i < families.size(); ++i) {
+    const QZScreenSubstitutionFamily& family = families[i];
+    if (target.Run(screen, family.general)) {
+      target.RunAll(screen, family.common);
+      if (!complex) target.Split(screen, family.general, bits[2 * i], family.common, bits[2 * i + 1], family.uncommon);
+    }
+    target.RunAll(screen, family.atoms);
+  }
+}
+
 void QZScreenCentres(QZSubSearchScreen& screen, const QZScreenTarget& target, bool side,
                      const QZScreenPatterns& patterns, const QZScreenPattern& general, std::int32_t uncommonBit,
                      const QZScreenPatterns& common, std::int32_t rareBit, const QZScreenPatterns& uncommon) {

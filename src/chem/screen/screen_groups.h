@@ -82,6 +82,22 @@ void QZScreenOxygenGroups(QZSubSearchScreen& screen, const QZScreenTarget& targe
 // Sulfur groups; bits of the slots: S~C~S, C(-C)(-C)-S.
 void QZScreenSulfurGroups(QZSubSearchScreen& screen, const QZScreenTarget& target, std::span<const std::int32_t, 2> bits,
                           const QZScreenPatterns& sulphurPatterns);
+// One ring-substitution family: its counted general pattern, the common and uncommon
+// patterns of its split, and its atom patterns.
+struct QZScreenSubstitutionFamily {
+  const QZMultiScreenPattern& general;
+  const QZScreenPatterns& common;
+  const QZScreenPatterns& uncommon;
+  const QZScreenPatterns& atoms;
+};
+// Ring substitution: with a complex ring framework (counts of substituent pairs cannot be
+// trusted there) every uncommon and rare bit when side is true, none when it is false;
+// then each family in order: its general pattern and, when that occurs, its common
+// patterns and (without a complex framework) its split on the family's pair of bits; its
+// atom patterns always.
+void QZScreenRingSubstitution(QZSubSearchScreen& screen, const QZScreenTarget& target, bool side, bool complex,
+                              std::span<const QZScreenSubstitutionFamily, 5> families,
+                              std::span<const std::int32_t, 10> bits);
 // Tertiary and quaternary centres and three-atom paths: runs the patterns, then, without
 // three-membered rings, the split of the general pattern; with them (a molecule's counts
 // of centres and paths then cannot be trusted) sets both bits when side is true, none
