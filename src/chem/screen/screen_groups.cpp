@@ -1,14 +1,22 @@
 #include "chem/screen/screen_groups.h"
 
 #include <array>
+#include <map>
+#include <vector>
 
 #include "chem/screen/branch_patterns.h"
 #include "chem/screen/element_paths.h"
+#include "chem/model/predicates.h"
+#include "chem/perceive/counting.h"
+#include "chem/perceive/rings.h"
 #include "chem/screen/fragments.h"
+#include "chem/screen/neighbourhoods.h"
+#include "chem/screen/query_checks.h"
 #include "chem/screen/ring_content.h"
 #include "chem/screen/ring_searches.h"
 #include "chem/screen/screen_bits.h"
 #include "chem/search/query_mol.h"
+#include "system/predicate.h"
 
 namespace QZChem {
 namespace {
@@ -24,6 +32,28 @@ void SetIfPath(QZSubSearchScreen& screen, const QZScreenTarget& target, std::int
 void SetIfBranch(QZSubSearchScreen& screen, const QZScreenTarget& target, std::int32_t bit, int centre,
                  std::span<const std::int32_t> branches, bool ringOnly) {
   QZScreenSetBitIf(screen, bit, target.HasBranchPattern(centre, branches, ringOnly));
+}
+
+// The rings of n atoms: a ring, a ring with a hetero atom, three element rings in the
+// atoms of those rings, the uncommon bit.
+void ScreenSmallRings(QZSubSearchScreen& screen, const QZScreenTarget& target, unsigned n,
+                      std::span<const std::int32_t, 6> bits, std::span<const std::vector<std::int32_t>, 3> rings,
+                      const QZScreenPatterns& common) {
+  const std::uint32_t c = target.CountRingsOfSize(n);
+  if (c == 0) return;
+  QZScreenSetBitIf(screen, bits[0], true);
+  QZScreenSetBitIfAtLeast(screen, bits[1], target.CountRingsWithHetero(n, 1), 1);
+  QZSystem::QZBitVector atoms;
+  if (!QZScreenHasRingOfSize(target.Graph(), n, atoms)) return;
+  for (std::size_t i = 0; i < 3; ++i) QZScreenSetBitIf(screen, bits[2 + i], target.HasElementRing(rings[i], atoms));
+  target.SetUncommonRingBit(screen, bits[5], c, common);
+}
+
+// A ring of the first element and carbons, any bonds: e, 0, 6, 0, .., 6, 0.
+std::vector<std::int32_t> AnyBondRing(std::int32_t first, unsigned n) {
+  std::vector<std::int32_t> ring{first, 0};
+  for (unsigned i = 1; i < n; ++i) ring.insert(ring.end(), {6, 0});
+  return ring;
 }
 
 }  // namespace
@@ -75,6 +105,141 @@ std::uint32_t QZScreenTarget::LargestSaturatedCarbonFragment() const {
 
 std::uint32_t QZScreenTarget::LargestCarbonRingFragment() const {
   return IsMolecule() ? QZScreenLargestCarbonRingFragment(*graph_) : QZScreenQueryLargestCarbonRingFragment(*query_);
+}
+
+std::uint32_t QZScreenTarget::LargestSaturatedFragment() const {
+  return IsMolecule() ? QZScreenLargestSaturatedFragment(*graph_) : QZScreenQuerySaturatedFragment(*query_);
+}
+
+std::uint32_t QZScreenTarget::CountRingsWithCarbons(unsigned n, unsigned k) const {
+  return IsMolecule() ? QZScreenCountRingsWithCarbons(*graph_, n, k) : QZScreenQueryCountRingsWithCarbons(*query_, n, k);
+}
+
+std::uint32_t QZScreenTarget::CountCarbocycles(unsigned n) const {
+  return IsMolecule() ? QZScreenCountCarbocycles(*graph_, n) : QZScreenQueryCountCarbocycles(*query_, n);
+}
+
+std::uint32_t QZScreenTarget::CountSaturatedRings(unsigned n) const {
+  return IsMolecule() ? QZScreenCountSaturatedRings(*graph_, n) : QZScreenQueryCountSaturatedRings(*query_, n);
+}
+
+std::uint32_t QZScreenTarget::CountSaturatedRingsWithElement(unsigned n, int element, unsigned k) const {
+  return IsMolecule() ? QZScreenCountSaturatedRingsWithElement(*graph_, n, element, k)
+                      : QZScreenQueryCountSaturatedRingsWithElement(*query_, n, element, k);
+}
+
+std::uint32_t QZScreenTarget::CountAromaticRingsOfSize(unsigned n, int mode) const {
+  return IsMolecule() ? QZScreenCountAromaticRingsOfSize(*graph_, n, mode)
+                      : QZScreenQueryCountAromaticRingsOfSize(*query_, n, mode);
+}
+
+std::uint32_t QZScreenTarget::CountAromaticRingsWithElement(unsigned n, int element, unsigned k, int mode) const {
+  return IsMolecule() ? QZScreenCountAromaticRingsWithElement(*graph_, n, element, k, mode)
+                      : QZScreenQueryCountAromaticRingsWithElement(*query_, n, element, k, mode);
+}
+
+std::uint32_t QZScreenTarget::CountAromaticRingsWithElementExactly(unsigned n, int element, unsigned k,
+                                                                   int mode) const {
+  return IsMolecule() ? QZScreenCountAromaticRingsWithElementExactly(*graph_, n, element, k, mode)
+                      : QZScreenQueryCountAromaticRingsWithElementExactly(*query_, n, element, k, mode);
+}
+
+bool QZScreenTarget::HasElementRing(std::span<const std::int32_t> ring, const QZSystem::QZBitVector& ringAtoms) const {
+  return IsMolecule() ? QZScreenHasElementRing(*graph_, ring, ringAtoms)
+                      : QZScreenQueryHasElementRing(*query_, ring, ringAtoms);
+}
+
+void QZScreenTarget::SetUncommonRingBit(QZSubSearchScreen& screen, std::int32_t bit, std::uint32_t ringCount,
+                                        const QZScreenPatterns& common) const {
+  if (IsMolecule())
+    QZScreenSetUncommonRingBit(screen, *graph_, bit, ringCount, common);
+  else
+    QZScreenSetQueryUncommonRingBit(screen, *query_, bit, ringCount, common);
+}
+
+void QZScreenSetUncommonRingBit(QZSubSearchScreen& screen, const QZMolBase& mol, std::int32_t bit,
+                                std::uint32_t ringCount, const QZScreenPatterns& common) {
+  std::uint32_t sum = 0;
+  for (const auto& pattern : common) sum += pattern->CountMatches(mol);
+  QZScreenSetBitIf(screen, bit, sum < ringCount);
+}
+
+void QZScreenSetQueryUncommonRingBit(QZSubSearchScreen& screen, const QZQMolBase& query, std::int32_t bit,
+                                     std::uint32_t ringCount, const QZScreenPatterns& common) {
+  if (QZQueryHasUndefinedElement(query)) return;
+  std::uint32_t sum = 0;
+  for (const auto& pattern : common) sum += pattern->CountQueryMatches(query);
+  QZScreenSetBitIf(screen, bit, sum < ringCount);
+}
+
+void QZScreenSaturatedFragments(QZSubSearchScreen& screen, const QZScreenTarget& target,
+                                std::span<const std::int32_t, 23> bits) {
+  const std::uint32_t n = target.LargestSaturatedFragment();
+  for (std::size_t i = 0; i < 7; ++i) QZScreenSetBitIfAtLeast(screen, bits[i], n, static_cast<std::uint32_t>(6 + 2 * i));
+  // bits[7] and bits[8], the radius-1 counts, have no histogram and stay clear.
+  std::map<unsigned, int> histogram;
+  QZScreenNeighbourhoodSizeHistogram(histogram, target.Graph(), 2, QZSystem::QZIsTrue<QZAtomBase>());
+  // Atoms whose neighbourhood holds at least m atoms.
+  const auto atLeast = [&histogram](unsigned m) {
+    std::uint32_t atoms = 0;
+    for (auto it = histogram.lower_bound(m); it != histogram.end(); ++it) atoms += static_cast<std::uint32_t>(it->second);
+    return atoms;
+  };
+  struct Run {
+    unsigned size;
+    std::size_t first;
+    std::uint32_t from, to;
+  };
+  for (const Run& run : {Run{6, 9, 5, 6}, Run{7, 11, 1, 6}, Run{8, 17, 1, 4}, Run{9, 21, 1, 2}}) {
+    const std::uint32_t atoms = atLeast(run.size);
+    for (std::uint32_t t = run.from; t <= run.to; ++t) QZScreenSetBitIfAtLeast(screen, bits[run.first + t - run.from], atoms, t);
+  }
+}
+
+void QZScreenThreeMemberedRings(QZSubSearchScreen& screen, const QZScreenTarget& target,
+                                std::span<const std::int32_t, 6> bits, const QZScreenPatterns& commonRing3Patterns) {
+  static const std::vector<std::int32_t> rings[] = {AnyBondRing(6, 3), AnyBondRing(8, 3), AnyBondRing(7, 3)};
+  ScreenSmallRings(screen, target, 3, bits, rings, commonRing3Patterns);
+}
+
+void QZScreenFourMemberedRings(QZSubSearchScreen& screen, const QZScreenTarget& target,
+                               std::span<const std::int32_t, 6> bits, const QZScreenPatterns& commonRing4Patterns) {
+  static const std::vector<std::int32_t> rings[] = {AnyBondRing(6, 4), AnyBondRing(8, 4), AnyBondRing(7, 4)};
+  ScreenSmallRings(screen, target, 4, bits, rings, commonRing4Patterns);
+}
+
+void QZScreenLargeRings(QZSubSearchScreen& screen, const QZScreenTarget& target, std::span<const std::int32_t, 5> bits) {
+  const QZMolBase& graph = target.Graph();
+  if (QZCountAtoms(graph, QZAtomIsInRing()) < 10) return;
+  std::vector<unsigned> parts(graph.GetMaxAtomIdx() + 1u, 0);
+  const unsigned systems = QZDetermineRingSystems(graph, parts.data());
+  if (systems == 0) return;
+  static const std::vector<unsigned> sizes[] = {
+      {10, 11, 12}, {13, 14, 15}, {16, 17, 18, 19}, {20, 21, 22, 23, 24}, {25, 26, 27, 28, 29, 30}};
+  for (std::size_t i = 0; i < 5; ++i)
+    QZScreenSetBitIf(screen, bits[i], QZScreenHasRingOfSizes(graph, systems, parts, sizes[i], target.IsMolecule()));
+}
+
+void QZScreenNitrogenGroups(QZSubSearchScreen& screen, const QZScreenTarget& target,
+                            std::span<const std::int32_t, 13> bits, const QZScreenPatterns& nitrogenPatterns) {
+  const Path paths[] = {{7, 1, 6, 1, 6}, {7, 1, 6, 2, 6}, {7, 1, 6, 1, 7}, {7, 1, 6, 2, 7}, {6, 1, 7, 1, 7}, {6, 1, 7, 2, 7}};
+  for (std::size_t i = 0; i < 6; ++i) SetIfPath(screen, target, bits[i], paths[i]);
+  const std::pair<int, Branch3> branches[] = {
+      {6, {1, 6, 1, 6, 1, 7}}, {6, {2, 6, 1, 6, 1, 7}}, {6, {0, 6, 0, 6, 2, 7}}, {7, {1, 6, 1, 6, 1, 6}}};
+  for (std::size_t i = 0; i < 4; ++i) SetIfBranch(screen, target, bits[6 + i], branches[i].first, branches[i].second, false);
+  const std::pair<int, Branch3> rings[] = {{6, {0, 6, 0, 6, 0, 7}}, {6, {0, 6, 0, 7, 0, 7}}, {7, {0, 6, 0, 6, 0, 6}}};
+  for (std::size_t i = 0; i < 3; ++i) SetIfBranch(screen, target, bits[10 + i], rings[i].first, rings[i].second, true);
+  target.RunAll(screen, nitrogenPatterns);
+}
+
+void QZScreenNitrogenOxygenGroups(QZSubSearchScreen& screen, const QZScreenTarget& target,
+                                  std::span<const std::int32_t, 10> bits, const QZScreenPatterns& noPatterns) {
+  const Path paths[] = {{7, 1, 6, 1, 8}, {7, 1, 6, 2, 8}, {7, 2, 6, 2, 8}, {8, 2, 7, 1, 8}, {8, 1, 7, 1, 6}, {8, 2, 7, 1, 6}};
+  for (std::size_t i = 0; i < 6; ++i) SetIfPath(screen, target, bits[i], paths[i]);
+  const std::pair<int, Branch3> branches[] = {
+      {6, {1, 7, 2, 8, 1, 8}}, {6, {1, 6, 2, 8, 1, 7}}, {7, {1, 6, 2, 8, 1, 8}}, {6, {1, 7, 1, 7, 2, 8}}};
+  for (std::size_t i = 0; i < 4; ++i) SetIfBranch(screen, target, bits[6 + i], branches[i].first, branches[i].second, false);
+  target.RunAll(screen, noPatterns);
 }
 
 const QZScreenPattern& QZScreenTwoAtomPattern() {

@@ -14,6 +14,7 @@
 
 #include "chem/screen/screen_pattern.h"
 #include "chem/screen/screen_setter.h"
+#include "system/bit_vector.h"
 
 namespace QZChem {
 
@@ -60,6 +61,19 @@ class QZScreenTarget {
   std::uint32_t LargestCarbonFragment() const;
   std::uint32_t LargestSaturatedCarbonFragment() const;
   std::uint32_t LargestCarbonRingFragment() const;
+  std::uint32_t LargestSaturatedFragment() const;
+  std::uint32_t CountRingsWithCarbons(unsigned n, unsigned k) const;
+  std::uint32_t CountCarbocycles(unsigned n) const;
+  std::uint32_t CountSaturatedRings(unsigned n) const;
+  std::uint32_t CountSaturatedRingsWithElement(unsigned n, int element, unsigned k) const;
+  std::uint32_t CountAromaticRingsOfSize(unsigned n, int mode) const;
+  std::uint32_t CountAromaticRingsWithElement(unsigned n, int element, unsigned k, int mode) const;
+  std::uint32_t CountAromaticRingsWithElementExactly(unsigned n, int element, unsigned k, int mode) const;
+  // An element ring (element_paths.h) inside the atom set.
+  bool HasElementRing(std::span<const std::int32_t> ring, const QZSystem::QZBitVector& ringAtoms) const;
+  // QZScreenSetUncommonRingBit or its query form.
+  void SetUncommonRingBit(QZSubSearchScreen& screen, std::int32_t bit, std::uint32_t ringCount,
+                          const QZScreenPatterns& common) const;
 
  private:
   const QZMolBase* graph_;
@@ -72,6 +86,40 @@ const QZScreenPattern& QZScreenTwoAtomPattern();
 const QZScreenPattern& QZScreenThreeAtomPattern();
 const QZScreenPattern& QZScreenTertiaryPattern();
 const QZScreenPattern& QZScreenQuaternaryPattern();
+
+// The uncommon bit of the rings of one size: set when the count-only common patterns match
+// fewer times in all than there are rings (ringCount), so that some ring is none of the
+// common kinds. The query form does nothing for a query with an atom whose element is
+// open, and otherwise counts with CountQueryMatches.
+void QZScreenSetUncommonRingBit(QZSubSearchScreen& screen, const QZMolBase& mol, std::int32_t bit,
+                                std::uint32_t ringCount, const QZScreenPatterns& common);
+void QZScreenSetQueryUncommonRingBit(QZSubSearchScreen& screen, const QZQMolBase& query, std::int32_t bit,
+                                     std::uint32_t ringCount, const QZScreenPatterns& common);
+
+// Saturated fragments and crowded neighbourhoods; bits of 23 slots: the largest fragment
+// of single bonds at 6, 8, .., 18 atoms; two radius-1 counts that nothing sets (kept for
+// the bit format); atoms with at least 6 atoms within two bonds, 5 and 6 times; with 7,
+// 1 to 6 times; with 8, 1 to 4 times; with 9, once and twice.
+void QZScreenSaturatedFragments(QZSubSearchScreen& screen, const QZScreenTarget& target,
+                                std::span<const std::int32_t, 23> bits);
+// Three- and four-membered rings; bits of 6 slots: a ring, a ring with a hetero atom, the
+// rings C~C~C, O~C~C, N~C~C (C~C~C~C, O~C~C~C, N~C~C~C) and the uncommon bit over the
+// count-only common patterns.
+void QZScreenThreeMemberedRings(QZSubSearchScreen& screen, const QZScreenTarget& target,
+                                std::span<const std::int32_t, 6> bits, const QZScreenPatterns& commonRing3Patterns);
+void QZScreenFourMemberedRings(QZSubSearchScreen& screen, const QZScreenTarget& target,
+                               std::span<const std::int32_t, 6> bits, const QZScreenPatterns& commonRing4Patterns);
+// Rings of 10-12, 13-15, 16-19, 20-24 and 25-30 atoms, looked for only with at least 10
+// ring atoms; bits of the 5 slots.
+void QZScreenLargeRings(QZSubSearchScreen& screen, const QZScreenTarget& target, std::span<const std::int32_t, 5> bits);
+// Nitrogen groups; bits of the slots: six paths (N-C-C, N-C=C, N-C-N, N-C=N, C-N-N,
+// C-N=N), four branches, three ring branches; then the patterns.
+void QZScreenNitrogenGroups(QZSubSearchScreen& screen, const QZScreenTarget& target,
+                            std::span<const std::int32_t, 13> bits, const QZScreenPatterns& nitrogenPatterns);
+// Nitrogen-oxygen groups; bits of the slots: six paths (N-C-O, N-C=O, N=C=O, O=N-O, O-N-C,
+// O=N-C), four branches; then the patterns.
+void QZScreenNitrogenOxygenGroups(QZSubSearchScreen& screen, const QZScreenTarget& target,
+                                  std::span<const std::int32_t, 10> bits, const QZScreenPatterns& noPatterns);
 
 // Carbon groups; bits of the slots: C(=C)(-C)-C, C(~C)(~C)(C)~C in a ring.
 void QZScreenCarbonGroups(QZSubSearchScreen& screen, const QZScreenTarget& target, std::span<const std::int32_t, 2> bits,

@@ -1,5 +1,6 @@
 #include "chem/screen/screen_registry.h"
 
+#include "chem/screen/mdl_screen_creator.h"
 #include "chem/screen/molecule_screen_creator.h"
 
 namespace QZChem {
@@ -19,11 +20,12 @@ const QZSubSearchScreenCreatorBase* QZSubSearchScreenRegistry::GetCreator(std::i
 }
 
 QZScreenCreators QZMakeSubSearchScreenCreators() {
-  // The creators of the three screen types, in this order: Molecule, MDL, SMARTS. The MDL
-  // and SMARTS creators join once their screens are computed: until then a search would
-  // take their empty screens for screens that reject nothing.
+  // The creators of the three screen types, in this order: Molecule, MDL, SMARTS. The SMARTS
+  // creator joins once its screen is computed: until then a search would take its empty
+  // screens for screens that reject nothing.
   QZScreenCreators creators;
   creators.push_back(std::make_unique<QZMoleculeSubSearchScreenCreator>());
+  creators.push_back(std::make_unique<QZMDLSubSearchScreenCreator>());
   return creators;
 }
 

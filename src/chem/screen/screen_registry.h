@@ -36,7 +36,7 @@ class QZSubSearchScreenRegistry {
 };
 
 // The system's creators in registry order, each registering its features as it is made:
-// the Molecule creator; the MDL and SMARTS creators join when their screens are computed.
+// the Molecule and MDL creators; the SMARTS creator joins when its screen is computed.
 QZScreenCreators QZMakeSubSearchScreenCreators();
 
 // The process-wide registry over QZMakeSubSearchScreenCreators, built on the first call

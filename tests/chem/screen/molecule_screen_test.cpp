@@ -48,8 +48,7 @@ TEST(MoleculeScreen, RegistryBindsTypeOne) {
   EXPECT_EQ(creator->GetScreenType().GetName(), "Molecule SubSearch Screen");
   EXPECT_EQ(&creator->GetScreenType(), QZFindSubSearchScreenType(1));
   EXPECT_NE(dynamic_cast<const QZMoleculeSubSearchScreenCreator*>(creator), nullptr);
-  // The MDL and SMARTS screens are not computed yet: the registry does not offer them.
-  EXPECT_EQ(QZGetSubSearchScreenRegistry().GetCreator(2), nullptr);
+  // The SMARTS screen is not computed yet: the registry does not offer it.
   EXPECT_EQ(QZGetSubSearchScreenRegistry().GetCreator(3), nullptr);
 }
 
