@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Times RDKit's Chem.PatternFingerprint (2048 bits) on the molecules that
 bench/screen_bench.cpp screens: each first_5K molecule, and each structure of its hard
-family (honeycomb flakes, coronene, cubane) alone.
+family (honeycomb flakes, coronene, cubane) alone; each rate is printed under the names
+of the Molecule and of the MDL screen.
 
 Benchmark only: RDKit is a peer for comparison, never a dependency of the toolkit.
 The molecules are read before timing; rates are per processor second (as the benchmark
@@ -17,6 +18,10 @@ from rdkit import Chem, RDLogger, rdBase
 from bench_canon_rdkit import read_molecules
 from bench_common import best_rate, rounds_parser, timed
 from bench_smiles_rdkit import NCI
+
+
+# The benchmark names of the Molecule and MDL screens.
+HEADS = ("BM_ScreenMolecule", "BM_MDLScreenMolecule")
 
 
 def flake(rows, columns):
@@ -55,10 +60,13 @@ def main():
 
     mols = read_molecules(NCI)
     rate = best_rate(lambda: screen_all(mols), len(mols), args.rounds, clock=time.process_time)
-    print(f"BM_ScreenMolecule/NCI {len(mols)} molecules {rate:.0f}/s")
+    # The same fingerprint stands beside each of our screen types.
+    for head in HEADS:
+        print(f"{head}/NCI {len(mols)} molecules {rate:.0f}/s")
     for name, mol in structures():
         runs, seconds = timed(lambda: Chem.PatternFingerprint(mol), clock=time.process_time)
-        print(f"BM_ScreenMolecule/{name} 1 molecules {runs / seconds:.3f}/s")
+        for head in HEADS:
+            print(f"{head}/{name} 1 molecules {runs / seconds:.3f}/s")
 
 
 if __name__ == "__main__":

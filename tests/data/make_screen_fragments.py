@@ -11,7 +11,10 @@ each, with a fixed seed, fragments grown from a random atom over random bonds to
 random size of 4 to 12 atoms. One line per fragment, tab-separated:
   form  size  text
 form "smarts": Chem.MolFragmentToSmarts (explicit bonds, "[#6]" atoms);
-form "smiles": Chem.MolFragmentToSmiles, to be read as SMARTS.
+form "smiles": Chem.MolFragmentToSmiles, to be read as SMARTS;
+form "mdl": the explicit-bond fragment as a query file would state it, "[#6]" atoms (with
+their charges) and ring bonds that are single or aromatic written "-,:" (single or
+aromatic, a query bond type of MDL query files).
 """
 import random
 
@@ -32,6 +35,32 @@ def molecules():
     for mol in Chem.SDMolSupplier(f"{DATA}/Projects/DbCLI/testData/pubchem.200.sdf"):
         if mol is not None:
             yield mol
+
+
+ORDERS = {
+    Chem.BondType.SINGLE: "-",
+    Chem.BondType.DOUBLE: "=",
+    Chem.BondType.TRIPLE: "#",
+    Chem.BondType.AROMATIC: ":",
+}
+
+
+def mdl_atom(atom):
+    charge = atom.GetFormalCharge()
+    text = "" if charge == 0 else ("+" if charge > 0 else "-") + (str(abs(charge)) if abs(charge) > 1 else "")
+    return f"[#{atom.GetAtomicNum()}{text}]"
+
+
+def mdl_bond(bond):
+    if bond.IsInRing() and bond.GetBondType() in (Chem.BondType.SINGLE, Chem.BondType.AROMATIC):
+        return "-,:"
+    return ORDERS.get(bond.GetBondType(), "~")
+
+
+def mdl_fragment(mol, atoms):
+    return Chem.MolFragmentToSmiles(mol, atomsToUse=atoms, atomSymbols=[mdl_atom(a) for a in mol.GetAtoms()],
+                                    bondSymbols=[mdl_bond(b) for b in mol.GetBonds()], canonical=False,
+                                    allBondsExplicit=True)
 
 
 def fragment(mol, size, rng):
@@ -63,6 +92,7 @@ def main():
                 continue
             print(f"smarts\t{size}\t{Chem.MolFragmentToSmarts(mol, atomsToUse=atoms)}")
             print(f"smiles\t{size}\t{Chem.MolFragmentToSmiles(mol, atomsToUse=atoms, canonical=False)}")
+            print(f"mdl\t{size}\t{mdl_fragment(mol, atoms)}")
 
 
 if __name__ == "__main__":

@@ -4,9 +4,11 @@
 //
 // Molecules: a fixed-seed sample of NCI's first_5K (rdkit-data). Queries: rdkit-data's
 // functional groups, RLewis SMARTS and PAINS; fragments of real molecules as explicit-bond
-// SMARTS and as SMILES read as SMARTS (tests/data/screen_fragments.txt, made by
-// tests/data/make_screen_fragments.py); and each sampled molecule written as an explicit
-// SMARTS of itself, which must match it. Queries a creator refuses are counted apart.
+// SMARTS, as SMILES read as SMARTS and in the query-file form (ring bonds "-,:")
+// (tests/data/screen_fragments.txt, made by tests/data/make_screen_fragments.py); and each
+// sampled molecule written as an explicit SMARTS of itself, with and without aromaticity,
+// which must match it. Queries a creator refuses are counted apart. A table of fixed pairs
+// and a carbon grid follow.
 //
 // The matcher runs only where the query's bits are not all in the molecule's: elsewhere
 // the property holds whatever it finds. QZ_SCREEN_PROPERTY=Q,M samples Q queries and M
@@ -44,13 +46,15 @@ constexpr std::size_t kSampleQueries = 600;
 constexpr std::size_t kSampleMolecules = 150;
 
 // The molecule as an explicit SMARTS of itself: each atom its element, aromatic or
-// aliphatic, each bond its order or aromatic.
-std::string SelfSmarts(const QZMolBase& mol) {
+// aliphatic, each bond its order or aromatic. In the query-file form atoms state no
+// aromaticity and ring bonds that are single or aromatic are "-,:" (single or aromatic).
+std::string SelfSmarts(const QZMolBase& mol, bool queryFileForm) {
   std::string text;
   std::map<const QZAtomBase*, std::string> closures;
   std::set<const QZAtomBase*> seen;
   std::set<const QZBondBase*> tree;
-  const auto bondText = [](const QZBondBase& b) -> std::string {
+  const auto bondText = [queryFileForm](const QZBondBase& b) -> std::string {
+    if (queryFileForm && b.IsInRing() && (b.IsAromatic() || b.GetOrder() == 1)) return "-,:";
     if (b.IsAromatic()) return ":";
     switch (b.GetOrder()) {
       case 1: return "-";
@@ -111,8 +115,8 @@ std::string SelfSmarts(const QZMolBase& mol) {
         text += item.text;
         continue;
       }
-      text += item.text + "[#" + std::to_string(item.atom->GetAtomicNum()) + (item.atom->IsAromatic() ? ";a" : ";A") +
-              "]" + closures[item.atom];
+      const char* aromaticity = queryFileForm ? "" : item.atom->IsAromatic() ? ";a" : ";A";
+      text += item.text + "[#" + std::to_string(item.atom->GetAtomicNum()) + aromaticity + "]" + closures[item.atom];
       std::vector<const QZBondBase*> children;
       const std::unique_ptr<QZBondIter> bonds(item.atom->GetBonds());
       for (; bonds->IsValid(); bonds->Next())
@@ -186,7 +190,8 @@ TEST(ScreenProperty, MatchedQueryBitsAreInTheMolecule) {
     for (const std::size_t m : molecules) {
       Molecule entry{m, Testing::CreatorMolecule(creator, nci[m]), {}};
       creator.ScreenMolecule(entry.screen, *entry.mol);
-      all.push_back({"self", SelfSmarts(*entry.mol), mols.size()});
+      all.push_back({"self", SelfSmarts(*entry.mol, false), mols.size()});
+      all.push_back({"self query-file form", SelfSmarts(*entry.mol, true), mols.size()});
       mols.push_back(std::move(entry));
     }
     std::map<std::string, Counts> bySource;
@@ -256,6 +261,59 @@ TEST(ScreenProperty, MatchedQueryBitsAreInTheMolecule) {
     }
     for (const auto& [description, n] : failingBits) std::cout << "failing bit '" << description << "': " << n << "\n";
     EXPECT_EQ(violations, 0u) << typeName;
+  }
+}
+
+// Pairs where a query bit once went missing from a molecule the query matches, and
+// queries on a carbon grid (which the ring searches skip), for every creator that accepts
+// the query.
+TEST(ScreenProperty, FixedPairs) {
+  const struct {
+    const char* query;
+    const char* molecule;
+  } pairs[] = {
+      {"[#6]1-[#6]-[#6]-[#6]-[#6]-[#6]-1", "C1CCCCC1"},
+      {"[#7]1:[#6,#7]:[#6]:[#6]:[#6]:1", "c1cn[nH]c1"},
+      {"[#6]1-,:[#6]-,:[#6]-,:[#6]-,:[#6]-,:[#6]-,:1", "C1CCCCC1"},
+      {"[#6]-[#6]1-[#6]-[#6](-[#6])-[#6]-[#6]-[#6]-1", "CC12CCCC1(C)C2"},
+      {"[#6]1-,:[#6]-,:[#6]-,:[#6]-,:[#6]-,:1-[#8]", "OC1CCCC1"},
+      {"[#7]1-,:[#6]-,:[#6]-,:[#6]-,:[#6]-,:[#6]-,:1", "c1ccncc1"},
+  };
+  QZSystem::QZErrorCapture quiet;
+  for (const auto& creator : QZGetSubSearchScreenRegistry().GetCreators()) {
+    const std::string typeName = creator->GetScreenType().GetName();
+    for (const auto& pair : pairs) {
+      const std::optional<QZSubSearchScreen> query = Testing::QueryScreen(*creator, pair.query);
+      if (!query) continue;
+      const auto mol = Testing::CreatorMolecule(*creator, pair.molecule);
+      ASSERT_TRUE(QZSubSearch(pair.query).SingleMatch(*mol)) << pair.query << " in " << pair.molecule;
+      QZSubSearchScreen screen;
+      creator->ScreenMolecule(screen, *mol);
+      for (std::uint32_t bit = query->FirstBit(); bit != QZSystem::QZBitVector::kNoBit; bit = query->NextBit(bit))
+        EXPECT_TRUE(screen.IsBitOn(bit)) << typeName << ": " << pair.query << " in " << pair.molecule << " sets bit "
+                                         << bit << " '"
+                                         << creator->GetBitLayout().GetDescription(static_cast<std::int32_t>(bit)) << "'";
+    }
+    // A square lattice of 11 x 11 carbons.
+    QZGraphMolecule grid;
+    std::vector<QZAtomBase*> atoms;
+    constexpr unsigned n = 11;
+    for (unsigned i = 0; i < n * n; ++i) atoms.push_back(grid.NewAtom(6u));
+    for (unsigned r = 0; r < n; ++r)
+      for (unsigned c = 0; c < n; ++c) {
+        if (c + 1 < n) grid.NewBond(atoms[r * n + c], atoms[r * n + c + 1], 1);
+        if (r + 1 < n) grid.NewBond(atoms[r * n + c], atoms[(r + 1) * n + c], 1);
+      }
+    creator->PrepareMolecule(grid);
+    QZSubSearchScreen gridScreen;
+    creator->ScreenMolecule(gridScreen, grid);
+    for (const char* smarts : {"[#6]1-[#6]-[#6]-[#6]-1", "[#6]-[#6](-[#6])(-[#6])-[#6]",
+                               "[#6]-[#6]1-[#6]-[#6](-[#6])-[#6]-[#6]-1-[#6]", "[#6]1-,:[#6]-,:[#6]-,:[#6]-,:1-[#6]"}) {
+      const std::optional<QZSubSearchScreen> query = Testing::QueryScreen(*creator, smarts);
+      if (!query) continue;
+      for (std::uint32_t bit = query->FirstBit(); bit != QZSystem::QZBitVector::kNoBit; bit = query->NextBit(bit))
+        EXPECT_TRUE(gridScreen.IsBitOn(bit)) << typeName << ": " << smarts << " on the grid sets bit " << bit;
+    }
   }
 }
 
