@@ -23,21 +23,6 @@ namespace {
 constexpr std::size_t kFirstClearSlot = 17;
 constexpr std::size_t kLastClearSlot = 41;
 
-// Slots s = first .. last set when n >= a * s + b.
-void SetSlotsIfAtLeast(QZSubSearchScreen& screen, const std::vector<std::int32_t>& slotBits, std::size_t first,
-                       std::size_t last, std::uint32_t n, int a, int b) {
-  for (std::size_t s = first; s <= last; ++s)
-    QZScreenSetBitIfAtLeast(screen, slotBits[s], n, static_cast<std::uint32_t>(a * static_cast<int>(s) + b));
-}
-
-// The bits of consecutive slots.
-template <std::size_t N>
-std::array<std::int32_t, N> SlotRange(const std::vector<std::int32_t>& slotBits, std::size_t first) {
-  std::array<std::int32_t, N> bits{};
-  for (std::size_t i = 0; i < N; ++i) bits[i] = slotBits[first + i];
-  return bits;
-}
-
 // The hetero and element counts of rings of n atoms on four and four slots.
 void ScreenRingHetero(QZSubSearchScreen& screen, const QZScreenTarget& target, unsigned n,
                       std::span<const std::int32_t, 8> bits) {
@@ -126,14 +111,14 @@ bool QZMoleculeSubSearchScreenCreator::ScreenQuery(QZSubSearchScreen& screen, co
 void QZMoleculeSubSearchScreenCreator::Screen(QZSubSearchScreen& screen, const QZScreenTarget& target) const {
   const bool side = target.IsMolecule();
   const QZMolBase& graph = target.Graph();
-  SetSlotsIfAtLeast(screen, slotBits, 0, 4, target.LargestCarbonFragment(), 2, 8);
-  SetSlotsIfAtLeast(screen, slotBits, 5, 11, target.LargestSaturatedCarbonFragment(), 2, -6);
-  SetSlotsIfAtLeast(screen, slotBits, 12, 16, target.LargestCarbonRingFragment(), 2, -16);
+  QZScreenSetSlotsIfAtLeast(screen, slotBits, 0, 4, target.LargestCarbonFragment(), 2, 8);
+  QZScreenSetSlotsIfAtLeast(screen, slotBits, 5, 11, target.LargestSaturatedCarbonFragment(), 2, -6);
+  QZScreenSetSlotsIfAtLeast(screen, slotBits, 12, 16, target.LargestCarbonRingFragment(), 2, -16);
   // Ring systems, read alike on molecules and query graphs: a query's ring system lies
   // inside one of every molecule it matches.
   if (const std::uint32_t n = QZScreenLargestRingSystem(graph); n > 0) {
-    SetSlotsIfAtLeast(screen, slotBits, 42, 45, n, 2, -74);
-    SetSlotsIfAtLeast(screen, slotBits, 46, 48, QZScreenCountFusionAtoms(graph), 2, -91);
+    QZScreenSetSlotsIfAtLeast(screen, slotBits, 42, 45, n, 2, -74);
+    QZScreenSetSlotsIfAtLeast(screen, slotBits, 46, 48, QZScreenCountFusionAtoms(graph), 2, -91);
     QZScreenSetBitIfAtLeast(screen, slotBits[49], QZScreenCountBridgeAtoms(graph), 1);
     target.RunAll(screen, fusedRingPatterns);
     target.RunAll(screen, ringFrameworkPatterns);
@@ -173,15 +158,15 @@ void QZMoleculeSubSearchScreenCreator::ScreenFiveMemberedRings(QZSubSearchScreen
                                                                const QZScreenTarget& target) const {
   ScreenRingsOfSize(screen, target, 5, *ring5Pattern, ring5CommonPatterns, ring5UncommonPatterns, *aromatic5Pattern,
                     aromatic5CommonPatterns, aromatic5UncommonPatterns, *saturated5Pattern, saturated5CommonPatterns,
-                    saturated5UncommonPatterns, nullptr, SlotRange<6>(slotBits, 54), SlotRange<8>(slotBits, 60));
+                    saturated5UncommonPatterns, nullptr, QZScreenSlotBits<6>(slotBits, 54), QZScreenSlotBits<8>(slotBits, 60));
 }
 
 void QZMoleculeSubSearchScreenCreator::ScreenSixMemberedRings(QZSubSearchScreen& screen,
                                                               const QZScreenTarget& target) const {
   ScreenRingsOfSize(screen, target, 6, *ring6Pattern, ring6CommonPatterns, ring6UncommonPatterns, *aromatic6Pattern,
                     aromatic6CommonPatterns, aromatic6UncommonPatterns, *saturated6Pattern, saturated6CommonPatterns,
-                    saturated6UncommonPatterns, &aliphatic6Patterns, SlotRange<6>(slotBits, 68),
-                    SlotRange<8>(slotBits, 74));
+                    saturated6UncommonPatterns, &aliphatic6Patterns, QZScreenSlotBits<6>(slotBits, 68),
+                    QZScreenSlotBits<8>(slotBits, 74));
 }
 
 void QZMoleculeSubSearchScreenCreator::ScreenLargeRings(QZSubSearchScreen& screen, const QZScreenTarget& target) const {
@@ -209,11 +194,11 @@ void QZMoleculeSubSearchScreenCreator::ScreenRingSubstitution(QZSubSearchScreen&
       {*para6Pattern, para6CommonPatterns, para6UncommonPatterns, para6AtomPatterns},
   };
   QZScreenRingSubstitution(screen, target, side, QZScreenHasComplexRingFramework(target.Graph()), families,
-                           SlotRange<10>(slotBits, 89));
+                           QZScreenSlotBits<10>(slotBits, 89));
 }
 
 void QZMoleculeSubSearchScreenCreator::ScreenCarbonGroups(QZSubSearchScreen& screen, const QZScreenTarget& target) const {
-  QZScreenCarbonGroups(screen, target, SlotRange<2>(slotBits, 99), carbonPatterns);
+  QZScreenCarbonGroups(screen, target, QZScreenSlotBits<2>(slotBits, 99), carbonPatterns);
 }
 
 void QZMoleculeSubSearchScreenCreator::ScreenNitrogenGroups(QZSubSearchScreen& screen,
@@ -232,11 +217,11 @@ void QZMoleculeSubSearchScreenCreator::ScreenNitrogenGroups(QZSubSearchScreen& s
 }
 
 void QZMoleculeSubSearchScreenCreator::ScreenOxygenGroups(QZSubSearchScreen& screen, const QZScreenTarget& target) const {
-  QZScreenOxygenGroups(screen, target, SlotRange<13>(slotBits, 112), oxygenPatterns);
+  QZScreenOxygenGroups(screen, target, QZScreenSlotBits<13>(slotBits, 112), oxygenPatterns);
 }
 
 void QZMoleculeSubSearchScreenCreator::ScreenSulfurGroups(QZSubSearchScreen& screen, const QZScreenTarget& target) const {
-  QZScreenSulfurGroups(screen, target, SlotRange<2>(slotBits, 125), sulphurPatterns);
+  QZScreenSulfurGroups(screen, target, QZScreenSlotBits<2>(slotBits, 125), sulphurPatterns);
 }
 
 void QZMoleculeSubSearchScreenCreator::ScreenNitrogenOxygenGroups(QZSubSearchScreen& screen,

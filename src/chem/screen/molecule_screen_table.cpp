@@ -27,22 +27,6 @@ struct FixedFeature {
   const char* text;
 };
 
-// Fixed features 0 to 23 and 42 to 48: head + (times * slot + plus) + tail.
-struct NumberedRun {
-  std::int32_t first, last;
-  const char* head;
-  std::int32_t times, plus;
-  const char* tail;
-};
-
-// Fixed features 24 to 41: at least `atoms` non-carbon atoms within `radius`, found
-// slot + plus times.
-struct NeighbourRun {
-  std::int32_t first, last;
-  std::uint32_t atoms, radius;
-  std::int32_t plus;
-};
-
 // A ring family: a counted general pattern, the common patterns (registered) and the
 // uncommon ones (counted only) of its split, the split's two fixed features.
 struct RingFamily {

@@ -22,21 +22,6 @@ namespace {
 // Aromatic rings are those whose atoms are all aromatic: mode 3, this screen's type id.
 constexpr int kAromaticMode = 3;
 
-// Slots s = first .. last set when n >= a * s + b.
-void SetSlotsIfAtLeast(QZSubSearchScreen& screen, const std::vector<std::int32_t>& slotBits, std::size_t first,
-                       std::size_t last, std::uint32_t n, int a, int b) {
-  for (std::size_t s = first; s <= last; ++s)
-    QZScreenSetBitIfAtLeast(screen, slotBits[s], n, static_cast<std::uint32_t>(a * static_cast<int>(s) + b));
-}
-
-// The bits of consecutive slots.
-template <std::size_t N>
-std::array<std::int32_t, N> SlotRange(const std::vector<std::int32_t>& slotBits, std::size_t first) {
-  std::array<std::int32_t, N> bits{};
-  for (std::size_t i = 0; i < N; ++i) bits[i] = slotBits[first + i];
-  return bits;
-}
-
 // The element rings of the five- and six-membered ring groups, all bonds any: the
 // elements in ring order, each followed by order 0.
 std::vector<std::int32_t> AnyBondRing(std::initializer_list<std::int32_t> elements) {
@@ -98,25 +83,25 @@ bool QZSMARTSSubSearchScreenCreator::ScreenQuery(QZSubSearchScreen& screen, cons
 void QZSMARTSSubSearchScreenCreator::Screen(QZSubSearchScreen& screen, const QZScreenTarget& target) const {
   const bool side = target.IsMolecule();
   const QZMolBase& graph = target.Graph();
-  SetSlotsIfAtLeast(screen, slotBits, 0, 4, target.LargestCarbonFragment(), 2, 8);
-  SetSlotsIfAtLeast(screen, slotBits, 5, 11, target.LargestSaturatedCarbonFragment(), 2, -6);
-  SetSlotsIfAtLeast(screen, slotBits, 12, 16, target.LargestCarbonRingFragment(), 2, -16);
-  QZScreenSaturatedFragments(screen, target, SlotRange<23>(slotBits, 17));
+  QZScreenSetSlotsIfAtLeast(screen, slotBits, 0, 4, target.LargestCarbonFragment(), 2, 8);
+  QZScreenSetSlotsIfAtLeast(screen, slotBits, 5, 11, target.LargestSaturatedCarbonFragment(), 2, -6);
+  QZScreenSetSlotsIfAtLeast(screen, slotBits, 12, 16, target.LargestCarbonRingFragment(), 2, -16);
+  QZScreenSaturatedFragments(screen, target, QZScreenSlotBits<23>(slotBits, 17));
   // Ring systems, read alike on molecules and query graphs: a query's ring system lies
   // inside one of every molecule it matches.
   if (const std::uint32_t n = QZScreenLargestRingSystem(graph); n > 0) {
-    SetSlotsIfAtLeast(screen, slotBits, 40, 42, n, 2, -70);
-    SetSlotsIfAtLeast(screen, slotBits, 43, 45, QZScreenCountFusionAtoms(graph), 2, -85);
+    QZScreenSetSlotsIfAtLeast(screen, slotBits, 40, 42, n, 2, -70);
+    QZScreenSetSlotsIfAtLeast(screen, slotBits, 43, 45, QZScreenCountFusionAtoms(graph), 2, -85);
     QZScreenSetBitIfAtLeast(screen, slotBits[46], QZScreenCountBridgeAtoms(graph), 1);
     target.RunAll(screen, fusedRingPatterns);
     target.RunAll(screen, ringFrameworkPatterns);
   }
-  QZScreenThreeMemberedRings(screen, target, SlotRange<6>(slotBits, 47), commonRing3Patterns);
-  QZScreenFourMemberedRings(screen, target, SlotRange<6>(slotBits, 53), commonRing4Patterns);
+  QZScreenThreeMemberedRings(screen, target, QZScreenSlotBits<6>(slotBits, 47), commonRing3Patterns);
+  QZScreenFourMemberedRings(screen, target, QZScreenSlotBits<6>(slotBits, 53), commonRing4Patterns);
   ScreenFiveMemberedRings(screen, target);
   ScreenSixMemberedRings(screen, target);
   ScreenMediumRings(screen, target);
-  QZScreenLargeRings(screen, target, SlotRange<5>(slotBits, 128));
+  QZScreenLargeRings(screen, target, QZScreenSlotBits<5>(slotBits, 128));
   ScreenRingSubstitution(screen, target, side);
   target.RunAll(screen, ringExoPatterns);
   target.ApplyAll(screen, bondSetters);
@@ -134,10 +119,10 @@ void QZSMARTSSubSearchScreenCreator::Screen(QZSubSearchScreen& screen, const QZS
   gated(noGate, noSetters);
   gated(osGate, osSetters);
   gated(nosGate, nosSetters);
-  QZScreenNitrogenGroups(screen, target, SlotRange<13>(slotBits, 143), nitrogenPatterns);
-  QZScreenOxygenGroups(screen, target, SlotRange<13>(slotBits, 156), oxygenPatterns);
-  QZScreenSulfurGroups(screen, target, SlotRange<2>(slotBits, 169), sulphurPatterns);
-  QZScreenNitrogenOxygenGroups(screen, target, SlotRange<10>(slotBits, 171), noPatterns);
+  QZScreenNitrogenGroups(screen, target, QZScreenSlotBits<13>(slotBits, 143), nitrogenPatterns);
+  QZScreenOxygenGroups(screen, target, QZScreenSlotBits<13>(slotBits, 156), oxygenPatterns);
+  QZScreenSulfurGroups(screen, target, QZScreenSlotBits<2>(slotBits, 169), sulphurPatterns);
+  QZScreenNitrogenOxygenGroups(screen, target, QZScreenSlotBits<10>(slotBits, 171), noPatterns);
   for (const QZScreenPatterns* list : {&nsPatterns, &osPatterns, &poPatterns, &nosPatterns, &halidePatterns})
     target.RunAll(screen, *list);
   ScreenThreeAtomPaths(screen, target, side);
@@ -150,8 +135,8 @@ void QZSMARTSSubSearchScreenCreator::ScreenFiveMemberedRings(QZSubSearchScreen& 
                                                              const QZScreenTarget& target) const {
   const std::uint32_t rings = target.CountRingsOfSize(5);
   if (rings == 0) return;
-  QZScreenFiveMemberedRingCounts(screen, target, rings, kAromaticMode, SlotRange<20>(slotBits, 59));
-  QZScreenElementRings(screen, target, 5, rings, FiveRings(), SlotRange<8>(slotBits, 79), slotBits[87],
+  QZScreenFiveMemberedRingCounts(screen, target, rings, kAromaticMode, QZScreenSlotBits<20>(slotBits, 59));
+  QZScreenElementRings(screen, target, 5, rings, FiveRings(), QZScreenSlotBits<8>(slotBits, 79), slotBits[87],
                        commonRing5Patterns);
 }
 
@@ -159,8 +144,8 @@ void QZSMARTSSubSearchScreenCreator::ScreenSixMemberedRings(QZSubSearchScreen& s
                                                             const QZScreenTarget& target) const {
   const std::uint32_t rings = target.CountRingsOfSize(6);
   if (rings == 0) return;
-  QZScreenSixMemberedRingCounts(screen, target, rings, kAromaticMode, SlotRange<22>(slotBits, 88));
-  QZScreenElementRings(screen, target, 6, rings, SixRings(), SlotRange<6>(slotBits, 110), slotBits[116],
+  QZScreenSixMemberedRingCounts(screen, target, rings, kAromaticMode, QZScreenSlotBits<22>(slotBits, 88));
+  QZScreenElementRings(screen, target, 6, rings, SixRings(), QZScreenSlotBits<6>(slotBits, 110), slotBits[116],
                        commonRing6Patterns);
 }
 
@@ -191,7 +176,7 @@ void QZSMARTSSubSearchScreenCreator::ScreenRingSubstitution(QZSubSearchScreen& s
       {*meta6Pattern, meta6CommonPatterns, meta6UncommonPatterns, meta6AtomPatterns},
       {*para6Pattern, para6CommonPatterns, para6UncommonPatterns, para6AtomPatterns},
   };
-  QZScreenRingSubstitution(screen, target, side, complex, families, SlotRange<10>(slotBits, 133));
+  QZScreenRingSubstitution(screen, target, side, complex, families, QZScreenSlotBits<10>(slotBits, 133));
 }
 
 void QZSMARTSSubSearchScreenCreator::ScreenThreeAtomPaths(QZSubSearchScreen& screen, const QZScreenTarget& target,

@@ -26,21 +26,6 @@ namespace {
 using namespace ScreenTables;
 using Thresholds = std::vector<std::int32_t>;
 
-// Fixed features of consecutive slots: head + (times * slot + plus) + tail.
-struct NumberedRun {
-  std::int32_t first, last;
-  const char* head;
-  std::int32_t times, plus;
-  const char* tail;
-};
-
-// At least `atoms` non-carbon atoms within `radius`, found slot + plus times.
-struct NeighbourRun {
-  std::int32_t first, last;
-  std::uint32_t atoms, radius;
-  std::int32_t plus;
-};
-
 // 1. Fixed families, slots 0 to 46.
 
 constexpr NumberedRun kFragmentRuns[] = {

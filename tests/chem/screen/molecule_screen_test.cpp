@@ -155,16 +155,7 @@ TEST(MoleculeScreen, ScreensHoldOnlyTheirOwnBits) {
 // A square lattice of 11 x 11 carbons: the ring searches skip it, so it gets every bit a
 // screen can have.
 TEST(MoleculeScreen, CarbonGridsGetEveryBit) {
-  auto mol = std::make_unique<QZGraphMolecule>();
-  std::vector<QZAtomBase*> atoms;
-  constexpr unsigned n = 11;
-  for (unsigned i = 0; i < n * n; ++i) atoms.push_back(mol->NewAtom(6u));
-  for (unsigned r = 0; r < n; ++r)
-    for (unsigned c = 0; c < n; ++c) {
-      if (c + 1 < n) mol->NewBond(atoms[r * n + c], atoms[r * n + c + 1], 1);
-      if (r + 1 < n) mol->NewBond(atoms[r * n + c], atoms[(r + 1) * n + c], 1);
-    }
-  Creator().PrepareMolecule(*mol);
+  const auto mol = Testing::CarbonGrid(Creator(), 11);
   QZSubSearchScreen screen;
   ASSERT_TRUE(Creator().ScreenMolecule(screen, *mol));
   EXPECT_EQ(screen.CountBits(), 768u - 25u);

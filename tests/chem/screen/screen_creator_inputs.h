@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "chem/model/graph_mol.h"
 #include "chem/screen/screen_creator.h"
@@ -23,6 +24,20 @@ inline std::unique_ptr<QZGraphMolecule> CreatorMolecule(const QZSubSearchScreenC
                                                         const std::string& smiles) {
   auto mol = std::make_unique<QZGraphMolecule>();
   EXPECT_TRUE(QZReadSmiles(*mol, smiles)) << smiles;
+  creator.PrepareMolecule(*mol);
+  return mol;
+}
+
+// A square lattice of n x n carbons, prepared by the creator.
+inline std::unique_ptr<QZGraphMolecule> CarbonGrid(const QZSubSearchScreenCreatorBase& creator, unsigned n) {
+  auto mol = std::make_unique<QZGraphMolecule>();
+  std::vector<QZAtomBase*> atoms;
+  for (unsigned i = 0; i < n * n; ++i) atoms.push_back(mol->NewAtom(6u));
+  for (unsigned r = 0; r < n; ++r)
+    for (unsigned c = 0; c < n; ++c) {
+      if (c + 1 < n) mol->NewBond(atoms[r * n + c], atoms[r * n + c + 1], 1);
+      if (r + 1 < n) mol->NewBond(atoms[r * n + c], atoms[(r + 1) * n + c], 1);
+    }
   creator.PrepareMolecule(*mol);
   return mol;
 }

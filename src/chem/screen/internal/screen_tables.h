@@ -25,6 +25,22 @@ inline std::vector<std::int32_t> UpTo(std::int32_t n) {
   return counts;
 }
 
+// Fixed features of consecutive slots: head + (times * slot + plus) + tail.
+struct NumberedRun {
+  std::int32_t first, last;
+  const char* head;
+  std::int32_t times, plus;
+  const char* tail;
+};
+
+// Fixed features of consecutive slots: at least `atoms` non-carbon atoms within `radius`,
+// found slot + plus times.
+struct NeighbourRun {
+  std::int32_t first, last;
+  std::uint32_t atoms, radius;
+  std::int32_t plus;
+};
+
 // A SMARTS counted up to a number of matches.
 struct CountedSmarts {
   const char* smarts;
