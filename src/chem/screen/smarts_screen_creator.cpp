@@ -7,7 +7,6 @@
 #include "chem/perceive/carbon_grid.h"
 #include "chem/screen/fragments.h"
 #include "chem/screen/ring_content.h"
-#include "chem/screen/ring_searches.h"
 #include "chem/screen/screen_acceptance.h"
 #include "chem/screen/screen_bits.h"
 #include "chem/screen/screen_groups.h"
