@@ -8,6 +8,7 @@
 #include "chem/screen/element_setters.h"
 #include "chem/screen/exo_bonds.h"
 #include "chem/screen/fragments.h"
+#include "chem/screen/internal/screen_table.h"
 #include "chem/screen/neighbourhoods.h"
 #include "chem/screen/ring_content.h"
 #include "chem/screen/ring_searches.h"
@@ -23,6 +24,9 @@
 namespace QZChem {
 namespace {
 
+using ScreenTable::SetSlotsIfAtLeast;
+using ScreenTable::SlotRange;
+
 // Aromatic rings are counted as the MDL screen type says: six-rings of alternating single
 // and double bonds count too.
 constexpr int kAromaticMode = 2;
@@ -33,25 +37,10 @@ constexpr std::size_t kNeverSetSlots[] = {24, 25, 170, 171};
 // The permutation entries past the last registration: bits that belong to no feature.
 constexpr std::size_t kFirstUnusedEntry = 893;
 
-// Slots s = first .. last set when n >= a * s + b.
-void SetSlotsIfAtLeast(QZSubSearchScreen& screen, const std::vector<std::int32_t>& slotBits, std::size_t first,
-                       std::size_t last, std::uint32_t n, int a, int b) {
-  for (std::size_t s = first; s <= last; ++s)
-    QZScreenSetBitIfAtLeast(screen, slotBits[s], n, static_cast<std::uint32_t>(a * static_cast<int>(s) + b));
-}
-
 // Slots first, first + 1, .. with the thresholds 1, 2, .. up to `slots` slots.
 void SetCountSlots(QZSubSearchScreen& screen, const std::vector<std::int32_t>& slotBits, std::size_t first,
                    std::size_t slots, std::uint32_t n) {
   for (std::size_t i = 0; i < slots; ++i) QZScreenSetBitIfAtLeast(screen, slotBits[first + i], n, static_cast<std::uint32_t>(i + 1));
-}
-
-// The bits of consecutive slots.
-template <std::size_t N>
-std::array<std::int32_t, N> SlotRange(const std::vector<std::int32_t>& slotBits, std::size_t first) {
-  std::array<std::int32_t, N> bits{};
-  for (std::size_t i = 0; i < N; ++i) bits[i] = slotBits[first + i];
-  return bits;
 }
 
 // The molecule counter or its query twin, as the target says.
@@ -175,12 +164,11 @@ bool QZMDLSubSearchScreenCreator::ScreenMolecule(QZSubSearchScreen& screen, cons
   if (QZIsCarbonGridMolecule(mol)) {
     // The ring searches skip a carbon grid, so its counts cannot be trusted: it gets every
     // bit a screen of this type can have.
-    std::vector<bool> neverSet(static_cast<std::size_t>(GetScreenType().GetNumBits()), false);
-    for (const std::size_t s : kNeverSetSlots) neverSet[static_cast<std::size_t>(slotBits[s])] = true;
-    for (std::size_t k = kFirstUnusedEntry; k < neverSet.size(); ++k)
-      neverSet[static_cast<std::size_t>(QZMDLScreenBitPermutation[k])] = true;
-    for (std::size_t bit = 0; bit < neverSet.size(); ++bit)
-      QZScreenSetBitIf(screen, static_cast<std::int32_t>(bit), !neverSet[bit]);
+    std::vector<std::int32_t> neverSet;
+    for (const std::size_t s : kNeverSetSlots) neverSet.push_back(slotBits[s]);
+    for (std::size_t k = kFirstUnusedEntry; k < static_cast<std::size_t>(GetScreenType().GetNumBits()); ++k)
+      neverSet.push_back(QZMDLScreenBitPermutation[k]);
+    QZScreenSetAllBitsExcept(screen, neverSet);
     return screen.IsValid();
   }
   Screen(screen, QZScreenTarget(mol));

@@ -12,6 +12,7 @@
 #include "chem/screen/adjacent_pairs.h"
 #include "chem/screen/element_count_setters.h"
 #include "chem/screen/element_sets.h"
+#include "chem/screen/internal/screen_table.h"
 #include "chem/screen/element_setters.h"
 #include "chem/screen/exo_bonds.h"
 #include "chem/screen/mdl_screen_creator.h"
@@ -21,32 +22,7 @@
 namespace QZChem {
 namespace {
 
-using Texts = std::span<const char* const>;
-
-std::vector<std::string> Strings(Texts texts) { return {texts.begin(), texts.end()}; }
-
-// The thresholds 1 .. n.
-std::vector<std::int32_t> UpTo(std::int32_t n) {
-  std::vector<std::int32_t> counts;
-  for (std::int32_t i = 1; i <= n; ++i) counts.push_back(i);
-  return counts;
-}
-
-// Slots first .. last described head + (times * slot + plus) + tail.
-struct NumberedRun {
-  std::int32_t first, last;
-  const char* head;
-  std::int32_t times, plus;
-  const char* tail;
-};
-
-// Slots first .. last: at least `atoms` non-carbon atoms within `radius`, found slot + plus
-// times.
-struct NeighbourRun {
-  std::int32_t first, last;
-  std::uint32_t atoms, radius;
-  std::int32_t plus;
-};
+using namespace ScreenTable;
 
 constexpr NumberedRun kFragmentRuns[] = {
     {0, 4, "carbon fragment ", 2, 8, ""},
@@ -421,13 +397,6 @@ QZMDLSubSearchScreenCreator::QZMDLSubSearchScreenCreator()
       for (std::int32_t s = run.first; s <= run.last; ++s)
         slotBits[s] = layout.RegisterFeature(run.head + std::to_string(run.times * s + run.plus) + run.tail);
   };
-  // Every template filled with each element in turn, the element the outer loop.
-  const auto filled = [](Texts elements, Texts templates) {
-    std::vector<std::string> smarts;
-    for (const char* element : elements)
-      for (const char* text : templates) smarts.push_back(QZFillScreenTemplate(text, "[?]", element));
-    return smarts;
-  };
   // A block of setters over one element set: the gate, then its list.
   const auto setBlock = [&](QZSystem::QZBitVector (*make)(), const std::string& name, std::int32_t gateCounts,
                             std::unique_ptr<QZScreenSetterBase>& gate, QZScreenSetters& setters) {
@@ -469,8 +438,8 @@ QZMDLSubSearchScreenCreator::QZMDLSubSearchScreenCreator()
   texts(125, 204);
 
   // 9. Ring patterns.
-  AddScreenPatterns(ringPatterns, "ring pattern: ", filled(kRingElements, kRingTemplates));
-  AddScreenPatterns(ringPatterns, "ring pattern: ", filled(kBranchedRingElements, kBranchedRingTemplates));
+  AddScreenPatterns(ringPatterns, "ring pattern: ", Filled(kRingElements, kRingTemplates));
+  AddScreenPatterns(ringPatterns, "ring pattern: ", Filled(kBranchedRingElements, kBranchedRingTemplates));
 
   // 10. Exocyclic bonds, charges, hydrogens, element atoms (slots 205 to 344).
   texts(205, 344);
@@ -528,7 +497,7 @@ QZMDLSubSearchScreenCreator::QZMDLSubSearchScreenCreator()
   QZAppendScreenPatterns(tertiaryUncommonPatterns, Strings(kTertiaryUncommonPatterns));
 
   // 37, 38. Quaternary centres.
-  AddScreenPatterns(quaternaryPatterns, "quertenary_patterns: ", filled(kQuaternaryElements, kQuaternaryTemplates));
+  AddScreenPatterns(quaternaryPatterns, "quertenary_patterns: ", Filled(kQuaternaryElements, kQuaternaryTemplates));
   texts(409, 410);
   QZAppendScreenPatterns(quaternaryCommonPatterns, Strings(kQuaternaryCommonPatterns));
   QZAppendScreenPatterns(quaternaryUncommonPatterns, Strings(kQuaternaryUncommonPatterns));

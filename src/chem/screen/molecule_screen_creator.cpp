@@ -6,6 +6,7 @@
 #include "chem/perceive/carbon_grid.h"
 #include "chem/perceive/rings.h"
 #include "chem/screen/fragments.h"
+#include "chem/screen/internal/screen_table.h"
 #include "chem/screen/ring_content.h"
 #include "chem/screen/ring_searches.h"
 #include "chem/screen/screen_acceptance.h"
@@ -18,6 +19,9 @@
 
 namespace QZChem {
 namespace {
+
+using ScreenTable::SetSlotsIfAtLeast;
+using ScreenTable::SlotRange;
 
 // The first and last slot that no computation sets.
 constexpr std::size_t kFirstClearSlot = 17;
@@ -92,10 +96,9 @@ bool QZMoleculeSubSearchScreenCreator::ScreenMolecule(QZSubSearchScreen& screen,
   if (QZIsCarbonGridMolecule(mol)) {
     // The ring searches skip a carbon grid, so its counts cannot be trusted: it gets every
     // bit a screen of this type can have.
-    std::vector<bool> neverSet(static_cast<std::size_t>(GetScreenType().GetNumBits()), false);
-    for (std::size_t s = kFirstClearSlot; s <= kLastClearSlot; ++s) neverSet[static_cast<std::size_t>(slotBits[s])] = true;
-    for (std::size_t bit = 0; bit < neverSet.size(); ++bit)
-      QZScreenSetBitIf(screen, static_cast<std::int32_t>(bit), !neverSet[bit]);
+    std::vector<std::int32_t> neverSet;
+    for (std::size_t s = kFirstClearSlot; s <= kLastClearSlot; ++s) neverSet.push_back(slotBits[s]);
+    QZScreenSetAllBitsExcept(screen, neverSet);
     return screen.IsValid();
   }
   Screen(screen, QZScreenTarget(mol));
@@ -111,14 +114,14 @@ bool QZMoleculeSubSearchScreenCreator::ScreenQuery(QZSubSearchScreen& screen, co
 void QZMoleculeSubSearchScreenCreator::Screen(QZSubSearchScreen& screen, const QZScreenTarget& target) const {
   const bool side = target.IsMolecule();
   const QZMolBase& graph = target.Graph();
-  QZScreenSetSlotsIfAtLeast(screen, slotBits, 0, 4, target.LargestCarbonFragment(), 2, 8);
-  QZScreenSetSlotsIfAtLeast(screen, slotBits, 5, 11, target.LargestSaturatedCarbonFragment(), 2, -6);
-  QZScreenSetSlotsIfAtLeast(screen, slotBits, 12, 16, target.LargestCarbonRingFragment(), 2, -16);
+  SetSlotsIfAtLeast(screen, slotBits, 0, 4, target.LargestCarbonFragment(), 2, 8);
+  SetSlotsIfAtLeast(screen, slotBits, 5, 11, target.LargestSaturatedCarbonFragment(), 2, -6);
+  SetSlotsIfAtLeast(screen, slotBits, 12, 16, target.LargestCarbonRingFragment(), 2, -16);
   // Ring systems, read alike on molecules and query graphs: a query's ring system lies
   // inside one of every molecule it matches.
   if (const std::uint32_t n = QZScreenLargestRingSystem(graph); n > 0) {
-    QZScreenSetSlotsIfAtLeast(screen, slotBits, 42, 45, n, 2, -74);
-    QZScreenSetSlotsIfAtLeast(screen, slotBits, 46, 48, QZScreenCountFusionAtoms(graph), 2, -91);
+    SetSlotsIfAtLeast(screen, slotBits, 42, 45, n, 2, -74);
+    SetSlotsIfAtLeast(screen, slotBits, 46, 48, QZScreenCountFusionAtoms(graph), 2, -91);
     QZScreenSetBitIfAtLeast(screen, slotBits[49], QZScreenCountBridgeAtoms(graph), 1);
     target.RunAll(screen, fusedRingPatterns);
     target.RunAll(screen, ringFrameworkPatterns);
@@ -158,15 +161,15 @@ void QZMoleculeSubSearchScreenCreator::ScreenFiveMemberedRings(QZSubSearchScreen
                                                                const QZScreenTarget& target) const {
   ScreenRingsOfSize(screen, target, 5, *ring5Pattern, ring5CommonPatterns, ring5UncommonPatterns, *aromatic5Pattern,
                     aromatic5CommonPatterns, aromatic5UncommonPatterns, *saturated5Pattern, saturated5CommonPatterns,
-                    saturated5UncommonPatterns, nullptr, QZScreenSlotBits<6>(slotBits, 54), QZScreenSlotBits<8>(slotBits, 60));
+                    saturated5UncommonPatterns, nullptr, SlotRange<6>(slotBits, 54), SlotRange<8>(slotBits, 60));
 }
 
 void QZMoleculeSubSearchScreenCreator::ScreenSixMemberedRings(QZSubSearchScreen& screen,
                                                               const QZScreenTarget& target) const {
   ScreenRingsOfSize(screen, target, 6, *ring6Pattern, ring6CommonPatterns, ring6UncommonPatterns, *aromatic6Pattern,
                     aromatic6CommonPatterns, aromatic6UncommonPatterns, *saturated6Pattern, saturated6CommonPatterns,
-                    saturated6UncommonPatterns, &aliphatic6Patterns, QZScreenSlotBits<6>(slotBits, 68),
-                    QZScreenSlotBits<8>(slotBits, 74));
+                    saturated6UncommonPatterns, &aliphatic6Patterns, SlotRange<6>(slotBits, 68),
+                    SlotRange<8>(slotBits, 74));
 }
 
 void QZMoleculeSubSearchScreenCreator::ScreenLargeRings(QZSubSearchScreen& screen, const QZScreenTarget& target) const {
@@ -194,11 +197,11 @@ void QZMoleculeSubSearchScreenCreator::ScreenRingSubstitution(QZSubSearchScreen&
       {*para6Pattern, para6CommonPatterns, para6UncommonPatterns, para6AtomPatterns},
   };
   QZScreenRingSubstitution(screen, target, side, QZScreenHasComplexRingFramework(target.Graph()), families,
-                           QZScreenSlotBits<10>(slotBits, 89));
+                           SlotRange<10>(slotBits, 89));
 }
 
 void QZMoleculeSubSearchScreenCreator::ScreenCarbonGroups(QZSubSearchScreen& screen, const QZScreenTarget& target) const {
-  QZScreenCarbonGroups(screen, target, QZScreenSlotBits<2>(slotBits, 99), carbonPatterns);
+  QZScreenCarbonGroups(screen, target, SlotRange<2>(slotBits, 99), carbonPatterns);
 }
 
 void QZMoleculeSubSearchScreenCreator::ScreenNitrogenGroups(QZSubSearchScreen& screen,
@@ -217,11 +220,11 @@ void QZMoleculeSubSearchScreenCreator::ScreenNitrogenGroups(QZSubSearchScreen& s
 }
 
 void QZMoleculeSubSearchScreenCreator::ScreenOxygenGroups(QZSubSearchScreen& screen, const QZScreenTarget& target) const {
-  QZScreenOxygenGroups(screen, target, QZScreenSlotBits<13>(slotBits, 112), oxygenPatterns);
+  QZScreenOxygenGroups(screen, target, SlotRange<13>(slotBits, 112), oxygenPatterns);
 }
 
 void QZMoleculeSubSearchScreenCreator::ScreenSulfurGroups(QZSubSearchScreen& screen, const QZScreenTarget& target) const {
-  QZScreenSulfurGroups(screen, target, QZScreenSlotBits<2>(slotBits, 125), sulphurPatterns);
+  QZScreenSulfurGroups(screen, target, SlotRange<2>(slotBits, 125), sulphurPatterns);
 }
 
 void QZMoleculeSubSearchScreenCreator::ScreenNitrogenOxygenGroups(QZSubSearchScreen& screen,

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "chem/screen/element_sets.h"
+#include "chem/screen/internal/screen_table.h"
 #include "chem/screen/element_setters.h"
-#include "chem/screen/internal/screen_tables.h"
+#include "chem/screen/internal/screen_table_data.h"
 #include "chem/screen/molecule_screen_creator.h"
 #include "chem/screen/screen_permutations.h"
 #include "chem/screen/screen_smarts.h"
@@ -19,7 +20,7 @@
 namespace QZChem {
 namespace {
 
-using namespace ScreenTables;
+using namespace ScreenTable;
 
 // A feature the computation sets by slot: registered as prefix + text.
 struct FixedFeature {
@@ -359,9 +360,9 @@ QZMoleculeSubSearchScreenCreator::QZMoleculeSubSearchScreenCreator()
 
   // 7. Exocyclic ring features.
   counted(ringExoPatterns, "ring exo ", kRingExoPatterns);
-  for (const std::string& smarts : FillTemplates(kExoElements, kRingChainTemplates))
+  for (const std::string& smarts : Filled(kExoElements, kRingChainTemplates))
     AddMultiScreenPattern(ringExoPatterns, smarts, "ring exo ", UpTo(1));
-  for (const std::string& smarts : FillTemplates(kExoElements, kSmallRingChainTemplates))
+  for (const std::string& smarts : Filled(kExoElements, kSmallRingChainTemplates))
     AddMultiScreenPattern(ringExoPatterns, smarts, "ring exo ", UpTo(1));
   counted(ringExoPatterns, "ring exo ", kRingChainHalogenPatterns);
   counted(ringExoPatterns, "ring exo ", kRingChainOtherElementPatterns);
@@ -429,7 +430,7 @@ QZMoleculeSubSearchScreenCreator::QZMoleculeSubSearchScreenCreator()
   QZAppendScreenPatterns(tertiaryUncommonPatterns, Strings(kTertiaryUncommonPatterns));
 
   // 16. Quaternary centres.
-  AddScreenPatterns(quaternaryPatterns, "quertenary_patterns: ", FillTemplates(kQuaternaryElements, kQuaternaryTemplates));
+  AddScreenPatterns(quaternaryPatterns, "quertenary_patterns: ", Filled(kQuaternaryElements, kQuaternaryTemplates));
   fixed("", kQuaternarySplit);
   QZAppendScreenPatterns(quaternaryCommonPatterns, Strings(kQuaternaryCommonPatterns));
   QZAppendScreenPatterns(quaternaryUncommonPatterns, Strings(kQuaternaryUncommonPatterns));

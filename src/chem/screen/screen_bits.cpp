@@ -1,5 +1,7 @@
 #include "chem/screen/screen_bits.h"
 
+#include <vector>
+
 #include "chem/search/sub_search_screen.h"
 
 namespace QZChem {
@@ -40,6 +42,14 @@ void QZScreenSetBitIfSumAtLeast(QZSubSearchScreen& screen, std::int32_t bit,
   for (const auto& [key, value] : histogram)
     if (static_cast<std::uint32_t>(key) >= static_cast<std::uint32_t>(minKey)) sum += static_cast<std::uint32_t>(value);
   if (sum >= threshold) SetBit(screen, bit);
+}
+
+void QZScreenSetAllBitsExcept(QZSubSearchScreen& screen, std::span<const std::int32_t> except) {
+  std::vector<bool> clear(screen.GetSize(), false);
+  for (const std::int32_t bit : except)
+    if (bit >= 0 && static_cast<std::size_t>(bit) < clear.size()) clear[static_cast<std::size_t>(bit)] = true;
+  for (std::size_t bit = 0; bit < clear.size(); ++bit)
+    if (!clear[bit]) screen.SetBitOn(static_cast<std::uint32_t>(bit));
 }
 
 }  // namespace QZChem

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <vector>
 
 namespace QZChem {
@@ -30,6 +31,9 @@ void QZScreenSetBitIfAtLeast(QZSubSearchScreen& screen, std::int32_t bit, std::u
 void QZScreenSetBitIf(QZSubSearchScreen& screen, std::int32_t bit, bool flag);
 // The bit when the values of the entries whose key is at least minKey (keys compared
 // unsigned) add up to at least threshold; for histograms such as ring size -> rings.
+// Every bit below the screen's size except the listed ones (for inputs whose counts
+// cannot be trusted and that must pass every query).
+void QZScreenSetAllBitsExcept(QZSubSearchScreen& screen, std::span<const std::int32_t> except);
 void QZScreenSetBitIfSumAtLeast(QZSubSearchScreen& screen, std::int32_t bit,
                                 const std::map<std::int32_t, std::int32_t>& histogram, std::int32_t minKey,
                                 std::uint32_t threshold);

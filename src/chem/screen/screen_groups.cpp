@@ -242,12 +242,6 @@ void QZScreenNitrogenOxygenGroups(QZSubSearchScreen& screen, const QZScreenTarge
   target.RunAll(screen, noPatterns);
 }
 
-void QZScreenSetSlotsIfAtLeast(QZSubSearchScreen& screen, const std::vector<std::int32_t>& slotBits, std::size_t first,
-                               std::size_t last, std::uint32_t n, int a, int b) {
-  for (std::size_t s = first; s <= last; ++s)
-    QZScreenSetBitIfAtLeast(screen, slotBits[s], n, static_cast<std::uint32_t>(a * static_cast<int>(s) + b));
-}
-
 const QZScreenPattern& QZScreenTwoAtomPattern() {
   static const QZScreenPattern pattern("*~*");
   return pattern;

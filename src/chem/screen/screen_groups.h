@@ -9,8 +9,6 @@
 // The group steps take the bits of their slots in slot order and the creator's own lists,
 // so that each creator runs them over its own table.
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -82,17 +80,6 @@ class QZScreenTarget {
   const QZMolBase* graph_;
   const QZQMolBase* query_;
 };
-
-// The bits of N consecutive slots of a creator's slot table, from the first.
-template <std::size_t N>
-std::array<std::int32_t, N> QZScreenSlotBits(const std::vector<std::int32_t>& slotBits, std::size_t first) {
-  std::array<std::int32_t, N> bits{};
-  for (std::size_t i = 0; i < N; ++i) bits[i] = slotBits[first + i];
-  return bits;
-}
-// Slots s = first .. last of the table set when n >= a * s + b.
-void QZScreenSetSlotsIfAtLeast(QZSubSearchScreen& screen, const std::vector<std::int32_t>& slotBits, std::size_t first,
-                               std::size_t last, std::uint32_t n, int a, int b);
 
 // The process-wide count-only patterns that head the splits of chains and centres: "*~*",
 // "*~*~*", "*(~*)(~*)~*" and "*(~*)(~*)(~*)~*", built on first use.

@@ -6,6 +6,7 @@
 
 #include "chem/perceive/carbon_grid.h"
 #include "chem/screen/fragments.h"
+#include "chem/screen/internal/screen_table.h"
 #include "chem/screen/ring_content.h"
 #include "chem/screen/screen_acceptance.h"
 #include "chem/screen/screen_bits.h"
@@ -18,8 +19,13 @@
 namespace QZChem {
 namespace {
 
+using ScreenTable::SetSlotsIfAtLeast;
+using ScreenTable::SlotRange;
+
 // Aromatic rings are those whose atoms are all aromatic: mode 3, this screen's type id.
 constexpr int kAromaticMode = 3;
+// The features the constructor registers; the table's later entries are never reached.
+constexpr std::int32_t kRegisteredFeatures = 876;
 
 // The element rings of the five- and six-membered ring groups, all bonds any: the
 // elements in ring order, each followed by order 0.
@@ -60,13 +66,11 @@ bool QZSMARTSSubSearchScreenCreator::PrepareMolecule(QZMolBase& mol) const { ret
 bool QZSMARTSSubSearchScreenCreator::ScreenMolecule(QZSubSearchScreen& screen, const QZMolBase& mol) const {
   screen.SetScreenType(&GetScreenType());
   if (QZIsCarbonGridMolecule(mol)) {
-    // The ring searches skip a carbon grid, so its counts cannot be trusted: it gets the
-    // bit of every registered feature but the two that no screen of this type sets.
-    const std::int32_t registered = GetBitLayout().GetNextNumber();
-    for (std::int32_t r = 0; r < registered; ++r) {
-      const std::int32_t bit = QZSMARTSScreenBitPermutation[r];
-      QZScreenSetBitIf(screen, bit, bit != slotBits[24] && bit != slotBits[25]);
-    }
+    // The ring searches skip a carbon grid, so its counts cannot be trusted: it gets every
+    // bit but those no screen of this type sets (slots 24 and 25, the unreached entries).
+    std::vector<std::int32_t> never{slotBits[24], slotBits[25]};
+    never.insert(never.end(), QZSMARTSScreenBitPermutation + kRegisteredFeatures, QZSMARTSScreenBitPermutation + 896);
+    QZScreenSetAllBitsExcept(screen, never);
     return screen.IsValid();
   }
   Screen(screen, QZScreenTarget(mol));
@@ -82,25 +86,25 @@ bool QZSMARTSSubSearchScreenCreator::ScreenQuery(QZSubSearchScreen& screen, cons
 void QZSMARTSSubSearchScreenCreator::Screen(QZSubSearchScreen& screen, const QZScreenTarget& target) const {
   const bool side = target.IsMolecule();
   const QZMolBase& graph = target.Graph();
-  QZScreenSetSlotsIfAtLeast(screen, slotBits, 0, 4, target.LargestCarbonFragment(), 2, 8);
-  QZScreenSetSlotsIfAtLeast(screen, slotBits, 5, 11, target.LargestSaturatedCarbonFragment(), 2, -6);
-  QZScreenSetSlotsIfAtLeast(screen, slotBits, 12, 16, target.LargestCarbonRingFragment(), 2, -16);
-  QZScreenSaturatedFragments(screen, target, QZScreenSlotBits<23>(slotBits, 17));
+  SetSlotsIfAtLeast(screen, slotBits, 0, 4, target.LargestCarbonFragment(), 2, 8);
+  SetSlotsIfAtLeast(screen, slotBits, 5, 11, target.LargestSaturatedCarbonFragment(), 2, -6);
+  SetSlotsIfAtLeast(screen, slotBits, 12, 16, target.LargestCarbonRingFragment(), 2, -16);
+  QZScreenSaturatedFragments(screen, target, SlotRange<23>(slotBits, 17));
   // Ring systems, read alike on molecules and query graphs: a query's ring system lies
   // inside one of every molecule it matches.
   if (const std::uint32_t n = QZScreenLargestRingSystem(graph); n > 0) {
-    QZScreenSetSlotsIfAtLeast(screen, slotBits, 40, 42, n, 2, -70);
-    QZScreenSetSlotsIfAtLeast(screen, slotBits, 43, 45, QZScreenCountFusionAtoms(graph), 2, -85);
+    SetSlotsIfAtLeast(screen, slotBits, 40, 42, n, 2, -70);
+    SetSlotsIfAtLeast(screen, slotBits, 43, 45, QZScreenCountFusionAtoms(graph), 2, -85);
     QZScreenSetBitIfAtLeast(screen, slotBits[46], QZScreenCountBridgeAtoms(graph), 1);
     target.RunAll(screen, fusedRingPatterns);
     target.RunAll(screen, ringFrameworkPatterns);
   }
-  QZScreenThreeMemberedRings(screen, target, QZScreenSlotBits<6>(slotBits, 47), commonRing3Patterns);
-  QZScreenFourMemberedRings(screen, target, QZScreenSlotBits<6>(slotBits, 53), commonRing4Patterns);
+  QZScreenThreeMemberedRings(screen, target, SlotRange<6>(slotBits, 47), commonRing3Patterns);
+  QZScreenFourMemberedRings(screen, target, SlotRange<6>(slotBits, 53), commonRing4Patterns);
   ScreenFiveMemberedRings(screen, target);
   ScreenSixMemberedRings(screen, target);
   ScreenMediumRings(screen, target);
-  QZScreenLargeRings(screen, target, QZScreenSlotBits<5>(slotBits, 128));
+  QZScreenLargeRings(screen, target, SlotRange<5>(slotBits, 128));
   ScreenRingSubstitution(screen, target, side);
   target.RunAll(screen, ringExoPatterns);
   target.ApplyAll(screen, bondSetters);
@@ -118,10 +122,10 @@ void QZSMARTSSubSearchScreenCreator::Screen(QZSubSearchScreen& screen, const QZS
   gated(noGate, noSetters);
   gated(osGate, osSetters);
   gated(nosGate, nosSetters);
-  QZScreenNitrogenGroups(screen, target, QZScreenSlotBits<13>(slotBits, 143), nitrogenPatterns);
-  QZScreenOxygenGroups(screen, target, QZScreenSlotBits<13>(slotBits, 156), oxygenPatterns);
-  QZScreenSulfurGroups(screen, target, QZScreenSlotBits<2>(slotBits, 169), sulphurPatterns);
-  QZScreenNitrogenOxygenGroups(screen, target, QZScreenSlotBits<10>(slotBits, 171), noPatterns);
+  QZScreenNitrogenGroups(screen, target, SlotRange<13>(slotBits, 143), nitrogenPatterns);
+  QZScreenOxygenGroups(screen, target, SlotRange<13>(slotBits, 156), oxygenPatterns);
+  QZScreenSulfurGroups(screen, target, SlotRange<2>(slotBits, 169), sulphurPatterns);
+  QZScreenNitrogenOxygenGroups(screen, target, SlotRange<10>(slotBits, 171), noPatterns);
   for (const QZScreenPatterns* list : {&nsPatterns, &osPatterns, &poPatterns, &nosPatterns, &halidePatterns})
     target.RunAll(screen, *list);
   ScreenThreeAtomPaths(screen, target, side);
@@ -134,8 +138,8 @@ void QZSMARTSSubSearchScreenCreator::ScreenFiveMemberedRings(QZSubSearchScreen& 
                                                              const QZScreenTarget& target) const {
   const std::uint32_t rings = target.CountRingsOfSize(5);
   if (rings == 0) return;
-  QZScreenFiveMemberedRingCounts(screen, target, rings, kAromaticMode, QZScreenSlotBits<20>(slotBits, 59));
-  QZScreenElementRings(screen, target, 5, rings, FiveRings(), QZScreenSlotBits<8>(slotBits, 79), slotBits[87],
+  QZScreenFiveMemberedRingCounts(screen, target, rings, kAromaticMode, SlotRange<20>(slotBits, 59));
+  QZScreenElementRings(screen, target, 5, rings, FiveRings(), SlotRange<8>(slotBits, 79), slotBits[87],
                        commonRing5Patterns);
 }
 
@@ -143,8 +147,8 @@ void QZSMARTSSubSearchScreenCreator::ScreenSixMemberedRings(QZSubSearchScreen& s
                                                             const QZScreenTarget& target) const {
   const std::uint32_t rings = target.CountRingsOfSize(6);
   if (rings == 0) return;
-  QZScreenSixMemberedRingCounts(screen, target, rings, kAromaticMode, QZScreenSlotBits<22>(slotBits, 88));
-  QZScreenElementRings(screen, target, 6, rings, SixRings(), QZScreenSlotBits<6>(slotBits, 110), slotBits[116],
+  QZScreenSixMemberedRingCounts(screen, target, rings, kAromaticMode, SlotRange<22>(slotBits, 88));
+  QZScreenElementRings(screen, target, 6, rings, SixRings(), SlotRange<6>(slotBits, 110), slotBits[116],
                        commonRing6Patterns);
 }
 
@@ -175,7 +179,7 @@ void QZSMARTSSubSearchScreenCreator::ScreenRingSubstitution(QZSubSearchScreen& s
       {*meta6Pattern, meta6CommonPatterns, meta6UncommonPatterns, meta6AtomPatterns},
       {*para6Pattern, para6CommonPatterns, para6UncommonPatterns, para6AtomPatterns},
   };
-  QZScreenRingSubstitution(screen, target, side, complex, families, QZScreenSlotBits<10>(slotBits, 133));
+  QZScreenRingSubstitution(screen, target, side, complex, families, SlotRange<10>(slotBits, 133));
 }
 
 void QZSMARTSSubSearchScreenCreator::ScreenThreeAtomPaths(QZSubSearchScreen& screen, const QZScreenTarget& target,

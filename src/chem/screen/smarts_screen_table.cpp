@@ -15,7 +15,7 @@
 #include "chem/screen/element_sets.h"
 #include "chem/screen/element_setters.h"
 #include "chem/screen/exo_bonds.h"
-#include "chem/screen/internal/screen_tables.h"
+#include "chem/screen/internal/screen_table_data.h"
 #include "chem/screen/screen_permutations.h"
 #include "chem/screen/screen_smarts.h"
 #include "chem/screen/smarts_screen_creator.h"
@@ -23,7 +23,7 @@
 namespace QZChem {
 namespace {
 
-using namespace ScreenTables;
+using namespace ScreenTable;
 using Thresholds = std::vector<std::int32_t>;
 
 // 1. Fixed families, slots 0 to 46.
@@ -372,9 +372,9 @@ QZSMARTSSubSearchScreenCreator::QZSMARTSSubSearchScreenCreator()
 
   // 5. Exocyclic ring features.
   counted(ringExoPatterns, kRingExoPatterns);
-  for (const std::string& smarts : FillTemplates(kExoElements, kRingChainTemplates))
+  for (const std::string& smarts : Filled(kExoElements, kRingChainTemplates))
     AddMultiScreenPattern(ringExoPatterns, smarts, "ring exo ", UpTo(1));
-  for (const std::string& smarts : FillTemplates(kExoElements, kSmallRingChainTemplates))
+  for (const std::string& smarts : Filled(kExoElements, kSmallRingChainTemplates))
     AddMultiScreenPattern(ringExoPatterns, smarts, "ring exo ", UpTo(1));
   counted(ringExoPatterns, kRingChainHalogenPatterns);
 

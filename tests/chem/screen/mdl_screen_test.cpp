@@ -177,6 +177,21 @@ TEST(MDLScreenTable, Registrations) {
   for (const std::int32_t bit : {888, 889, 890}) EXPECT_EQ(layout.GetDescription(bit), "") << bit;
 }
 
+// The slot blocks: slots first .. last are registrations from `number` on.
+TEST(MDLScreenTable, SlotBlocks) {
+  const struct {
+    std::int32_t first, last, number;
+  } blocks[] = {{0, 46, 0},     {47, 52, 68},   {53, 58, 74},   {59, 90, 80},   {91, 124, 112},
+                {125, 204, 146}, {205, 344, 253}, {345, 368, 446}, {369, 381, 487}, {382, 394, 579},
+                {395, 396, 647}, {397, 406, 667}, {407, 408, 881}, {409, 410, 889}, {411, 412, 891}};
+  const std::vector<std::int32_t>& slots = Creator().GetSlotBits();
+  std::int32_t covered = 0;
+  for (const auto& block : blocks)
+    for (std::int32_t s = block.first; s <= block.last; ++s, ++covered)
+      EXPECT_EQ(slots[static_cast<std::size_t>(s)], QZMDLScreenBitPermutation[block.number + s - block.first]) << s;
+  EXPECT_EQ(covered, kSlots);
+}
+
 // Molecules (SMILES) and queries (SMARTS) with the slots they must and must not set.
 struct Case {
   const char* input;
@@ -265,15 +280,7 @@ TEST(MDLScreen, ScreensHoldOnlyTheirOwnBits) {
 // A square lattice of 11 x 11 carbons: the ring searches skip it, so it gets every bit a
 // screen can have.
 TEST(MDLScreen, CarbonGridsGetEveryBit) {
-  auto mol = std::make_unique<QZGraphMolecule>();
-  std::vector<QZAtomBase*> atoms;
-  constexpr unsigned n = 11;
-  for (unsigned i = 0; i < n * n; ++i) atoms.push_back(mol->NewAtom(6u));
-  for (unsigned r = 0; r < n; ++r)
-    for (unsigned c = 0; c < n; ++c) {
-      if (c + 1 < n) mol->NewBond(atoms[r * n + c], atoms[r * n + c + 1], 1);
-      if (r + 1 < n) mol->NewBond(atoms[r * n + c], atoms[(r + 1) * n + c], 1);
-    }
+  const auto mol = Testing::CarbonGrid(11);
   Creator().PrepareMolecule(*mol);
   QZSubSearchScreen screen;
   ASSERT_TRUE(Creator().ScreenMolecule(screen, *mol));

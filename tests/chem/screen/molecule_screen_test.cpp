@@ -155,7 +155,8 @@ TEST(MoleculeScreen, ScreensHoldOnlyTheirOwnBits) {
 // A square lattice of 11 x 11 carbons: the ring searches skip it, so it gets every bit a
 // screen can have.
 TEST(MoleculeScreen, CarbonGridsGetEveryBit) {
-  const auto mol = Testing::CarbonGrid(Creator(), 11);
+  const auto mol = Testing::CarbonGrid(11);
+  Creator().PrepareMolecule(*mol);
   QZSubSearchScreen screen;
   ASSERT_TRUE(Creator().ScreenMolecule(screen, *mol));
   EXPECT_EQ(screen.CountBits(), 768u - 25u);

@@ -28,20 +28,6 @@ inline std::unique_ptr<QZGraphMolecule> CreatorMolecule(const QZSubSearchScreenC
   return mol;
 }
 
-// A square lattice of n x n carbons, prepared by the creator.
-inline std::unique_ptr<QZGraphMolecule> CarbonGrid(const QZSubSearchScreenCreatorBase& creator, unsigned n) {
-  auto mol = std::make_unique<QZGraphMolecule>();
-  std::vector<QZAtomBase*> atoms;
-  for (unsigned i = 0; i < n * n; ++i) atoms.push_back(mol->NewAtom(6u));
-  for (unsigned r = 0; r < n; ++r)
-    for (unsigned c = 0; c < n; ++c) {
-      if (c + 1 < n) mol->NewBond(atoms[r * n + c], atoms[r * n + c + 1], 1);
-      if (r + 1 < n) mol->NewBond(atoms[r * n + c], atoms[(r + 1) * n + c], 1);
-    }
-  creator.PrepareMolecule(*mol);
-  return mol;
-}
-
 inline QZSubSearchScreen MoleculeScreen(const QZSubSearchScreenCreatorBase& creator, const std::string& smiles) {
   QZSubSearchScreen screen;
   EXPECT_TRUE(creator.ScreenMolecule(screen, *CreatorMolecule(creator, smiles))) << smiles;
@@ -64,6 +50,20 @@ inline std::optional<QZSubSearchScreen> QueryScreen(const QZSubSearchScreenCreat
   QZSubSearchScreen screen;
   EXPECT_TRUE(creator.ScreenQuery(screen, *query)) << smarts;
   return screen;
+}
+
+// A square lattice of n x n carbons joined by single bonds, not prepared: a carbon grid
+// for n of 11 or more, which the ring searches skip.
+inline std::unique_ptr<QZGraphMolecule> CarbonGrid(unsigned n) {
+  auto mol = std::make_unique<QZGraphMolecule>();
+  std::vector<QZAtomBase*> atoms;
+  for (unsigned i = 0; i < n * n; ++i) atoms.push_back(mol->NewAtom(6u));
+  for (unsigned r = 0; r < n; ++r)
+    for (unsigned c = 0; c < n; ++c) {
+      if (c + 1 < n) mol->NewBond(atoms[r * n + c], atoms[r * n + c + 1], 1);
+      if (r + 1 < n) mol->NewBond(atoms[r * n + c], atoms[(r + 1) * n + c], 1);
+    }
+  return mol;
 }
 
 }  // namespace QZChem::Testing

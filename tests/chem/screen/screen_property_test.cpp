@@ -295,18 +295,10 @@ TEST(ScreenProperty, FixedPairs) {
                                          << creator->GetBitLayout().GetDescription(static_cast<std::int32_t>(bit)) << "'";
     }
     // A square lattice of 11 x 11 carbons.
-    QZGraphMolecule grid;
-    std::vector<QZAtomBase*> atoms;
-    constexpr unsigned n = 11;
-    for (unsigned i = 0; i < n * n; ++i) atoms.push_back(grid.NewAtom(6u));
-    for (unsigned r = 0; r < n; ++r)
-      for (unsigned c = 0; c < n; ++c) {
-        if (c + 1 < n) grid.NewBond(atoms[r * n + c], atoms[r * n + c + 1], 1);
-        if (r + 1 < n) grid.NewBond(atoms[r * n + c], atoms[(r + 1) * n + c], 1);
-      }
-    creator->PrepareMolecule(grid);
+    const auto grid = Testing::CarbonGrid(11);
+    creator->PrepareMolecule(*grid);
     QZSubSearchScreen gridScreen;
-    creator->ScreenMolecule(gridScreen, grid);
+    creator->ScreenMolecule(gridScreen, *grid);
     for (const char* smarts : {"[#6]1-[#6]-[#6]-[#6]-1", "[#6]-[#6](-[#6])(-[#6])-[#6]",
                                "[#6]-[#6]1-[#6]-[#6](-[#6])-[#6]-[#6]-1-[#6]", "[#6]1-,:[#6]-,:[#6]-,:[#6]-,:1-[#6]"}) {
       const std::optional<QZSubSearchScreen> query = Testing::QueryScreen(*creator, smarts);

@@ -183,7 +183,8 @@ TEST(SmartsScreen, ScreensHoldOnlyTheirOwnBits) {
 // A square lattice of 11 x 11 carbons: the ring searches skip it, so it gets the bit of
 // every feature but slots 24 and 25.
 TEST(SmartsScreen, CarbonGridsGetEveryFeatureBit) {
-  const auto mol = Testing::CarbonGrid(Creator(), 11);
+  const auto mol = Testing::CarbonGrid(11);
+  Creator().PrepareMolecule(*mol);
   QZSubSearchScreen screen;
   ASSERT_TRUE(Creator().ScreenMolecule(screen, *mol));
   EXPECT_EQ(screen.CountBits(), 876u - 2u);

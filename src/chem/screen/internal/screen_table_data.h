@@ -10,36 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "chem/screen/internal/screen_table.h"
 #include "chem/screen/screen_smarts.h"
 
-namespace QZChem::ScreenTables {
-
-using Texts = std::span<const char* const>;
-
-inline std::vector<std::string> Strings(Texts texts) { return {texts.begin(), texts.end()}; }
-
-// The thresholds 1 .. n.
-inline std::vector<std::int32_t> UpTo(std::int32_t n) {
-  std::vector<std::int32_t> counts;
-  for (std::int32_t i = 1; i <= n; ++i) counts.push_back(i);
-  return counts;
-}
-
-// Fixed features of consecutive slots: head + (times * slot + plus) + tail.
-struct NumberedRun {
-  std::int32_t first, last;
-  const char* head;
-  std::int32_t times, plus;
-  const char* tail;
-};
-
-// Fixed features of consecutive slots: at least `atoms` non-carbon atoms within `radius`,
-// found slot + plus times.
-struct NeighbourRun {
-  std::int32_t first, last;
-  std::uint32_t atoms, radius;
-  std::int32_t plus;
-};
+namespace QZChem::ScreenTable {
 
 // A SMARTS counted up to a number of matches.
 struct CountedSmarts {
@@ -189,14 +163,6 @@ inline constexpr CountedSmarts kRingChainHalogenPatterns[] = {
     {"[!r0](~[!r0])(~[!r0])~*~*~*~[#9,#17,#35,#53]", 2},
     {"[!r0](~[!r0])(~[!r0])~*~*~*~*~[#9,#17,#35,#53]", 2},
 };
-
-// Every template filled with each element in turn, the element the outer loop.
-inline std::vector<std::string> FillTemplates(Texts elements, Texts templates) {
-  std::vector<std::string> smarts;
-  for (const char* element : elements)
-    for (const char* text : templates) smarts.push_back(QZFillScreenTemplate(text, "[?]", element));
-  return smarts;
-}
 
 // Setters. The one-element aliphatic bonds: "[#Z]" + bond + "*" for each element, by bond
 // order.
@@ -424,4 +390,4 @@ inline std::string ButaneSmarts(const ButaneEntry& entry) {
   return parts.size() == 1 ? parts.front() : QZMakeRecursiveSmartsOr(parts);
 }
 
-}  // namespace QZChem::ScreenTables
+}  // namespace QZChem::ScreenTable
