@@ -1,14 +1,17 @@
 // The Molecule screen (ScreenMolecule of the type-1 creator) on the molecules of
 // first_5K.smi (rdkit-data), prepared by PrepareMolecule before timing, and on a family of
 // structures that are hard on ring searches: honeycomb flakes (all their cycles even),
-// coronene, cubane and a chain of 5000 carbons; the MDL screen (type 2) on the same.
-// scripts/bench_screen_rdkit.py times RDKit's Chem.PatternFingerprint on the same
-// molecules; scripts/bench_screen.sh runs both.
+// coronene, cubane and a chain of 5000 carbons; the MDL (type 2) and SMARTS (type 3)
+// screens on the same. scripts/bench_screen_rdkit.py times RDKit's Chem.PatternFingerprint
+// on the same molecules; scripts/bench_screen.sh runs both.
 //
-// BM_ScreenMolecule/NCI, BM_MDLScreenMolecule/NCI: molecules per second.
-// BM_ScreenMolecule/<structure>, BM_MDLScreenMolecule/<structure>: one screen.
+// BM_ScreenMolecule/NCI, BM_MDLScreenMolecule/NCI, BM_SMARTSScreenMolecule/NCI: molecules
+// per second. BM_ScreenMolecule/<structure> and the others: one screen.
 // BM_ScreenQuery/Fragments: screens of explicit-bond SMARTS fragments, queries per second;
-// BM_MDLScreenQuery/Fragments the same with the query-file form of the fragments.
+// BM_MDLScreenQuery/Fragments the same with the query-file form of the fragments;
+// BM_SMARTSScreenQuery/<set>: the SMARTS screen of the queries of rdkit-data's functional
+// groups, RLewis SMARTS and PAINS, and of the fragments as SMARTS, that it accepts.
+// BM_ScreenRegistryFirstUse: making the three creators, as the registry's first use does.
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +28,7 @@
 #include "chem/search/smarts_parser.h"
 #include "chem/search/sub_search_screen.h"
 #include "chem/smiles/read_smiles.h"
+#include "system/error_handler.h"
 
 namespace {
 
@@ -37,7 +41,8 @@ struct Timed {
   const char* head;
   const char* fragments;
 };
-constexpr Timed kCreators[] = {{1, "BM_Screen", "smarts\t"}, {2, "BM_MDLScreen", "mdl\t"}};
+constexpr Timed kCreators[] = {
+    {1, "BM_Screen", "smarts\t"}, {2, "BM_MDLScreen", "mdl\t"}, {3, "BM_SMARTSScreen", "smarts\t"}};
 
 const QZSubSearchScreenCreatorBase& Creator(int typeId) { return *QZGetSubSearchScreenRegistry().GetCreator(typeId); }
 
@@ -134,14 +139,82 @@ void ScreenFragments(benchmark::State& state, const Timed& timed) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * queries.size()));
 }
 
+// The SMARTS of a query set that the creator accepts, prepared.
+std::vector<std::unique_ptr<QZQMolBase>> Prepared(const QZSubSearchScreenCreatorBase& creator,
+                                                  const std::vector<std::string>& smarts) {
+  std::vector<std::unique_ptr<QZQMolBase>> out;
+  for (const std::string& text : smarts) {
+    std::unique_ptr<QZQMolBase> query;
+    QZQMolBase::New(query);
+    if (!QZParseSmarts(*query, text.c_str(), 0) || !creator.CanScreenQuery(*query, nullptr)) continue;
+    creator.PrepareQuery(*query);
+    out.push_back(std::move(query));
+  }
+  return out;
+}
+
+// The query sets of rdkit-data: the SMARTS field of each line (functional groups: after
+// the name; PAINS: the first CSV field; RLewis: the first word).
+std::vector<std::string> QuerySet(const std::string& name) {
+  const std::string data = "/usr/share/RDKit/Data/";
+  std::vector<std::string> out;
+  const std::string path = name == "FunctionalGroups" ? data + "FunctionalGroups.txt"
+                           : name == "RLewis"         ? data + "SmartsLib/RLewis_smarts.txt"
+                                                      : data + "Pains/wehi_pains.csv";
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#' || line.rfind("//", 0) == 0) continue;
+    std::string smarts;
+    if (name == "FunctionalGroups") {
+      const std::size_t tab = line.find('\t');
+      if (tab == std::string::npos) continue;
+      smarts = line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1);
+      smarts.erase(0, smarts.find_first_not_of(' '));
+      smarts.erase(smarts.find_last_not_of(' ') + 1);
+    } else if (name == "RLewis") {
+      smarts = line.substr(0, line.find_first_of(" \t"));
+    } else if (line[0] == '"') {
+      smarts = line.substr(1, line.find('"', 1) - 1);  // the quoted first field
+    } else {
+      smarts = line.substr(0, line.find(','));
+    }
+    if (!smarts.empty()) out.push_back(smarts);
+  }
+  return out;
+}
+
+void ScreenQueries(benchmark::State& state, const std::vector<std::unique_ptr<QZQMolBase>>& queries) {
+  const QZSubSearchScreenCreatorBase& creator = Creator(3);
+  QZSubSearchScreen screen;
+  for (auto _ : state)
+    for (const auto& query : queries) benchmark::DoNotOptimize(creator.ScreenQuery(screen, *query));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * queries.size()));
+  state.counters["queries"] = static_cast<double>(queries.size());
+}
+
+void BM_ScreenRegistryFirstUse(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(QZMakeSubSearchScreenCreators());
+}
+BENCHMARK(BM_ScreenRegistryFirstUse)->Unit(benchmark::kMillisecond);
+
 bool RegisterAll() {
+  // The query sets hold SMARTS this toolkit does not read; no word on them.
+  QZSystem::QZGlobalErrorHandler.SetLevel(QZSystem::QZErrorLevel::Error);
+  static std::vector<std::unique_ptr<QZQMolBase>> sets[3];
+  const char* const names[] = {"FunctionalGroups", "RLewis", "PAINS"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    sets[i] = Prepared(Creator(3), QuerySet(names[i]));
+    benchmark::RegisterBenchmark((std::string("BM_SMARTSScreenQuery/") + names[i]).c_str(),
+                                 [i](benchmark::State& state) { ScreenQueries(state, sets[i]); })
+        ->Unit(benchmark::kMillisecond);
+  }
   for (const Timed& timed : kCreators) {
     const std::string head = timed.head;
     benchmark::RegisterBenchmark((head + "Molecule/NCI").c_str(),
                                  [&timed](benchmark::State& state) { ScreenNci(state, timed.typeId); })
         ->Unit(benchmark::kMillisecond);
     RegisterStructures(timed);
-    benchmark::RegisterBenchmark((head + "Query/Fragments").c_str(),
+    benchmark::RegisterBenchmark((head + (timed.typeId == 3 ? "Query/SmartsFragments" : "Query/Fragments")).c_str(),
                                  [&timed](benchmark::State& state) { ScreenFragments(state, timed); })
         ->Unit(benchmark::kMillisecond);
   }

@@ -1,5 +1,5 @@
 #!/bin/sh
-# The Molecule and MDL screens of this toolkit (ScreenMolecule) and RDKit's
+# The Molecule, MDL and SMARTS screens of this toolkit (ScreenMolecule) and RDKit's
 # Chem.PatternFingerprint on the same molecules, one after the other: first_5K and a family
 # of structures hard on ring searches. Prints the rates of both and their ratio. Uses an
 # optimised, unsanitised build.

@@ -2,7 +2,7 @@
 """Times RDKit's Chem.PatternFingerprint (2048 bits) on the molecules that
 bench/screen_bench.cpp screens: each first_5K molecule, and each structure of its hard
 family (honeycomb flakes, coronene, cubane) alone; each rate is printed under the names
-of the Molecule and of the MDL screen.
+of the Molecule, MDL and SMARTS screens.
 
 Benchmark only: RDKit is a peer for comparison, never a dependency of the toolkit.
 The molecules are read before timing; rates are per processor second (as the benchmark
@@ -20,8 +20,8 @@ from bench_common import best_rate, rounds_parser, timed
 from bench_smiles_rdkit import NCI
 
 
-# The benchmark names of the Molecule and MDL screens.
-HEADS = ("BM_ScreenMolecule", "BM_MDLScreenMolecule")
+# The benchmark names of the Molecule, MDL and SMARTS screens.
+HEADS = ("BM_ScreenMolecule", "BM_MDLScreenMolecule", "BM_SMARTSScreenMolecule")
 
 
 def flake(rows, columns):

@@ -10,7 +10,9 @@ Per screen type and query set: the share of queries the creator refuses; over th
 of an accepted query and a molecule the matcher does not find it in, the share the screen
 rules out, and the same share for RDKit's pattern fingerprints (2048 bits) of the same
 query (RDKit's SMARTS reading) and molecule; and the false negatives of both, pairs the
-matcher finds whose screen rules them out (0 for ours by the property test).
+matcher finds whose screen rules them out (0 for ours by the property test). The rows
+"all" take the screens together: a query is refused when every creator refuses it, and a
+pair is ruled out when any creator that accepts the query rules it out.
 
 Test-only: RDKit serves as a peer for comparison, never a dependency of the toolkit.
 """
@@ -41,6 +43,24 @@ def main():
         mol = Chem.MolFromSmiles(smiles[m])
         fps.append(Chem.PatternFingerprint(mol) if mol is not None else None)
     stats = defaultdict(lambda: defaultdict(int))
+    # The screens together: per query (by its place among its type's lines), the molecules
+    # every accepting creator passes.
+    together = {}
+    seen = defaultdict(int)
+    for fields in lines[1:]:
+        _, type_id, source, smarts, passed, found = fields
+        place = seen[type_id]
+        seen[type_id] += 1
+        entry = together.setdefault(place, {"fields": fields, "passed": None, "found": ""})
+        if passed != "refused":
+            ids = set(passed.split(",")) if passed else set()
+            entry["passed"] = ids if entry["passed"] is None else entry["passed"] & ids
+            entry["found"] = found
+    for entry in together.values():
+        _, _, source, smarts, _, _ = entry["fields"]
+        found = entry["found"]
+        passed = "refused" if entry["passed"] is None else ",".join(sorted(entry["passed"]))
+        lines.append(["Q", "all", source, smarts, passed, found])
     for fields in lines[1:]:
         _, type_id, source, smarts, passed, found = fields
         key = (TYPES.get(type_id, type_id), query_set(source))

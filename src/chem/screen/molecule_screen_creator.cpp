@@ -188,31 +188,16 @@ void QZMoleculeSubSearchScreenCreator::ScreenLargeRings(QZSubSearchScreen& scree
 
 void QZMoleculeSubSearchScreenCreator::ScreenRingSubstitution(QZSubSearchScreen& screen, const QZScreenTarget& target,
                                                               bool side) const {
-  const bool complex = QZScreenHasComplexRingFramework(target.Graph());
-  if (complex && side)
-    for (std::size_t s = 89; s <= 98; ++s) QZScreenSetBitIf(screen, slotBits[s], true);
-  struct Family {
-    const QZMultiScreenPattern& general;
-    const QZScreenPatterns& common;
-    const QZScreenPatterns& uncommon;
-    const QZScreenPatterns& atoms;
-  };
-  const Family families[] = {
+  // The query side, too, reads the framework on the query graph as a molecule's.
+  const QZScreenSubstitutionFamily families[] = {
       {*orto5Pattern, orto5CommonPatterns, orto5UncommonPatterns, orto5AtomPatterns},
       {*meta5Pattern, meta5CommonPatterns, meta5UncommonPatterns, meta5AtomPatterns},
       {*orto6Pattern, orto6CommonPatterns, orto6UncommonPatterns, orto6AtomPatterns},
       {*meta6Pattern, meta6CommonPatterns, meta6UncommonPatterns, meta6AtomPatterns},
       {*para6Pattern, para6CommonPatterns, para6UncommonPatterns, para6AtomPatterns},
   };
-  std::size_t slot = 89;
-  for (const Family& family : families) {
-    if (target.Run(screen, family.general)) {
-      target.RunAll(screen, family.common);
-      if (!complex) target.Split(screen, family.general, slotBits[slot], family.common, slotBits[slot + 1], family.uncommon);
-    }
-    target.RunAll(screen, family.atoms);
-    slot += 2;
-  }
+  QZScreenRingSubstitution(screen, target, side, QZScreenHasComplexRingFramework(target.Graph()), families,
+                           SlotRange<10>(slotBits, 89));
 }
 
 void QZMoleculeSubSearchScreenCreator::ScreenCarbonGroups(QZSubSearchScreen& screen, const QZScreenTarget& target) const {

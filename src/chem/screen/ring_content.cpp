@@ -215,6 +215,13 @@ bool QZScreenHasComplexRingFramework(const QZMolBase& target) {
   return false;
 }
 
+bool QZScreenQueryHasComplexRingFramework(const QZQMolBase& query) {
+  if (query.GetAtom(QZHighDegreeRingAtom()) != nullptr) return true;
+  for (const QZScreenPattern* const* p = TopologyPatterns(); *p != nullptr; ++p)
+    if ((*p)->MatchesQuery(query)) return true;
+  return false;
+}
+
 std::uint32_t QZScreenQueryCountRingsWithCarbons(const QZQMolBase& query, unsigned n, unsigned k) {
   return CountRingsOfSize(query, n, [&](const QZAtomBondSet& ring) {
     return RingAtoms(ring, [](const QZAtomBase& a) { return FixesAtomElement(a, 6); }) >= k;

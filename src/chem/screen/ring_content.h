@@ -33,6 +33,9 @@ std::uint32_t QZScreenCountFusionAtoms(const QZMolBase& target);
 std::uint32_t QZScreenCountBridgeAtoms(const QZMolBase& target);
 // A ring atom with more than four heavy neighbours, or one of six bridged ring topologies.
 bool QZScreenHasComplexRingFramework(const QZMolBase& target);
+// The same on a query graph, where a topology counts only when every molecule the query
+// matches has it (QZScreenPatternBase::MatchesQuery).
+bool QZScreenQueryHasComplexRingFramework(const QZQMolBase& query);
 
 // The query twins over the rings of the query graph, with atoms fixed to an element and
 // bonds fixed to order 1. The element and hetero counts take alternatives of recursive

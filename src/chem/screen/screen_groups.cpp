@@ -290,6 +290,100 @@ void QZScreenSulfurGroups(QZSubSearchScreen& screen, const QZScreenTarget& targe
   target.RunAll(screen, sulphurPatterns);
 }
 
+namespace {
+
+// The counts that rings of five and six atoms share, from bits[at]: hetero rings at 1, 2;
+// 2 and 3 hetero atoms; 4 carbons; N, 2 N, O, S. The next slot.
+std::size_t SetRingContentBits(QZSubSearchScreen& screen, const QZScreenTarget& target, unsigned n,
+                               std::span<const std::int32_t> bits, std::size_t at) {
+  const std::uint32_t h1 = target.CountRingsWithHetero(n, 1);
+  QZScreenSetBitIfAtLeast(screen, bits[at++], h1, 1);
+  QZScreenSetBitIfAtLeast(screen, bits[at++], h1, 2);
+  QZScreenSetBitIfAtLeast(screen, bits[at++], target.CountRingsWithHetero(n, 2), 1);
+  QZScreenSetBitIfAtLeast(screen, bits[at++], target.CountRingsWithHetero(n, 3), 1);
+  QZScreenSetBitIfAtLeast(screen, bits[at++], target.CountRingsWithCarbons(n, 4), 1);
+  if (h1 > 0) {
+    const std::uint32_t n1 = target.CountRingsWithElement(n, 7, 1);
+    QZScreenSetBitIfAtLeast(screen, bits[at], n1, 1);
+    QZScreenSetBitIfAtLeast(screen, bits[at + 1], n1 > 0 ? target.CountRingsWithElement(n, 7, 2) : 0, 1);
+    QZScreenSetBitIfAtLeast(screen, bits[at + 2], target.CountRingsWithElement(n, 8, 1), 1);
+    QZScreenSetBitIfAtLeast(screen, bits[at + 3], target.CountRingsWithElement(n, 16, 1), 1);
+  }
+  return at + 4;
+}
+
+// The aromatic rings' element counts (an N, an O, an S) from bits[at], taken only with an
+// aromatic ring; then saturated rings, and their N and O counts. The next slot.
+std::size_t SetAromaticAndSaturatedBits(QZSubSearchScreen& screen, const QZScreenTarget& target, unsigned n,
+                                        int mode, std::uint32_t aromatic, std::span<const std::int32_t> bits,
+                                        std::size_t at) {
+  if (aromatic > 0)
+    for (const int element : {7, 8, 16})
+      QZScreenSetBitIfAtLeast(screen, bits[at++], target.CountAromaticRingsWithElement(n, element, 1, mode), 1);
+  else
+    at += 3;
+  const std::uint32_t saturated = target.CountSaturatedRings(n);
+  QZScreenSetBitIfAtLeast(screen, bits[at++], saturated, 1);
+  if (saturated > 0) {
+    QZScreenSetBitIfAtLeast(screen, bits[at], target.CountSaturatedRingsWithElement(n, 7, 1), 1);
+    QZScreenSetBitIfAtLeast(screen, bits[at + 1], target.CountSaturatedRingsWithElement(n, 8, 1), 1);
+  }
+  return at + 2;
+}
+
+}  // namespace
+
+void QZScreenFiveMemberedRingCounts(QZSubSearchScreen& screen, const QZScreenTarget& target, std::uint32_t rings,
+                                    int mode, std::span<const std::int32_t, 20> bits) {
+  QZScreenSetBitIfAtLeast(screen, bits[0], rings, 1);
+  QZScreenSetBitIfAtLeast(screen, bits[1], rings, 2);
+  std::size_t at = SetRingContentBits(screen, target, 5, bits, 2);
+  const std::uint32_t aromatic = target.CountAromaticRingsOfSize(5, mode);
+  QZScreenSetBitIfAtLeast(screen, bits[at++], aromatic, 1);
+  if (aromatic > 0)
+    QZScreenSetBitIfAtLeast(screen, bits[at], target.CountAromaticRingsWithElementExactly(5, 7, 1, mode), 1);
+  at = SetAromaticAndSaturatedBits(screen, target, 5, mode, aromatic, bits, at + 1);
+  QZScreenSetBitIfAtLeast(screen, bits[at], target.CountCarbocycles(5), 1);
+}
+
+void QZScreenSixMemberedRingCounts(QZSubSearchScreen& screen, const QZScreenTarget& target, std::uint32_t rings,
+                                   int mode, std::span<const std::int32_t, 22> bits) {
+  for (std::uint32_t i = 0; i < 3; ++i) QZScreenSetBitIfAtLeast(screen, bits[i], rings, i + 1);
+  std::size_t at = SetRingContentBits(screen, target, 6, bits, 3);
+  const std::uint32_t aromatic = target.CountAromaticRingsOfSize(6, mode);
+  QZScreenSetBitIfAtLeast(screen, bits[at++], aromatic, 1);
+  QZScreenSetBitIfAtLeast(screen, bits[at++], aromatic, 2);
+  at = SetAromaticAndSaturatedBits(screen, target, 6, mode, aromatic, bits, at);
+  const std::uint32_t carbocycles = target.CountCarbocycles(6);
+  QZScreenSetBitIfAtLeast(screen, bits[at], carbocycles, 1);
+  QZScreenSetBitIfAtLeast(screen, bits[at + 1], carbocycles, 2);
+}
+
+void QZScreenElementRings(QZSubSearchScreen& screen, const QZScreenTarget& target, unsigned n, std::uint32_t rings,
+                          std::span<const std::vector<std::int32_t>> elementRings, std::span<const std::int32_t> bits,
+                          std::int32_t uncommonBit, const QZScreenPatterns& common) {
+  QZSystem::QZBitVector atoms;
+  if (!QZScreenHasRingOfSize(target.Graph(), n, atoms)) return;
+  for (std::size_t i = 0; i < elementRings.size(); ++i)
+    QZScreenSetBitIf(screen, bits[i], target.HasElementRing(elementRings[i], atoms));
+  target.SetUncommonRingBit(screen, uncommonBit, rings, common);
+}
+
+void QZScreenRingSubstitution(QZSubSearchScreen& screen, const QZScreenTarget& target, bool side, bool complex,
+                              std::span<const QZScreenSubstitutionFamily, 5> families,
+                              std::span<const std::int32_t, 10> bits) {
+  if (complex && side)
+    for (const std::int32_t bit : bits) QZScreenSetBitIf(screen, bit, true);
+  for (std::size_t i = 0; i < families.size(); ++i) {
+    const QZScreenSubstitutionFamily& family = families[i];
+    if (target.Run(screen, family.general)) {
+      target.RunAll(screen, family.common);
+      if (!complex) target.Split(screen, family.general, bits[2 * i], family.common, bits[2 * i + 1], family.uncommon);
+    }
+    target.RunAll(screen, family.atoms);
+  }
+}
+
 void QZScreenCentres(QZSubSearchScreen& screen, const QZScreenTarget& target, bool side,
                      const QZScreenPatterns& patterns, const QZScreenPattern& general, std::int32_t uncommonBit,
                      const QZScreenPatterns& common, std::int32_t rareBit, const QZScreenPatterns& uncommon) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "chem/screen/screen_pattern.h"
 #include "chem/screen/screen_setter.h"
@@ -109,6 +110,21 @@ void QZScreenThreeMemberedRings(QZSubSearchScreen& screen, const QZScreenTarget&
                                 std::span<const std::int32_t, 6> bits, const QZScreenPatterns& commonRing3Patterns);
 void QZScreenFourMemberedRings(QZSubSearchScreen& screen, const QZScreenTarget& target,
                                std::span<const std::int32_t, 6> bits, const QZScreenPatterns& commonRing4Patterns);
+// The counts of the rings of five (six) atoms, given their number (not 0) and the
+// aromaticity mode; bits of 20 (22) slots: rings at 1, 2 (and 3); rings with a hetero atom
+// at 1, 2; with 2, with 3 hetero atoms; with 4 carbons; with an N, 2 N, an O, an S (not
+// counted without a hetero ring); aromatic rings at 1 (and 2); (five only: aromatic rings
+// with exactly one N;) aromatic rings with an N, an O, an S; saturated rings; saturated
+// rings with an N, an O; carbocycles at 1 (and 2).
+void QZScreenFiveMemberedRingCounts(QZSubSearchScreen& screen, const QZScreenTarget& target, std::uint32_t rings,
+                                    int mode, std::span<const std::int32_t, 20> bits);
+void QZScreenSixMemberedRingCounts(QZSubSearchScreen& screen, const QZScreenTarget& target, std::uint32_t rings,
+                                   int mode, std::span<const std::int32_t, 22> bits);
+// Element rings (element_paths.h) in the atoms of the rings of n atoms, each on its bit,
+// then the uncommon bit over the count-only common patterns; nothing without such a ring.
+void QZScreenElementRings(QZSubSearchScreen& screen, const QZScreenTarget& target, unsigned n, std::uint32_t rings,
+                          std::span<const std::vector<std::int32_t>> elementRings, std::span<const std::int32_t> bits,
+                          std::int32_t uncommonBit, const QZScreenPatterns& common);
 // Rings of 10-12, 13-15, 16-19, 20-24 and 25-30 atoms, looked for only with at least 10
 // ring atoms; bits of the 5 slots.
 void QZScreenLargeRings(QZSubSearchScreen& screen, const QZScreenTarget& target, std::span<const std::int32_t, 5> bits);
@@ -130,6 +146,22 @@ void QZScreenOxygenGroups(QZSubSearchScreen& screen, const QZScreenTarget& targe
 // Sulfur groups; bits of the slots: S~C~S, C(-C)(-C)-S.
 void QZScreenSulfurGroups(QZSubSearchScreen& screen, const QZScreenTarget& target, std::span<const std::int32_t, 2> bits,
                           const QZScreenPatterns& sulphurPatterns);
+// One ring-substitution family: its counted general pattern, the common and uncommon
+// patterns of its split, and its atom patterns.
+struct QZScreenSubstitutionFamily {
+  const QZMultiScreenPattern& general;
+  const QZScreenPatterns& common;
+  const QZScreenPatterns& uncommon;
+  const QZScreenPatterns& atoms;
+};
+// Ring substitution: with a complex ring framework (counts of substituent pairs cannot be
+// trusted there) every uncommon and rare bit when side is true, none when it is false;
+// then each family in order: its general pattern and, when that occurs, its common
+// patterns and (without a complex framework) its split on the family's pair of bits; its
+// atom patterns always.
+void QZScreenRingSubstitution(QZSubSearchScreen& screen, const QZScreenTarget& target, bool side, bool complex,
+                              std::span<const QZScreenSubstitutionFamily, 5> families,
+                              std::span<const std::int32_t, 10> bits);
 // Tertiary and quaternary centres and three-atom paths: runs the patterns, then, without
 // three-membered rings, the split of the general pattern; with them (a molecule's counts
 // of centres and paths then cannot be trusted) sets both bits when side is true, none

@@ -2,6 +2,7 @@
 
 #include "chem/screen/mdl_screen_creator.h"
 #include "chem/screen/molecule_screen_creator.h"
+#include "chem/screen/smarts_screen_creator.h"
 
 namespace QZChem {
 
@@ -20,12 +21,11 @@ const QZSubSearchScreenCreatorBase* QZSubSearchScreenRegistry::GetCreator(std::i
 }
 
 QZScreenCreators QZMakeSubSearchScreenCreators() {
-  // The creators of the three screen types, in this order: Molecule, MDL, SMARTS. The SMARTS
-  // creator joins once its screen is computed: until then a search would take its empty
-  // screens for screens that reject nothing.
+  // The creators of the three screen types, in this order: Molecule, MDL, SMARTS.
   QZScreenCreators creators;
   creators.push_back(std::make_unique<QZMoleculeSubSearchScreenCreator>());
   creators.push_back(std::make_unique<QZMDLSubSearchScreenCreator>());
+  creators.push_back(std::make_unique<QZSMARTSSubSearchScreenCreator>());
   return creators;
 }
 

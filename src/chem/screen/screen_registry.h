@@ -36,7 +36,7 @@ class QZSubSearchScreenRegistry {
 };
 
 // The system's creators in registry order, each registering its features as it is made:
-// the Molecule and MDL creators; the SMARTS creator joins when its screen is computed.
+// the Molecule, MDL and SMARTS creators.
 QZScreenCreators QZMakeSubSearchScreenCreators();
 
 // The process-wide registry over QZMakeSubSearchScreenCreators, built on the first call

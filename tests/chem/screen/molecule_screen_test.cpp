@@ -48,8 +48,10 @@ TEST(MoleculeScreen, RegistryBindsTypeOne) {
   EXPECT_EQ(creator->GetScreenType().GetName(), "Molecule SubSearch Screen");
   EXPECT_EQ(&creator->GetScreenType(), QZFindSubSearchScreenType(1));
   EXPECT_NE(dynamic_cast<const QZMoleculeSubSearchScreenCreator*>(creator), nullptr);
-  // The SMARTS screen is not computed yet: the registry does not offer it.
-  EXPECT_EQ(QZGetSubSearchScreenRegistry().GetCreator(3), nullptr);
+  // The three types in registry order.
+  const QZScreenCreators& creators = QZGetSubSearchScreenRegistry().GetCreators();
+  ASSERT_EQ(creators.size(), 3u);
+  for (std::int32_t i = 0; i < 3; ++i) EXPECT_EQ(creators[static_cast<std::size_t>(i)]->GetScreenType().GetTypeId(), i + 1);
 }
 
 TEST(MoleculeScreen, FixedFamilies) {

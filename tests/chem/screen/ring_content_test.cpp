@@ -76,6 +76,22 @@ TEST(RingContent, ComplexRingFramework) {
     EXPECT_EQ(QZScreenHasComplexRingFramework(*ScreenMolecule(c.smiles)), c.complex) << c.smiles;
 }
 
+// On a query graph a bridged topology counts only on atoms that fix their element; a ring
+// atom with five heavy neighbours counts as it stands.
+TEST(RingContent, QueryComplexRingFramework) {
+  const struct {
+    const char* smarts;
+    bool complex;
+  } cases[] = {
+      {"[#6]1-[#6]-[#6]2-[#6]-[#6]-[#6]-1-[#6]-2", true},
+      {"[#6]1-[#6]-[#6]2-[#6]-[#6]-[#6]-1-*-2", false},
+      {"[#6]1-[#6]-[#6]-[#6]2-[#6]-[#6]-[#6]-[#6]-[#6]-2-[#6]-1", false},
+      {"[#6]-[#6]1(-[#6])(-*)(-*)-[#6]-[#6]-[#6]-1", true},
+      {"[#6]-[#6]1(-[#6])-[#6]-[#6]-[#6]-[#6]-1", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(QZScreenQueryHasComplexRingFramework(*ScreenQuery(c.smarts)), c.complex) << c.smarts;
+}
+
 TEST(RingContent, QueryCounts) {
   struct Case {
     const char* what;

@@ -116,19 +116,6 @@ TEST(ScreenAcceptance, Identity) {
   }
 }
 
-// The MDL and SMARTS screens are not computed yet: asked for one, they say so.
-TEST(ScreenAcceptance, UnbuiltScreensSaySo) {
-  for (const QZSubSearchScreenCreatorBase* creator : {static_cast<const QZSubSearchScreenCreatorBase*>(&SMARTS())}) {
-    const std::unique_ptr<QZQMolBase> query = Query("[#6]");
-    QZSubSearchScreen screen;
-    QZSystem::QZErrorCapture capture;
-    EXPECT_FALSE(creator->ScreenQuery(screen, *query));
-    EXPECT_EQ(screen.GetScreenType(), &creator->GetScreenType());
-    EXPECT_EQ(screen.CountBits(), 0u);
-    EXPECT_EQ(capture.Text(), creator->GetScreenType().GetName() + " : screens of this type are not computed yet");
-  }
-}
-
 // Queries carry what their expressions fix: elements 7 and 6 and order 2 onto the graph;
 // an atom left open keeps its number.
 TEST(ScreenAcceptance, PrepareQueryCopiesFixedValues) {
