@@ -72,28 +72,32 @@ std::size_t FindMark(const std::string& text, std::size_t from, std::size_t mark
 
 // Every line of text holding a quoted tag passed through QZQuoteCIFTagLine once per tag.
 // Each mark keeps its own next position, found again only once a line passes it, so the
-// text is searched once per mark however many lines hold marks.
+// text is searched once per mark however many lines hold marks; the text is rebuilt only
+// when a line changes.
 void QuoteTagLines(std::string& text) {
   std::array<std::size_t, kQuotedTagMarks.size()> next{};
   for (std::size_t i = 0; i < next.size(); ++i) next[i] = FindMark(text, 0, i);
   std::size_t at = *std::min_element(next.begin(), next.end());
-  if (at == std::string::npos) return;
   std::string out;
-  out.reserve(text.size() + 16);
   std::size_t copied = 0;
   while (at != std::string::npos) {
     const std::size_t newline = text.rfind('\n', at);
     const std::size_t lineStart = newline == std::string::npos ? 0 : newline + 1;
     const std::size_t lineEnd = std::min(text.find('\n', at), text.size());
-    out.append(text, copied, lineStart - copied);
-    std::string line = text.substr(lineStart, lineEnd - lineStart);
+    const std::string original = text.substr(lineStart, lineEnd - lineStart);
+    std::string line = original;
     for (std::string_view tag : kQuotedTags) line = QZQuoteCIFTagLine(line, std::string(tag));
-    out += line;
-    copied = lineEnd;
+    if (line != original) {
+      if (out.empty()) out.reserve(text.size() + 16);
+      out.append(text, copied, lineStart - copied);
+      out += line;
+      copied = lineEnd;
+    }
     for (std::size_t i = 0; i < next.size(); ++i)
       if (next[i] < lineEnd) next[i] = FindMark(text, lineEnd, i);
     at = *std::min_element(next.begin(), next.end());
   }
+  if (copied == 0) return;
   out.append(text, copied);
   text.swap(out);
 }

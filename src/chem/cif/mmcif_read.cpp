@@ -25,6 +25,7 @@
 #include "chem/perceive/nearest_nbrs.h"
 #include "chem/model/cif_block.h"
 #include "chem/model/mol.h"
+#include "chem/model/tag_data.h"
 #include "system/error_handler.h"
 #include "system/string_edit.h"
 #include "system/string_split.h"
@@ -262,6 +263,18 @@ void AddAmideBonds(QZMolBase& mol) {
     QZGlobalErrorHandler.Debug("Generated %i amide bonds", static_cast<int>(mol.NumBonds() - before));
 }
 
+// The block text appended to the stored header. Without a header container the text is
+// set into an empty one placed first, not into a new container that is then copied in:
+// the text, megabytes for a large entry, is copied once.
+void AppendHeader(QZMolBase& mol, const std::string& text) {
+  const unsigned tag = QZGetCIFBlockTag();
+  if (!mol.HasData(tag)) mol.SetData<QZTagData>(tag, QZTagData());
+  if (QZHasCIFBlock(mol))
+    QZAppendCIFBlock(mol, text);
+  else
+    QZSetCIFBlock(mol, text);
+}
+
 }  // namespace
 
 void QZBuildMMCIFMolecules(qzmolistream& stream, QZMolBase& mol, const QZMMCIFStructureRecord& structure,
@@ -280,7 +293,7 @@ void QZBuildMMCIFMolecules(qzmolistream& stream, QZMolBase& mol, const QZMMCIFSt
     }
     if (m == 0) {
       mol.Assign(*built);
-      QZAppendCIFBlock(mol, blockText);
+      AppendHeader(mol, blockText);
     } else {
       stream.PushPendingMol(std::move(built), 0);
     }
