@@ -654,13 +654,10 @@ void CheckCisPeptides(cif::Block& block, gemmi::Structure& st) {
       }
 }
 
-void CopyStructure(const gemmi::Structure& st, QZMMCIFStructureRecord& structure) {
+// The structure's connections, then its models one by one into one record.
+void CopyStructure(const gemmi::Structure& st, QZMMCIFStructureRecord& structure,
+                   const std::function<void(const QZMMCIFModelRecord&)>& eachModel) {
   structure.name = st.name;
-  structure.models.resize(st.models.size());
-  for (std::size_t i = 0; i < st.models.size(); ++i) {
-    structure.models[i].number = ModelNumber(st.models[i].name, i);
-    CopyModel(st.models[i], structure.models[i]);
-  }
   const ModelIndex index(st.models.front());
   for (const gemmi::Connection& connection : st.connections) {
     QZMMCIFConnectionRecord record;
@@ -670,10 +667,18 @@ void CopyStructure(const gemmi::Structure& st, QZMMCIFStructureRecord& structure
     index.Find(connection.partner2, record.partner2);
     structure.connections.push_back(std::move(record));
   }
+  QZMMCIFModelRecord model;
+  for (std::size_t i = 0; i < st.models.size(); ++i) {
+    model.number = ModelNumber(st.models[i].name, i);
+    model.atoms.clear();
+    CopyModel(st.models[i], model);
+    eachModel(model);
+  }
 }
 
 // The block read from a document gemmi stored whole.
-void ParseStoredMMCIFBlock(const std::string& text, QZMMCIFStructureRecord& structure, std::vector<QZChemComp>& comps) {
+void ParseStoredMMCIFBlock(const std::string& text, QZMMCIFStructureRecord& structure, std::vector<QZChemComp>& comps,
+                           const std::function<void(const QZMMCIFModelRecord&)>& eachModel) {
   cif::Document document;
   try {
     document = cif::read_memory(text.data(), text.size(), "string");
@@ -686,12 +691,13 @@ void ParseStoredMMCIFBlock(const std::string& text, QZMMCIFStructureRecord& stru
   ReadMMCIFChemComps(block, comps);
   const gemmi::Structure st = gemmi::make_structure_from_block(block);
   if (st.models.empty()) throw std::runtime_error("no model in data block " + block.name);
-  CopyStructure(st, structure);
+  CopyStructure(st, structure, eachModel);
 }
 
 }  // namespace
 
-void QZParseMMCIFBlock(const std::string& text, QZMMCIFStructureRecord& structure, std::vector<QZChemComp>& comps) {
+void QZParseMMCIFBlock(const std::string& text, QZMMCIFStructureRecord& structure, std::vector<QZChemComp>& comps,
+                       const std::function<void(const QZMMCIFModelRecord&)>& eachModel) {
   MMCIFParse parse;
   if (MentionsAnisotropicTable(text)) parse.atoms.KeepAtomIds();
   try {
@@ -711,7 +717,7 @@ void QZParseMMCIFBlock(const std::string& text, QZMMCIFStructureRecord& structur
     QZCheckMMCIFIntegerRange(block);
   } else {
     CheckIntegerRange(block, parse.atomItem, parse.atoms.RangeError());
-    if (NeedsStoredAtoms(block)) return ParseStoredMMCIFBlock(text, structure, comps);
+    if (NeedsStoredAtoms(block)) return ParseStoredMMCIFBlock(text, structure, comps, eachModel);
   }
   ReadMMCIFChemComps(block, comps);
   gemmi::Structure st = gemmi::make_structure_from_block(block);
@@ -720,7 +726,7 @@ void QZParseMMCIFBlock(const std::string& text, QZMMCIFStructureRecord& structur
     CheckCisPeptides(block, st);
   }
   if (st.models.empty()) throw std::runtime_error("no model in data block " + block.name);
-  CopyStructure(st, structure);
+  CopyStructure(st, structure, eachModel);
 }
 
 }  // namespace QZChem
