@@ -40,7 +40,7 @@ namespace {
 
 // Whether the value starts (after an optional sign) with a run of digits outside the
 // int range. Quoted values and text fields are text, never read as integers.
-bool LeadingIntegerOverflows(const std::string& value) {
+bool LeadingIntegerOverflows(std::string_view value) {
   std::size_t i = 0;
   bool negative = false;
   if (i < value.size() && (value[i] == '+' || value[i] == '-')) negative = value[i++] == '-';
@@ -53,9 +53,8 @@ bool LeadingIntegerOverflows(const std::string& value) {
   return run > (negative ? std::string_view("2147483648") : std::string_view("2147483647"));
 }
 
-std::string IntegerRangeError(const std::string& tag, const std::string& value) {
-  return LeadingIntegerOverflows(value) ? "value " + value + " of " + tag + " is outside the integer range"
-                                        : std::string();
+std::string IntegerRangeError(std::string_view tag, std::string_view value) {
+  return "value " + std::string(value) + " of " + std::string(tag) + " is outside the integer range";
 }
 
 void CheckIntegerValue(const std::string& tag, const std::string& value) {
@@ -404,16 +403,18 @@ class AtomSiteRows {
     }
     tags_ = &loop.tags;
     cells_.assign(loop.tags.size(), std::string());
+    used_.assign(loop.tags.size(), false);
+    for (const int position : positions_)
+      if (position >= 0) used_[static_cast<std::size_t>(position)] = true;
     return true;
   }
 
   // The next value of the loop; the row is read when it is complete.
   void Add(std::string_view value) {
-    std::string& cell = cells_[column_];
-    cell.assign(value.data(), value.size());
-    if (rangeError_.empty()) {
-      rangeError_ = IntegerRangeError((*tags_)[column_], cell);
-      if (!rangeError_.empty()) stopped_ = true;
+    if (used_[column_]) cells_[column_].assign(value.data(), value.size());
+    if (rangeError_.empty() && LeadingIntegerOverflows(value)) {
+      rangeError_ = IntegerRangeError((*tags_)[column_], value);
+      stopped_ = true;
     }
     if (++column_ < cells_.size()) return;
     column_ = 0;
@@ -522,7 +523,8 @@ class AtomSiteRows {
 
   int positions_[kColumns] = {};
   const std::vector<std::string>* tags_ = nullptr;
-  std::vector<std::string> cells_;
+  std::vector<std::string> cells_;  // the values of the row, of the columns read
+  std::vector<bool> used_;           // the columns read
   std::size_t column_ = 0;
   gemmi::Structure st_;
   gemmi::Model* model_ = nullptr;
