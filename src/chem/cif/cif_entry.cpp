@@ -1,6 +1,8 @@
 #include "chem/cif/cif_entry.h"
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,30 +57,47 @@ void CutHeaderLine(std::string& text, std::string& name) {
   text.replace(0, lineEnd, std::string(kBlockPrefix) + name);
 }
 
-// The next position at or after from where a mark of a quoted tag stands.
-std::size_t FindQuotedTagMark(const std::string& text, std::size_t from) {
-  std::size_t next = std::string::npos;
-  for (std::string_view mark : kQuotedTagMarks) next = std::min(next, text.find(mark, from));
-  return next;
+// The next position at or after from where the mark stands. A skipping search: CIF text
+// is full of the marks' first character.
+std::size_t FindMark(const std::string& text, std::size_t from, std::size_t mark) {
+  using Searcher = std::boyer_moore_horspool_searcher<std::string_view::const_iterator>;
+  static const std::array<Searcher, kQuotedTagMarks.size()> searchers = {
+      Searcher(kQuotedTagMarks[0].begin(), kQuotedTagMarks[0].end()),
+      Searcher(kQuotedTagMarks[1].begin(), kQuotedTagMarks[1].end())};
+  if (from >= text.size()) return std::string::npos;
+  const std::string_view rest = std::string_view(text).substr(from);
+  const auto found = std::search(rest.begin(), rest.end(), searchers[mark]);
+  return found == rest.end() ? std::string::npos : from + static_cast<std::size_t>(found - rest.begin());
 }
 
 // Every line of text holding a quoted tag passed through QZQuoteCIFTagLine once per tag.
+// Each mark keeps its own next position, found again only once a line passes it, so the
+// text is searched once per mark however many lines hold marks; the text is rebuilt only
+// when a line changes.
 void QuoteTagLines(std::string& text) {
-  std::size_t at = FindQuotedTagMark(text, 0);
-  if (at == std::string::npos) return;
+  std::array<std::size_t, kQuotedTagMarks.size()> next{};
+  for (std::size_t i = 0; i < next.size(); ++i) next[i] = FindMark(text, 0, i);
+  std::size_t at = *std::min_element(next.begin(), next.end());
   std::string out;
-  out.reserve(text.size() + 16);
   std::size_t copied = 0;
   while (at != std::string::npos) {
-    const std::size_t lineStart = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
-    const std::size_t lineEnd = text.find('\n', at);
-    out.append(text, copied, lineStart - copied);
-    std::string line = text.substr(lineStart, lineEnd - lineStart);
+    const std::size_t newline = text.rfind('\n', at);
+    const std::size_t lineStart = newline == std::string::npos ? 0 : newline + 1;
+    const std::size_t lineEnd = std::min(text.find('\n', at), text.size());
+    const std::string original = text.substr(lineStart, lineEnd - lineStart);
+    std::string line = original;
     for (std::string_view tag : kQuotedTags) line = QZQuoteCIFTagLine(line, std::string(tag));
-    out += line;
-    copied = lineEnd;
-    at = FindQuotedTagMark(text, lineEnd);
+    if (line != original) {
+      if (out.empty()) out.reserve(text.size() + 16);
+      out.append(text, copied, lineStart - copied);
+      out += line;
+      copied = lineEnd;
+    }
+    for (std::size_t i = 0; i < next.size(); ++i)
+      if (next[i] < lineEnd) next[i] = FindMark(text, lineEnd, i);
+    at = *std::min_element(next.begin(), next.end());
   }
+  if (copied == 0) return;
   out.append(text, copied);
   text.swap(out);
 }

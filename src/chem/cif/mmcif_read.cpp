@@ -25,6 +25,7 @@
 #include "chem/perceive/nearest_nbrs.h"
 #include "chem/model/cif_block.h"
 #include "chem/model/mol.h"
+#include "chem/model/tag_data.h"
 #include "system/error_handler.h"
 #include "system/string_edit.h"
 #include "system/string_split.h"
@@ -262,33 +263,60 @@ void AddAmideBonds(QZMolBase& mol) {
     QZGlobalErrorHandler.Debug("Generated %i amide bonds", static_cast<int>(mol.NumBonds() - before));
 }
 
+// The block text appended to the stored header. Without a header container the text is
+// set into an empty one placed first, not into a new container that is then copied in:
+// the text, megabytes for a large entry, is copied once.
+void AppendHeader(QZMolBase& mol, const std::string& text) {
+  const unsigned tag = QZGetCIFBlockTag();
+  if (!mol.HasData(tag)) mol.SetData<QZTagData>(tag, QZTagData());
+  if (QZHasCIFBlock(mol))
+    QZAppendCIFBlock(mol, text);
+  else
+    QZSetCIFBlock(mol, text);
+}
+
 }  // namespace
 
-void QZBuildMMCIFMolecules(qzmolistream& stream, QZMolBase& mol, const QZMMCIFStructureRecord& structure,
-                           unsigned flavor, const std::vector<QZChemComp>& comps, const std::string& blockText) {
-  std::map<std::pair<std::string, std::string>, int> fragments;
-  for (std::size_t m = 0; m < structure.models.size(); ++m) {
-    const QZMMCIFModelRecord& model = structure.models[m];
+namespace {
+
+// The molecule of each model in turn: the first into mol with the block text appended to
+// its stored header, the others into the stream's pending queue. Chains keep their
+// fragment numbers across models.
+class ModelMolecules {
+ public:
+  ModelMolecules(qzmolistream& stream, QZMolBase& mol, const QZMMCIFStructureRecord& structure, unsigned flavor,
+                 const std::string& blockText)
+      : stream_(stream), mol_(mol), structure_(structure), flavor_(flavor), blockText_(blockText) {}
+
+  void Add(const QZMMCIFModelRecord& model) {
     std::unique_ptr<QZMolBase> built(QZNewMol(1));
     built->SetDimension(3);
-    built->SetTitle(structure.name);
+    built->SetTitle(structure_.name);
     for (const QZMMCIFAtomRecord& record : model.atoms) {
-      if (!ReadsAltLoc(record.altLoc, flavor)) continue;
+      if (!ReadsAltLoc(record.altLoc, flavor_)) continue;
       const auto [it, added] =
-          fragments.emplace(std::make_pair(record.chain, record.entity), static_cast<int>(fragments.size()) + 1);
+          fragments_.emplace(std::make_pair(record.chain, record.entity), static_cast<int>(fragments_.size()) + 1);
       AddAtom(*built, record, MakeResidue(record, model.number, it->second));
     }
-    if (m == 0) {
-      mol.Assign(*built);
-      QZAppendCIFBlock(mol, blockText);
+    if (models_++ == 0) {
+      mol_.Assign(*built);
+      AppendHeader(mol_, blockText_);
     } else {
-      stream.PushPendingMol(std::move(built), 0);
+      stream_.PushPendingMol(std::move(built), 0);
     }
   }
-  AddConnectionBonds(mol, structure.connections);
-  AddComponentBonds(mol, comps);
-  AddAmideBonds(mol);
-}
+
+ private:
+  qzmolistream& stream_;
+  QZMolBase& mol_;
+  const QZMMCIFStructureRecord& structure_;
+  const unsigned flavor_;
+  const std::string& blockText_;
+  std::map<std::pair<std::string, std::string>, int> fragments_;
+  std::size_t models_ = 0;
+};
+
+}  // namespace
 
 bool QZReadMMCIFBlock(qzmolistream& stream, QZMolBase& mol, const std::string& blockName,
                       const std::string& blockText, unsigned flavor) {
@@ -296,8 +324,12 @@ bool QZReadMMCIFBlock(qzmolistream& stream, QZMolBase& mol, const std::string& b
   try {
     QZMMCIFStructureRecord structure;
     std::vector<QZChemComp> comps;
-    QZParseMMCIFBlock(blockText, structure, comps);
-    QZBuildMMCIFMolecules(stream, mol, structure, flavor, comps, blockText);
+    ModelMolecules molecules(stream, mol, structure, flavor, blockText);
+    QZParseMMCIFBlock(blockText, structure, comps, [&](const QZMMCIFModelRecord& model) { molecules.Add(model); });
+    // Bonds on the first model only.
+    AddConnectionBonds(mol, structure.connections);
+    AddComponentBonds(mol, comps);
+    AddAmideBonds(mol);
     return true;
   } catch (const QZCIFGrammarError& error) {
     QZGlobalErrorHandler.Warning("Failed to parse MMCIF file, header data is potentially incomplete or corrupted: %s",

@@ -61,20 +61,26 @@ bool QZCutCIFBlock(qzistream& in, QZCIFHeldLine& held, std::string& block, std::
   start = offset;
   block.append(line).push_back('\n');
   inTextField = false;
+  // The held line, if any, was taken above: the lines of the block come from the stream,
+  // read straight onto the block's end.
   for (;;) {
-    if (!NextLine(in, held, line, offset)) return true;
-    if (line.starts_with(';')) {
+    const std::size_t lineStart = block.size();
+    offset = in.tell();
+    if (!in.appendline(block)) return true;
+    const std::string_view added(block.data() + lineStart, block.size() - lineStart);
+    if (added.starts_with(';')) {
       inTextField = !inTextField;
-    } else if (!inTextField && QZIsCIFBlockHeader(line)) {
+    } else if (!inTextField && QZIsCIFBlockHeader(added)) {
       // The next block begins here: give its line back, or hold it over.
       if (!in.seekInWindow(offset)) {
-        held.text.swap(line);
+        held.text.assign(added);
         held.offset = offset;
         held.held = true;
       }
+      block.resize(lineStart);
       return true;
     }
-    block.append(line).push_back('\n');
+    block.push_back('\n');
   }
 }
 

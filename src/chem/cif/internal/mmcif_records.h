@@ -4,6 +4,7 @@
 // gemmi reading unit (gemmi_read.cpp, compiled as C++17: this header keeps to it); the
 // molecules are built from these records (mmcif_read.cpp).
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -65,7 +66,6 @@ struct QZMMCIFConnectionRecord {
 
 struct QZMMCIFStructureRecord {
   std::string name;
-  std::vector<QZMMCIFModelRecord> models;
   std::vector<QZMMCIFConnectionRecord> connections;
 };
 
@@ -77,19 +77,14 @@ class QZCIFGrammarError : public std::runtime_error {
 
 constexpr int kNoMMCIFNumber = -999;
 
-// Parses the first data block of the text into the structure and its component tables
-// (`_chem_comp_atom` with `_chem_comp_bond`: atom rows of one name in a row make one
-// component, the bond table rows of that name give its bonds, a hydrogen named H... also
-// a deuterium twin D...). Throws QZCIFGrammarError for text that is not CIF and
-// std::exception for a block without a model or other faults.
-void QZParseMMCIFBlock(const std::string& text, QZMMCIFStructureRecord& structure, std::vector<QZChemComp>& comps);
-
-class QZMolBase;
-class qzmolistream;
-
-// Molecules from the parsed structure: one per model, the first into mol, the others
-// into the stream's pending queue; bonds on the first only (see QZReadMMCIFBlock).
-void QZBuildMMCIFMolecules(qzmolistream& stream, QZMolBase& mol, const QZMMCIFStructureRecord& structure,
-                           unsigned flavor, const std::vector<QZChemComp>& comps, const std::string& blockText);
+// Parses the first data block of the text into the structure (its name and connections)
+// and its component tables (`_chem_comp_atom` with `_chem_comp_bond`: atom rows of one
+// name in a row make one component, the bond table rows of that name give its bonds, a
+// hydrogen named H... also a deuterium twin D...), then passes the models in order to
+// eachModel, one record reused for all. Throws QZCIFGrammarError for text that is not
+// CIF and std::exception for a block without a model or other faults, before any model
+// is passed.
+void QZParseMMCIFBlock(const std::string& text, QZMMCIFStructureRecord& structure, std::vector<QZChemComp>& comps,
+                       const std::function<void(const QZMMCIFModelRecord&)>& eachModel);
 
 }  // namespace QZChem
