@@ -31,10 +31,6 @@ std::vector<int> Slots(const QZSubSearchScreen& screen) {
   return slots;
 }
 
-bool HasSlot(const QZSubSearchScreen& screen, int slot) {
-  return screen.IsBitOn(static_cast<std::uint32_t>(Creator().GetSlotBits()[static_cast<std::size_t>(slot)]));
-}
-
 std::vector<int> SlotsIn(const QZSubSearchScreen& screen, int first, int last) {
   std::vector<int> slots;
   for (const int s : Slots(screen))
