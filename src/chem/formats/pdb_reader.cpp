@@ -23,6 +23,7 @@
 #include "chem/perceive/connectivity.h"
 #include "chem/perceive/secondary_structure.h"
 #include "platform/stream.h"
+#include "platform/thread_scratch.h"
 #include "system/error_handler.h"
 #include "system/string_edit.h"
 
@@ -133,9 +134,25 @@ class SerialIndex {
   std::size_t atoms_ = 0;
 };
 
+// The ANISOU lines and residue keys of a read, kept on the thread from one read to the
+// next. A file of more than kKeptEntries atoms or lines gives the memory back afterwards.
+struct ReaderScratch {
+  static constexpr std::size_t kKeptEntries = std::size_t{1} << 16;
+
+  std::vector<AnisouEntry> anisou;
+  std::vector<AtomResidueKey> residueKeys;
+
+  void Trim() {
+    if (anisou.capacity() > kKeptEntries || residueKeys.capacity() > kKeptEntries) *this = ReaderScratch();
+  }
+};
+
 // What one call keeps while it reads.
 struct ReadState {
-  ReadState(QZMolBase& m, unsigned f) : mol(m), flavor(f) {}
+  ReadState(QZMolBase& m, unsigned f) : mol(m), flavor(f) {
+    anisou.clear();
+    residueKeys.clear();
+  }
 
   QZMolBase& mol;
   unsigned flavor;
@@ -144,8 +161,9 @@ struct ReadState {
   bool atomsSeen = false;
   bool titleTaken = false;
   SerialIndex serials;
-  std::vector<AnisouEntry> anisou;  // in file order
-  std::vector<AtomResidueKey> residueKeys;  // by atom index, while ANISOU lines are kept
+  QZPlatform::ThreadScratch<ReaderScratch> scratch;
+  std::vector<AnisouEntry>& anisou = scratch->anisou;  // in file order
+  std::vector<AtomResidueKey>& residueKeys = scratch->residueKeys;  // by atom index
   std::vector<std::string> secondaryStructure;  // HELIX and SHEET lines in file order
 };
 
