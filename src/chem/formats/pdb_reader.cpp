@@ -23,6 +23,7 @@
 #include "chem/perceive/connectivity.h"
 #include "chem/perceive/secondary_structure.h"
 #include "platform/stream.h"
+#include "platform/thread_scratch.h"
 #include "system/error_handler.h"
 #include "system/string_edit.h"
 
@@ -77,6 +78,18 @@ struct AnisouEntry {
   int values[6] = {};
 };
 
+// The residue fields of an atom line that decide whether an ANISOU line names the same
+// residue (as QZSameResidue compares them; the entity is blank on both).
+struct AtomResidueKey {
+  int number = 0;
+  int model = 0;
+  int fragment = 0;
+  char name[3] = {};
+  std::uint8_t nameLength = 0;  // the name is cut at the end of a short line
+  char chain = ' ';
+  char insertCode = ' ';
+};
+
 // The atoms by serial number. Serial numbers of a structure run from 1 up, about one per
 // atom: those within a few times the atoms read so far are kept in a table indexed by the
 // number, and any other (negative, or far ahead of the atoms) in a hash map.
@@ -121,9 +134,25 @@ class SerialIndex {
   std::size_t atoms_ = 0;
 };
 
+// The ANISOU lines and residue keys of a read, kept on the thread from one read to the
+// next. A file of more than kKeptEntries atoms or lines gives the memory back afterwards.
+struct ReaderScratch {
+  static constexpr std::size_t kKeptEntries = std::size_t{1} << 16;
+
+  std::vector<AnisouEntry> anisou;
+  std::vector<AtomResidueKey> residueKeys;
+
+  void Trim() {
+    if (anisou.capacity() > kKeptEntries || residueKeys.capacity() > kKeptEntries) *this = ReaderScratch();
+  }
+};
+
 // What one call keeps while it reads.
 struct ReadState {
-  ReadState(QZMolBase& m, unsigned f) : mol(m), flavor(f) {}
+  ReadState(QZMolBase& m, unsigned f) : mol(m), flavor(f) {
+    anisou.clear();
+    residueKeys.clear();
+  }
 
   QZMolBase& mol;
   unsigned flavor;
@@ -132,7 +161,9 @@ struct ReadState {
   bool atomsSeen = false;
   bool titleTaken = false;
   SerialIndex serials;
-  std::vector<AnisouEntry> anisou;  // in file order
+  QZPlatform::ThreadScratch<ReaderScratch> scratch;
+  std::vector<AnisouEntry>& anisou = scratch->anisou;  // in file order
+  std::vector<AtomResidueKey>& residueKeys = scratch->residueKeys;  // by atom index
   std::vector<std::string> secondaryStructure;  // HELIX and SHEET lines in file order
 };
 
@@ -204,8 +235,21 @@ void ReadAtomRecord(std::string_view line, bool hetero, ReadState& state) {
   const std::string chain(1, Column(line, 22));
   residue.SetChainID(chain);
   residue.SetSubChainID(chain);
-  residue.SetName(std::string(Columns(line, 18, 3)));
+  const std::string_view name = Columns(line, 18, 3);
+  residue.SetName(std::string(name));
   QZAtomSetResidue(*atom, residue);
+  if (state.flavor & Flavor::KeepRecords) {
+    const unsigned idx = atom->GetIdx();
+    if (idx >= state.residueKeys.size()) state.residueKeys.resize(idx + 1);
+    AtomResidueKey& key = state.residueKeys[idx];
+    key.number = number;
+    key.model = state.modelNumber;
+    key.fragment = state.fragmentNumber;
+    name.copy(key.name, sizeof key.name);
+    key.nameLength = static_cast<std::uint8_t>(name.size());
+    key.chain = chain[0];
+    key.insertCode = Column(line, 27);
+  }
 }
 
 void ReadAnisouRecord(std::string_view line, ReadState& state) {
@@ -282,6 +326,15 @@ void ReadCompndRecord(std::string_view line, ReadState& state) {
   }
 }
 
+// Whether the residue an ANISOU line names is the atom's, as QZSameResidue tells.
+bool NamesResidueOf(const AnisouEntry& entry, const AtomResidueKey& atom) {
+  if (entry.modelNumber != atom.model || entry.residueNumber != atom.number || entry.insertCode != atom.insertCode)
+    return false;
+  if (entry.fragmentNumber != atom.fragment && entry.fragmentNumber > 0 && atom.fragment > 0) return false;
+  return entry.chain == atom.chain && atom.nameLength == 3 &&
+         std::equal(atom.name, atom.name + 3, entry.residueName);
+}
+
 // The last ANISOU line of each serial number applies, to the atom of that serial when it
 // lies in the residue the line names. Distinct serial numbers name distinct atoms, so
 // the order in which they apply does not matter.
@@ -294,17 +347,7 @@ void ApplyAnisou(ReadState& state) {
     const AnisouEntry& entry = entries[i];
     if (i + 1 < entries.size() && entries[i + 1].serial == entry.serial) continue;
     QZAtomBase* atom = FindSerial(state, entry.serial);
-    if (atom == nullptr) continue;
-    QZResidue residue;
-    residue.SetName(std::string(entry.residueName, 3));
-    residue.SetResidueNumber(entry.residueNumber);
-    residue.SetSerialNumber(entry.serial);
-    residue.SetAltLoc(entry.altLoc);
-    residue.SetChainID(std::string(1, entry.chain));
-    residue.SetInsertCode(entry.insertCode);
-    residue.SetModelNumber(entry.modelNumber);
-    residue.SetFragmentNumber(entry.fragmentNumber);
-    if (!QZSameResidue(QZAtomGetResidue(*atom), residue)) continue;
+    if (atom == nullptr || !NamesResidueOf(entry, state.residueKeys[atom->GetIdx()])) continue;
     const int* v = entry.values;
     QZSetANISOU(*atom, v[0], v[1], v[2], v[3], v[4], v[5]);
   }

@@ -27,7 +27,7 @@ bool qzmolstreambase::ResetBinaryIOHandler() {
 }
 
 void qzmolstreambase::UpdateBinaryIOHandler() {
-  if (!binaryHandler_ || binaryInitializers_ != QZGetNumBinaryDefaultInitializers()) ResetBinaryIOHandler();
+  if (binaryHandler_ && binaryInitializers_ != QZGetNumBinaryDefaultInitializers()) ResetBinaryIOHandler();
 }
 
 void qzmolstreambase::SetBinaryCompression(bool zstd) {

@@ -48,8 +48,8 @@ class qzmolstreambase {
   QZBinaryIOHandler& GetBinaryIOHandler();
   // Builds the handler again; true.
   bool ResetBinaryIOHandler();
-  // Builds the handler when there is none, and again when default initialisers were
-  // registered since it was built, so that it misses none of them.
+  // Builds the handler again when default initialisers were registered since it was
+  // built, so that it misses none of them; a stream without one builds it on first use.
   void UpdateBinaryIOHandler();
 
  protected:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -281,6 +282,8 @@ struct ConnectorScratch {
   std::vector<Record> sorted;
   std::vector<BondEnds> bonds;
   std::vector<std::pair<Cell, std::uint32_t>> cells;  // by record, its cell of the search
+  std::vector<std::uint64_t> cellKeys;                 // the cells and records packed for sorting
+  std::vector<std::uint64_t> cellKeysSpare;
   CellCounts allCounts;
   std::vector<Spot> spots;
   std::vector<std::uint32_t> partnerStarts;
@@ -541,11 +544,78 @@ class Connector {
     std::vector<std::pair<Cell, std::uint32_t>>& cells = scratch_->cells;
     cells.resize(records_.size());
     for (std::uint32_t i = 0; i < records_.size(); ++i) cells[i] = {CellOf(records_[i].xyz, inverse), i};
-    std::sort(cells.begin(), cells.end());
+    if (!SortPackedCells(cells)) std::sort(cells.begin(), cells.end());
     std::vector<Record>& sorted = scratch_->sorted;
     sorted.clear();
     for (const auto& c : cells) sorted.push_back(records_[c.second]);
     records_.swap(sorted);
+  }
+
+  // Sorts distinct keys below 2^bits: a few counting passes over 11-bit digits once
+  // there are many of them.
+  static void SortKeys(std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>& spare, unsigned bits) {
+    constexpr unsigned kDigitBits = 11;
+    constexpr std::size_t kFewKeys = 512;
+    if (keys.size() < kFewKeys) {
+      std::sort(keys.begin(), keys.end());
+      return;
+    }
+    spare.resize(keys.size());
+    std::array<std::uint32_t, std::size_t{1} << kDigitBits> starts;
+    constexpr std::uint64_t kMask = (std::uint64_t{1} << kDigitBits) - 1;
+    for (unsigned shift = 0; shift < bits; shift += kDigitBits) {
+      starts.fill(0);
+      for (const std::uint64_t key : keys) ++starts[(key >> shift) & kMask];
+      std::uint32_t sum = 0;
+      for (std::uint32_t& start : starts) sum += std::exchange(start, sum);
+      for (const std::uint64_t key : keys) spare[starts[(key >> shift) & kMask]++] = key;
+      keys.swap(spare);
+    }
+  }
+
+  // Sorts the cells and record indexes as pairs, by single integers of the offsets of
+  // each cell from the lowest and the index, when they fit in 64 bits (any real
+  // structure); false, leaving them as they are, when they do not.
+  bool SortPackedCells(std::vector<std::pair<Cell, std::uint32_t>>& cells) const {
+    if (cells.empty()) return true;
+    Cell lo = cells.front().first;
+    Cell hi = lo;
+    for (const auto& [c, i] : cells)
+      for (int k = 0; k < 3; ++k) {
+        lo[k] = std::min(lo[k], c[k]);
+        hi[k] = std::max(hi[k], c[k]);
+      }
+    const auto bitsFor = [](std::uint64_t largest) { return static_cast<unsigned>(std::bit_width(largest)); };
+    std::array<unsigned, 3> bits{};
+    unsigned total = bitsFor(cells.size() - 1);
+    const unsigned indexBits = total;
+    for (int k = 0; k < 3; ++k) {
+      bits[k] = bitsFor(static_cast<std::uint64_t>(static_cast<std::int64_t>(hi[k]) - lo[k]));
+      total += bits[k];
+    }
+    if (total > 64) return false;
+    std::vector<std::uint64_t>& keys = scratch_->cellKeys;
+    keys.clear();
+    for (const auto& [c, i] : cells) {
+      std::uint64_t key = 0;
+      for (int k = 0; k < 3; ++k) key = key << bits[k] | static_cast<std::uint64_t>(static_cast<std::int64_t>(c[k]) - lo[k]);
+      keys.push_back(key << indexBits | i);
+    }
+    SortKeys(keys, scratch_->cellKeysSpare, total);
+    // Each field is at most 32 bits wide.
+    const auto low = [](std::uint64_t value, unsigned n) { return value & ((std::uint64_t{1} << n) - 1); };
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      std::uint64_t key = keys[k];
+      const auto index = static_cast<std::uint32_t>(low(key, indexBits));
+      key >>= indexBits;
+      Cell cell;
+      for (int axis = 2; axis >= 0; --axis) {
+        cell[axis] = static_cast<std::int32_t>(lo[axis] + static_cast<std::int64_t>(low(key, bits[axis])));
+        key >>= bits[axis];
+      }
+      cells[k] = {cell, index};
+    }
+    return true;
   }
 
   // Files the searched records, which come in the order of their cells, by cell.

@@ -238,6 +238,38 @@ TEST(PDBReaderTests, LastAnisouLineOfASerialDecides) {
   EXPECT_EQ(u.u11, 111);
 }
 
+// An ANISOU line applies only when every residue field it shares with its atom agrees:
+// chain, number, insertion code, name (all three columns), and the model and fragment
+// it stands in.
+TEST(PDBReaderTests, AnisouAppliesWithinTheAtomsResidueOnly) {
+  const std::string own = "ANISOU    1  CA  ALA A   1      100    200    300     -1     -2     -3";
+  std::string inserted = own;
+  inserted[26] = 'B';
+  struct Case {
+    const char* what;
+    std::string text;
+    bool applied;
+  };
+  const Case cases[] = {
+      {"its own residue", Lines({AtomLine({}), own}), true},
+      {"another chain", Lines({AtomLine({}), "ANISOU    1  CA  ALA B   1      100    200    300     -1     -2     -3"}),
+       false},
+      {"another number", Lines({AtomLine({}), "ANISOU    1  CA  ALA A   2      100    200    300     -1     -2     -3"}),
+       false},
+      {"another insertion code", Lines({AtomLine({}), inserted}), false},
+      {"another model", Lines({"MODEL        1", AtomLine({}), "MODEL        2", own}), false},
+      {"after a TER", Lines({AtomLine({}), "TER", own}), false},
+      {"an atom line cut inside the residue name",
+       Lines({"ATOM      1  CA  AL", "ANISOU    1  CA  AL  A   1      100    200    300     -1     -2     -3"}), false},
+  };
+  for (const Case& c : cases) {
+    const auto mol = ReadOne(c.text, kDefault);
+    ASSERT_NE(mol, nullptr) << c.what;
+    QZAnisouRecord u;
+    EXPECT_EQ(QZGetANISOU(u, *AtomsOf(*mol)[0]), c.applied) << c.what;
+  }
+}
+
 TEST(PDBReaderTests, TabsAreExpandedInAtomLines) {
   std::string line = AtomLine({.x = 1.0, .y = 2.0, .z = 3.0});
   // "ATOM  " then a tab reaches column 9: the serial field still reads.

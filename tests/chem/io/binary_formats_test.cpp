@@ -161,8 +161,11 @@ TEST(BinaryStreamHandlerTest, BuiltOnFirstUseAndUpdatedForLaterInitializers) {
   QZRegisterBinaryDefaultInitializer(&TestInitializer);
   in.UpdateBinaryIOHandler();
   EXPECT_EQ(testInitializerRuns, 1);
+  // A stream without a handler builds none until a binary format needs it.
   qzmolostream out;
   out.UpdateBinaryIOHandler();
+  EXPECT_EQ(testInitializerRuns, 1);
+  out.GetBinaryIOHandler();
   EXPECT_EQ(testInitializerRuns, 2);
   // The thread's streams pick it up at their next conversion, once each.
   ASSERT_TRUE(QZWriteMoleculeToString(bytes, QZFormat::QZB, 0, false, *mol));

@@ -32,22 +32,27 @@ inline std::string_view NumberText(std::string_view field) {
 // The integer at the start of the field after blanks and an optional sign; 0 when there
 // is none. Values beyond the int range stop at its limit.
 inline int Int(std::string_view field) {
-  const std::string_view text = NumberText(field);
+  const char* p = field.data();
+  const char* const end = p + field.size();
+  while (p != end && (*p == ' ' || *p == '\t')) ++p;
+  if (p != end && *p == '+') ++p;
   // A field of fixed columns is short: no run of 18 characters overflows 64 bits, so the
   // digits are summed in place, as from_chars would read them.
-  if (text.size() <= 18) {
-    std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
-    const std::size_t first = i;
+  if (end - p <= 18) {
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    const char* const first = p;
     long long digits = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) digits = digits * 10 + (text[i] - '0');
-    if (i == first) return 0;
-    const long long signedDigits = first != 0 ? -digits : digits;
+    for (unsigned d; p != end && (d = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p) digits = digits * 10 + d;
+    if (p == first) return 0;
+    const long long signedDigits = negative ? -digits : digits;
     if (signedDigits > INT_MAX) return INT_MAX;
     if (signedDigits < INT_MIN) return INT_MIN;
     return static_cast<int>(signedDigits);
   }
+  const std::string_view text(p, static_cast<std::size_t>(end - p));
   long long value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  const auto [last, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error == std::errc::result_out_of_range) return text.starts_with('-') ? INT_MIN : INT_MAX;
   if (error != std::errc()) return 0;
   if (value > INT_MAX) return INT_MAX;
@@ -60,26 +65,31 @@ inline int Int(std::string_view field) {
 // of ten is exact, so one division rounds correctly. False for any other text.
 inline bool PlainDecimal(std::string_view text, double& value) {
   static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  std::size_t i = 0;
-  const bool negative = i < text.size() && text[i] == '-';
-  if (negative) ++i;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
   std::int64_t digits = 0;
-  std::size_t count = 0;
-  std::size_t fraction = 0;
-  const auto take = [&](bool inFraction) {
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-      if (++count > 15) return false;
-      digits = digits * 10 + (text[i] - '0');
-      if (inFraction) ++fraction;
+  std::ptrdiff_t count = 0;
+  std::ptrdiff_t fraction = 0;
+  // The digits from p on, at most 15 in all; false past that.
+  const auto take = [&] {
+    const char* const first = p;
+    for (unsigned d; p != end && (d = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p) {
+      if (count + (p - first) >= 15) return false;
+      digits = digits * 10 + d;
     }
+    count += p - first;
     return true;
   };
-  if (!take(false) || count == 0) return false;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    if (!take(true)) return false;
+  if (!take() || count == 0) return false;
+  if (p != end && *p == '.') {
+    ++p;
+    const std::ptrdiff_t whole = count;
+    if (!take()) return false;
+    fraction = count - whole;
   }
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) return false;
+  if (p != end && (*p == 'e' || *p == 'E')) return false;
   const double magnitude = static_cast<double>(digits) / kPowers[fraction];
   value = negative ? -magnitude : magnitude;
   return true;
