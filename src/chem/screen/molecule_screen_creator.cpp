@@ -14,6 +14,7 @@
 #include "chem/screen/screen_prepare.h"
 #include "chem/search/query_mol.h"
 #include "chem/search/query_strengthen.h"
+#include "chem/search/search_target.h"
 #include "chem/search/sub_search_screen.h"
 
 namespace QZChem {
@@ -113,12 +114,14 @@ bool QZMoleculeSubSearchScreenCreator::ScreenMolecule(QZSubSearchScreen& screen,
       QZScreenSetBitIf(screen, static_cast<std::int32_t>(bit), !neverSet[bit]);
     return screen.IsValid();
   }
+  const QZSearchTargetScope scope(mol);
   Screen(screen, QZScreenTarget(mol));
   return screen.IsValid();
 }
 
 bool QZMoleculeSubSearchScreenCreator::ScreenQuery(QZSubSearchScreen& screen, const QZQMolBase& query) const {
   screen.SetScreenType(&GetScreenType());
+  const QZSearchTargetScope scope(query);
   Screen(screen, QZScreenTarget(query));
   return screen.IsValid();
 }
