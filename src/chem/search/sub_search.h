@@ -91,10 +91,12 @@ class QZSubSearch {
 
   // Searches with a step budget, for targets on which a search may take very long. A step
   // is a free target atom (of the element the query atom's expression implies, if any)
-  // offered to a query atom, or a ring-closure bond looked up; a search stops when it
-  // would take one step more than stepBudget (0: no budget) and then says so. Recursive
-  // SMARTS inside the query search without a budget. Otherwise these search as the calls
-  // above do, warnings included.
+  // taken up as a candidate for a query atom, or a ring-closure bond looked up; a search
+  // stops when it would take one step more than stepBudget (0: no budget) and then says
+  // so. Recursive SMARTS inside the query search without a budget. Otherwise these search
+  // as the calls above do, warnings included. Under a QZSearchTargetScope a search may
+  // answer at once (the target lacks atoms the query needs) where one without would give
+  // up.
   //
   // The number of matches Match(target, unique) would give, counted without building them
   // (the match limit and its warning apply).

@@ -8,9 +8,10 @@
 // QZSearchTargetScope of the target it reads the scope's lists of atoms and neighbours
 // instead of listing them itself.
 //
-// Steps: each free target atom of the right element (when the step's expression implies
-// one) offered to a query atom's expression, and each ring closure looked up, counts one. A run with a step budget stops when it would take one step more
-// than the budget, and then reports itself exhausted.
+// Steps: each free target atom taken up as a candidate for a query atom (of the element the
+// step's atom expression implies, if any) and each ring closure looked up counts one. A run
+// with a step budget stops when it would take one step more than the budget, and then
+// reports itself exhausted.
 
 #include <cstddef>
 #include <cstdint>
@@ -55,8 +56,8 @@ class QZSearchRun {
   // The matches found (kept, or counted), duplicates left out in mode Unique.
   std::uint32_t Found() const noexcept { return found_; }
   // Searches from step start of the plan (filters: what is checked of each step's
-  // candidates before their expressions). In mode First, whether a complete mapping exists;
-  // otherwise every completion is handled and the answer is false.
+  // candidates before their expressions). In mode First, whether a complete mapping
+  // exists; otherwise every completion is handled and the answer is false.
   bool Run(const std::vector<const QZSearchStep*>& steps, const std::vector<QZStepFilter>& filters,
            std::size_t start);
 
