@@ -15,6 +15,7 @@
 #include "chem/screen/screen_prepare.h"
 #include "chem/search/query_mol.h"
 #include "chem/search/query_strengthen.h"
+#include "chem/search/search_target.h"
 #include "chem/search/sub_search_screen.h"
 
 namespace QZChem {
@@ -101,12 +102,14 @@ bool QZMoleculeSubSearchScreenCreator::ScreenMolecule(QZSubSearchScreen& screen,
     QZScreenSetAllBitsExcept(screen, neverSet);
     return screen.IsValid();
   }
+  const QZSearchTargetScope scope(mol);
   Screen(screen, QZScreenTarget(mol));
   return screen.IsValid();
 }
 
 bool QZMoleculeSubSearchScreenCreator::ScreenQuery(QZSubSearchScreen& screen, const QZQMolBase& query) const {
   screen.SetScreenType(&GetScreenType());
+  const QZSearchTargetScope scope(query);
   Screen(screen, QZScreenTarget(query));
   return screen.IsValid();
 }

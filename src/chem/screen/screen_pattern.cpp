@@ -26,17 +26,18 @@ std::unique_ptr<QZQMolBase> ParsePattern(const std::string& smarts) {
 }
 
 // Counts the general pattern against the common, then the uncommon patterns (count is
-// CountMatches or CountQueryMatches on the molecule). A count that reaches the match
-// limit cannot be trusted: a molecule then gets both bits, a query neither.
+// CountMatches or QueryCount on the molecule). A count that reaches the match limit, or
+// whose search ran out of steps, cannot be trusted: a molecule then gets both bits, a
+// query neither.
 template <class Common, class Count>
 void SetUncommonRareBits(QZSubSearchScreen& screen, const QZScreenPatternBase& general, std::int32_t uncommonBit,
                          const Common& common, std::int32_t rareBit, const QZScreenPatterns& uncommon, Count count,
                          bool moleculeSide) {
   bool limited = false;
   const auto counted = [&](const QZScreenPatternBase& pattern) {
-    const std::uint32_t n = count(pattern);
-    limited = limited || n >= QZScreenPatternBase::kMaxMatches;
-    return n;
+    const QZScreenCount n = count(pattern);
+    limited = limited || n.exhausted || n.count >= QZScreenPatternBase::kMaxMatches;
+    return n.count;
   };
   const auto untrusted = [&] {
     if (!moleculeSide) return;
@@ -68,7 +69,8 @@ void SetMoleculeUncommonRareBits(QZSubSearchScreen& screen, const QZMolBase& mol
                                  std::int32_t uncommonBit, const Common& common, std::int32_t rareBit,
                                  const QZScreenPatterns& uncommon) {
   SetUncommonRareBits(screen, general, uncommonBit, common, rareBit, uncommon,
-                      [&](const QZScreenPatternBase& pattern) { return pattern.CountMatches(mol); }, true);
+                      [&](const QZScreenPatternBase& pattern) { return QZScreenCount{pattern.CountMatches(mol), false}; },
+                      true);
 }
 
 template <class Common>
@@ -76,7 +78,7 @@ void SetQueryUncommonRareBits(QZSubSearchScreen& screen, const QZQMolBase& query
                               std::int32_t uncommonBit, const Common& common, std::int32_t rareBit,
                               const QZScreenPatterns& uncommon) {
   SetUncommonRareBits(screen, general, uncommonBit, common, rareBit, uncommon,
-                      [&](const QZScreenPatternBase& pattern) { return pattern.CountQueryMatches(query); }, false);
+                      [&](const QZScreenPatternBase& pattern) { return pattern.QueryCount(query); }, false);
 }
 
 }  // namespace
@@ -94,8 +96,8 @@ struct QZScreenPatternBase::QueryPlan {
   bool anchored = false;
 };
 
-QZScreenPatternBase::QZScreenPatternBase(std::string smarts)
-    : smarts_(std::move(smarts)), matcher_(*ParsePattern(smarts_)) {
+QZScreenPatternBase::QZScreenPatternBase(std::string smarts, std::uint64_t stepBudget)
+    : smarts_(std::move(smarts)), matcher_(*ParsePattern(smarts_)), stepBudget_(stepBudget) {
   matcher_.SetMatchLimit(kMaxMatches);
   auto plan = std::make_unique<QueryPlan>();
   QZSubQueryList alternatives;
@@ -116,31 +118,36 @@ QZScreenPatternBase::QZScreenPatternBase(std::string smarts)
 
 QZScreenPatternBase::~QZScreenPatternBase() = default;
 
-bool QZScreenPatternBase::Matches(const QZMolBase& mol) const { return matcher_.SingleMatch(mol); }
+bool QZScreenPatternBase::Matches(const QZMolBase& mol) const {
+  // A search that gives up keeps the molecule: the pattern counts as present.
+  return !matcher_.SingleMatchWithin(mol, stepBudget_).IsFalse();
+}
 
 std::uint32_t QZScreenPatternBase::CountMatches(const QZMolBase& mol) const {
-  const MatchIter matches(matcher_.Match(mol, true));
-  std::uint32_t n = 0;
-  for (; matches->IsValid(); matches->Next()) ++n;
-  return n;
+  const QZMatchCount n = matcher_.CountMatches(mol, true, stepBudget_);
+  return n.exhausted ? kMaxMatches : n.count;
 }
 
 bool QZScreenPatternBase::MatchesQuery(const QZQMolBase& query) const {
   const QZScreenGraphFlags fixes = QZScreenQueryFixes(query);
   for (const QueryPlan::Alternative& alternative : queryPlan_->alternatives) {
-    const MatchIter matches(alternative.matcher->Match(query, !queryPlan_->anchored));
+    // A match found before a search gives up is as good as any; one not found is absent.
+    bool exhausted = false;
+    const MatchIter matches(alternative.matcher->MatchWithin(query, !queryPlan_->anchored, stepBudget_, exhausted));
     for (; matches->IsValid(); matches->Next())
       if (QZScreenMatchIsFixed(alternative.needs, fixes, *matches->Target())) return true;
   }
   return false;
 }
 
-std::uint32_t QZScreenPatternBase::CountQueryMatches(const QZQMolBase& query) const {
+QZScreenCount QZScreenPatternBase::QueryCount(const QZQMolBase& query) const {
   const QZScreenGraphFlags fixes = QZScreenQueryFixes(query);
   std::uint32_t n = 0;
   std::set<unsigned> anchors;
   for (const QueryPlan::Alternative& alternative : queryPlan_->alternatives) {
-    const MatchIter matches(alternative.matcher->Match(query, !queryPlan_->anchored));
+    bool exhausted = false;
+    const MatchIter matches(alternative.matcher->MatchWithin(query, !queryPlan_->anchored, stepBudget_, exhausted));
+    if (exhausted) return {0, true};
     for (; matches->IsValid(); matches->Next()) {
       const QZMatchBase& match = *matches->Target();
       if (!QZScreenMatchIsFixed(alternative.needs, fixes, match)) continue;
@@ -152,8 +159,10 @@ std::uint32_t QZScreenPatternBase::CountQueryMatches(const QZQMolBase& query) co
       if (pairs->IsValid() && pairs->Target()->target != nullptr) anchors.insert(pairs->Target()->target->GetIdx());
     }
   }
-  return queryPlan_->anchored ? static_cast<std::uint32_t>(anchors.size()) : n;
+  return {queryPlan_->anchored ? static_cast<std::uint32_t>(anchors.size()) : n, false};
 }
+
+std::uint32_t QZScreenPatternBase::CountQueryMatches(const QZQMolBase& query) const { return QueryCount(query).count; }
 
 bool QZScreenPattern::SetScreenBits(QZSubSearchScreen& screen, const QZMolBase& mol) const {
   if (!Matches(mol)) return false;

@@ -8,6 +8,11 @@
 // the same set of atoms count once) and stop at kMaxMatches. A SMARTS that does not parse
 // is reported by the parser; the pattern is then what the parser read before the error.
 //
+// Every search of a pattern takes at most its step budget (QZSubSearch's steps;
+// kStepBudget unless given). A search that runs out cannot say whether, or how often, the
+// pattern occurs, and is read the safe way for a screen: on a molecule as present at every
+// threshold (kMaxMatches matches), on a query as absent.
+//
 // Patterns are only read once built: any number of threads may count and set bits with
 // one pattern at once (each on its own molecule and screen).
 
@@ -25,12 +30,22 @@ class QZMolBase;
 class QZQMolBase;
 class QZSubSearchScreen;
 
+// A count of matches on a query graph, and whether a search ran out of steps first (the
+// count is then 0).
+struct QZScreenCount {
+  std::uint32_t count = 0;
+  bool exhausted = false;
+};
+
 class QZScreenPatternBase {
  public:
   // The most unique matches a pattern counts.
   static constexpr std::uint32_t kMaxMatches = 16384;
+  // The most steps one search takes. The NCI first_5K molecules need at most about
+  // 25,000 with any pattern of the screens.
+  static constexpr std::uint64_t kStepBudget = 1000000;
 
-  explicit QZScreenPatternBase(std::string smarts);
+  explicit QZScreenPatternBase(std::string smarts, std::uint64_t stepBudget = kStepBudget);
   QZScreenPatternBase(const QZScreenPatternBase&) = delete;
   QZScreenPatternBase& operator=(const QZScreenPatternBase&) = delete;
   virtual ~QZScreenPatternBase();
@@ -39,9 +54,10 @@ class QZScreenPatternBase {
   virtual bool SetScreenBits(QZSubSearchScreen& screen, const QZMolBase& mol) const = 0;
 
   const std::string& GetSmarts() const noexcept { return smarts_; }
-  // Whether the pattern occurs in the molecule.
+  // Whether the pattern occurs in the molecule (true when the search runs out of steps).
   bool Matches(const QZMolBase& mol) const;
-  // The number of unique matches in the molecule.
+  // The number of unique matches in the molecule (kMaxMatches when the search runs out of
+  // steps).
   std::uint32_t CountMatches(const QZMolBase& mol) const;
   // On a query molecule taken as the target (prepared so that its atoms carry the
   // elements, aromatic flags and bond orders the query fixes): whether (how often) the
@@ -50,9 +66,12 @@ class QZScreenPatternBase {
   // fixes every element, aromaticity and order its pattern counterpart tests (see
   // internal/pattern_needs.h). A pattern that is one atom of alternative recursive SMARTS
   // is matched alternative by alternative, each under that rule; its count is the number
-  // of query atoms some alternative is anchored on.
+  // of query atoms some alternative is anchored on. A search that runs out of steps finds
+  // no more than it found before (CountQueryMatches then answers 0).
   bool MatchesQuery(const QZQMolBase& query) const;
   std::uint32_t CountQueryMatches(const QZQMolBase& query) const;
+  // CountQueryMatches, telling a search that ran out of steps from a count of 0.
+  QZScreenCount QueryCount(const QZQMolBase& query) const;
   // SetScreenBits on the query side: with MatchesQuery and CountQueryMatches.
   virtual bool SetQueryScreenBits(QZSubSearchScreen& screen, const QZQMolBase& query) const = 0;
 
@@ -61,14 +80,15 @@ class QZScreenPatternBase {
 
   std::string smarts_;
   QZSubSearch matcher_;
+  std::uint64_t stepBudget_;
   std::unique_ptr<const QueryPlan> queryPlan_;
 };
 
 // A pattern with one bit, or none (-1) for a pattern that only counts.
 class QZScreenPattern final : public QZScreenPatternBase {
  public:
-  explicit QZScreenPattern(std::string smarts, std::int32_t bit = -1)
-      : QZScreenPatternBase(std::move(smarts)), bit_(bit) {}
+  explicit QZScreenPattern(std::string smarts, std::int32_t bit = -1, std::uint64_t stepBudget = kStepBudget)
+      : QZScreenPatternBase(std::move(smarts), stepBudget), bit_(bit) {}
 
   std::int32_t GetBit() const noexcept { return bit_; }
   // Sets the bit when the pattern occurs; true then.
@@ -88,8 +108,8 @@ struct QZScreenCountBit {
 // A pattern whose bits are set by how often it occurs.
 class QZMultiScreenPattern final : public QZScreenPatternBase {
  public:
-  QZMultiScreenPattern(std::string smarts, std::vector<QZScreenCountBit> bits)
-      : QZScreenPatternBase(std::move(smarts)), bits_(std::move(bits)) {}
+  QZMultiScreenPattern(std::string smarts, std::vector<QZScreenCountBit> bits, std::uint64_t stepBudget = kStepBudget)
+      : QZScreenPatternBase(std::move(smarts), stepBudget), bits_(std::move(bits)) {}
 
   const std::vector<QZScreenCountBit>& GetBits() const noexcept { return bits_; }
   // With n matches, sets every bit whose minimum (compared unsigned) is at most n; false
@@ -116,7 +136,8 @@ void QZAppendScreenPatterns(QZScreenPatterns& patterns, const std::vector<std::s
 // patterns' matches do not make up the rest either, sets the rare bit too. Each sum stops
 // as soon as it reaches c exactly; when the common patterns overshoot c (they overlap),
 // neither bit is set. Nothing happens when the general pattern does not occur. When a
-// count reaches kMaxMatches the molecule gets both bits and a query neither.
+// count reaches kMaxMatches, or a search runs out of steps, the molecule gets both bits
+// and a query neither.
 // The general pattern may be a counted one, and the common patterns a mixed list.
 void QZScreenSetUncommonRareBits(QZSubSearchScreen& screen, const QZMolBase& mol,
                                  const QZScreenPatternBase& general, std::int32_t uncommonBit,

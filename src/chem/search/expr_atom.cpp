@@ -4,6 +4,7 @@
 
 #include "chem/model/bond.h"
 #include "chem/perceive/rings.h"
+#include "chem/search/internal/search_target.h"
 #include "system/error_handler.h"
 
 namespace QZChem {
@@ -17,7 +18,7 @@ bool QZSizeExpr::Matches(const QZAtomBase& atom) const {
     default:
       if (size_ < 3) return false;
       if (smallest_) return QZAtomSmallestRingSize(atom) == static_cast<unsigned>(size_);
-      return QZAtomIsInRingOfSize(atom, static_cast<unsigned>(size_));
+      return QZSearchAtomIsInRingOfSize(atom, static_cast<unsigned>(size_));
   }
 }
 

@@ -1,6 +1,7 @@
 #include "chem/search/internal/search_run.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "chem/model/match.h"
 #include "chem/perceive/components.h"
@@ -19,7 +20,7 @@ std::uint64_t Mix(std::uint64_t x) noexcept {
 }  // namespace
 
 QZSearchRun::QZSearchRun(const QZSubSearchImpl& matcher, const QZMolBase& target, Mode mode, Kept* kept)
-    : m_(matcher), s_(lease_.Get()), target_(target), mode_(mode), kept_(kept) {
+    : m_(matcher), s_(lease_.Get()), target_(target), bound_(QZFindSearchTarget(target)), mode_(mode), kept_(kept) {
   // Entries past the query's bounds stay null too: the maps only ever grow.
   if (s_.atomMap.size() < m_.atomIdxBound_) {
     s_.atomMap.resize(m_.atomIdxBound_, nullptr);
@@ -28,20 +29,23 @@ QZSearchRun::QZSearchRun(const QZSubSearchImpl& matcher, const QZMolBase& target
   if (s_.bondMap.size() < m_.bondIdxBound_) s_.bondMap.resize(m_.bondIdxBound_, nullptr);
   const std::size_t bound = target.GetMaxAtomIdx();
   if (s_.used.size() < bound) s_.used.resize(bound, 0);
-  if (s_.listed.size() < bound) {
-    s_.listed.resize(bound, 0);
-    s_.first.resize(bound);
-    s_.count.resize(bound);
+  if (bound_ == nullptr) {
+    if (s_.listed.size() < bound) {
+      s_.listed.resize(bound, 0);
+      s_.first.resize(bound);
+      s_.count.resize(bound);
+    }
+    if (++s_.generation == 0) {
+      std::fill(s_.listed.begin(), s_.listed.end(), 0u);
+      s_.generation = 1;
+    }
+    s_.neighbours.clear();
   }
-  if (++s_.generation == 0) {
-    std::fill(s_.listed.begin(), s_.listed.end(), 0u);
-    s_.generation = 1;
-  }
-  s_.neighbours.clear();
   s_.haveTargetAtoms = false;
   s_.haveComponents = false;
   s_.keptHashes.clear();
   s_.keptAtoms.clear();
+  s_.keptTable.clear();
 }
 
 QZSearchRun::~QZSearchRun() {
@@ -62,18 +66,26 @@ void QZSearchRun::Place(std::uint32_t queryIdx, QZAtomBase* atom) {
   touched_ = true;
 }
 
-void QZSearchRun::ListNeighbours(QZAtomBase* atom, std::uint32_t idx) {
-  if (s_.listed[idx] == s_.generation) return;
-  s_.listed[idx] = s_.generation;
-  const auto begin = static_cast<std::uint32_t>(s_.neighbours.size());
-  s_.first[idx] = begin;
-  const std::unique_ptr<QZBondIter> it(atom->GetBonds());
-  for (; it->IsValid(); it->Next()) {
-    QZBondBase* bond = it->Target();
-    QZAtomBase* nbr = bond->GetNbr(atom);
-    if (nbr != nullptr) s_.neighbours.push_back({bond, nbr, nbr->GetIdx(), nbr->GetAtomicNum()});
+void QZSearchRun::NeighbourRange(QZAtomBase* atom, std::uint32_t idx, std::uint32_t& first, std::uint32_t& count) {
+  if (bound_ != nullptr) {
+    first = bound_->first[idx];
+    count = bound_->count[idx];
+    return;
   }
-  s_.count[idx] = static_cast<std::uint32_t>(s_.neighbours.size()) - begin;
+  if (s_.listed[idx] != s_.generation) {
+    s_.listed[idx] = s_.generation;
+    const auto begin = static_cast<std::uint32_t>(s_.neighbours.size());
+    s_.first[idx] = begin;
+    const std::unique_ptr<QZBondIter> it(atom->GetBonds());
+    for (; it->IsValid(); it->Next()) {
+      QZBondBase* bond = it->Target();
+      QZAtomBase* nbr = bond->GetNbr(atom);
+      if (nbr != nullptr) s_.neighbours.push_back({bond, nbr, nbr->GetIdx(), nbr->GetAtomicNum()});
+    }
+    s_.count[idx] = static_cast<std::uint32_t>(s_.neighbours.size()) - begin;
+  }
+  first = s_.first[idx];
+  count = s_.count[idx];
 }
 
 void QZSearchRun::Restrict(std::span<const QZAtomBase* const> part) {
@@ -81,6 +93,7 @@ void QZSearchRun::Restrict(std::span<const QZAtomBase* const> part) {
   for (const QZAtomBase* atom : part)
     s_.targetAtoms.push_back({const_cast<QZAtomBase*>(atom), atom->GetIdx(), atom->GetAtomicNum()});
   s_.haveTargetAtoms = true;
+  restricted_ = true;
 }
 
 void QZSearchRun::ListTargetAtoms() {
@@ -93,8 +106,18 @@ void QZSearchRun::ListTargetAtoms() {
   s_.haveTargetAtoms = true;
 }
 
+std::span<const QZSearchRun::TargetAtom> QZSearchRun::Roots(std::uint32_t element) {
+  if (bound_ != nullptr && !restricted_) {
+    if (element != 0 && element < QZTargetClass::kElements) return bound_->AtomsOf(element);
+    return bound_->atoms;
+  }
+  if (!s_.haveTargetAtoms) ListTargetAtoms();
+  return s_.targetAtoms;
+}
+
 bool QZSearchRun::PassesPrefilter() {
   if (m_.prefilterCount_ == 0) return true;
+  if (bound_ != nullptr && !restricted_) return bound_->Holds(m_.GetElementNeeds());
   // The search needs the atoms anyway: list them while counting.
   if (!s_.haveTargetAtoms) ListTargetAtoms();
   QZSubSearchImpl::PrefilterCounter counter(m_);
@@ -105,11 +128,8 @@ bool QZSearchRun::PassesPrefilter() {
 
 bool QZSearchRun::OpenExtend(const QZSearchStep& step, Frame& frame) {
   if (step.first >= s_.atomMap.size() || s_.atomMap[step.first] == nullptr) return false;
-  const std::uint32_t from = s_.atomMapIdx[step.first];
-  ListNeighbours(s_.atomMap[step.first], from);
+  NeighbourRange(s_.atomMap[step.first], s_.atomMapIdx[step.first], frame.begin, frame.count);
   frame.cursor = 0;
-  frame.begin = s_.first[from];
-  frame.count = s_.count[from];
   return true;
 }
 
@@ -117,11 +137,13 @@ bool QZSearchRun::CloseRing(const QZSearchStep& step) {
   if (step.first >= s_.atomMap.size() || step.second >= s_.atomMap.size()) return false;
   QZAtomBase* a = s_.atomMap[step.first];
   if (a == nullptr || s_.atomMap[step.second] == nullptr) return false;
-  const std::uint32_t aIdx = s_.atomMapIdx[step.first];
+  if (!Step()) return false;
   const std::uint32_t cIdx = s_.atomMapIdx[step.second];
-  ListNeighbours(a, aIdx);
-  const QZSearchScratch::Neighbour* nb = s_.neighbours.data() + s_.first[aIdx];
-  const QZSearchScratch::Neighbour* end = nb + s_.count[aIdx];
+  std::uint32_t first = 0;
+  std::uint32_t count = 0;
+  NeighbourRange(a, s_.atomMapIdx[step.first], first, count);
+  const Neighbour* nb = Neighbours() + first;
+  const Neighbour* end = nb + count;
   for (; nb != end; ++nb) {
     if (nb->idx != cIdx) continue;
     // The first bond between the two atoms decides.
@@ -133,13 +155,16 @@ bool QZSearchRun::CloseRing(const QZSearchStep& step) {
   return false;
 }
 
-bool QZSearchRun::TryNext(const QZSearchStep& step, std::uint32_t element, Frame& frame) {
+bool QZSearchRun::TryNext(const QZSearchStep& step, const QZStepFilter& filter, Frame& frame) {
+  const std::uint32_t element = filter.element;
   if (step.kind == QZSearchStep::kExtend) {
+    const Neighbour* neighbours = Neighbours() + frame.begin;
     while (frame.cursor < frame.count) {
-      const QZSearchScratch::Neighbour nb = s_.neighbours[frame.begin + frame.cursor++];
+      const Neighbour nb = neighbours[frame.cursor++];
       if (s_.used[nb.idx] != 0 || (element != 0 && nb.element != element)) continue;
-      if (step.atomExpr->IsEquivalent(nb.atom).IsFalse()) continue;
-      if (step.bondExpr->IsEquivalent(nb.bond).IsFalse()) continue;
+      if (!Step()) return false;
+      if (!filter.atomDecided && step.atomExpr->IsEquivalent(nb.atom).IsFalse()) continue;
+      if (!filter.anyBond && step.bondExpr->IsEquivalent(nb.bond).IsFalse()) continue;
       s_.atomMap[step.second] = nb.atom;
       s_.atomMapIdx[step.second] = nb.idx;
       s_.used[nb.idx] = 1;
@@ -151,12 +176,11 @@ bool QZSearchRun::TryNext(const QZSearchStep& step, std::uint32_t element, Frame
     return false;
   }
   // A component root: every free target atom in target order.
-  if (!s_.haveTargetAtoms) ListTargetAtoms();
-  const auto size = static_cast<std::uint32_t>(s_.targetAtoms.size());
-  while (frame.cursor < size) {
-    const QZSearchScratch::TargetAtom ta = s_.targetAtoms[frame.cursor++];
+  while (frame.cursor < frame.count) {
+    const TargetAtom ta = frame.roots[frame.cursor++];
     if (s_.used[ta.idx] != 0 || (element != 0 && ta.element != element)) continue;
-    if (step.atomExpr->IsEquivalent(ta.atom).IsFalse()) continue;
+    if (!Step()) return false;
+    if (!filter.atomDecided && step.atomExpr->IsEquivalent(ta.atom).IsFalse()) continue;
     if (!m_.componentGroups_.empty() && !ComponentsAdmit(step.first, ta.idx)) continue;
     if (!m_.reactionRoles_.empty() && !RolesAdmit(step.first, *ta.atom)) continue;
     s_.atomMap[step.first] = ta.atom;
@@ -214,6 +238,8 @@ bool QZSearchRun::StereoAtomsHold() {
 }
 
 bool QZSearchRun::IsDuplicate() {
+  // From this many kept sets on, they are found through the table.
+  constexpr std::size_t kTableFrom = 32;
   const std::size_t n = m_.liveAtomIdx_.size();
   std::uint64_t hash = 0;
   for (const std::uint32_t q : m_.liveAtomIdx_) hash += Mix(s_.atomMapIdx[q]);
@@ -225,15 +251,39 @@ bool QZSearchRun::IsDuplicate() {
     std::sort(s_.sorted.begin(), s_.sorted.end());
     sorted = true;
   };
-  for (std::size_t i = 0; i < s_.keptHashes.size(); ++i) {
-    if (s_.keptHashes[i] != hash) continue;
+  const auto sameAs = [&](std::size_t i) {
+    if (s_.keptHashes[i] != hash) return false;
     sortCurrent();
-    if (std::equal(s_.sorted.begin(), s_.sorted.end(), s_.keptAtoms.begin() + static_cast<std::ptrdiff_t>(i * n)))
-      return true;
+    return std::equal(s_.sorted.begin(), s_.sorted.end(), s_.keptAtoms.begin() + static_cast<std::ptrdiff_t>(i * n));
+  };
+  std::vector<std::uint32_t>& table = s_.keptTable;
+  std::size_t slot = 0;
+  if (table.empty()) {
+    for (std::size_t i = 0; i < s_.keptHashes.size(); ++i)
+      if (sameAs(i)) return true;
+  } else {
+    // Every set of this hash lies in the run of taken slots from its home slot on.
+    const std::size_t mask = table.size() - 1;
+    for (slot = hash & mask; table[slot] != 0; slot = (slot + 1) & mask)
+      if (sameAs(table[slot] - 1)) return true;
   }
   sortCurrent();
   s_.keptHashes.push_back(hash);
   s_.keptAtoms.insert(s_.keptAtoms.end(), s_.sorted.begin(), s_.sorted.end());
+  const std::size_t kept = s_.keptHashes.size();
+  if (kept < kTableFrom) return false;
+  if (!table.empty() && 2 * kept <= table.size()) {
+    table[slot] = static_cast<std::uint32_t>(kept);
+    return false;
+  }
+  // (Re)build at a quarter full at most.
+  table.assign(std::bit_ceil(4 * kept), 0);
+  const std::size_t mask = table.size() - 1;
+  for (std::size_t i = 0; i < kept; ++i) {
+    std::size_t at = s_.keptHashes[i] & mask;
+    while (table[at] != 0) at = (at + 1) & mask;
+    table[at] = static_cast<std::uint32_t>(i + 1);
+  }
   return false;
 }
 
@@ -241,9 +291,10 @@ bool QZSearchRun::Finish() {
   for (const QZSubSearchImpl::StereoBond& sb : m_.stereoBondData_)
     if (CheckBondStereo(sb, sb.bond->GetExpr()).IsFalse()) return false;
   if (mode_ == Mode::First) return true;
-  if (kept_ == nullptr) return false;
   // Mappings of one set of target atoms: the first one found stands for them all.
   if (mode_ == Mode::Unique && IsDuplicate()) return false;
+  ++found_;
+  if (kept_ == nullptr) return true;
 
   auto atoms = std::make_unique<QZMatch::AtomPairs>();
   atoms->reserve(m_.liveAtoms_.size());
@@ -257,7 +308,7 @@ bool QZSearchRun::Finish() {
   return true;
 }
 
-bool QZSearchRun::Run(const std::vector<const QZSearchStep*>& steps, const std::vector<std::uint32_t>& elements,
+bool QZSearchRun::Run(const std::vector<const QZSearchStep*>& steps, const std::vector<QZStepFilter>& filters,
                       std::size_t start) {
   const std::size_t n = steps.size();
   const unsigned limit = m_.matchLimit_;
@@ -268,7 +319,7 @@ bool QZSearchRun::Run(const std::vector<const QZSearchStep*>& steps, const std::
     switch (act) {
       case Act::Enter: {
         // Enough matches: the whole enumeration ends.
-        if (kept_ != nullptr && limit != 0 && kept_->size() == limit) return false;
+        if (limit != 0 && found_ == limit) return false;
         if (!m_.stereoAtomData_.empty() && !StereoAtomsHold()) {
           act = Act::Back;
           break;
@@ -283,15 +334,21 @@ bool QZSearchRun::Run(const std::vector<const QZSearchStep*>& steps, const std::
           case QZSearchStep::kRingClosure:
             // No choice to come back to: advance within this frame.
             if (CloseRing(step)) ++d;
+            else if (exhausted_) return false;
             else act = Act::Back;
             break;
           case QZSearchStep::kExtend:
             act = OpenExtend(step, s_.frames[d]) ? Act::Next : Act::Back;
             break;
-          case QZSearchStep::kRoot:
-            s_.frames[d].cursor = 0;
+          case QZSearchStep::kRoot: {
+            const std::span<const TargetAtom> roots = Roots(filters[d].element);
+            Frame& frame = s_.frames[d];
+            frame.roots = roots.data();
+            frame.count = static_cast<std::uint32_t>(roots.size());
+            frame.cursor = 0;
             act = Act::Next;
             break;
+          }
           default:  // a bond with no placed end never matches
             act = Act::Back;
             break;
@@ -299,9 +356,11 @@ bool QZSearchRun::Run(const std::vector<const QZSearchStep*>& steps, const std::
         break;
       }
       case Act::Next:
-        if (TryNext(*steps[d], elements[d], s_.frames[d])) {
+        if (TryNext(*steps[d], filters[d], s_.frames[d])) {
           ++d;
           act = Act::Enter;
+        } else if (exhausted_) {
+          return false;
         } else {
           act = Act::Back;
         }

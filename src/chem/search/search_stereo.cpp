@@ -66,10 +66,11 @@ const QZTriState& QZSearchRun::AtomStereoLeaf(const QZSubSearchImpl::StereoAtom&
   if (list.size() == 2 && !unplaced) {
     // A query centre with two neighbours and a hydrogen: the target's explicit
     // hydrogen stands between them.
-    const std::uint32_t idx = s_.atomMapIdx[atom.idx];
-    ListNeighbours(target, idx);
-    for (std::uint32_t i = 0; i < s_.count[idx]; ++i) {
-      QZAtomBase* nbr = s_.neighbours[s_.first[idx] + i].atom;
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+    NeighbourRange(target, s_.atomMapIdx[atom.idx], first, count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      QZAtomBase* nbr = Neighbours()[first + i].atom;
       if (nbr->GetAtomicNum() == 1 && nbr != list[0] && nbr != list[1]) {
         list.insert(list.begin() + 1, nbr);
         break;
@@ -144,8 +145,9 @@ unsigned QZSearchRun::RingRelation(QZBondBase& bond, const QZAtomBase* p, const 
   // lowers the bound for the later ones, so the shortest (the first of its length) wins.
   struct Level {
     QZAtomBase* atom;
-    std::uint32_t idx;
     std::uint32_t cursor;
+    std::uint32_t first;  // the atom's neighbours
+    std::uint32_t count;
   };
   Level stack[kMaxRingPath];
   std::size_t depth = 0;
@@ -157,15 +159,21 @@ unsigned QZSearchRun::RingRelation(QZBondBase& bond, const QZAtomBase* p, const 
       if (stack[i].atom == atom) return true;
     return false;
   };
-  stack[depth++] = {from, from->GetIdx(), 0};
-  ListNeighbours(from, stack[0].idx);
+  const auto push = [&](QZAtomBase* atom, std::uint32_t idx) {
+    Level& level = stack[depth++];
+    level.atom = atom;
+    level.cursor = 0;
+    NeighbourRange(atom, idx, level.first, level.count);
+  };
+  push(from, from->GetIdx());
   while (depth != 0) {
     Level& top = stack[depth - 1];
-    if (top.cursor >= s_.count[top.idx]) {
+    if (top.cursor >= top.count) {
       --depth;
       continue;
     }
-    const QZSearchScratch::Neighbour nb = s_.neighbours[s_.first[top.idx] + top.cursor++];
+    // Listing a neighbour's neighbours may move the list: read it afresh each time.
+    const QZSearchScratch::Neighbour nb = Neighbours()[top.first + top.cursor++];
     if (nb.bond == &bond || !nb.bond->IsInRing() || onStack(nb.atom)) continue;
     if (nb.atom == to) {
       if (depth + 1 <= bound) {
@@ -177,8 +185,7 @@ unsigned QZSearchRun::RingRelation(QZBondBase& bond, const QZAtomBase* p, const 
       continue;
     }
     if (depth + 2 > bound) continue;  // no room for this atom and the end atom
-    stack[depth++] = {nb.atom, nb.idx, 0};
-    ListNeighbours(nb.atom, nb.idx);
+    push(nb.atom, nb.idx);
   }
   if (best.empty()) return 0;
   const bool pOn = std::find(best.begin(), best.end(), p) != best.end();

@@ -44,4 +44,17 @@ bool QZSubSearch::SingleMatch(const QZMolBase& target, std::span<const QZAtomBas
 
 bool QZSubSearch::AtomMatch(const QZAtomBase& atom) const { return impl_->AtomMatch(atom); }
 
+QZMatchCount QZSubSearch::CountMatches(const QZMolBase& target, bool unique, std::uint64_t stepBudget) const {
+  return impl_->CountMatches(target, unique, stepBudget);
+}
+
+const QZTriState& QZSubSearch::SingleMatchWithin(const QZMolBase& target, std::uint64_t stepBudget) const {
+  return impl_->SingleMatchWithin(target, stepBudget);
+}
+
+QZSystem::QZIterBase<QZMatchBase>* QZSubSearch::MatchWithin(const QZMolBase& target, bool unique,
+                                                            std::uint64_t stepBudget, bool& exhausted) const {
+  return impl_->MatchWithin(target, unique, stepBudget, exhausted);
+}
+
 }  // namespace QZChem

@@ -16,10 +16,12 @@
 // (InitSmarts, SetMatchLimit) must not overlap any other call on it. What Match returns
 // comes from the calling thread's object pools: release it on that thread.
 
+#include <cstdint>
 #include <memory>
 #include <span>
 
 #include "chem/model/match.h"
+#include "chem/search/tri_state.h"
 #include "system/iterator.h"
 
 namespace QZChem {
@@ -29,6 +31,12 @@ class QZMolBase;
 class QZQMolBase;
 class QZSubSearchImpl;
 struct QZSubSearchAccess;
+
+// What QZSubSearch::CountMatches answers.
+struct QZMatchCount {
+  unsigned count = 0;      // the matches found, at most the match limit
+  bool exhausted = false;  // the step budget ran out first: count is then only a lower bound
+};
 
 class QZSubSearch {
  public:
@@ -80,6 +88,24 @@ class QZSubSearch {
   bool SingleMatch(const QZMolBase& target, std::span<const QZAtomBase* const> part) const;
   // Whether the query matches with its first atom placed on the atom.
   bool AtomMatch(const QZAtomBase& atom) const;
+
+  // Searches with a step budget, for targets on which a search may take very long. A step
+  // is a free target atom (of the element the query atom's expression implies, if any)
+  // taken up as a candidate for a query atom, or a ring-closure bond looked up; a search
+  // stops when it would take one step more than stepBudget (0: no budget) and then says
+  // so. Recursive SMARTS inside the query search without a budget. Otherwise these search
+  // as the calls above do, warnings included. Under a QZSearchTargetScope a search may
+  // answer at once (the target lacks atoms the query needs) where one without would give
+  // up.
+  //
+  // The number of matches Match(target, unique) would give, counted without building them
+  // (the match limit and its warning apply).
+  QZMatchCount CountMatches(const QZMolBase& target, bool unique, std::uint64_t stepBudget = 0) const;
+  // SingleMatch: True, False, or Maybe when the budget ran out before a match was found.
+  const QZTriState& SingleMatchWithin(const QZMolBase& target, std::uint64_t stepBudget) const;
+  // Match; exhausted tells whether the budget ran out (the matches are those found before).
+  QZSystem::QZIterBase<QZMatchBase>* MatchWithin(const QZMolBase& target, bool unique, std::uint64_t stepBudget,
+                                                 bool& exhausted) const;
 
 
  private:

@@ -4,6 +4,10 @@
 #include <vector>
 
 #include "chem/search/expr_analysis.h"
+#include "chem/search/expr_atom.h"
+#include "chem/search/expr_fused.h"
+#include "chem/search/expr_logic.h"
+#include "chem/search/expr_shared.h"
 #include "chem/search/expr_walk.h"
 #include "chem/search/internal/query_index.h"
 #include "chem/search/internal/search_order.h"
@@ -12,6 +16,106 @@
 #include "system/tags.h"
 
 namespace QZChem {
+
+namespace {
+
+// What every atom an atom expression accepts is sure to be: an element (0 when open),
+// aromatic, in a ring. Only And, Or and the leaves that test these are looked into: an
+// And accepts an atom only when both sides do, an Or when one side does; anything else
+// (a negation, a recursive SMARTS) is taken to require nothing.
+struct AtomRequirement {
+  std::uint32_t element = 0;
+  bool aromatic = false;
+  bool ring = false;
+};
+
+AtomRequirement RequirementOf(const QZExprBase* expr) {
+  struct Frame {
+    const QZExprBase* node;
+    int combine;  // 0 a leaf or finished node, And or Or while its children are pending
+    AtomRequirement left;
+    int pending;
+  };
+  // Post-order over And and Or with an explicit stack.
+  std::vector<Frame> stack{{expr, 0, {}, 0}};
+  std::vector<AtomRequirement> values;
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    const QZExprBase* node = top.node;
+    const int kind = node != nullptr ? node->GetKind() : 0;
+    if (top.pending == 0 && (kind == QZExprKind::And || kind == QZExprKind::Or)) {
+      top.pending = 1;
+      const auto* left = kind == QZExprKind::And ? static_cast<const QZAndExpr*>(node)->GetLeft()
+                                                 : static_cast<const QZOrExpr*>(node)->GetLeft();
+      const auto* right = kind == QZExprKind::And ? static_cast<const QZAndExpr*>(node)->GetRight()
+                                                  : static_cast<const QZOrExpr*>(node)->GetRight();
+      stack.push_back({right, 0, {}, 0});
+      stack.push_back({left, 0, {}, 0});
+      continue;
+    }
+    AtomRequirement r;
+    if (top.pending == 1) {
+      const AtomRequirement right = values.back();
+      values.pop_back();
+      const AtomRequirement left = values.back();
+      values.pop_back();
+      if (kind == QZExprKind::And) {
+        r.element = left.element != 0 ? left.element : right.element;
+        r.aromatic = left.aromatic || right.aromatic;
+        r.ring = left.ring || right.ring;
+      } else {
+        r.element = left.element == right.element ? left.element : 0;
+        r.aromatic = left.aromatic && right.aromatic;
+        r.ring = left.ring && right.ring;
+      }
+    } else if (node != nullptr) {
+      const auto element = [](std::int32_t z) { return z > 0 ? static_cast<std::uint32_t>(z) : 0u; };
+      switch (kind) {
+        case QZExprKind::Element: r.element = element(static_cast<const QZElementExpr*>(node)->GetAtomicNum()); break;
+        case QZExprKind::AromElem: {
+          const auto* leaf = static_cast<const QZAromElemExpr*>(node);
+          r.element = element(leaf->GetAtomicNum());
+          r.aromatic = leaf->IsAromatic();
+          break;
+        }
+        case QZExprKind::Aromatic: r.aromatic = static_cast<const QZAromaticExpr*>(node)->IsAromatic(); break;
+        case QZExprKind::Ring: r.ring = static_cast<const QZRingExpr*>(node)->IsInRing(); break;
+        case QZExprKind::RingElem: {
+          const auto* leaf = static_cast<const QZRingElemExpr*>(node);
+          r.element = element(leaf->GetAtomicNum());
+          r.ring = leaf->IsInRing();
+          break;
+        }
+        case QZExprKind::AromRingElem: {
+          const auto* leaf = static_cast<const QZAromRingElemExpr*>(node);
+          r.element = element(leaf->GetAtomicNum());
+          r.aromatic = leaf->IsAromatic();
+          r.ring = leaf->IsInRing();
+          break;
+        }
+        case QZExprKind::ElemMinHCount:
+          r.element = element(static_cast<const QZElemMinHCountExpr*>(node)->GetAtomicNum());
+          break;
+        case QZExprKind::ElemCharge: r.element = element(static_cast<const QZElemChargeExpr*>(node)->GetAtomicNum()); break;
+        case QZExprKind::ElemMinDegree:
+          r.element = element(static_cast<const QZElemMinDegreeExpr*>(node)->GetAtomicNum());
+          break;
+        case QZExprKind::AromElemMinDegree: {
+          const auto* leaf = static_cast<const QZAromElemMinDegreeExpr*>(node);
+          r.element = element(leaf->GetAtomicNum());
+          r.aromatic = leaf->IsAromatic();
+          break;
+        }
+        default: break;
+      }
+    }
+    stack.pop_back();
+    values.push_back(r);
+  }
+  return values.back();
+}
+
+}  // namespace
 
 bool QZCheckQueryExpressions(const QZQMolBase& query, const char* caller) {
   if (!query.HasAtoms()) return false;
@@ -140,19 +244,48 @@ void QZSubSearchImpl::BuildSearchData() {
   bondIdxBound_ = static_cast<std::uint32_t>(index.bondByIdx.size());
 
   const auto flatten = [](const QZSearchStep* step, std::vector<const QZSearchStep*>& steps,
-                          std::vector<std::uint32_t>& elements) {
+                          std::vector<QZStepFilter>& filters) {
     steps.clear();
-    elements.clear();
+    filters.clear();
     for (; step != nullptr; step = step->next) {
       steps.push_back(step);
-      int element = 0;
+      QZStepFilter filter;
       const bool places = step->kind == QZSearchStep::kRoot || step->kind == QZSearchStep::kExtend;
-      if (!places || !QZExprImpliedElement(step->atomExpr, element).IsTrue() || element <= 0) element = 0;
-      elements.push_back(static_cast<std::uint32_t>(element));
+      int element = 0;
+      if (places && QZExprImpliedElement(step->atomExpr, element).IsTrue() && element > 0)
+        filter.element = static_cast<std::uint32_t>(element);
+      if (places && step->atomExpr != nullptr) {
+        const int kind = step->atomExpr->GetKind();
+        filter.atomDecided =
+            kind == QZExprKind::Const ||
+            (kind == QZExprKind::Element && filter.element != 0 &&
+             static_cast<const QZElementExpr*>(step->atomExpr)->GetAtomicNum() == element);
+      }
+      filter.anyBond = step->bondExpr != nullptr && step->bondExpr->GetKind() == QZExprKind::Const;
+      filters.push_back(filter);
     }
   };
-  flatten(wholePlan_, wholeSteps_, wholeElements_);
-  flatten(rootedPlan_, rootedSteps_, rootedElements_);
+  flatten(wholePlan_, wholeSteps_, wholeFilters_);
+  flatten(rootedPlan_, rootedSteps_, rootedFilters_);
+
+  elementNeeds_.clear();
+  if (prefilterCount_ > 0)
+    for (std::size_t z = 0; z < elementTable_.size() && z < QZTargetClass::kElements; ++z)
+      if (elementTable_[z] > 0) elementNeeds_.push_back({static_cast<std::uint16_t>(z), elementTable_[z]});
+  std::array<std::uint32_t, QZTargetClass::kCount> needed{};
+  for (const QZAtomBase* atom : liveAtoms_) {
+    const AtomRequirement r = RequirementOf(static_cast<const QZQAtomBase*>(atom)->GetExpr());
+    ++needed[QZTargetClass::kAtoms];
+    if (r.ring) ++needed[QZTargetClass::kRing];
+    if (r.aromatic) ++needed[QZTargetClass::kAromatic];
+    if (r.element == 0 || r.element >= QZTargetClass::kElements) continue;
+    ++needed[r.element];
+    if (r.aromatic) ++needed[QZTargetClass::kAromaticElements + r.element];
+  }
+  classNeeds_.clear();
+  for (std::size_t c = 0; c < needed.size(); ++c)
+    if (needed[c] > 0 && needed[c] <= UINT16_MAX)
+      classNeeds_.push_back({static_cast<std::uint16_t>(c), static_cast<std::uint16_t>(needed[c])});
 
   stereoAtomData_.clear();
   for (const QZQAtomBase* atom : stereoAtoms_) {

@@ -43,48 +43,83 @@ bool StartSearch(const QZSubSearchImpl& matcher, const QZMolBase& target,
 
 }  // namespace
 
-QZSystem::QZIterBase<QZMatchBase>* QZSubSearchImpl::MatchIn(const QZMolBase& target,
-                                                           const std::span<const QZAtomBase* const>* part,
-                                                           bool unique) const {
-  if (!IsPrepared() || (part != nullptr ? part->empty() : !target.HasAtoms()))
-    return new QZSystem::QZEmptyIter<QZMatchBase>;
-  QZSearchRun::Kept kept;
+unsigned QZSubSearchImpl::MatchIn(const QZMolBase& target, const std::span<const QZAtomBase* const>* part, bool unique,
+                                  std::uint64_t stepBudget, QZSearchRun::Kept* kept, bool* exhausted) const {
+  if (exhausted != nullptr) *exhausted = false;
+  if (!IsPrepared() || (part != nullptr ? part->empty() : !target.HasAtoms())) return 0;
+  unsigned found = 0;
   {
-    QZSearchRun run(*this, target, unique ? QZSearchRun::Mode::Unique : QZSearchRun::Mode::All, &kept);
+    QZSearchRun run(*this, target, unique ? QZSearchRun::Mode::Unique : QZSearchRun::Mode::All, kept);
     if (part != nullptr) run.Restrict(*part);
-    if (!run.PassesPrefilter() || !StartSearch(*this, target, part, "QZSubSearch::Match()"))
-      return new QZSystem::QZEmptyIter<QZMatchBase>;
-    run.Run(wholeSteps_, wholeElements_, 0);
+    if (!run.PassesPrefilter() || !StartSearch(*this, target, part, "QZSubSearch::Match()") ||
+        !run.HoldsNeededClasses())
+      return 0;
+    if (stepBudget != 0) run.SetStepBudget(stepBudget);
+    run.Run(wholeSteps_, wholeFilters_, 0);
+    found = run.Found();
+    if (exhausted != nullptr) *exhausted = run.Exhausted();
   }
-  if (matchLimit_ == 1024 && kept.size() == 1024)
+  if (matchLimit_ == 1024 && found == 1024)
     QZSystem::QZGlobalErrorHandler.Warning("default number of matches limit reached in substructure search");
+  return found;
+}
+
+QZSystem::QZIterBase<QZMatchBase>* QZSubSearchImpl::MatchIterIn(const QZMolBase& target,
+                                                               const std::span<const QZAtomBase* const>* part,
+                                                               bool unique, std::uint64_t stepBudget,
+                                                               bool* exhausted) const {
+  QZSearchRun::Kept kept;
+  MatchIn(target, part, unique, stepBudget, &kept, exhausted);
   // Most searches find nothing: an empty iterator from the pool then costs no allocation.
   if (kept.empty()) return new QZSystem::QZEmptyIter<QZMatchBase>;
   return new QZSystem::QZVectorOwnedPtrIter<QZMatchBase>(std::move(kept));
 }
 
-bool QZSubSearchImpl::SingleMatchIn(const QZMolBase& target, const std::span<const QZAtomBase* const>* part) const {
-  if (!IsPrepared() || (part != nullptr ? part->empty() : !target.HasAtoms())) return false;
+const QZTriState& QZSubSearchImpl::SingleMatchIn(const QZMolBase& target,
+                                                 const std::span<const QZAtomBase* const>* part,
+                                                 std::uint64_t stepBudget) const {
+  if (!IsPrepared() || (part != nullptr ? part->empty() : !target.HasAtoms())) return QZTriState::False;
   QZSearchRun run(*this, target, QZSearchRun::Mode::First, nullptr);
   if (part != nullptr) run.Restrict(*part);
-  if (!run.PassesPrefilter() || !StartSearch(*this, target, part, "QZSubSearch::SingleMatch()")) return false;
-  return run.Run(wholeSteps_, wholeElements_, 0);
+  if (!run.PassesPrefilter() || !StartSearch(*this, target, part, "QZSubSearch::SingleMatch()") ||
+      !run.HoldsNeededClasses())
+    return QZTriState::False;
+  if (stepBudget != 0) run.SetStepBudget(stepBudget);
+  if (run.Run(wholeSteps_, wholeFilters_, 0)) return QZTriState::True;
+  return run.Exhausted() ? QZTriState::Maybe : QZTriState::False;
 }
 
 QZSystem::QZIterBase<QZMatchBase>* QZSubSearchImpl::Match(const QZMolBase& target, bool unique) const {
-  return MatchIn(target, nullptr, unique);
+  return MatchIterIn(target, nullptr, unique, 0, nullptr);
 }
 
-bool QZSubSearchImpl::SingleMatch(const QZMolBase& target) const { return SingleMatchIn(target, nullptr); }
+bool QZSubSearchImpl::SingleMatch(const QZMolBase& target) const {
+  return SingleMatchIn(target, nullptr, 0).IsTrue();
+}
 
 QZSystem::QZIterBase<QZMatchBase>* QZSubSearchImpl::Match(const QZMolBase& target,
                                                          std::span<const QZAtomBase* const> part,
                                                          bool unique) const {
-  return MatchIn(target, &part, unique);
+  return MatchIterIn(target, &part, unique, 0, nullptr);
 }
 
 bool QZSubSearchImpl::SingleMatch(const QZMolBase& target, std::span<const QZAtomBase* const> part) const {
-  return SingleMatchIn(target, &part);
+  return SingleMatchIn(target, &part, 0).IsTrue();
+}
+
+QZMatchCount QZSubSearchImpl::CountMatches(const QZMolBase& target, bool unique, std::uint64_t stepBudget) const {
+  QZMatchCount result;
+  result.count = MatchIn(target, nullptr, unique, stepBudget, nullptr, &result.exhausted);
+  return result;
+}
+
+const QZTriState& QZSubSearchImpl::SingleMatchWithin(const QZMolBase& target, std::uint64_t stepBudget) const {
+  return SingleMatchIn(target, nullptr, stepBudget);
+}
+
+QZSystem::QZIterBase<QZMatchBase>* QZSubSearchImpl::MatchWithin(const QZMolBase& target, bool unique,
+                                                               std::uint64_t stepBudget, bool& exhausted) const {
+  return MatchIterIn(target, nullptr, unique, stepBudget, &exhausted);
 }
 
 bool QZSubSearchImpl::AtomMatch(const QZAtomBase& atom) const {
@@ -97,7 +132,8 @@ bool QZSubSearchImpl::AtomMatch(const QZAtomBase& atom) const {
   QZSearchRun run(*this, *target, QZSearchRun::Mode::First, nullptr);
   run.Place(root.first, const_cast<QZAtomBase*>(&atom));
   WarnUnpreparedTarget(*target, "QZSubSearch::AtomMatch()");
-  return run.Run(rootedSteps_, rootedElements_, 1);
+  if (!run.HoldsNeededClasses()) return false;
+  return run.Run(rootedSteps_, rootedFilters_, 1);
 }
 
 }  // namespace QZChem

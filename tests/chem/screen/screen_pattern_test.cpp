@@ -101,6 +101,49 @@ TEST(ScreenPattern, CountsStopAtTheLimit) {
   EXPECT_EQ(pattern.CountMatches(*Smiles(std::string(300, 'C'))), QZScreenPatternBase::kMaxMatches);
 }
 
+// A search that runs out of steps is read the safe way: on a molecule the pattern occurs
+// at every threshold, on a query not at all (and a split it feeds gives the molecule both
+// bits, the query neither).
+TEST(ScreenPattern, SearchesThatRunOutOfStepsKeepTheMolecule) {
+  // With the real budget: a five-dimensional hypercube has no odd cycle, and proving that
+  // it lacks this six- and seven-ring pair would take a search through all of its paths.
+  EXPECT_TRUE(QZScreenPattern("*1~*~*~*~*2~*~1~*~*~*~*~*~2").Matches(*Testing::Hypercube(5)));
+
+  // Five steps are too few for a five-ring in cyclohexane, or for benzene's six-ring.
+  constexpr std::uint64_t kFew = 5;
+  const QZScreenPattern five("*1~*~*~*~*~1", 3, kFew);
+  const QZMultiScreenPattern six("*1~*~*~*~*~*~1", {{1, 1}, {2, 2}}, kFew);
+  const auto cyclohexane = Smiles("C1CCCCC1");
+  EXPECT_TRUE(five.Matches(*cyclohexane));
+  EXPECT_EQ(six.CountMatches(*cyclohexane), QZScreenPatternBase::kMaxMatches);
+  QZSubSearchScreen screen;
+  EXPECT_TRUE(five.SetScreenBits(screen, *cyclohexane));
+  EXPECT_TRUE(six.SetScreenBits(screen, *cyclohexane));
+  EXPECT_EQ(SetBits(screen), (std::vector<std::uint32_t>{1, 2, 3}));
+
+  const auto query = Testing::Query("C1CCCCC1");
+  QZAssignRingFlags(*query);
+  EXPECT_FALSE(six.MatchesQuery(*query));
+  const QZScreenCount counted = six.QueryCount(*query);
+  EXPECT_TRUE(counted.exhausted);
+  EXPECT_EQ(six.CountQueryMatches(*query), 0u);
+  QZSubSearchScreen fromQuery;
+  EXPECT_FALSE(six.SetQueryScreenBits(fromQuery, *query));
+  EXPECT_EQ(fromQuery.CountBits(), 0u);
+  // With steps enough the same patterns answer for themselves.
+  EXPECT_EQ(QZMultiScreenPattern("*1~*~*~*~*~*~1", {{1, 1}}).CountQueryMatches(*query), 1u);
+
+  // The split: the general pattern's count cannot be trusted.
+  QZScreenPatterns common, uncommon;
+  QZAppendScreenPatterns(common, {"*1~*~*~*~*~*~1"});
+  QZSubSearchScreen split;
+  QZScreenSetUncommonRareBits(split, *cyclohexane, six, 10, common, 20, uncommon);
+  EXPECT_EQ(SetBits(split), (std::vector<std::uint32_t>{10, 20}));
+  QZSubSearchScreen querySplit;
+  QZScreenSetQueryUncommonRareBits(querySplit, *query, six, 10, common, 20, uncommon);
+  EXPECT_EQ(querySplit.CountBits(), 0u);
+}
+
 // A SMARTS that does not parse is reported, and the pattern is what the parser left: the
 // atoms read before the error.
 TEST(ScreenPattern, UnparsableSmartsKeepsWhatWasRead) {

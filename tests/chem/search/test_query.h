@@ -340,6 +340,20 @@ inline std::unique_ptr<QZGraphMolecule> Target(std::string_view text) {
   return mol;
 }
 
+// A hypercube of carbons with ring flags: 2^dimension atoms, each bonded to those whose
+// index differs in one bit. Every cycle has an even number of atoms, and there are many:
+// proving an odd ring absent takes a search through all of them.
+inline std::unique_ptr<QZGraphMolecule> Hypercube(unsigned dimension) {
+  auto mol = std::make_unique<QZGraphMolecule>();
+  std::vector<QZAtomBase*> atoms;
+  for (unsigned i = 0; i < (1u << dimension); ++i) atoms.push_back(mol->NewAtom(6u));
+  for (unsigned i = 0; i < atoms.size(); ++i)
+    for (unsigned b = 0; b < dimension; ++b)
+      if ((i ^ (1u << b)) > i) mol->NewBond(atoms[i], atoms[i ^ (1u << b)], 1);
+  QZAssignRingFlags(*mol);
+  return mol;
+}
+
 // The number of matches of the iterator (which it deletes).
 inline unsigned CountMatches(QZSystem::QZIterBase<QZMatchBase>* matches) {
   const std::unique_ptr<QZSystem::QZIterBase<QZMatchBase>> owned(matches);

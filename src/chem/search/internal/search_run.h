@@ -4,7 +4,14 @@
 // stack of choice points (one per step), so a large query never deepens the call stack.
 //
 // The run borrows a scratch of the calling thread, so it only reads the matcher; it
-// leaves every map entry null and every used mark 0 when it ends, however it ends.
+// leaves every map entry null and every used mark 0 when it ends, however it ends. Under a
+// QZSearchTargetScope of the target it reads the scope's lists of atoms and neighbours
+// instead of listing them itself.
+//
+// Steps: each free target atom taken up as a candidate for a query atom (of the element the
+// step's atom expression implies, if any) and each ring closure looked up counts one. A run
+// with a step budget stops when it would take one step more than the budget, and then
+// reports itself exhausted.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +20,7 @@
 #include <vector>
 
 #include "chem/search/internal/search_scratch.h"
+#include "chem/search/internal/search_target.h"
 #include "chem/search/internal/sub_search_impl.h"
 
 namespace QZChem {
@@ -22,7 +30,8 @@ class QZSearchRun {
   enum class Mode { All, Unique, First };
   using Kept = std::vector<std::unique_ptr<QZMatchBase>>;
 
-  // kept: where Match collects its matches (null for SingleMatch and AtomMatch).
+  // kept: where Match collects its matches; null for SingleMatch and AtomMatch (mode
+  // First), and for a count (modes All and Unique: the matches are counted, not kept).
   QZSearchRun(const QZSubSearchImpl& matcher, const QZMolBase& target, Mode mode, Kept* kept);
   QZSearchRun(const QZSearchRun&) = delete;
   QZSearchRun& operator=(const QZSearchRun&) = delete;
@@ -37,10 +46,19 @@ class QZSearchRun {
   // Whether the target holds the elements the query requires; lists its atoms on the
   // way when there is something to count.
   bool PassesPrefilter();
-  // Searches from step start of the plan (elements: the element each step's atom
-  // expression implies, or 0). In mode First, whether a complete mapping exists;
-  // otherwise every completion is handled and the answer is false.
-  bool Run(const std::vector<const QZSearchStep*>& steps, const std::vector<std::uint32_t>& elements,
+  // Whether the target, under a scope, holds the atom classes the query's atoms require
+  // (true without a scope: nothing is counted then).
+  bool HoldsNeededClasses() const noexcept { return bound_ == nullptr || bound_->Holds(m_.GetClassNeeds()); }
+  // At most this many steps; a run without a budget never stops early.
+  void SetStepBudget(std::uint64_t steps) noexcept { budget_ = steps; }
+  // Whether the run stopped because its budget ran out.
+  bool Exhausted() const noexcept { return exhausted_; }
+  // The matches found (kept, or counted), duplicates left out in mode Unique.
+  std::uint32_t Found() const noexcept { return found_; }
+  // Searches from step start of the plan (filters: what is checked of each step's
+  // candidates before their expressions). In mode First, whether a complete mapping
+  // exists; otherwise every completion is handled and the answer is false.
+  bool Run(const std::vector<const QZSearchStep*>& steps, const std::vector<QZStepFilter>& filters,
            std::size_t start);
 
   // The stereo checks: the expression re-evaluated three-valued with its stereo leaves
@@ -51,13 +69,28 @@ class QZSearchRun {
  private:
   using Frame = QZSearchScratch::Frame;
 
-  // Lists the target atom's live bonds and neighbours once per call.
-  void ListNeighbours(QZAtomBase* atom, std::uint32_t idx);
+  using TargetAtom = QZSearchScratch::TargetAtom;
+  using Neighbour = QZSearchScratch::Neighbour;
+
+  // The neighbours of a placed target atom: entries [first, first + count) of Neighbours().
+  // Without a scope they are listed once per call, on the first visit.
+  void NeighbourRange(QZAtomBase* atom, std::uint32_t idx, std::uint32_t& first, std::uint32_t& count);
+  const Neighbour* Neighbours() const noexcept {
+    return bound_ != nullptr ? bound_->neighbours.data() : s_.neighbours.data();
+  }
+  // The candidates of a root step of the element (0 for any), in target order.
+  std::span<const TargetAtom> Roots(std::uint32_t element);
   void ListTargetAtoms();
+  // Counts a step; false (and the run exhausted) when the budget has run out.
+  bool Step() noexcept {
+    if (++steps_ <= budget_) return true;
+    exhausted_ = true;
+    return false;
+  }
 
   bool OpenExtend(const QZSearchStep& step, Frame& frame);
   bool CloseRing(const QZSearchStep& step);
-  bool TryNext(const QZSearchStep& step, std::uint32_t element, Frame& frame);
+  bool TryNext(const QZSearchStep& step, const QZStepFilter& filter, Frame& frame);
   void Unplace(const QZSearchStep& step, const Frame& frame);
   bool ComponentsAdmit(std::uint32_t queryIdx, std::uint32_t targetIdx);
   bool RolesAdmit(std::uint32_t queryIdx, const QZAtomBase& atom) const;
@@ -75,9 +108,15 @@ class QZSearchRun {
   const QZSubSearchImpl& m_;
   QZSearchScratch& s_;
   const QZMolBase& target_;
+  const QZSearchTargetData* bound_;  // the scope's lists of the target, or null
   Mode mode_;
   Kept* kept_;
-  bool touched_ = false;  // some map entry or used mark was set
+  bool restricted_ = false;  // Restrict gave the root candidates
+  bool touched_ = false;     // some map entry or used mark was set
+  bool exhausted_ = false;
+  std::uint32_t found_ = 0;
+  std::uint64_t steps_ = 0;
+  std::uint64_t budget_ = UINT64_MAX;
 };
 
 }  // namespace QZChem

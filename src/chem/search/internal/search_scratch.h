@@ -33,9 +33,10 @@ struct QZSearchScratch {
   // The choice point of one plan step.
   struct Frame {
     std::uint32_t cursor;     // next candidate to try
-    std::uint32_t begin;      // kExtend: the candidates' first entry in neighbours
+    std::uint32_t begin;      // kExtend: the candidates' first entry in the neighbours
     std::uint32_t count;      // number of candidates
     std::uint32_t placedIdx;  // target atom index placed by this step
+    const TargetAtom* roots;  // kRoot: the candidates
   };
 
   std::vector<QZAtomBase*> atomMap;        // by query atom index
@@ -58,9 +59,11 @@ struct QZSearchScratch {
 
   std::vector<Frame> frames;               // by step number
 
-  // Unique mode: per kept match a hash of its target atom set and its sorted indices.
+  // Unique mode: per kept match a hash of its target atom set and its sorted indices, and
+  // once there are many, an open-addressing table of them by hash (entry + 1, 0 free).
   std::vector<std::uint64_t> keptHashes;
   std::vector<std::uint32_t> keptAtoms;
+  std::vector<std::uint32_t> keptTable;
   std::vector<std::uint32_t> sorted;
 
   std::vector<QZAtomBase*> stereoList;     // neighbour lists of the stereo checks

@@ -39,6 +39,17 @@ struct QZSearchStep {
   QZSearchStep* next = nullptr;
 };
 
+// What the matcher checks of a step's candidates before their expressions: the element
+// the atom expression implies (0 for none; candidates of other elements are passed over),
+// and whether that check already decides the atom expression (a bare test of the element,
+// or any atom) and the bond expression accepts every bond (any bond), so that neither
+// needs asking.
+struct QZStepFilter {
+  std::uint32_t element = 0;
+  bool atomDecided = false;
+  bool anyBond = false;
+};
+
 // Hands out plan steps from blocks of 16. The first block lives inside the pool, so the
 // two plans of a query of up to about 8 atoms (most patterns) need no allocation, and
 // a matcher stays small; further blocks are kept until Reset.

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "chem/search/query_mol_tmplt.h"
 #include "chem/search/sub_search.h"
 #include "chem/search/internal/search_step.h"
+#include "chem/search/internal/search_target.h"
 #include "system/iterator.h"
 
 namespace QZChem {
@@ -67,11 +69,20 @@ class QZSubSearchImpl {
   // count is above 0.
   const std::vector<std::uint8_t>& GetElementTable() const noexcept { return elementTable_; }
   unsigned GetPrefilterCount() const noexcept { return prefilterCount_; }
+  // The element table as needs of target classes, read from targets under a scope.
+  std::span<const QZClassNeed> GetElementNeeds() const noexcept { return elementNeeds_; }
+  // The atom classes the query's atoms require, one atom each: their elements, aromatic
+  // and ring atoms (and the number of atoms); checked on targets under a scope only.
+  std::span<const QZClassNeed> GetClassNeeds() const noexcept { return classNeeds_; }
   const QZStepPool& GetStepPool() const noexcept { return pool_; }
 
-  // Matching (see QZSubSearch).
+  // Matching (see QZSubSearch). A step budget of 0 is none.
   QZSystem::QZIterBase<QZMatchBase>* Match(const QZMolBase& target, bool unique) const;
   bool SingleMatch(const QZMolBase& target) const;
+  QZMatchCount CountMatches(const QZMolBase& target, bool unique, std::uint64_t stepBudget) const;
+  const QZTriState& SingleMatchWithin(const QZMolBase& target, std::uint64_t stepBudget) const;
+  QZSystem::QZIterBase<QZMatchBase>* MatchWithin(const QZMolBase& target, bool unique, std::uint64_t stepBudget,
+                                                 bool& exhausted) const;
   QZSystem::QZIterBase<QZMatchBase>* Match(const QZMolBase& target, std::span<const QZAtomBase* const> part,
                                            bool unique) const;
   bool SingleMatch(const QZMolBase& target, std::span<const QZAtomBase* const> part) const;
@@ -123,10 +134,15 @@ class QZSubSearchImpl {
   };
   static constexpr std::uint32_t kNone = 0xffffffffu;
 
-  // Match and SingleMatch over the whole target (an empty part) or the part.
-  QZSystem::QZIterBase<QZMatchBase>* MatchIn(const QZMolBase& target, const std::span<const QZAtomBase* const>* part,
-                                             bool unique) const;
-  bool SingleMatchIn(const QZMolBase& target, const std::span<const QZAtomBase* const>* part) const;
+  // Match, its count and SingleMatch over the whole target (a null part) or the part.
+  // kept null counts the matches; exhausted (when given) tells whether the budget ran out.
+  unsigned MatchIn(const QZMolBase& target, const std::span<const QZAtomBase* const>* part, bool unique,
+                   std::uint64_t stepBudget, std::vector<std::unique_ptr<QZMatchBase>>* kept, bool* exhausted) const;
+  QZSystem::QZIterBase<QZMatchBase>* MatchIterIn(const QZMolBase& target,
+                                                 const std::span<const QZAtomBase* const>* part, bool unique,
+                                                 std::uint64_t stepBudget, bool* exhausted) const;
+  const QZTriState& SingleMatchIn(const QZMolBase& target, const std::span<const QZAtomBase* const>* part,
+                                  std::uint64_t stepBudget) const;
 
   void BuildElementPrefilter();
   // What the searches read of the plans and the query, derived once per preparation.
@@ -147,6 +163,8 @@ class QZSubSearchImpl {
   QZStepPool pool_;
   std::vector<std::uint8_t> elementTable_;
   unsigned prefilterCount_ = 0;
+  std::vector<QZClassNeed> elementNeeds_;
+  std::vector<QZClassNeed> classNeeds_;
 
   // Derived search data.
   std::vector<QZAtomBase*> liveAtoms_;  // live query atoms in query order
@@ -155,10 +173,9 @@ class QZSubSearchImpl {
   std::vector<std::uint32_t> liveBondIdx_;
   std::vector<const QZSearchStep*> wholeSteps_;
   std::vector<const QZSearchStep*> rootedSteps_;
-  // Per step: the atomic number its atom expression implies (0 when none). A candidate
-  // of another element is passed over without asking the expression.
-  std::vector<std::uint32_t> wholeElements_;
-  std::vector<std::uint32_t> rootedElements_;
+  // Per step: what is checked of its candidates before their expressions.
+  std::vector<QZStepFilter> wholeFilters_;
+  std::vector<QZStepFilter> rootedFilters_;
   std::vector<StereoAtom> stereoAtomData_;
   std::vector<StereoBond> stereoBondData_;
   std::uint32_t atomIdxBound_ = 0;
