@@ -223,14 +223,10 @@ class Desalter::Run {
   // without groups or display styles (which a merge rebuilds rather than copies).
   bool WritesDirectly(const QZMolBase& output) const {
     if (output.GetTypeId() != QZChem::QZGraphMolecule::TypeId() || output.GetMaxAtomIdx() != 0 ||
-        output.GetMaxBondIdx() != 0 || *output.GetTitle() != '\0')
+        output.GetMaxBondIdx() != 0 || *output.GetTitle() != '\0' || !output.GetDataItems().empty())
       return false;
-    {
-      std::unique_ptr<QZSystem::QZIterBase<QZSystem::QZBaseData>> items(output.GetDataIter());
-      if (items->IsValid()) return false;
-    }
-    for (unsigned bit = 0; bit < 32; ++bit)
-      if (output.IsPerceived(1u << bit)) return false;
+    // A graph molecule answers for any of the flags asked at once.
+    if (output.IsPerceived(~0u)) return false;
     if (output.GetDimension() != 0 && output.GetDimension() != input_.GetDimension()) return false;
     if (split_ && output.IsRxn() != input_.IsRxn()) return false;
     return !input_.HasData(QZChem::QZGetGroupTag()) && !input_.HasData(QZChem::QZGetStyleListTag());
