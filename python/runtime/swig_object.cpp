@@ -1,6 +1,7 @@
 #include "runtime/swig_object.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "runtime/runtime.h"
 
@@ -173,16 +174,42 @@ bool IsSwigPyObject(PyObject* obj) {
   return type && obj && Py_TYPE(obj) == type;
 }
 
+namespace {
+
+// What the instance dictionary of obj says of "this".
+enum class DictThis { Found, Missing, NoDict };
+
+// Looks "this" up in the instance dictionary of obj alone: a miss costs no attribute
+// error, which the lookup by attribute raises and clears for every proxy being built.
+DictThis ThisInDict(PyObject* obj, PyRef& found) {
+  PyRef dict = PyRef::Steal(PyObject_GenericGetDict(obj, nullptr));
+  if (!dict || !PyDict_Check(dict.get())) {
+    PyErr_Clear();
+    return DictThis::NoDict;
+  }
+  PyObject* item = PyDict_GetItemWithError(dict.get(), ThisName());
+  if (!item) {
+    PyErr_Clear();
+    return DictThis::Missing;
+  }
+  found = PyRef::Borrow(item);
+  return DictThis::Found;
+}
+
+PyRef IfWrapped(PyRef attr) { return attr && IsSwigPyObject(attr.get()) ? std::move(attr) : PyRef(); }
+
+}  // namespace
+
 PyRef GetSwigThis(PyObject* obj) {
   if (!obj) return {};
   if (IsSwigPyObject(obj)) return PyRef::Borrow(obj);
-  PyRef attr = PyRef::Steal(PyObject_GetAttr(obj, ThisName()));
-  if (!attr) {
-    PyErr_Clear();
-    return {};
-  }
-  if (!IsSwigPyObject(attr.get())) return {};
-  return attr;
+  // A proxy keeps its pointer in its instance dictionary; otherwise the attribute
+  // lookup decides (a class attribute or a property may answer it).
+  PyRef attr;
+  if (ThisInDict(obj, attr) == DictThis::Found) return IfWrapped(std::move(attr));
+  attr = PyRef::Steal(PyObject_GetAttr(obj, ThisName()));
+  if (!attr) PyErr_Clear();
+  return IfWrapped(std::move(attr));
 }
 
 Conv ConvertPtr(PyObject* obj, void** ptr, TypeInfo* ty, int flags, PyRef* holder) {
@@ -286,7 +313,19 @@ bool BindProxyClass(TypeInfo* ty, PyObject* klass) {
 PyObject* InitShadowInstance(PyObject* args, const char* function) {
   PyObject* obj[2] = {nullptr, nullptr};
   if (!PyArg_UnpackTuple(args, function, 2, 2, &obj[0], &obj[1])) return nullptr;
-  PyRef existing = GetSwigThis(obj[0]);
+  // The instance being initialised: only a pointer in its own dictionary counts, so
+  // that the usual case (none yet) is decided without an attribute error.
+  PyRef existing;
+  switch (ThisInDict(obj[0], existing)) {
+    case DictThis::Found:
+      existing = IfWrapped(std::move(existing));
+      break;
+    case DictThis::Missing:
+      break;
+    case DictThis::NoDict:
+      existing = GetSwigThis(obj[0]);
+      break;
+  }
   if (existing) {
     PyRef res = PyRef::Steal(SwigPyObject_append(existing.get(), obj[1]));
     if (!res) return nullptr;

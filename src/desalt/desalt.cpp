@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 #include <span>
@@ -32,20 +31,22 @@ namespace {
 
 // The live atoms and bonds of a molecule grouped by component number, each group in the
 // molecule's order. Built in one pass, so that copying a component out does not scan the
-// whole molecule again.
+// whole molecule again. Its arrays are scratch arrays: an index lives in one scope.
 class ComponentIndex {
  public:
-  ComponentIndex(const QZMolBase& mol, const std::vector<int>& parts, unsigned count) {
-    const auto partOf = [&parts](unsigned idx) -> unsigned {
+  ComponentIndex(const QZMolBase& mol, std::span<const int> parts, unsigned count)
+      : atoms_(mol.NumAtoms()), atomStart_(std::size_t{count} + 2), bonds_(mol.NumBonds()),
+        bondStart_(std::size_t{count} + 2) {
+    const auto partOf = [parts](unsigned idx) -> unsigned {
       return idx < parts.size() && parts[idx] > 0 ? static_cast<unsigned>(parts[idx]) : 0;
     };
-    QZSystem::QZStackArray<Tagged<QZAtomBase>> atoms(mol.NumAtoms());
+    QZSystem::QZStackArray<Tagged<QZAtomBase>> atoms(atoms_.size());
     std::size_t atomCount = 0;
     std::unique_ptr<QZChem::QZAtomIter> at(mol.GetAtoms());
     for (; at->IsValid() && atomCount < atoms.size(); at->Next())
       atoms[atomCount++] = {at->Target(), partOf(at->Target()->GetIdx())};
     // A bond belongs to the component of its ends when they share one.
-    QZSystem::QZStackArray<Tagged<QZBondBase>> bonds(mol.NumBonds());
+    QZSystem::QZStackArray<Tagged<QZBondBase>> bonds(bonds_.size());
     std::size_t bondCount = 0;
     std::unique_ptr<QZChem::QZBondIter> bt(mol.GetBonds());
     for (; bt->IsValid() && bondCount < bonds.size(); bt->Next()) {
@@ -76,9 +77,9 @@ class ComponentIndex {
   // becomes the offset of part p, start[p + 1] its end. True when every element has a
   // part and the parts never decrease along the list (the grouping keeps its order).
   template <class T>
-  static bool Group(std::span<const Tagged<T>> from, unsigned count, std::vector<const T*>& to,
-                    std::vector<std::size_t>& start) {
-    start.assign(std::size_t{count} + 2, 0);
+  static bool Group(std::span<const Tagged<T>> from, unsigned count, QZSystem::QZStackArray<const T*>& to,
+                    QZSystem::QZStackArray<std::size_t>& start) {
+    std::fill(start.data(), start.data() + start.size(), std::size_t{0});
     bool inOrder = true;
     unsigned previous = 1;
     for (const Tagged<T>& x : from) {
@@ -91,25 +92,24 @@ class ComponentIndex {
       ++start[x.part + 1];
     }
     for (std::size_t p = 1; p < start.size(); ++p) start[p] += start[p - 1];
-    to.resize(start.back());
     QZSystem::QZStackArray<std::size_t> next(start.size() - 1);
-    std::copy(start.begin(), start.end() - 1, next.data());
+    std::copy(start.data(), start.data() + start.size() - 1, next.data());
     for (const Tagged<T>& x : from)
       if (x.part != 0 && x.part <= count) to[next[x.part]++] = x.element;
     return inOrder;
   }
 
   template <class T>
-  static std::span<const T* const> Slice(const std::vector<const T*>& all, const std::vector<std::size_t>& start,
-                                         unsigned part) {
+  static std::span<const T* const> Slice(const QZSystem::QZStackArray<const T*>& all,
+                                         const QZSystem::QZStackArray<std::size_t>& start, unsigned part) {
     if (part == 0 || part + 1 >= start.size()) return {};
     return std::span<const T* const>(all.data() + start[part], start[part + 1] - start[part]);
   }
 
-  std::vector<const QZAtomBase*> atoms_;
-  std::vector<std::size_t> atomStart_;
-  std::vector<const QZBondBase*> bonds_;
-  std::vector<std::size_t> bondStart_;
+  QZSystem::QZStackArray<const QZAtomBase*> atoms_;
+  QZSystem::QZStackArray<std::size_t> atomStart_;
+  QZSystem::QZStackArray<const QZBondBase*> bonds_;
+  QZSystem::QZStackArray<std::size_t> bondStart_;
   bool inOrder_ = false;
 };
 
@@ -141,20 +141,21 @@ class Desalter::Run {
  public:
   Run(const Desalter& desalter, const QZMolBase& input) : input_(input) {
     const unsigned bound = input.GetMaxAtomIdx();
-    std::vector<int> parts(bound, 0);
+    QZSystem::QZStackArray<int> parts(bound);
     const unsigned count = bound == 0 ? 0 : QZChem::QZDetermineComponents(input, parts.data());
     // The single-component shortcut: no pattern is tried, everything is kept.
     if (count <= 1 && !desalter.aggressive_) {
       whole_ = true;
       return;
     }
-    index_.emplace(input, parts, count);
+    split_ = true;
+    const ComponentIndex index(input, {parts.data(), parts.size()}, count);
     keptAtoms_.reserve(input.NumAtoms());
     keptBonds_.reserve(input.NumBonds());
     ComponentProfile profile;
     for (unsigned i = 1; i <= count; ++i) {
-      const std::span<const QZAtomBase* const> atoms = index_->Atoms(i);
-      const std::span<const QZBondBase* const> bonds = index_->Bonds(i);
+      const std::span<const QZAtomBase* const> atoms = index.Atoms(i);
+      const std::span<const QZBondBase* const> bonds = index.Bonds(i);
       profile.Reset();
       for (const QZAtomBase* atom : atoms) profile.Add(atom->GetAtomicNum());
 
@@ -174,7 +175,7 @@ class Desalter::Run {
         keptBonds_.insert(keptBonds_.end(), bonds.begin(), bonds.end());
       }
     }
-    whole_ = removed_.empty() && index_->InMoleculeOrder();
+    whole_ = removed_.empty() && index.InMoleculeOrder();
   }
 
   // Whether the result is the input as it stands: nothing removed, nothing regrouped.
@@ -185,7 +186,7 @@ class Desalter::Run {
 
   // Makes out the result molecule, titled like the input.
   void CopyKept(QZMolBase& out) {
-    if (!index_)
+    if (!split_)
       QZChem::QZAppendMolecule(out, input_);
     else
       // The kept components in one copy, so that the input's own data (SD data,
@@ -222,23 +223,19 @@ class Desalter::Run {
   // without groups or display styles (which a merge rebuilds rather than copies).
   bool WritesDirectly(const QZMolBase& output) const {
     if (output.GetTypeId() != QZChem::QZGraphMolecule::TypeId() || output.GetMaxAtomIdx() != 0 ||
-        output.GetMaxBondIdx() != 0 || *output.GetTitle() != '\0')
+        output.GetMaxBondIdx() != 0 || *output.GetTitle() != '\0' || !output.GetDataItems().empty())
       return false;
-    {
-      std::unique_ptr<QZSystem::QZIterBase<QZSystem::QZBaseData>> items(output.GetDataIter());
-      if (items->IsValid()) return false;
-    }
-    for (unsigned bit = 0; bit < 32; ++bit)
-      if (output.IsPerceived(1u << bit)) return false;
+    // A graph molecule answers for any of the flags asked at once.
+    if (output.IsPerceived(~0u)) return false;
     if (output.GetDimension() != 0 && output.GetDimension() != input_.GetDimension()) return false;
-    if (index_ && output.IsRxn() != input_.IsRxn()) return false;
+    if (split_ && output.IsRxn() != input_.IsRxn()) return false;
     return !input_.HasData(QZChem::QZGetGroupTag()) && !input_.HasData(QZChem::QZGetStyleListTag());
   }
 
 
   const QZMolBase& input_;
   bool whole_ = false;
-  std::optional<ComponentIndex> index_;  // none for the single-component shortcut
+  bool split_ = false;  // false for the single-component shortcut
   std::vector<const QZAtomBase*> keptAtoms_;
   std::vector<const QZBondBase*> keptBonds_;
   std::vector<std::string> removed_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -329,15 +330,22 @@ class SubsetCopy {
     if (dst.IsRxn() != src_.IsRxn()) dst.SetRxn(src_.IsRxn());
     dst.SetDimension(src_.GetDimension());
 
-    for (std::size_t i = 0; i < atomCount; ++i) amap_[atoms[i]->GetIdx()] = dst.NewAtom(*atoms[i]);
-    for (std::size_t i = 0; i < bondCount; ++i) {
-      const QZBondBase* bond = bonds[i];
-      if (AtomImage(bond->GetBeginAtom()) == nullptr || AtomImage(bond->GetEndAtom()) == nullptr) continue;
-      QZBondBase* copy = dst.NewBond(nullptr, nullptr, 0);
-      bmap_[bond->GetIdx()] = copy;
-      copy->CopyFrom(*bond);
+    const std::uint64_t graph = QZGraphMolecule::TypeId();
+    if (dst.GetTypeId() == graph && src_.GetTypeId() == graph) {
+      static_cast<QZGraphMolecule&>(dst).GetStore().AppendCopies(
+          static_cast<const QZGraphMolecule&>(src_).GetStore(), atoms, atomCount, bonds, bondCount, amap_, n_, bmap_,
+          m_);
+    } else {
+      for (std::size_t i = 0; i < atomCount; ++i) amap_[atoms[i]->GetIdx()] = dst.NewAtom(*atoms[i]);
+      for (std::size_t i = 0; i < bondCount; ++i) {
+        const QZBondBase* bond = bonds[i];
+        if (AtomImage(bond->GetBeginAtom()) == nullptr || AtomImage(bond->GetEndAtom()) == nullptr) continue;
+        QZBondBase* copy = dst.NewBond(nullptr, nullptr, 0);
+        bmap_[bond->GetIdx()] = copy;
+        copy->CopyFrom(*bond);
+      }
+      SetBondEnds(dst, atoms, atomCount, amap_, n_, bmap_, m_);
     }
-    SetBondEnds(dst, atoms, atomCount, amap_, n_, bmap_, m_);
     // A graph molecule's store copied each atom's coordinates with the atom.
     if (dst.GetTypeId() != QZGraphMolecule::TypeId()) MoveCoords(atoms, atomCount);
     if (adjustHydrogens_ || makeRAtoms_) CapCutBonds();

@@ -169,6 +169,48 @@ class QZMolBaseImpl {
     return true;
   }
 
+  // Appends what NewAtom(atom) makes of each listed atom of the source store, in list
+  // order, then for each listed bond whose ends both have a copy what NewBond(null, null,
+  // 0) and CopyFrom(bond) make of it, and gives the copied bonds their ends as AttachEnds
+  // called for every copied atom in list order does. The listed elements are the
+  // source's, within its index ranges n and m; the maps (n and m entries, null where
+  // nothing is copied) receive the copies. One pass over each list, without a virtual
+  // call per element.
+  void AppendCopies(const QZMolBaseImpl& source, const QZAtomBase* const* atoms, std::size_t atomCount,
+                    const QZBondBase* const* bonds, std::size_t bondCount, QZAtomBase** atomMap, unsigned n,
+                    QZBondBase** bondMap, unsigned m) {
+    atoms_.reserve(atoms_.size() + atomCount);
+    for (std::size_t i = 0; i < atomCount; ++i) {
+      const AtomT& from = static_cast<const AtomT&>(*atoms[i]);
+      AtomT* atom = PlaceAtom([&](void* cell) { return new (cell) AtomT(from, owner_); });
+      const unsigned idx = nextAtomIdx_++;
+      atom->AtomT::SetIdx(idx);
+      static_cast<QZSystem::QZBase*>(atom)->DeleteData(QZSystem::QZTagDeleted);
+      if (idx >= capacity_) GrowCoords();
+      const unsigned sourceIdx = from.GetRecord().index;
+      float* xyz = &coords_[std::size_t{3} * idx];
+      if (sourceIdx < source.capacity_)
+        std::memcpy(xyz, &source.coords_[std::size_t{3} * sourceIdx], 3 * sizeof(float));
+      else
+        std::fill(xyz, xyz + 3, 0.0f);
+      atomMap[sourceIdx] = atom;
+      perceived_ = 0;
+    }
+    bonds_.reserve(bonds_.size() + bondCount);
+    for (std::size_t i = 0; i < bondCount; ++i) {
+      const BondT& from = static_cast<const BondT&>(*bonds[i]);
+      const auto& record = from.GetRecord();
+      if (!HasCopy(atomMap, n, record.begin) || !HasCopy(atomMap, n, record.end)) continue;
+      BondT* bond = static_cast<BondT*>(NewBond(nullptr, nullptr, 0));
+      bondMap[record.index] = bond;
+      bond->BondT::CopyFrom(from);
+    }
+    for (std::size_t i = 0; i < atomCount; ++i) {
+      const unsigned idx = static_cast<const AtomT*>(atoms[i])->GetRecord().index;
+      AttachEnds(*atoms[i], *atomMap[idx], bondMap, m);
+    }
+  }
+
   // Gives the copies of the source atom's bonds their end at the image of the atom, in
   // the order of the source atom's bond list, as SetBeginAtom and SetEndAtom would: the
   // image (an atom of this store) takes each copy at the end that the source atom is in
@@ -178,17 +220,6 @@ class QZMolBaseImpl {
   void AttachEnds(const QZAtomBase& src, QZAtomBase& image, QZBondBase* const* bondMap, unsigned m) {
     AtomT& to = static_cast<AtomT&>(image);
     bool attached = false;
-    auto attach = [&](unsigned idx, const QZAtomBase* begin, const QZAtomBase* end) {
-      if (idx >= m || bondMap[idx] == nullptr) return;
-      BondT& bond = static_cast<BondT&>(*bondMap[idx]);
-      if (bond.GetRecord().begin == nullptr && begin == &src) {
-        bond.AttachBegin(to);
-        attached = true;
-      } else if (bond.GetRecord().end == nullptr && end == &src) {
-        bond.AttachEnd(to);
-        attached = true;
-      }
-    };
     if (src.GetTypeId() == AtomT::TypeId()) {
       // An atom of our own class, whose bonds are of our bond class: its bond list and
       // their records are read in place, without an iterator or virtual calls.
@@ -197,13 +228,17 @@ class QZMolBaseImpl {
       for (const QZBondBase* srcBond : record.bonds) {
         if (srcBond == nullptr || (filter && srcBond->IsDeleted())) continue;
         const auto& from = static_cast<const BondT*>(srcBond)->GetRecord();
-        attach(from.index, from.begin, from.end);
+        if (from.index < m && bondMap[from.index] != nullptr)
+          attached |= AttachEnd(static_cast<BondT&>(*bondMap[from.index]), to, src, from.begin, from.end);
       }
     } else {
       std::unique_ptr<QZBondIter> bonds(src.GetBonds());
       for (; bonds->IsValid(); bonds->Next()) {
         const QZBondBase* srcBond = bonds->Target();
-        attach(srcBond->GetIdx(), srcBond->GetBeginAtom(), srcBond->GetEndAtom());
+        const unsigned idx = srcBond->GetIdx();
+        if (idx < m && bondMap[idx] != nullptr)
+          attached |= AttachEnd(static_cast<BondT&>(*bondMap[idx]), to, src, srcBond->GetBeginAtom(),
+                                srcBond->GetEndAtom());
       }
     }
     if (attached) perceived_ &= ~(PerceivedFlag::AtomStereo | PerceivedFlag::BondStereo);
@@ -500,6 +535,28 @@ class QZMolBaseImpl {
     }
     atoms_.back() = atom;
     return atom;
+  }
+
+  // Attaches the copy of a source bond with the given ends to the image of the source
+  // atom `src`: at the begin when that is src and still free, else at the end when that
+  // is src and still free. True when it was attached.
+  static bool AttachEnd(BondT& bond, AtomT& image, const QZAtomBase& src, const QZAtomBase* begin,
+                        const QZAtomBase* end) {
+    if (bond.GetRecord().begin == nullptr && begin == &src) {
+      bond.AttachBegin(image);
+      return true;
+    }
+    if (bond.GetRecord().end == nullptr && end == &src) {
+      bond.AttachEnd(image);
+      return true;
+    }
+    return false;
+  }
+
+  static bool HasCopy(QZAtomBase* const* atomMap, unsigned n, const QZAtomBase* atom) {
+    if (atom == nullptr) return false;
+    const unsigned idx = atom->GetIdx();
+    return idx < n && atomMap[idx] != nullptr;
   }
 
   // Room for one more element, the list growing by half its size when full.

@@ -737,6 +737,45 @@ TEST(SubsetCopierTest, ForeignNullAndOutOfRangeElementsArePassedOver) {
   EXPECT_EQ(source->NumAtoms(), 3u);
 }
 
+// A graph molecule copied from a graph molecule is filled by its store in one pass; it
+// receives what a molecule of another kind receives through the molecule interface:
+// data, stereo, coordinates, neighbour order and the header, whatever the lists hold.
+TEST(SubsetCopierTest, AGraphMoleculeReceivesWhatAnyMoleculeDoes) {
+  const auto source = MixedComponents();
+  const auto a = Atoms(*source);
+  const auto b = Bonds(*source);
+  a[5]->ReorderBonds({b[6], b[3]});  // P5 lists two of its bonds out of creation order
+  b[5]->SetData<int>("weight", 9);
+  source->DeleteBond(b[7]);  // P5-O9 marked, not purged: P5's list skips it
+  std::vector<QZBondBase*> live = b;
+  live.erase(live.begin() + 7);
+  struct Case {
+    std::vector<QZAtomBase*> atoms;
+    std::vector<QZBondBase*> bonds;
+  };
+  const Case cases[] = {
+      {a, live},
+      {{a[11], a[12], a[13], a[14]}, {b[11], b[10], b[9]}},   // bonds in another order
+      {{a[13], a[12], a[11], a[14], a[15]}, {b[9], b[10], b[11]}},  // atoms in another order
+      {{a[0], a[1], a[2], a[3], a[5], a[7]}, {b[0], b[1], b[2], b[3], b[5], b[4]}},  // cut bonds
+      {{a[0], a[1], a[0], a[2]}, {b[0], b[1]}},  // an atom listed twice
+      {{a[5], a[7], a[8], a[9]}, {b[8], b[5], b[6]}},  // O9 alone
+      {{}, {b[0]}},
+  };
+  QZSubsetCopier copier(*source);
+  QZGraphMolecule graph;
+  OtherKindMol other;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const std::vector<const QZAtomBase*> atoms(c.atoms.begin(), c.atoms.end());
+    const std::vector<const QZBondBase*> bonds(c.bonds.begin(), c.bonds.end());
+    EXPECT_TRUE(copier.Copy(graph, atoms, bonds));
+    EXPECT_TRUE(copier.Copy(other, atoms, bonds));
+    EXPECT_EQ(DescribeMerge(graph, {}, {}), DescribeMerge(other, {}, {})) << i;
+    EXPECT_EQ(graph.GetTitle(), std::string("mixed"));
+  }
+}
+
 // The desalter's use: each component copied out by part number and merged back.
 TEST(CopyMoleculeSubsetTest, ComponentsCopiedOutAndMergedBack) {
   // Na+ . acetate (interleaved) . Cl-
