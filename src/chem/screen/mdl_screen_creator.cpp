@@ -19,6 +19,7 @@
 #include "chem/screen/screen_permutations.h"
 #include "chem/screen/screen_prepare.h"
 #include "chem/search/query_mol.h"
+#include "chem/search/search_target.h"
 #include "chem/search/sub_search_screen.h"
 
 namespace QZChem {
@@ -171,12 +172,14 @@ bool QZMDLSubSearchScreenCreator::ScreenMolecule(QZSubSearchScreen& screen, cons
     QZScreenSetAllBitsExcept(screen, neverSet);
     return screen.IsValid();
   }
+  const QZSearchTargetScope scope(mol);
   Screen(screen, QZScreenTarget(mol));
   return screen.IsValid();
 }
 
 bool QZMDLSubSearchScreenCreator::ScreenQuery(QZSubSearchScreen& screen, const QZQMolBase& query) const {
   screen.SetScreenType(&GetScreenType());
+  const QZSearchTargetScope scope(query);
   Screen(screen, QZScreenTarget(query));
   return screen.IsValid();
 }

@@ -14,6 +14,7 @@
 #include "chem/screen/screen_permutations.h"
 #include "chem/screen/screen_prepare.h"
 #include "chem/search/query_mol.h"
+#include "chem/search/search_target.h"
 #include "chem/search/sub_search_screen.h"
 
 namespace QZChem {
@@ -73,12 +74,14 @@ bool QZSMARTSSubSearchScreenCreator::ScreenMolecule(QZSubSearchScreen& screen, c
     QZScreenSetAllBitsExcept(screen, never);
     return screen.IsValid();
   }
+  const QZSearchTargetScope scope(mol);
   Screen(screen, QZScreenTarget(mol));
   return screen.IsValid();
 }
 
 bool QZSMARTSSubSearchScreenCreator::ScreenQuery(QZSubSearchScreen& screen, const QZQMolBase& query) const {
   screen.SetScreenType(&GetScreenType());
+  const QZSearchTargetScope scope(query);
   Screen(screen, QZScreenTarget(query));
   return screen.IsValid();
 }
