@@ -75,6 +75,19 @@ void Repel(std::vector<QZ2DPoint>& points, const std::vector<std::uint8_t>& fixe
   }
 }
 
+// The size of the smallest large ring that is a ring of its own: the smallest ring, from
+// 9 atoms up to largest, of some bond that lies on no smaller ring. The outline of fused
+// small rings (an indole's nine atoms, a naphthalene's ten) is no macrocycle: every bond
+// of it lies on a small ring. 0 when there is none.
+unsigned OwnLargeRingSize(const QZMolBase& mol, unsigned largest) {
+  unsigned n = 0;
+  for (const QZBondBase* bond : QZSystem::QZDrainIter(mol.GetBonds())) {
+    const unsigned s = QZBondSmallestRingSize(*bond);
+    if (s >= kSmallestMacrocycle && s <= largest && (n == 0 || s < n)) n = s;
+  }
+  return n;
+}
+
 // The atoms of the source molecule that the ring's atoms were copied from (by map index).
 std::vector<QZAtomBase*> SourceAtoms(const QZMolBase& source, const std::vector<QZAtomBase*>& ring) {
   std::vector<QZAtomBase*> byIdx(source.GetMaxAtomIdx(), nullptr);
@@ -184,6 +197,8 @@ bool QZAttachedRingsFit(std::span<const QZRingAttachment> records, const QZHexSh
 bool QZScoreHexShapes(const std::vector<QZHexShape>& candidates, std::span<const QZRingAttachment> records,
                       const QZMacrocycleProfile& profile, std::size_t& index, int& score, unsigned& rotation,
                       unsigned& counter) {
+  // A rotation that fits the attached rings is a solution whatever its score: heavy
+  // substituents on concave corners may cost more than the no-solution mark.
   bool success = false;
   int best = kNoSolution;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
@@ -192,29 +207,28 @@ bool QZScoreHexShapes(const std::vector<QZHexShape>& candidates, std::span<const
     if (!outline.empty()) {
       const std::vector<int> corners = shape.CornerProfile(outline);
       const std::size_t period = CornerPeriod(corners);
-      int shapeBest = std::numeric_limits<int>::min();
+      bool shapeFits = false;
+      int shapeBest = 0;
       unsigned shapeRotation = 0;
       for (std::size_t t = 0; t < period; ++t) {
         const unsigned turn = static_cast<unsigned>(t);
-        const int s = QZAttachedRingsFit(records, shape, outline, corners, turn)
-                          ? profile.Score(shape, outline, corners, turn)
-                          : kNoSolution;
-        if (s <= shapeBest) continue;
+        if (!QZAttachedRingsFit(records, shape, outline, corners, turn)) continue;
+        const int s = profile.Score(shape, outline, corners, turn);
+        if (shapeFits && s <= shapeBest) continue;
+        shapeFits = true;
         shapeBest = s;
         shapeRotation = turn;
         if (s == 0) break;
       }
-      if (shapeBest > kNoSolution) {
+      if (shapeFits && (!success || shapeBest > best)) {
         success = true;
-        if (shapeBest > best) {
-          best = shapeBest;
-          index = i;
-          rotation = shapeRotation;
-          score = best;
-          if (best == 0) {
-            ++counter;
-            return true;
-          }
+        best = shapeBest;
+        index = i;
+        rotation = shapeRotation;
+        score = best;
+        if (best == 0) {
+          ++counter;
+          return true;
         }
       }
     }
@@ -240,7 +254,9 @@ QZMacrocycleShapeChoice QZChooseMacrocycleShape(unsigned n, std::span<const QZRi
     std::size_t index = 0;
     int score = kNoSolution;
     unsigned rotation = 0;
-    if (QZScoreHexShapes(candidates, records, profile, index, score, rotation, counter) && score > choice.score) {
+    if (QZScoreHexShapes(candidates, records, profile, index, score, rotation, counter) &&
+        (!choice.found || score > choice.score)) {
+      choice.found = true;
       choice.shape = candidates[index];
       choice.rotation = rotation;
       choice.score = score;
@@ -249,7 +265,6 @@ QZMacrocycleShapeChoice QZChooseMacrocycleShape(unsigned n, std::span<const QZRi
     if (counter >= kMaxMacrocycleShapes) break;
     candidates = keepFitting(QZNextHexShapeGeneration(candidates));
   }
-  choice.found = choice.score > kNoSolution;
   return choice;
 }
 
@@ -261,21 +276,26 @@ QZMacrocycleOutcome QZLayoutMacrocycleOutcome(QZMolBase& mol, const QZMolBase* s
   QZAssignRingFlags(mol);
   // The smallest large ring; a molecule whose large rings all exceed 64 atoms is refused
   // without looking further.
-  const unsigned n = QZSmallestMacrocycleSize(mol, kLargestMacrocycle);
+  const unsigned n = OwnLargeRingSize(mol, kLargestMacrocycle);
   if (n < kSmallestMacrocycle) return NoLargeRing;
 
-  // Start on an atom of a plain stretch of the ring where there is one.
+  // Start on an atom of a plain stretch of the ring where there is one, preferring atoms
+  // on no smaller ring, so that the path cannot run around fused small rings instead.
   const QZAtomBase* start = nullptr;
-  const QZAtomBase* anyOnRing = nullptr;
-  for (const QZAtomBase* atom : atoms) {
-    if (!QZAtomIsInRingOfSize(*atom, n)) continue;
-    if (anyOnRing == nullptr) anyOnRing = atom;
-    if (QZCountBondsInRingOfSize(*atom, n) == 2) {
-      start = atom;
-      break;
+  for (const bool own : {true, false}) {
+    const QZAtomBase* anyOnRing = nullptr;
+    for (const QZAtomBase* atom : atoms) {
+      if (own && QZAtomSmallestRingSize(*atom) != n) continue;
+      if (!QZAtomIsInRingOfSize(*atom, n)) continue;
+      if (anyOnRing == nullptr) anyOnRing = atom;
+      if (QZCountBondsInRingOfSize(*atom, n) == 2) {
+        start = atom;
+        break;
+      }
     }
+    if (start == nullptr) start = anyOnRing;
+    if (start != nullptr) break;
   }
-  if (start == nullptr) start = anyOnRing;
   std::vector<QZAtomBase*> ring;
   if (!QZFindRingPath(start, n, ring) || ring.size() != n) return NoRingPath;
   std::vector<std::uint8_t> inMacrocycle(mol.GetMaxAtomIdx(), 0);
