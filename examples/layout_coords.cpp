@@ -11,9 +11,9 @@
 //
 // A line that does not parse prints the line number and "error".
 //
-// With --macrocycles the layout draws large rings on hexagon outlines; a ring system the
-// macrocycle layout cannot draw is drawn as with macrocycles off, and the line then ends
-// with one more field: why the first such ring system was not drawn on an outline.
+// With --macrocycles the layout draws large rings on hexagon outlines; a molecule whose
+// macrocycle layout fails prints the line number, "error" and why the first such ring
+// system failed.
 //
 // With --stereo the drawing is then checked and repaired as writers have it done
 // (QZLayout2DWithStereoCheck, step by step), the atoms and bonds above describe the
@@ -69,8 +69,8 @@ bool RepairMoves(QZMolBase& mol, bool (*check)(const QZMolBase&), bool (*repair)
   return AtomText(mol) != before;
 }
 
-// Why the macrocycle layout does not draw the molecule: the outcome of the first ring
-// system with a large ring that it does not lay out; null when there is none.
+// Why the macrocycle layout fails on the molecule: the outcome of the first ring system
+// with a large ring that is not laid out.
 const char* MacrocycleFailure(const QZMolBase& mol) {
   QZGraphMol copy(mol);
   QZAssignRingFlags(*copy);
@@ -88,7 +88,7 @@ const char* MacrocycleFailure(const QZMolBase& mol) {
     const QZMacrocycleOutcome outcome = QZLayoutMacrocycleOutcome(*system, &*copy);
     if (outcome != QZMacrocycleOutcome::Done) return QZMacrocycleOutcomeName(outcome);
   }
-  return nullptr;
+  return "unknown";
 }
 
 }  // namespace
@@ -114,12 +114,10 @@ int main(int argc, char** argv) {
     const bool ok = QZGenerate2DCoords(mol, macrocycles);
     const auto stop = std::chrono::steady_clock::now();
     if (!ok) {
-      std::printf("%u\terror\n", n);
+      std::printf("%u\terror\t%s\n", n, macrocycles ? MacrocycleFailure(mol) : "");
       continue;
     }
     std::string extra;
-    if (const char* failure = macrocycles && !stereo ? MacrocycleFailure(mol) : nullptr)
-      extra = std::string("\t") + failure;
     if (stereo) {
       const std::string first = AtomText(mol);
       bool atomsRight = false, bondsRight = false;

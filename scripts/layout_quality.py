@@ -17,8 +17,8 @@ WEHI set (wehi) is, so its figures are not an independent measure.
 
 The macrocycle set tests/data/macrocycles.smi (molecules with a ring of 9 to 64 atoms,
 set "macro") is read by name only. With --macrocycles ours also runs with the macrocycle
-switch on ("ours+macro"), and every molecule whose macrocycle the hexagon layout refuses
-(it is then drawn as with the switch off) is listed with the step that refused it.
+switch on ("ours+macro"), and every molecule whose layout then fails is listed with the
+step that refused it.
 
 With --stereo, on the molecules with stereo of tests/data/layout_stereo_rdkit.txt
 (PubChem examples and isomeric SMILES of 3D SD files, with RDKit's canonical SMILES):
@@ -74,8 +74,7 @@ def read_set(name, limit):
 
 
 # A drawing: list of (atomic number, x, y), list of bonds (i, j), seconds. With failures,
-# (line number, reason) of each molecule our layout or its macrocycle layout refused is
-# appended to it.
+# (line number, reason) of each molecule our layout refused is appended to it.
 def ours(build, smiles, macrocycles=False, failures=None):
     tool = os.path.join(build, "bin", "layout_coords")
     args = [tool, "--macrocycles"] if macrocycles else [tool]
@@ -91,8 +90,6 @@ def ours(build, smiles, macrocycles=False, failures=None):
         atoms = [tuple(float(v) for v in a.split(",")) for a in fields[3].split(";")] if fields[3] else []
         bonds = [tuple(int(v) for v in b.split("-")) for b in fields[4].split(";")] if len(fields) > 4 and fields[4] else []
         drawings.append(([(int(a[0]), a[1], a[2]) for a in atoms], bonds, float(fields[1]) / 1e6))
-        if failures is not None and len(fields) > 5:
-            failures.append((int(fields[0]), fields[5]))
     return drawings
 
 
@@ -286,7 +283,7 @@ def main():
             report("ours+macro", macro)
             # The switch off on the molecules the switch on draws.
             report("ours same", [p if m is not None else None for p, m in zip(plain, macro)])
-            print(f"  ours+macro refused {len(failures)}")
+            print(f"  ours+macro failed on {len(failures)}")
             for number, reason in failures:
                 print(f"    {number}: {reason}: {smiles[number - 1]}")
         clean_by_peer = []

@@ -144,6 +144,7 @@ bool QZLayout2DRingSystems(QZ2DLayout& layout, unsigned& root, float& dx, float&
   for (const QZAtomBase* atom : layout.Atoms()) sources[atom->GetIdx()] = atom;
 
   bool haveBest = false;
+  bool failed = false;
   SystemRank best;
   QZPartPredT<QZAtomBase> inSystem(systems.data(), bound);
   std::vector<unsigned> origin(bound, 0);
@@ -161,10 +162,13 @@ bool QZLayout2DRingSystems(QZ2DLayout& layout, unsigned& root, float& dx, float&
     }
     rank.atoms = copy->NumAtoms();
     rank.rings = static_cast<int>(copy->NumBonds()) - static_cast<int>(rank.atoms) + 1;
-    // A macrocycle on request, then the ring dictionary (only while loaded), then the
-    // built-in templates. A ring system the macrocycle layout cannot draw goes on to the
-    // other sources and is drawn as with macrocycles off.
-    const bool fromMacrocycle = macrocycles && QZHasMacrocycle(*copy, 9) && QZLayoutMacrocycle(*copy, &mol);
+    // A macrocycle on request (a failure fails the component once every system is done),
+    // then the ring dictionary (only while loaded), then the built-in templates.
+    bool fromMacrocycle = false;
+    if (macrocycles && QZHasMacrocycle(*copy, 9)) {
+      fromMacrocycle = QZLayoutMacrocycle(*copy, &mol);
+      failed = failed || !fromMacrocycle;
+    }
     const QZ2DRingDictionary& dictionary = QZGet2DRingDictionary();
     const bool fromDictionary = !fromMacrocycle && dictionary.IsLoaded() && dictionary.AssignCoords(*copy);
     key.clear();
@@ -187,7 +191,7 @@ bool QZLayout2DRingSystems(QZ2DLayout& layout, unsigned& root, float& dx, float&
           QZSet2DExoDirection(layout, ordered[p.a]->GetMapIdx(), ordered[p.b]->GetMapIdx());
     }
   }
-  return true;
+  return !failed;
 }
 
 }  // namespace QZChem

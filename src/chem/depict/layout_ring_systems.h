@@ -24,10 +24,8 @@ class QZBondBase;
 
 // Looks every ring system of the component up and copies what is found into the
 // records; root and direction (dx, dy) change when a ring system with a template is
-// found. With macrocycles, a ring system with a large ring is first offered to the
-// macrocycle layout; one that it cannot draw is looked up as with macrocycles off, so
-// that trying never leaves a worse drawing than not trying. True (kept for callers that
-// check it).
+// found. False when the macrocycle layout failed on some ring system (the others are
+// still done).
 bool QZLayout2DRingSystems(QZ2DLayout& layout, unsigned& root, float& dx, float& dy, bool macrocycles);
 
 // True when the bond of a ring-system layout (ring flags perceived) lies in exactly two

@@ -447,43 +447,42 @@ TEST(MacrocycleDriverTests, SubstituentsPointOutOfTheRing) {
   }
 }
 
-TEST(MacrocycleDriverTests, RefusedMacrocycleIsDrawnAsWithTheSwitchOff) {
+TEST(MacrocycleDriverTests, FailureFailsTheWholeCallAndRestores) {
   // Ring systems the macrocycle layout refuses, for each reason, alone and in a reaction
-  // with map indices after a component that lays out fine: the call succeeds and draws
-  // exactly what the switch off draws.
+  // with map indices after a component that lays out fine: the call fails with map
+  // indices, roles, the reaction flag and the dimension as they were; with the switch off
+  // the same molecule lays out.
   using enum QZMacrocycleOutcome;
   struct Case {
     const char* smiles;
     QZMacrocycleOutcome outcome;  // of the first ring system with a large ring
   };
   const Case cases[] = {
-      {"C1CCCCCC2(CCCC2)CCCCC1", Unplaced},                             // spiro ring
+      {"C1CCCCCC2(CCCC2)CCCCC1", Unplaced},                            // spiro ring
       {"[CH3:7][OH:8].C1CCCCCC2(CCCC2)CCCCC1>>[CH4:3]", Unplaced},
       {"C12CCCCCCCCC1CCCCCCCC2", LargeRingJunction},                   // two rings of 10
       {"c1cc2cc3ccc(cc4ccc(cc5ccc(cc1n2)[nH]5)n4)[nH]3", NoShape},     // porphine
       {"Oc1c2Cc3cccc(Cc4cccc(Cc5cccc(Cc1ccc2)c5O)c4O)c3O", NoShape},   // a calixarene
   };
   for (const Case& c : cases) {
-    auto probe = FromSmiles(c.smiles);
-    auto on = FromSmiles(c.smiles);
-    auto off = FromSmiles(c.smiles);
+    auto mol = FromSmiles(c.smiles);
     std::vector<unsigned> maps, roles;
-    for (const QZAtomBase* atom : Atoms(*on)) maps.push_back(atom->GetMapIdx()), roles.push_back(atom->GetRxnRole());
-    const bool reaction = on->IsRxn();
-    ASSERT_TRUE(QZGenerate2DCoords(*on, true)) << c.smiles;
-    ASSERT_TRUE(QZGenerate2DCoords(*off, false)) << c.smiles;
-    EXPECT_EQ(on->IsRxn(), reaction);
-    EXPECT_EQ(on->GetDimension(), 2u);
-    const auto pOn = AllCoords(*on), pOff = AllCoords(*off);
+    for (const QZAtomBase* atom : Atoms(*mol)) maps.push_back(atom->GetMapIdx()), roles.push_back(atom->GetRxnRole());
+    const bool reaction = mol->IsRxn();
+    const unsigned dimension = mol->GetDimension();
+    EXPECT_FALSE(QZGenerate2DCoords(*mol, true)) << c.smiles;
+    EXPECT_EQ(mol->IsRxn(), reaction) << c.smiles;
+    EXPECT_EQ(mol->GetDimension(), dimension) << c.smiles;
     std::size_t i = 0;
-    for (const QZAtomBase* atom : Atoms(*on)) {
+    for (const QZAtomBase* atom : Atoms(*mol)) {
       EXPECT_EQ(atom->GetMapIdx(), maps[i]) << c.smiles << " " << i;
       EXPECT_EQ(atom->GetRxnRole(), roles[i]) << c.smiles << " " << i;
-      EXPECT_EQ(pOn[i].x, pOff[i].x) << c.smiles << " " << i;
-      EXPECT_EQ(pOn[i].y, pOff[i].y) << c.smiles << " " << i;
       ++i;
     }
+    EXPECT_TRUE(QZGenerate2DCoords(*mol, false)) << c.smiles;
+
     // The case shows the refusal it names: the large ring's system laid out alone.
+    auto probe = FromSmiles(c.smiles);
     QZAssignRingFlags(*probe);
     std::vector<int> numbers(probe->GetMaxAtomIdx(), 0);
     const unsigned count = QZDetermineRingSystems(*probe, numbers.data());
