@@ -197,8 +197,6 @@ bool QZAttachedRingsFit(std::span<const QZRingAttachment> records, const QZHexSh
 bool QZScoreHexShapes(const std::vector<QZHexShape>& candidates, std::span<const QZRingAttachment> records,
                       const QZMacrocycleProfile& profile, std::size_t& index, int& score, unsigned& rotation,
                       unsigned& counter) {
-  // A rotation that fits the attached rings is a solution whatever its score: heavy
-  // substituents on concave corners may cost more than the no-solution mark.
   bool success = false;
   int best = kNoSolution;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
@@ -207,28 +205,29 @@ bool QZScoreHexShapes(const std::vector<QZHexShape>& candidates, std::span<const
     if (!outline.empty()) {
       const std::vector<int> corners = shape.CornerProfile(outline);
       const std::size_t period = CornerPeriod(corners);
-      bool shapeFits = false;
-      int shapeBest = 0;
+      int shapeBest = std::numeric_limits<int>::min();
       unsigned shapeRotation = 0;
       for (std::size_t t = 0; t < period; ++t) {
         const unsigned turn = static_cast<unsigned>(t);
-        if (!QZAttachedRingsFit(records, shape, outline, corners, turn)) continue;
-        const int s = profile.Score(shape, outline, corners, turn);
-        if (shapeFits && s <= shapeBest) continue;
-        shapeFits = true;
+        const int s = QZAttachedRingsFit(records, shape, outline, corners, turn)
+                          ? profile.Score(shape, outline, corners, turn)
+                          : kNoSolution;
+        if (s <= shapeBest) continue;
         shapeBest = s;
         shapeRotation = turn;
         if (s == 0) break;
       }
-      if (shapeFits && (!success || shapeBest > best)) {
+      if (shapeBest > kNoSolution) {
         success = true;
-        best = shapeBest;
-        index = i;
-        rotation = shapeRotation;
-        score = best;
-        if (best == 0) {
-          ++counter;
-          return true;
+        if (shapeBest > best) {
+          best = shapeBest;
+          index = i;
+          rotation = shapeRotation;
+          score = best;
+          if (best == 0) {
+            ++counter;
+            return true;
+          }
         }
       }
     }
@@ -254,9 +253,7 @@ QZMacrocycleShapeChoice QZChooseMacrocycleShape(unsigned n, std::span<const QZRi
     std::size_t index = 0;
     int score = kNoSolution;
     unsigned rotation = 0;
-    if (QZScoreHexShapes(candidates, records, profile, index, score, rotation, counter) &&
-        (!choice.found || score > choice.score)) {
-      choice.found = true;
+    if (QZScoreHexShapes(candidates, records, profile, index, score, rotation, counter) && score > choice.score) {
       choice.shape = candidates[index];
       choice.rotation = rotation;
       choice.score = score;
@@ -265,6 +262,7 @@ QZMacrocycleShapeChoice QZChooseMacrocycleShape(unsigned n, std::span<const QZRi
     if (counter >= kMaxMacrocycleShapes) break;
     candidates = keepFitting(QZNextHexShapeGeneration(candidates));
   }
+  choice.found = choice.score > kNoSolution;
   return choice;
 }
 

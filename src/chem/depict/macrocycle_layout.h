@@ -58,9 +58,8 @@ bool QZAttachedRingsFit(std::span<const QZRingAttachment> records, const QZHexSh
 
 // Scores at most every rotation (up to the corner sequence's period) of each candidate
 // in order; the counter goes up by one per candidate, and the call returns once it passes
-// 40. True when some rotation of some candidate fits the attached rings, whatever its
-// score; index, score and rotation of the best (the first on ties). A score of 0 ends the
-// call at once.
+// 40. True when some candidate scored above -1000; index, score and rotation of the best
+// (the first on ties). A score of 0 ends the call at once.
 bool QZScoreHexShapes(const std::vector<QZHexShape>& candidates, std::span<const QZRingAttachment> records,
                       const QZMacrocycleProfile& profile, std::size_t& index, int& score, unsigned& rotation,
                       unsigned& counter);
@@ -73,7 +72,7 @@ struct QZMacrocycleShapeChoice {
   bool found = false;
   QZHexShape shape;
   unsigned rotation = 0;
-  int score = -1000;  // of the shape found; stays -1000 when none is
+  int score = -1000;
 };
 
 // The whole search for a ring of n atoms.
@@ -82,11 +81,11 @@ QZMacrocycleShapeChoice QZChooseMacrocycleShape(unsigned n, std::span<const QZRi
 
 // Lays out a molecule of one ring system with a ring of 9 to 64 atoms. The large ring is
 // the smallest such ring with a bond on no smaller ring (not the outline of fused small
-// rings). True when every atom got a position. Refused (false, the molecule unchanged): fewer than 9 atoms, no
-// ring of 9 to 64 atoms, large rings meeting at a junction with another large ring off
-// it, or no fitting shape. When some atoms stay without a position (a spiro ring), the
-// placed ones are still written and the answer is false. Coordinates are (x, y, 0) in
-// bond lengths. Perceives ring flags when they are not.
+// rings). True when every atom got a position. Refused (false, the molecule unchanged):
+// fewer than 9 atoms, no ring of 9 to 64 atoms, large rings meeting at a junction with
+// another large ring off it, or no fitting shape. When some atoms stay without a position
+// (a spiro ring), the placed ones are still written and the answer is false. Coordinates
+// are (x, y, 0) in bond lengths. Perceives ring flags when they are not.
 //
 // A ring system copied out of a larger molecule has lost its substituents. With the
 // source molecule (each atom's map index naming the source atom it was copied from), the

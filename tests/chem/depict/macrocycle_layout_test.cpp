@@ -185,25 +185,28 @@ TEST(MacrocycleScoreTests, NoSolutionAndBudget) {
   EXPECT_EQ(some.shape.Outline().size(), 40u);
 }
 
-TEST(MacrocycleScoreTests, FittingRotationIsASolutionWhateverItCosts) {
+TEST(MacrocycleScoreTests, FittingRotationBelowTheMarkIsNoSolution) {
   // A six-ring bridging ring positions 11, 0, 1 of a ring of 12 fits only with position 0
-  // on a concave corner; a heavy substituent there costs more than 1000, and the shape is
-  // still taken.
+  // on a concave corner. Without substituents that scores 0; a heavy substituent there
+  // costs more than 1000, and a rotation that fits but scores that low is no solution.
   const std::vector<QZRingAttachment> bridge = {{0, 0, false}, {1, 0, true}, {11, 0, true}};
-  QZMacrocycleProfile heavy;
-  heavy.substituents.push_back({0, 150});
-  const QZMacrocycleShapeChoice choice = QZChooseMacrocycleShape(12, bridge, heavy);
-  ASSERT_TRUE(choice.found);
-  EXPECT_LE(choice.score, -1500);
-  const Evaluated e(choice.shape);
-  EXPECT_EQ(e.corners[e.At(0, choice.rotation)], 2);
-  EXPECT_TRUE(QZAttachedRingsFit(bridge, e.shape, e.outline, e.corners, choice.rotation));
-
-  // Without the substituent the same shape and rotation score 0.
   const QZMacrocycleShapeChoice light = QZChooseMacrocycleShape(12, bridge, {});
   ASSERT_TRUE(light.found);
   EXPECT_EQ(light.score, 0);
-  EXPECT_EQ(light.rotation, choice.rotation);
+  const Evaluated e(light.shape);
+  EXPECT_EQ(e.corners[e.At(0, light.rotation)], 2);
+  EXPECT_TRUE(QZAttachedRingsFit(bridge, e.shape, e.outline, e.corners, light.rotation));
+
+  QZMacrocycleProfile heavy;
+  heavy.substituents.push_back({0, 150});
+  EXPECT_LT(heavy.Score(e.shape, e.outline, e.corners, light.rotation), -1000);
+  std::size_t index = 0;
+  int score = 0;
+  unsigned rotation = 0, counter = 0;
+  EXPECT_FALSE(QZScoreHexShapes({light.shape}, bridge, heavy, index, score, rotation, counter));
+  const QZMacrocycleShapeChoice choice = QZChooseMacrocycleShape(12, bridge, heavy);
+  EXPECT_FALSE(choice.found);
+  EXPECT_EQ(choice.score, -1000);
 }
 
 TEST(MacrocycleScoreTests, AttachedRings) {
