@@ -75,6 +75,19 @@ void Repel(std::vector<QZ2DPoint>& points, const std::vector<std::uint8_t>& fixe
   }
 }
 
+// The size of the smallest large ring that is a ring of its own: the smallest ring, from
+// 9 atoms up to largest, of some bond that lies on no smaller ring. The outline of fused
+// small rings (an indole's nine atoms, a naphthalene's ten) is no macrocycle: every bond
+// of it lies on a small ring. 0 when there is none.
+unsigned OwnLargeRingSize(const QZMolBase& mol, unsigned largest) {
+  unsigned n = 0;
+  for (const QZBondBase* bond : QZSystem::QZDrainIter(mol.GetBonds())) {
+    const unsigned s = QZBondSmallestRingSize(*bond);
+    if (s >= kSmallestMacrocycle && s <= largest && (n == 0 || s < n)) n = s;
+  }
+  return n;
+}
+
 // The atoms of the source molecule that the ring's atoms were copied from (by map index).
 std::vector<QZAtomBase*> SourceAtoms(const QZMolBase& source, const std::vector<QZAtomBase*>& ring) {
   std::vector<QZAtomBase*> byIdx(source.GetMaxAtomIdx(), nullptr);
@@ -261,21 +274,26 @@ QZMacrocycleOutcome QZLayoutMacrocycleOutcome(QZMolBase& mol, const QZMolBase* s
   QZAssignRingFlags(mol);
   // The smallest large ring; a molecule whose large rings all exceed 64 atoms is refused
   // without looking further.
-  const unsigned n = QZSmallestMacrocycleSize(mol, kLargestMacrocycle);
+  const unsigned n = OwnLargeRingSize(mol, kLargestMacrocycle);
   if (n < kSmallestMacrocycle) return NoLargeRing;
 
-  // Start on an atom of a plain stretch of the ring where there is one.
+  // Start on an atom of a plain stretch of the ring where there is one, preferring atoms
+  // on no smaller ring, so that the path cannot run around fused small rings instead.
   const QZAtomBase* start = nullptr;
-  const QZAtomBase* anyOnRing = nullptr;
-  for (const QZAtomBase* atom : atoms) {
-    if (!QZAtomIsInRingOfSize(*atom, n)) continue;
-    if (anyOnRing == nullptr) anyOnRing = atom;
-    if (QZCountBondsInRingOfSize(*atom, n) == 2) {
-      start = atom;
-      break;
+  for (const bool own : {true, false}) {
+    const QZAtomBase* anyOnRing = nullptr;
+    for (const QZAtomBase* atom : atoms) {
+      if (own && QZAtomSmallestRingSize(*atom) != n) continue;
+      if (!QZAtomIsInRingOfSize(*atom, n)) continue;
+      if (anyOnRing == nullptr) anyOnRing = atom;
+      if (QZCountBondsInRingOfSize(*atom, n) == 2) {
+        start = atom;
+        break;
+      }
     }
+    if (start == nullptr) start = anyOnRing;
+    if (start != nullptr) break;
   }
-  if (start == nullptr) start = anyOnRing;
   std::vector<QZAtomBase*> ring;
   if (!QZFindRingPath(start, n, ring) || ring.size() != n) return NoRingPath;
   std::vector<std::uint8_t> inMacrocycle(mol.GetMaxAtomIdx(), 0);

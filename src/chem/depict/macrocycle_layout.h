@@ -79,12 +79,13 @@ struct QZMacrocycleShapeChoice {
 QZMacrocycleShapeChoice QZChooseMacrocycleShape(unsigned n, std::span<const QZRingAttachment> records,
                                                 const QZMacrocycleProfile& profile);
 
-// Lays out a molecule of one ring system with a ring of 9 to 64 atoms. True when every
-// atom got a position. Refused (false, the molecule unchanged): fewer than 9 atoms, no
-// ring of 9 to 64 atoms, large rings meeting at a junction with another large ring off
-// it, or no fitting shape. When some atoms stay without a position (a spiro ring), the
-// placed ones are still written and the answer is false. Coordinates are (x, y, 0) in
-// bond lengths. Perceives ring flags when they are not.
+// Lays out a molecule of one ring system with a ring of 9 to 64 atoms. The large ring is
+// the smallest such ring with a bond on no smaller ring (not the outline of fused small
+// rings). True when every atom got a position. Refused (false, the molecule unchanged):
+// fewer than 9 atoms, no ring of 9 to 64 atoms, large rings meeting at a junction with
+// another large ring off it, or no fitting shape. When some atoms stay without a position
+// (a spiro ring), the placed ones are still written and the answer is false. Coordinates
+// are (x, y, 0) in bond lengths. Perceives ring flags when they are not.
 //
 // A ring system copied out of a larger molecule has lost its substituents. With the
 // source molecule (each atom's map index naming the source atom it was copied from), the

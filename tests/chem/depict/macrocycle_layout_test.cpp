@@ -11,6 +11,10 @@
 
 #include "chem/depict/layout_2d.h"
 #include "chem/depict/ring_paths.h"
+#include "chem/model/bond.h"
+#include "chem/model/mol_handle.h"
+#include "chem/model/mol_merge.h"
+#include "chem/model/predicates.h"
 #include "chem/perceive/rings.h"
 #include "layout_fixture.h"
 
@@ -181,6 +185,30 @@ TEST(MacrocycleScoreTests, NoSolutionAndBudget) {
   EXPECT_EQ(some.shape.Outline().size(), 40u);
 }
 
+TEST(MacrocycleScoreTests, FittingRotationBelowTheMarkIsNoSolution) {
+  // A six-ring bridging ring positions 11, 0, 1 of a ring of 12 fits only with position 0
+  // on a concave corner. Without substituents that scores 0; a heavy substituent there
+  // costs more than 1000, and a rotation that fits but scores that low is no solution.
+  const std::vector<QZRingAttachment> bridge = {{0, 0, false}, {1, 0, true}, {11, 0, true}};
+  const QZMacrocycleShapeChoice light = QZChooseMacrocycleShape(12, bridge, {});
+  ASSERT_TRUE(light.found);
+  EXPECT_EQ(light.score, 0);
+  const Evaluated e(light.shape);
+  EXPECT_EQ(e.corners[e.At(0, light.rotation)], 2);
+  EXPECT_TRUE(QZAttachedRingsFit(bridge, e.shape, e.outline, e.corners, light.rotation));
+
+  QZMacrocycleProfile heavy;
+  heavy.substituents.push_back({0, 150});
+  EXPECT_LT(heavy.Score(e.shape, e.outline, e.corners, light.rotation), -1000);
+  std::size_t index = 0;
+  int score = 0;
+  unsigned rotation = 0, counter = 0;
+  EXPECT_FALSE(QZScoreHexShapes({light.shape}, bridge, heavy, index, score, rotation, counter));
+  const QZMacrocycleShapeChoice choice = QZChooseMacrocycleShape(12, bridge, heavy);
+  EXPECT_FALSE(choice.found);
+  EXPECT_EQ(choice.score, -1000);
+}
+
 TEST(MacrocycleScoreTests, AttachedRings) {
   // A benzene fused to a ring of 14, and a cyclopropane hanging off by a chain: only the
   // benzene shares atoms with the large ring.
@@ -309,6 +337,24 @@ TEST(MacrocycleLayoutTests, FusedBenzeneOutside) {
     EXPECT_GT(Distance(Coords(*mol, i), centre), Distance(Coords(*mol, 3), centre)) << i;
 }
 
+TEST(MacrocycleLayoutTests, LargeRingIsNotTheOutlineOfFusedSmallRings) {
+  // A ring of 12 fused to an indole across its N1-C2 bond, and one fused to a naphthalene:
+  // the outline of the fused small rings (9 and 10 atoms) is not the macrocycle; the ring
+  // of 12 goes on the hexagon outline with every bond 1 long.
+  for (const char* smiles : {"C1CCCCCCCCCc2cc3ccccc3n21", "C1CCCCCCCCCc2ccc3ccccc3c21"}) {
+    auto mol = FromSmiles(smiles);
+    EXPECT_EQ(QZLayoutMacrocycleOutcome(*mol), QZMacrocycleOutcome::Done) << smiles;
+    QZAssignRingFlags(*mol);
+    for (const QZBondBase* bond : Testing::Bonds(*mol)) {
+      if (!QZBondIsInRingOfSize(*bond, 12)) continue;
+      EXPECT_NEAR(Distance(Coords(*mol, bond->GetBeginAtom()->GetIdx()), Coords(*mol, bond->GetEndAtom()->GetIdx())),
+                  1.0, 1e-4)
+          << smiles;
+    }
+    EXPECT_GT(ClosestApart(*mol), 0.6) << smiles;
+  }
+}
+
 TEST(MacrocycleLayoutTests, SpiroRingLeavesAtomsUnplaced) {
   // A cyclopentane spiro at atom 6 of a ring of 12: one of its atoms at most gets an
   // outward point, the others none.
@@ -405,26 +451,55 @@ TEST(MacrocycleDriverTests, SubstituentsPointOutOfTheRing) {
 }
 
 TEST(MacrocycleDriverTests, FailureFailsTheWholeCallAndRestores) {
-  // A spiro ring on the macrocycle, in a reaction with map indices, after a component
-  // that lays out fine.
-  for (const char* smiles : {"[CH3:7][OH:8].C1CCCCCC2(CCCC2)CCCCC1>>[CH4:3]", "C1CCCCCC2(CCCC2)CCCCC1",
-                             "C12CCCCCCCCC1CCCCCCCC2"}) {
-    auto mol = FromSmiles(smiles);
+  // Ring systems the macrocycle layout refuses, for each reason, alone and in a reaction
+  // with map indices after a component that lays out fine: the call fails with map
+  // indices, roles, the reaction flag and the dimension as they were; with the switch off
+  // the same molecule lays out.
+  using enum QZMacrocycleOutcome;
+  struct Case {
+    const char* smiles;
+    QZMacrocycleOutcome outcome;  // of the first ring system with a large ring
+  };
+  const Case cases[] = {
+      {"C1CCCCCC2(CCCC2)CCCCC1", Unplaced},                            // spiro ring
+      {"[CH3:7][OH:8].C1CCCCCC2(CCCC2)CCCCC1>>[CH4:3]", Unplaced},
+      {"C12CCCCCCCCC1CCCCCCCC2", LargeRingJunction},                   // two rings of 10
+      {"c1cc2cc3ccc(cc4ccc(cc5ccc(cc1n2)[nH]5)n4)[nH]3", NoShape},     // porphine
+      {"Oc1c2Cc3cccc(Cc4cccc(Cc5cccc(Cc1ccc2)c5O)c4O)c3O", NoShape},   // a calixarene
+  };
+  for (const Case& c : cases) {
+    auto mol = FromSmiles(c.smiles);
     std::vector<unsigned> maps, roles;
     for (const QZAtomBase* atom : Atoms(*mol)) maps.push_back(atom->GetMapIdx()), roles.push_back(atom->GetRxnRole());
     const bool reaction = mol->IsRxn();
     const unsigned dimension = mol->GetDimension();
-    EXPECT_FALSE(QZGenerate2DCoords(*mol, true)) << smiles;
-    EXPECT_EQ(mol->IsRxn(), reaction);
-    EXPECT_EQ(mol->GetDimension(), dimension);
+    EXPECT_FALSE(QZGenerate2DCoords(*mol, true)) << c.smiles;
+    EXPECT_EQ(mol->IsRxn(), reaction) << c.smiles;
+    EXPECT_EQ(mol->GetDimension(), dimension) << c.smiles;
     std::size_t i = 0;
     for (const QZAtomBase* atom : Atoms(*mol)) {
-      EXPECT_EQ(atom->GetMapIdx(), maps[i]) << smiles << " " << i;
-      EXPECT_EQ(atom->GetRxnRole(), roles[i]) << smiles << " " << i;
+      EXPECT_EQ(atom->GetMapIdx(), maps[i]) << c.smiles << " " << i;
+      EXPECT_EQ(atom->GetRxnRole(), roles[i]) << c.smiles << " " << i;
       ++i;
     }
-    // With the switch off the same molecule lays out.
-    EXPECT_TRUE(QZGenerate2DCoords(*mol, false)) << smiles;
+    EXPECT_TRUE(QZGenerate2DCoords(*mol, false)) << c.smiles;
+
+    // The case shows the refusal it names: the large ring's system laid out alone.
+    auto probe = FromSmiles(c.smiles);
+    QZAssignRingFlags(*probe);
+    std::vector<int> numbers(probe->GetMaxAtomIdx(), 0);
+    const unsigned count = QZDetermineRingSystems(*probe, numbers.data());
+    QZPartPredT<QZAtomBase> inSystem(numbers.data(), probe->GetMaxAtomIdx());
+    bool seen = false;
+    for (unsigned k = 1; k <= count && !seen; ++k) {
+      QZGraphMol system(1);
+      inSystem.SetPart(static_cast<int>(k));
+      QZCopyMoleculeSubset(*system, *probe, inSystem, false, false);
+      if (!QZHasMacrocycle(*system, 9)) continue;
+      seen = true;
+      EXPECT_EQ(QZLayoutMacrocycleOutcome(*system), c.outcome) << c.smiles;
+    }
+    EXPECT_TRUE(seen) << c.smiles;
   }
 }
 
