@@ -6,6 +6,9 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
+
+#include <unistd.h>
 
 #include <rapidjson/document.h>
 
@@ -122,7 +125,8 @@ bool ReadContainerText(const std::string& text, QZContainer& container) {
 }
 
 std::vector<std::string> PythonReads(const std::vector<std::string>& texts, const std::vector<bool>& strict) {
-  const std::string base = ::testing::TempDir() + "json_crosscheck_" +
+  // The process id keeps runs of the same test from several build trees apart.
+  const std::string base = ::testing::TempDir() + "json_crosscheck_" + std::to_string(::getpid()) + "_" +
                            ::testing::UnitTest::GetInstance()->current_test_info()->name();
   {
     std::ofstream in(base + ".in", std::ios::binary);
