@@ -126,29 +126,6 @@ const std::vector<Ring>& SixRings() {
   return rings;
 }
 
-// The element rings from `first`, then the uncommon bit; only with the rings' atoms.
-void ScreenElementRings(QZSubSearchScreen& screen, const QZScreenTarget& target,
-                        const std::vector<std::int32_t>& slotBits, unsigned n, std::uint32_t rings,
-                        const std::vector<Ring>& elementRings, std::size_t first, const QZScreenPatterns& common) {
-  QZSystem::QZBitVector atoms;
-  if (!QZScreenHasRingOfSize(target.Graph(), n, atoms)) return;
-  for (std::size_t i = 0; i < elementRings.size(); ++i)
-    QZScreenSetBitIf(screen, slotBits[first + i], target.HasElementRing(elementRings[i], atoms));
-  target.SetUncommonRingBit(screen, slotBits[first + elementRings.size()], rings, common);
-}
-
-// The element counts of the rings of n atoms (N, two N, O, S), none without a hetero ring.
-void ScreenRingElements(QZSubSearchScreen& screen, const QZScreenTarget& target,
-                        const std::vector<std::int32_t>& slotBits, unsigned n, std::uint32_t h1, std::size_t first) {
-  if (h1 == 0) return;
-  const std::uint32_t n1 = target.CountRingsWithElement(n, 7, 1);
-  const std::uint32_t n2 = n1 > 0 ? target.CountRingsWithElement(n, 7, 2) : 0;
-  QZScreenSetBitIfAtLeast(screen, slotBits[first], n1, 1);
-  QZScreenSetBitIfAtLeast(screen, slotBits[first + 1], n2, 1);
-  QZScreenSetBitIfAtLeast(screen, slotBits[first + 2], target.CountRingsWithElement(n, 8, 1), 1);
-  QZScreenSetBitIfAtLeast(screen, slotBits[first + 3], target.CountRingsWithElement(n, 16, 1), 1);
-}
-
 }  // namespace
 
 bool QZMDLSubSearchScreenCreator::CanScreenQuery(const QZQMolBase& query, const char* messageHead) const {
@@ -282,60 +259,23 @@ void QZMDLSubSearchScreenCreator::ScreenFourMemberedRings(QZSubSearchScreen& scr
 
 void QZMDLSubSearchScreenCreator::ScreenFiveMemberedRings(QZSubSearchScreen& screen,
                                                           const QZScreenTarget& target) const {
-  const std::uint32_t c = target.CountRingsOfSize(5);
-  if (c == 0) return;
-  SetCountSlots(screen, slotBits, 59, 2, c);
-  const std::uint32_t h1 = target.CountRingsWithHetero(5, 1);
-  SetCountSlots(screen, slotBits, 61, 2, h1);
-  QZScreenSetBitIfAtLeast(screen, slotBits[63], target.CountRingsWithHetero(5, 2), 1);
-  QZScreenSetBitIfAtLeast(screen, slotBits[64], target.CountRingsWithHetero(5, 3), 1);
-  QZScreenSetBitIfAtLeast(screen, slotBits[65], target.CountRingsWithCarbons(5, 4), 1);
-  ScreenRingElements(screen, target, slotBits, 5, h1, 66);
-  const std::uint32_t a = target.CountAromaticRingsOfSize(5, kAromaticMode);
-  QZScreenSetBitIfAtLeast(screen, slotBits[70], a, 1);
-  if (a > 0) {
-    QZScreenSetBitIfAtLeast(screen, slotBits[71], target.CountAromaticRingsWithElementExactly(5, 7, 1, kAromaticMode), 1);
-    QZScreenSetBitIfAtLeast(screen, slotBits[72], target.CountAromaticRingsWithElement(5, 7, 1, kAromaticMode), 1);
-    QZScreenSetBitIfAtLeast(screen, slotBits[73], target.CountAromaticRingsWithElement(5, 8, 1, kAromaticMode), 1);
-    QZScreenSetBitIfAtLeast(screen, slotBits[74], target.CountAromaticRingsWithElement(5, 16, 1, kAromaticMode), 1);
-  }
-  const std::uint32_t s = target.CountSaturatedRings(5);
-  QZScreenSetBitIfAtLeast(screen, slotBits[75], s, 1);
-  if (s > 0) {
-    QZScreenSetBitIfAtLeast(screen, slotBits[76], target.CountSaturatedRingsWithElement(5, 7, 1), 1);
-    QZScreenSetBitIfAtLeast(screen, slotBits[77], target.CountSaturatedRingsWithElement(5, 8, 1), 1);
-  }
-  QZScreenSetBitIfAtLeast(screen, slotBits[78], target.CountCarbocycles(5), 1);
-  ScreenElementRings(screen, target, slotBits, 5, c, FiveRings(), 79, commonRing5Patterns);
+  const std::uint32_t rings = target.CountRingsOfSize(5);
+  if (rings == 0) return;
+  QZScreenFiveMemberedRingCounts(screen, target, rings, kAromaticMode, SlotRange<20>(slotBits, 59));
+  const std::size_t n = FiveRings().size();
+  QZScreenElementRings(screen, target, 5, rings, FiveRings(), std::span(slotBits).subspan(79, n), slotBits[79 + n],
+                       commonRing5Patterns);
 }
 
 void QZMDLSubSearchScreenCreator::ScreenSixMemberedRings(QZSubSearchScreen& screen,
                                                          const QZScreenTarget& target) const {
-  const std::uint32_t c = target.CountRingsOfSize(6);
-  if (c == 0) return;
-  SetCountSlots(screen, slotBits, 91, 3, c);
-  const std::uint32_t h1 = target.CountRingsWithHetero(6, 1);
-  SetCountSlots(screen, slotBits, 94, 2, h1);
-  QZScreenSetBitIfAtLeast(screen, slotBits[96], target.CountRingsWithHetero(6, 2), 1);
-  QZScreenSetBitIfAtLeast(screen, slotBits[97], target.CountRingsWithHetero(6, 3), 1);
-  // Four carbons, although the description says five.
-  QZScreenSetBitIfAtLeast(screen, slotBits[98], target.CountRingsWithCarbons(6, 4), 1);
-  ScreenRingElements(screen, target, slotBits, 6, h1, 99);
-  const std::uint32_t a = target.CountAromaticRingsOfSize(6, kAromaticMode);
-  SetCountSlots(screen, slotBits, 103, 2, a);
-  if (a > 0) {
-    QZScreenSetBitIfAtLeast(screen, slotBits[105], target.CountAromaticRingsWithElement(6, 7, 1, kAromaticMode), 1);
-    QZScreenSetBitIfAtLeast(screen, slotBits[106], target.CountAromaticRingsWithElement(6, 8, 1, kAromaticMode), 1);
-    QZScreenSetBitIfAtLeast(screen, slotBits[107], target.CountAromaticRingsWithElement(6, 16, 1, kAromaticMode), 1);
-  }
-  const std::uint32_t s = target.CountSaturatedRings(6);
-  QZScreenSetBitIfAtLeast(screen, slotBits[108], s, 1);
-  if (s > 0) {
-    QZScreenSetBitIfAtLeast(screen, slotBits[109], target.CountSaturatedRingsWithElement(6, 7, 1), 1);
-    QZScreenSetBitIfAtLeast(screen, slotBits[110], target.CountSaturatedRingsWithElement(6, 8, 1), 1);
-  }
-  SetCountSlots(screen, slotBits, 111, 2, target.CountCarbocycles(6));
-  ScreenElementRings(screen, target, slotBits, 6, c, SixRings(), 113, commonRing6Patterns);
+  const std::uint32_t rings = target.CountRingsOfSize(6);
+  if (rings == 0) return;
+  // Slot 98 counts rings of four carbons, although its description says five.
+  QZScreenSixMemberedRingCounts(screen, target, rings, kAromaticMode, SlotRange<22>(slotBits, 91));
+  const std::size_t n = SixRings().size();
+  QZScreenElementRings(screen, target, 6, rings, SixRings(), std::span(slotBits).subspan(113, n), slotBits[113 + n],
+                       commonRing6Patterns);
 }
 
 void QZMDLSubSearchScreenCreator::ScreenLargeRings(QZSubSearchScreen& screen, const QZScreenTarget& target) const {
