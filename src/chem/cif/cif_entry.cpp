@@ -198,7 +198,7 @@ bool QZReadCIFDataBlock(qzmolistream& in, QZMolBase& mol, unsigned flavor, const
     return true;
   }
   std::string name;
-  std::string text;
+  std::string& text = in.GetCIFBlockBuffer();  // the stream's, so its pages serve the next block
   if (!QZReadCIFBlockText(in, name, text)) return false;
   if (in.GetFormat() != QZFormat::MMCIF && !Contains(text, "pdbx_") && !Contains(text, "_chem_comp"))
     return readers.crystal(in, mol, name, text, flavor);

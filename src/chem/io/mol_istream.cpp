@@ -103,6 +103,7 @@ void qzmolistream::close() {
   qzmolstreambase::close();
   ClearPendingMols();
   cifHeld_.Clear();
+  std::string().swap(cifBlock_);
   if (gzLayer_) gzLayer_->Detach();
   if (FileIsStdin()) {
     // Standard input stays open for everyone else; this stream reads nothing more: it

@@ -85,6 +85,10 @@ class qzmolistream : public qzmolstreambase {
   // back (cif_blocks.h): it belongs to the input, so tell() answers its offset and the
   // input is not at its end while it is held. Opening, seeking and closing drop it.
   QZCIFHeldLine& GetCIFHeldLine() { return cifHeld_; }
+  // The text of the CIF data block being read. Kept between blocks so that the next one is
+  // cut into memory already in place rather than into a string grown afresh; released by
+  // close().
+  std::string& GetCIFBlockBuffer() { return cifBlock_; }
 
   const QZConfTestBase& GetConfTest() const { return *confTest_; }
   // Replaces the conformer test; null restores QZDefaultConfTest.
@@ -128,6 +132,7 @@ class qzmolistream : public qzmolstreambase {
   std::unique_ptr<QZTokenizerBase> jsonTokenizer_;  // made on the first JSON read
   std::deque<std::pair<std::unique_ptr<QZMolBase>, std::int64_t>> pending_;
   QZCIFHeldLine cifHeld_;
+  std::string cifBlock_;
   std::unique_ptr<QZPlatform::qzistream> ownedSource_;  // a source handed over to SetGzip
   std::unique_ptr<QZPlatform::qzifstream> ownedFile_;   // made by the first open of a file
   std::string stringBytes_;                              // what the string stream reads
