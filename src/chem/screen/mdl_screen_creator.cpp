@@ -3,7 +3,6 @@
 #include <array>
 #include <span>
 
-#include "chem/perceive/carbon_grid.h"
 #include "chem/screen/element_count_setters.h"
 #include "chem/screen/element_setters.h"
 #include "chem/screen/exo_bonds.h"
@@ -19,7 +18,6 @@
 #include "chem/screen/screen_permutations.h"
 #include "chem/screen/screen_prepare.h"
 #include "chem/search/query_mol.h"
-#include "chem/search/search_target.h"
 #include "chem/search/sub_search_screen.h"
 
 namespace QZChem {
@@ -139,25 +137,23 @@ bool QZMDLSubSearchScreenCreator::PrepareMolecule(QZMolBase& mol) const { return
 
 bool QZMDLSubSearchScreenCreator::ScreenMolecule(QZSubSearchScreen& screen, const QZMolBase& mol) const {
   screen.SetScreenType(&GetScreenType());
-  if (QZIsCarbonGridMolecule(mol)) {
-    // The ring searches skip a carbon grid, so its counts cannot be trusted: it gets every
-    // bit a screen of this type can have.
-    std::vector<std::int32_t> neverSet;
-    for (const std::size_t s : kNeverSetSlots) neverSet.push_back(slotBits[s]);
-    for (std::size_t k = kFirstUnusedEntry; k < static_cast<std::size_t>(GetScreenType().GetNumBits()); ++k)
-      neverSet.push_back(QZMDLScreenBitPermutation[k]);
-    QZScreenSetAllBitsExcept(screen, neverSet);
-    return screen.IsValid();
-  }
-  const QZSearchTargetScope scope(mol);
-  Screen(screen, QZScreenTarget(mol));
+  QZScreenMoleculeTarget(
+      screen, mol,
+      [this] {
+        // Every bit a screen of this type can have.
+        std::vector<std::int32_t> neverSet;
+        for (const std::size_t s : kNeverSetSlots) neverSet.push_back(slotBits[s]);
+        for (std::size_t k = kFirstUnusedEntry; k < static_cast<std::size_t>(GetScreenType().GetNumBits()); ++k)
+          neverSet.push_back(QZMDLScreenBitPermutation[k]);
+        return neverSet;
+      },
+      [&](const QZScreenTarget& target) { Screen(screen, target); });
   return screen.IsValid();
 }
 
 bool QZMDLSubSearchScreenCreator::ScreenQuery(QZSubSearchScreen& screen, const QZQMolBase& query) const {
   screen.SetScreenType(&GetScreenType());
-  const QZSearchTargetScope scope(query);
-  Screen(screen, QZScreenTarget(query));
+  QZScreenQueryTarget(query, [&](const QZScreenTarget& target) { Screen(screen, target); });
   return screen.IsValid();
 }
 

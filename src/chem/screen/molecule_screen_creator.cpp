@@ -3,7 +3,6 @@
 #include <array>
 #include <span>
 
-#include "chem/perceive/carbon_grid.h"
 #include "chem/perceive/rings.h"
 #include "chem/screen/fragments.h"
 #include "chem/screen/internal/screen_table.h"
@@ -15,7 +14,6 @@
 #include "chem/screen/screen_prepare.h"
 #include "chem/search/query_mol.h"
 #include "chem/search/query_strengthen.h"
-#include "chem/search/search_target.h"
 #include "chem/search/sub_search_screen.h"
 
 namespace QZChem {
@@ -94,23 +92,21 @@ bool QZMoleculeSubSearchScreenCreator::PrepareMolecule(QZMolBase& mol) const { r
 
 bool QZMoleculeSubSearchScreenCreator::ScreenMolecule(QZSubSearchScreen& screen, const QZMolBase& mol) const {
   screen.SetScreenType(&GetScreenType());
-  if (QZIsCarbonGridMolecule(mol)) {
-    // The ring searches skip a carbon grid, so its counts cannot be trusted: it gets every
-    // bit a screen of this type can have.
-    std::vector<std::int32_t> neverSet;
-    for (std::size_t s = kFirstClearSlot; s <= kLastClearSlot; ++s) neverSet.push_back(slotBits[s]);
-    QZScreenSetAllBitsExcept(screen, neverSet);
-    return screen.IsValid();
-  }
-  const QZSearchTargetScope scope(mol);
-  Screen(screen, QZScreenTarget(mol));
+  QZScreenMoleculeTarget(
+      screen, mol,
+      [this] {
+        // Every bit a screen of this type can have.
+        std::vector<std::int32_t> neverSet;
+        for (std::size_t s = kFirstClearSlot; s <= kLastClearSlot; ++s) neverSet.push_back(slotBits[s]);
+        return neverSet;
+      },
+      [&](const QZScreenTarget& target) { Screen(screen, target); });
   return screen.IsValid();
 }
 
 bool QZMoleculeSubSearchScreenCreator::ScreenQuery(QZSubSearchScreen& screen, const QZQMolBase& query) const {
   screen.SetScreenType(&GetScreenType());
-  const QZSearchTargetScope scope(query);
-  Screen(screen, QZScreenTarget(query));
+  QZScreenQueryTarget(query, [&](const QZScreenTarget& target) { Screen(screen, target); });
   return screen.IsValid();
 }
 

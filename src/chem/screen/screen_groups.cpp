@@ -7,6 +7,7 @@
 #include "chem/screen/branch_patterns.h"
 #include "chem/screen/element_paths.h"
 #include "chem/model/predicates.h"
+#include "chem/perceive/carbon_grid.h"
 #include "chem/perceive/counting.h"
 #include "chem/perceive/rings.h"
 #include "chem/screen/fragments.h"
@@ -16,6 +17,7 @@
 #include "chem/screen/ring_searches.h"
 #include "chem/screen/screen_bits.h"
 #include "chem/search/query_mol.h"
+#include "chem/search/search_target.h"
 #include "system/predicate.h"
 
 namespace QZChem {
@@ -332,6 +334,22 @@ std::size_t SetAromaticAndSaturatedBits(QZSubSearchScreen& screen, const QZScree
 }
 
 }  // namespace
+
+void QZScreenMoleculeTarget(QZSubSearchScreen& screen, const QZMolBase& mol,
+                            const std::function<std::vector<std::int32_t>()>& gridClearBits,
+                            const std::function<void(const QZScreenTarget&)>& screenTarget) {
+  if (QZIsCarbonGridMolecule(mol)) {
+    QZScreenSetAllBitsExcept(screen, gridClearBits());
+    return;
+  }
+  const QZSearchTargetScope scope(mol);
+  screenTarget(QZScreenTarget(mol));
+}
+
+void QZScreenQueryTarget(const QZQMolBase& query, const std::function<void(const QZScreenTarget&)>& screenTarget) {
+  const QZSearchTargetScope scope(query);
+  screenTarget(QZScreenTarget(query));
+}
 
 void QZScreenFiveMemberedRingCounts(QZSubSearchScreen& screen, const QZScreenTarget& target, std::uint32_t rings,
                                     int mode, std::span<const std::int32_t, 20> bits) {

@@ -10,6 +10,7 @@
 // so that each creator runs them over its own table.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -96,6 +97,15 @@ void QZScreenSetUncommonRingBit(QZSubSearchScreen& screen, const QZMolBase& mol,
                                 std::uint32_t ringCount, const QZScreenPatterns& common);
 void QZScreenSetQueryUncommonRingBit(QZSubSearchScreen& screen, const QZQMolBase& query, std::int32_t bit,
                                      std::uint32_t ringCount, const QZScreenPatterns& common);
+
+// The frame of a creator's ScreenMolecule: a carbon grid, whose ring searches are skipped
+// so that its counts cannot be trusted, gets every bit but `gridClearBits()`; any other
+// molecule goes to `screenTarget` with the molecule listed once for the pattern searches.
+void QZScreenMoleculeTarget(QZSubSearchScreen& screen, const QZMolBase& mol,
+                            const std::function<std::vector<std::int32_t>()>& gridClearBits,
+                            const std::function<void(const QZScreenTarget&)>& screenTarget);
+// The frame of ScreenQuery: the query goes to `screenTarget`, listed once for the searches.
+void QZScreenQueryTarget(const QZQMolBase& query, const std::function<void(const QZScreenTarget&)>& screenTarget);
 
 // Saturated fragments and crowded neighbourhoods; bits of 23 slots: the largest fragment
 // of single bonds at 6, 8, .., 18 atoms; two radius-1 counts that nothing sets (kept for

@@ -4,7 +4,6 @@
 #include <initializer_list>
 #include <vector>
 
-#include "chem/perceive/carbon_grid.h"
 #include "chem/screen/fragments.h"
 #include "chem/screen/internal/screen_table.h"
 #include "chem/screen/ring_content.h"
@@ -14,7 +13,6 @@
 #include "chem/screen/screen_permutations.h"
 #include "chem/screen/screen_prepare.h"
 #include "chem/search/query_mol.h"
-#include "chem/search/search_target.h"
 #include "chem/search/sub_search_screen.h"
 
 namespace QZChem {
@@ -66,23 +64,22 @@ bool QZSMARTSSubSearchScreenCreator::PrepareMolecule(QZMolBase& mol) const { ret
 
 bool QZSMARTSSubSearchScreenCreator::ScreenMolecule(QZSubSearchScreen& screen, const QZMolBase& mol) const {
   screen.SetScreenType(&GetScreenType());
-  if (QZIsCarbonGridMolecule(mol)) {
-    // The ring searches skip a carbon grid, so its counts cannot be trusted: it gets every
-    // bit but those no screen of this type sets (slots 24 and 25, the unreached entries).
-    std::vector<std::int32_t> never{slotBits[24], slotBits[25]};
-    never.insert(never.end(), QZSMARTSScreenBitPermutation + kRegisteredFeatures, QZSMARTSScreenBitPermutation + 896);
-    QZScreenSetAllBitsExcept(screen, never);
-    return screen.IsValid();
-  }
-  const QZSearchTargetScope scope(mol);
-  Screen(screen, QZScreenTarget(mol));
+  QZScreenMoleculeTarget(
+      screen, mol,
+      [this] {
+        // Every bit but those no screen of this type sets (slots 24 and 25, the unreached entries).
+        std::vector<std::int32_t> never{slotBits[24], slotBits[25]};
+        never.insert(never.end(), QZSMARTSScreenBitPermutation + kRegisteredFeatures,
+                     QZSMARTSScreenBitPermutation + 896);
+        return never;
+      },
+      [&](const QZScreenTarget& target) { Screen(screen, target); });
   return screen.IsValid();
 }
 
 bool QZSMARTSSubSearchScreenCreator::ScreenQuery(QZSubSearchScreen& screen, const QZQMolBase& query) const {
   screen.SetScreenType(&GetScreenType());
-  const QZSearchTargetScope scope(query);
-  Screen(screen, QZScreenTarget(query));
+  QZScreenQueryTarget(query, [&](const QZScreenTarget& target) { Screen(screen, target); });
   return screen.IsValid();
 }
 
