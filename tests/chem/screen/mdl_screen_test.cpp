@@ -235,6 +235,43 @@ TEST(MDLScreen, Computation) {
   }
 }
 
+// A bond fixed aromatic makes its atoms aromatic ring atoms in every match, though the
+// query draws no ring: the nitrogen of "[#7]:[#6]:[#6]" is an aromatic ring nitrogen next
+// to ring atoms, and the middle carbon of "[#6]:[#6](:[#6])-[#6]-[#7]" a ring branch. A
+// single bond leaves the nitrogen open (next to a ring atom), an open one ("-,:") all.
+TEST(MDLScreen, AromaticBondsFixAromaticRingAtoms) {
+  const int ringBranchN = 226;  // registration of "ring pattern: [R](~[R])(~[R])~[*]~N"
+  const struct {
+    const char* query;
+    std::vector<int> set;
+    std::vector<int> clear;
+    bool ringBranch;
+    std::vector<const char*> matches;  // molecules the query matches
+  } cases[] = {
+      {"[#7]:[#6]:[#6]", {249, 256, 281}, {253}, false, {"c1ccncc1", "c1cc[nH]c1", "c1ccc2[nH]ccc2c1"}},
+      {"[#7]-[#6]:[#6]", {281}, {249, 253, 256}, false, {"Nc1ccccc1", "Nc1cccs1"}},
+      {"[#7]-,:[#6]-,:[#6]", {}, {249, 253, 256, 281}, false, {"NCC", "c1ccncc1"}},
+      {"[#6]:[#6](:[#6])-[#6]-[#7]", {}, {249, 256}, true, {"NCc1ccccc1", "NCc1ccsc1"}},
+      {"[#6]:[#6]-[#6](-[#6])-[#7]", {}, {}, false, {"NC(C)c1ccccc1"}},
+  };
+  for (const auto& c : cases) {
+    const std::optional<QZSubSearchScreen> screen = QueryScreen(Creator(), c.query);
+    ASSERT_TRUE(screen.has_value()) << c.query;
+    for (const int s : c.set) EXPECT_TRUE(HasSlot(*screen, s)) << c.query << " slot " << s;
+    for (const int s : c.clear) EXPECT_FALSE(HasSlot(*screen, s)) << c.query << " slot " << s;
+    EXPECT_EQ(screen->IsBitOn(static_cast<std::uint32_t>(QZMDLScreenBitPermutation[ringBranchN])), c.ringBranch)
+        << c.query;
+    for (const char* smiles : c.matches) {
+      const auto mol = Testing::CreatorMolecule(Creator(), smiles);
+      ASSERT_TRUE(QZSubSearch(c.query).SingleMatch(*mol)) << c.query << " in " << smiles;
+      QZSubSearchScreen molecule;
+      Creator().ScreenMolecule(molecule, *mol);
+      for (const std::uint32_t bit : Testing::SetBits(*screen))
+        EXPECT_TRUE(molecule.IsBitOn(bit)) << c.query << " in " << smiles << " bit " << bit;
+    }
+  }
+}
+
 TEST(MDLScreen, RingPatternsRunWithoutRingsOfFiveToSeven) {
   const QZSubSearchScreen screen = MoleculeScreen(Creator(), "NCC1CCC1");
   EXPECT_EQ(SlotsIn(screen, 141, 204), std::vector<int>{});
