@@ -5,6 +5,7 @@
 #include "chem/model/mol.h"
 #include "chem/screen/internal/query_count.h"
 #include "chem/screen/ring_searches.h"
+#include "chem/search/expr_analysis.h"
 #include "chem/search/query_atom.h"
 #include "chem/search/query_mol.h"
 
@@ -19,10 +20,11 @@ namespace {
 
 const QZSystem::QZBitVector kNoSet;
 
-// The shared test: has(bond, order) says whether the bond has (fixes) the order.
-template <class HasOrder>
+// The shared test: has(bond, order) says whether the bond has (fixes) the order;
+// aromaticRing(neighbour, bond) whether the neighbour surely has two ring bonds besides it.
+template <class HasOrder, class AromaticRing>
 bool HasExoBond(const QZAtomBase& atom, unsigned useSet, const QZSystem::QZBitVector& atomSet,
-                const HasOrder& hasOrder) {
+                const HasOrder& hasOrder, const AromaticRing& aromaticRing) {
   const std::unique_ptr<QZBondIter> bonds(atom.GetBonds());
   for (; bonds->IsValid(); bonds->Next()) {
     const QZBondBase& bond = *bonds->Target();
@@ -30,6 +32,7 @@ bool HasExoBond(const QZAtomBase& atom, unsigned useSet, const QZSystem::QZBitVe
     if (neighbour == nullptr || !neighbour->IsInRing()) continue;
     if (useSet != 0 && !atomSet.IsBitOn(neighbour->GetIdx())) continue;
     if (!hasOrder(bond)) continue;
+    if (aromaticRing(*neighbour, bond)) return true;
     unsigned ringBonds = 0;
     const std::unique_ptr<QZBondIter> around(neighbour->GetBonds());
     for (; around->IsValid(); around->Next()) ringBonds += around->Target()->IsInRing() ? 1 : 0;
@@ -43,17 +46,37 @@ bool FixesOrder(const QZBondBase& bond, int order) {
   return FixesValue(&QZExprImpliedBondOrder, static_cast<const QZQBondBase&>(bond).GetExpr(), order);
 }
 
+// Whether the query atom or bond fixes the aromatic flag to the value.
+template <class Query>
+bool FixesAromatic(const Query& item, bool aromatic) {
+  bool flag = false;
+  return item.GetExpr() != nullptr && QZExprImpliedAromaticity(item.GetExpr(), flag).IsTrue() && flag == aromatic;
+}
+
+// On a query: a neighbour fixed aromatic lies on an aromatic ring of every match, with two
+// aromatic ring bonds besides a bond fixed not aromatic.
+bool QueryAromaticRing(const QZAtomBase& neighbour, const QZBondBase& bond) {
+  if (!neighbour.IsOfType(QZSystem::QZTypeId<QZQAtomBase>) || !bond.IsOfType(QZSystem::QZTypeId<QZQBondBase>))
+    return false;
+  return FixesAromatic(static_cast<const QZQAtomBase&>(neighbour), true) &&
+         FixesAromatic(static_cast<const QZQBondBase&>(bond), false);
+}
+
+bool NoAromaticRing(const QZAtomBase&, const QZBondBase&) { return false; }
+
 }  // namespace
 
 bool QZScreenAtomHasExoBond(const QZMolBase&, const QZAtomBase& atom, int order, unsigned useSet,
                             const QZSystem::QZBitVector& atomSet) {
   return HasExoBond(atom, useSet, atomSet,
-                    [order](const QZBondBase& bond) { return static_cast<int>(bond.GetOrder()) == order; });
+                    [order](const QZBondBase& bond) { return static_cast<int>(bond.GetOrder()) == order; },
+                    NoAromaticRing);
 }
 
 bool QZScreenQueryAtomHasExoBond(const QZQMolBase&, const QZQAtomBase& atom, int order, unsigned useSet,
                                  const QZSystem::QZBitVector& atomSet) {
-  return HasExoBond(atom, useSet, atomSet, [order](const QZBondBase& bond) { return FixesOrder(bond, order); });
+  return HasExoBond(
+      atom, useSet, atomSet, [order](const QZBondBase& bond) { return FixesOrder(bond, order); }, QueryAromaticRing);
 }
 
 std::uint32_t QZScreenCountExoBondAtomsInSet(const QZMolBase& mol, int element, int order, unsigned useSet,

@@ -239,6 +239,8 @@ TEST(MDLScreen, Computation) {
 // query draws no ring: the nitrogen of "[#7]:[#6]:[#6]" is an aromatic ring nitrogen next
 // to ring atoms, and the middle carbon of "[#6]:[#6](:[#6])-[#6]-[#7]" a ring branch. A
 // single bond leaves the nitrogen open (next to a ring atom), an open one ("-,:") all.
+// Slots: 205-208 C- exo (1X to 3X) and C= exo, 249 nitrogen aromatic, 253 nitrogen
+// aliphatic, 256 nitrogen in ring, 281 N ring neighbours within one bond.
 TEST(MDLScreen, AromaticBondsFixAromaticRingAtoms) {
   const int ringBranchN = 226;  // registration of "ring pattern: [R](~[R])(~[R])~[*]~N"
   const struct {
@@ -253,6 +255,10 @@ TEST(MDLScreen, AromaticBondsFixAromaticRingAtoms) {
       {"[#7]-,:[#6]-,:[#6]", {}, {249, 253, 256, 281}, false, {"NCC", "c1ccncc1"}},
       {"[#6]:[#6](:[#6])-[#6]-[#7]", {}, {249, 256}, true, {"NCc1ccccc1", "NCc1ccsc1"}},
       {"[#6]:[#6]-[#6](-[#6])-[#7]", {}, {}, false, {"NC(C)c1ccccc1"}},
+      // An aromatic atom has two aromatic ring bonds besides one fixed not aromatic: the
+      // methyl is exocyclic ("C- exo"), though the query has one ring bond there.
+      {"[#6]:[#6]:[#6]-[#6]", {205}, {206, 208}, false, {"Cc1ccccc1", "Cc1cccs1", "Cc1cccc2ccccc12"}},
+      {"[#6]:[#6]:[#6]-,:[#6]", {}, {205}, false, {"Cc1ccccc1", "c1ccc2ccccc2c1"}},
   };
   for (const auto& c : cases) {
     const std::optional<QZSubSearchScreen> screen = QueryScreen(Creator(), c.query);
