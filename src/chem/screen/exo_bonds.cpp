@@ -11,9 +11,11 @@
 
 namespace QZChem {
 
+using ScreenDetail::AsQueryAtom;
 using ScreenDetail::CountQueryAtoms;
 using ScreenDetail::ElementsWithin;
 using ScreenDetail::FixesElement;
+using ScreenDetail::FixesFlag;
 using ScreenDetail::FixesValue;
 
 namespace {
@@ -46,20 +48,13 @@ bool FixesOrder(const QZBondBase& bond, int order) {
   return FixesValue(&QZExprImpliedBondOrder, static_cast<const QZQBondBase&>(bond).GetExpr(), order);
 }
 
-// Whether the query atom or bond fixes the aromatic flag to the value.
-template <class Query>
-bool FixesAromatic(const Query& item, bool aromatic) {
-  bool flag = false;
-  return item.GetExpr() != nullptr && QZExprImpliedAromaticity(item.GetExpr(), flag).IsTrue() && flag == aromatic;
-}
-
 // On a query: a neighbour fixed aromatic lies on an aromatic ring of every match, with two
 // aromatic ring bonds besides a bond fixed not aromatic.
 bool QueryAromaticRing(const QZAtomBase& neighbour, const QZBondBase& bond) {
-  if (!neighbour.IsOfType(QZSystem::QZTypeId<QZQAtomBase>) || !bond.IsOfType(QZSystem::QZTypeId<QZQBondBase>))
-    return false;
-  return FixesAromatic(static_cast<const QZQAtomBase&>(neighbour), true) &&
-         FixesAromatic(static_cast<const QZQBondBase&>(bond), false);
+  const QZQAtomBase* atom = AsQueryAtom(&neighbour);
+  if (atom == nullptr || !bond.IsOfType(QZSystem::QZTypeId<QZQBondBase>)) return false;
+  return FixesFlag(&QZExprImpliedAromaticity, atom->GetExpr(), true) &&
+         FixesFlag(&QZExprImpliedAromaticity, static_cast<const QZQBondBase&>(bond).GetExpr(), false);
 }
 
 bool NoAromaticRing(const QZAtomBase&, const QZBondBase&) { return false; }

@@ -1,12 +1,14 @@
 #include "chem/screen/mdl_screen_creator.h"
 
 #include <array>
+#include <memory>
 #include <span>
 
 #include "chem/screen/element_count_setters.h"
 #include "chem/screen/element_setters.h"
 #include "chem/screen/exo_bonds.h"
 #include "chem/screen/fragments.h"
+#include "chem/screen/internal/query_count.h"
 #include "chem/screen/internal/screen_table.h"
 #include "chem/screen/neighbourhoods.h"
 #include "chem/screen/ring_content.h"
@@ -134,8 +136,7 @@ const std::vector<Ring>& SixRings() {
 // draws no ring ("[#7]:[#6]:[#6]" is a ring nitrogen). The query-side counts and pattern
 // matches read both: the atoms get the aromatic test, the graph the ring marks.
 bool FixedAromatic(const QZExprBase* expr) {
-  bool aromatic = false;
-  return expr != nullptr && QZExprImpliedAromaticity(expr, aromatic).IsTrue() && aromatic;
+  return expr != nullptr && ScreenDetail::FixesFlag(&QZExprImpliedAromaticity, expr, true);
 }
 
 void AddAromaticAtomTests(QZQMolBase& query) {
@@ -148,7 +149,9 @@ void AddAromaticAtomTests(QZQMolBase& query) {
     const std::unique_ptr<QZQBondIter> bonds(atom.GetQBonds());
     bool aromaticBond = false;
     for (; bonds->IsValid() && !aromaticBond; bonds->Next()) aromaticBond = FixedAromatic(bonds->Target()->GetExpr());
-    if (aromaticBond) atom.SetExpr(QZAndExpr(atom.GetExpr()->CreateCopy(), new QZAromaticExpr(true)));
+    if (aromaticBond)
+      atom.SetExpr(QZAndExpr(std::unique_ptr<QZExprBase>(atom.GetExpr()->CreateCopy()),
+                             std::make_unique<QZAromaticExpr>(true)));
   }
 }
 
