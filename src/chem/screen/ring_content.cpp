@@ -190,6 +190,9 @@ std::uint32_t QZScreenCountBridgeAtoms(const QZMolBase& target) { return RingAto
 
 bool QZScreenHasComplexRingFramework(const QZMolBase& target) {
   if (target.GetAtom(QZHighDegreeRingAtom()) != nullptr) return true;
+  // Each pattern joins two bridgeheads by three bridges, and a match keeps them on three
+  // ring bonds each.
+  if (QZScreenCountFusionAtoms(target) < 2) return false;
   for (const QZScreenPattern* const* p = TopologyPatterns(); *p != nullptr; ++p)
     if ((*p)->Matches(target)) return true;
   return false;

@@ -306,10 +306,11 @@ std::unique_ptr<QZRingIter> KeptRings(const QZMolBase& target, unsigned n, const
 
 // The rings of n atoms passing keep on one side.
 template <class Keep>
-std::uint32_t CountKeptRings(const QZMolBase& target, unsigned n, bool moleculeSide, const Keep& keep) {
+std::uint32_t CountKeptRings(const QZMolBase& target, unsigned n, bool moleculeSide, const Keep& keep,
+                             std::uint64_t budget = kQZRingSearchBudget) {
   std::uint32_t kept = 0;
   const QZRingSearchOutcome outcome = QZScreenVisitRingsOfSize(
-      target, n, kQZRingMatchLimit, [&](const QZScreenRingPath& ring) { kept += keep(ring) ? 1 : 0; });
+      target, n, kQZRingMatchLimit, [&](const QZScreenRingPath& ring) { kept += keep(ring) ? 1 : 0; }, budget);
   return SideCount(outcome, kept, moleculeSide);
 }
 
@@ -392,8 +393,8 @@ std::uint32_t QZScreenQueryCountRingsOfSize(const QZQMolBase& query, unsigned n,
 }
 
 std::uint32_t QZScreenCountKeptRings(const QZMolBase& target, unsigned n, bool moleculeSide,
-                                     const std::function<bool(const QZScreenRingPath&)>& keep) {
-  return CountKeptRings(target, n, moleculeSide, keep);
+                                     const std::function<bool(const QZScreenRingPath&)>& keep, std::uint64_t budget) {
+  return CountKeptRings(target, n, moleculeSide, keep, budget);
 }
 
 std::uint32_t QZScreenCountAromaticRingsOfSize(const QZMolBase& mol, unsigned n, int mode) {

@@ -87,7 +87,8 @@ QZRingSearchOutcome QZScreenVisitRingsOfSize(const QZMolBase& target, unsigned n
 // its budget counts 4096 on the molecule side (present at every threshold) and 0 on the
 // query side.
 std::uint32_t QZScreenCountKeptRings(const QZMolBase& target, unsigned n, bool moleculeSide,
-                                     const std::function<bool(const QZScreenRingPath&)>& keep);
+                                     const std::function<bool(const QZScreenRingPath&)>& keep,
+                                     std::uint64_t budget = kQZRingSearchBudget);
 
 // Whether a ring of a molecule is aromatic in the mode; whether every match keeps a ring of
 // a query graph aromatic in the mode.
