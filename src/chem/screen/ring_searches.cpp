@@ -33,6 +33,8 @@ std::string RingSmarts(unsigned n) {
   return smarts + "~1";
 }
 
+unsigned CountRingAtoms(const QZMolBase& target) { return QZCountAtoms(target, QZAtomIsInRing()); }
+
 // Calls visit(match) for each unique match of the search for n (none without a search).
 template <class Visit>
 void ForEachRingMatch(const QZMolBase& target, unsigned n, const Visit& visit) {
@@ -346,9 +348,8 @@ std::unique_ptr<QZRingIter> QZScreenQueryAromaticRingsOfSize(const QZQMolBase& q
 
 QZRingSearchOutcome QZScreenVisitRingsOfSize(const QZMolBase& target, unsigned n, std::uint32_t limit,
                                              const QZScreenRingVisit& visit, std::uint64_t budget) {
-  if (QZGetRingSizePattern(n) == nullptr || limit == 0) return {};
+  if (QZGetRingSizePattern(n) == nullptr || limit == 0 || CountRingAtoms(target) < n) return {};
   const RingGraph graph = MakeRingGraph(target);
-  if (graph.Size() < n) return {};
   QZScreenRingPath ring;
   if (QZIsCarbonGridMolecule(target)) {
     // The search skips a carbon grid with its warning.
@@ -373,9 +374,8 @@ QZRingSearchOutcome QZScreenVisitRingsOfSize(const QZMolBase& target, unsigned n
 
 QZRingSearchOutcome QZScreenSearchRingsOfSize(const QZMolBase& target, unsigned n, std::uint32_t limit,
                                               std::uint64_t budget) {
-  if (QZGetRingSizePattern(n) == nullptr || limit == 0) return {};
+  if (QZGetRingSizePattern(n) == nullptr || limit == 0 || CountRingAtoms(target) < n) return {};
   const RingGraph graph = MakeRingGraph(target);
-  if (graph.Size() < n) return {};
   if (!QZIsCarbonGridMolecule(target)) return WalkCycles(graph, n, limit, budget, [](auto, auto) {});
   // The search skips a carbon grid with its warning.
   QZRingSearchOutcome outcome;
