@@ -26,40 +26,17 @@ using ScreenDetail::Split;
 
 namespace {
 
-// The rings of n atoms for which keep(ring) holds; none without enough ring atoms.
-template <class Keep>
-std::uint32_t CountRings(std::unique_ptr<QZRingIter> rings, const Keep& keep) {
-  std::uint32_t count = 0;
-  for (; rings->IsValid(); rings->Next())
-    if (keep(*rings->Target())) ++count;
-  return count;
-}
-
-bool EnoughRingAtoms(const QZMolBase& target, unsigned n) {
-  return QZGetRingSizePattern(n) != nullptr && QZCountAtoms(target, QZAtomIsInRing()) >= n;
-}
-
-template <class Keep>
-std::uint32_t CountRingsOfSize(const QZMolBase& target, unsigned n, const Keep& keep) {
-  if (!EnoughRingAtoms(target, n)) return 0;
-  return CountRings(QZScreenRingsOfSize(target, n), keep);
-}
-
 // Ring atoms (bonds) for which test(atom) holds.
 template <class Test>
-unsigned RingAtoms(const QZAtomBondSet& ring, const Test& test) {
+unsigned RingAtoms(const QZScreenRingPath& ring, const Test& test) {
   unsigned count = 0;
-  const std::unique_ptr<QZAtomIter> atoms(ring.GetAtoms());
-  for (; atoms->IsValid(); atoms->Next())
-    if (test(*atoms->Target())) ++count;
+  for (const QZAtomBase* atom : ring.atoms) count += test(*atom) ? 1 : 0;
   return count;
 }
 template <class Test>
-unsigned RingBonds(const QZAtomBondSet& ring, const Test& test) {
+unsigned RingBonds(const QZScreenRingPath& ring, const Test& test) {
   unsigned count = 0;
-  const std::unique_ptr<QZBondIter> bonds(ring.GetBonds());
-  for (; bonds->IsValid(); bonds->Next())
-    if (test(*bonds->Target())) ++count;
+  for (const QZBondBase* bond : ring.bonds) count += test(*bond) ? 1 : 0;
   return count;
 }
 
@@ -122,16 +99,17 @@ template <class Test>
 std::uint32_t QueryRingsWithAtoms(const QZQMolBase& query, unsigned n, unsigned k, const Test& test) {
   return CountWithSplit(query, Split::OrOnly, [&](const QZQMolBase& q) {
     const std::uint32_t single = k == 1 ? RingSizeAtom(q, n, test) : 0;
-    return single + CountRingsOfSize(q, n, [&](const QZAtomBondSet& ring) { return RingAtoms(ring, test) >= k; });
+    return single + QZScreenCountKeptRings(q, n, false,
+                                           [&](const QZScreenRingPath& ring) { return RingAtoms(ring, test) >= k; });
   });
 }
 
 // Aromatic rings of the molecule whose number of atoms of the element passes the test.
 template <class Test>
 std::uint32_t AromaticRingsWithElement(const QZMolBase& mol, unsigned n, int element, int mode, const Test& test) {
-  if (!EnoughRingAtoms(mol, n)) return 0;
-  return CountRings(QZScreenAromaticRingsOfSize(mol, n, mode), [&](const QZAtomBondSet& ring) {
-    return test(RingAtoms(ring, [&](const QZAtomBase& a) { return IsElement(a, element); }));
+  return QZScreenCountKeptRings(mol, n, true, [&](const QZScreenRingPath& ring) {
+    return QZScreenIsAromaticRing(ring, mode) &&
+           test(RingAtoms(ring, [&](const QZAtomBase& a) { return IsElement(a, element); }));
   });
 }
 
@@ -155,13 +133,14 @@ std::uint32_t QZScreenCountRingsWithCarbons(const QZMolBase& mol, unsigned n, un
 }
 
 std::uint32_t QZScreenCountRingsWithElement(const QZMolBase& mol, unsigned n, int element, unsigned k) {
-  return CountRingsOfSize(mol, n, [&](const QZAtomBondSet& ring) {
+  return QZScreenCountKeptRings(mol, n, true, [&](const QZScreenRingPath& ring) {
     return RingAtoms(ring, [&](const QZAtomBase& a) { return IsElement(a, element); }) >= k;
   });
 }
 
 std::uint32_t QZScreenCountRingsWithHetero(const QZMolBase& mol, unsigned n, unsigned k) {
-  return CountRingsOfSize(mol, n, [&](const QZAtomBondSet& ring) { return RingAtoms(ring, IsHetero) >= k; });
+  return QZScreenCountKeptRings(mol, n, true,
+                                [&](const QZScreenRingPath& ring) { return RingAtoms(ring, IsHetero) >= k; });
 }
 
 std::uint32_t QZScreenCountCarbocycles(const QZMolBase& mol, unsigned n) {
@@ -169,11 +148,12 @@ std::uint32_t QZScreenCountCarbocycles(const QZMolBase& mol, unsigned n) {
 }
 
 std::uint32_t QZScreenCountSaturatedRings(const QZMolBase& mol, unsigned n) {
-  return CountRingsOfSize(mol, n, [&](const QZAtomBondSet& ring) { return RingBonds(ring, IsSingle) == n; });
+  return QZScreenCountKeptRings(mol, n, true,
+                                [&](const QZScreenRingPath& ring) { return RingBonds(ring, IsSingle) == n; });
 }
 
 std::uint32_t QZScreenCountSaturatedRingsWithElement(const QZMolBase& mol, unsigned n, int element, unsigned k) {
-  return CountRingsOfSize(mol, n, [&](const QZAtomBondSet& ring) {
+  return QZScreenCountKeptRings(mol, n, true, [&](const QZScreenRingPath& ring) {
     return RingBonds(ring, IsSingle) == n &&
            RingAtoms(ring, [&](const QZAtomBase& a) { return IsElement(a, element); }) >= k;
   });
@@ -210,6 +190,9 @@ std::uint32_t QZScreenCountBridgeAtoms(const QZMolBase& target) { return RingAto
 
 bool QZScreenHasComplexRingFramework(const QZMolBase& target) {
   if (target.GetAtom(QZHighDegreeRingAtom()) != nullptr) return true;
+  // Each pattern joins two bridgeheads by three bridges, and a match keeps them on three
+  // ring bonds each.
+  if (QZScreenCountFusionAtoms(target) < 2) return false;
   for (const QZScreenPattern* const* p = TopologyPatterns(); *p != nullptr; ++p)
     if ((*p)->Matches(target)) return true;
   return false;
@@ -223,7 +206,7 @@ bool QZScreenQueryHasComplexRingFramework(const QZQMolBase& query) {
 }
 
 std::uint32_t QZScreenQueryCountRingsWithCarbons(const QZQMolBase& query, unsigned n, unsigned k) {
-  return CountRingsOfSize(query, n, [&](const QZAtomBondSet& ring) {
+  return QZScreenCountKeptRings(query, n, false, [&](const QZScreenRingPath& ring) {
     return RingAtoms(ring, [](const QZAtomBase& a) { return FixesAtomElement(a, 6); }) >= k;
   });
 }
@@ -241,12 +224,13 @@ std::uint32_t QZScreenQueryCountCarbocycles(const QZQMolBase& query, unsigned n)
 }
 
 std::uint32_t QZScreenQueryCountSaturatedRings(const QZQMolBase& query, unsigned n) {
-  return CountRingsOfSize(query, n, [&](const QZAtomBondSet& ring) { return RingBonds(ring, FixesSingle) == n; });
+  return QZScreenCountKeptRings(query, n, false,
+                                [&](const QZScreenRingPath& ring) { return RingBonds(ring, FixesSingle) == n; });
 }
 
 std::uint32_t QZScreenQueryCountSaturatedRingsWithElement(const QZQMolBase& query, unsigned n, int element,
                                                           unsigned k) {
-  return CountRingsOfSize(query, n, [&](const QZAtomBondSet& ring) {
+  return QZScreenCountKeptRings(query, n, false, [&](const QZScreenRingPath& ring) {
     return RingBonds(ring, FixesSingle) == n &&
            RingAtoms(ring, [&](const QZAtomBase& a) { return FixesAtomElement(a, element); }) >= k;
   });
@@ -254,16 +238,16 @@ std::uint32_t QZScreenQueryCountSaturatedRingsWithElement(const QZQMolBase& quer
 
 std::uint32_t QZScreenQueryCountAromaticRingsWithElement(const QZQMolBase& query, unsigned n, int element,
                                                          unsigned k, int mode) {
-  if (!EnoughRingAtoms(query, n)) return 0;
-  return CountRings(QZScreenQueryAromaticRingsOfSize(query, n, mode), [&](const QZAtomBondSet& ring) {
-    return RingAtoms(ring, [&](const QZAtomBase& a) { return FixesAtomElement(a, element); }) >= k;
+  return QZScreenCountKeptRings(query, n, false, [&](const QZScreenRingPath& ring) {
+    return QZScreenIsQueryAromaticRing(ring, mode) &&
+           RingAtoms(ring, [&](const QZAtomBase& a) { return FixesAtomElement(a, element); }) >= k;
   });
 }
 
 std::uint32_t QZScreenQueryCountAromaticRingsWithElementExactly(const QZQMolBase& query, unsigned n, int element,
                                                                 unsigned k, int mode) {
-  if (!EnoughRingAtoms(query, n)) return 0;
-  return CountRings(QZScreenQueryAromaticRingsOfSize(query, n, mode), [&](const QZAtomBondSet& ring) {
+  return QZScreenCountKeptRings(query, n, false, [&](const QZScreenRingPath& ring) {
+    if (!QZScreenIsQueryAromaticRing(ring, mode)) return false;
     const unsigned fixed = RingAtoms(ring, [&](const QZAtomBase& a) { return FixesAtomElement(a, element); });
     const unsigned excluded = RingAtoms(ring, [&](const QZAtomBase& a) { return ExcludesElement(a, element); });
     return fixed == k && fixed + excluded == n;

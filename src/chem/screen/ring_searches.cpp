@@ -1,7 +1,9 @@
 #include "chem/screen/ring_searches.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -24,10 +26,6 @@ using ScreenDetail::Split;
 
 namespace {
 
-constexpr unsigned kRingMatchLimit = 4096;
-
-using RingList = std::vector<QZAtomBondSet>;
-
 // "*1" + (n - 1) x "~*" + "~1": n atoms of any kind in a closed chain of any bonds.
 std::string RingSmarts(unsigned n) {
   std::string smarts = "*1";
@@ -35,11 +33,7 @@ std::string RingSmarts(unsigned n) {
   return smarts + "~1";
 }
 
-std::unique_ptr<QZRingIter> IterOver(RingList rings) {
-  return std::make_unique<QZSystem::QZVectorCacheIter<QZAtomBondSet>>(std::move(rings));
-}
-
-unsigned CountRingAtoms(const QZMolBase& mol) { return QZCountAtoms(mol, QZAtomIsInRing()); }
+unsigned CountRingAtoms(const QZMolBase& target) { return QZCountAtoms(target, QZAtomIsInRing()); }
 
 // Calls visit(match) for each unique match of the search for n (none without a search).
 template <class Visit>
@@ -52,44 +46,26 @@ void ForEachRingMatch(const QZMolBase& target, unsigned n, const Visit& visit) {
 
 // The matched ring with its bonds in ring order, the closing bond last (the pattern
 // holds the closure bond first).
-QZAtomBondSet RingOf(const QZMatchBase& match) {
-  std::vector<QZAtomBase*> atoms;
+QZScreenRingPath RingOf(const QZMatchBase& match) {
+  QZScreenRingPath ring;
   const std::unique_ptr<QZAtomIter> a(match.GetTargetAtoms());
-  for (; a->IsValid(); a->Next()) atoms.push_back(a->Target());
-  std::vector<QZBondBase*> bonds;
+  for (; a->IsValid(); a->Next()) ring.atoms.push_back(a->Target());
   const std::unique_ptr<QZBondIter> b(match.GetTargetBonds());
-  for (; b->IsValid(); b->Next()) bonds.push_back(b->Target());
-  if (atoms.size() > 1 && !bonds.empty() && bonds.front()->GetNbr(atoms[0]) != atoms[1])
-    std::rotate(bonds.begin(), bonds.begin() + 1, bonds.end());
-  QZAtomBondSet ring;
-  ring.AddAtoms(atoms);
-  ring.AddBonds(bonds);
+  for (; b->IsValid(); b->Next()) ring.bonds.push_back(b->Target());
+  if (ring.atoms.size() > 1 && !ring.bonds.empty() && ring.bonds.front()->GetNbr(ring.atoms[0]) != ring.atoms[1])
+    std::rotate(ring.bonds.begin(), ring.bonds.begin() + 1, ring.bonds.end());
   return ring;
 }
 
-RingList RingsOfSize(const QZMolBase& target, unsigned n) {
-  RingList rings;
-  ForEachRingMatch(target, n, [&](const QZMatchBase& match) { rings.push_back(RingOf(match)); });
-  return rings;
-}
-
-template <class Keep>
-RingList KeepRings(const QZMolBase& target, unsigned n, const Keep& keep) {
-  RingList rings = RingsOfSize(target, n);
-  std::erase_if(rings, [&](const QZAtomBondSet& ring) { return !keep(ring); });
-  return rings;
-}
-
-// Bonds of the ring in ring order.
-std::vector<const QZBondBase*> RingBonds(const QZAtomBondSet& ring) {
-  std::vector<const QZBondBase*> bonds;
-  const std::unique_ptr<QZBondIter> it(ring.GetBonds());
-  for (; it->IsValid(); it->Next()) bonds.push_back(it->Target());
-  return bonds;
+QZAtomBondSet AsSet(const QZScreenRingPath& ring) {
+  QZAtomBondSet set;
+  set.AddAtoms(ring.atoms);
+  set.AddBonds(ring.bonds);
+  return set;
 }
 
 // Single and double bonds taking turns all around the ring.
-bool AlternatesSingleDouble(const std::vector<const QZBondBase*>& bonds) {
+bool AlternatesSingleDouble(std::span<QZBondBase* const> bonds) {
   unsigned previous = 0;
   for (const QZBondBase* bond : bonds) {
     const unsigned order = bond->GetOrder();
@@ -100,15 +76,15 @@ bool AlternatesSingleDouble(const std::vector<const QZBondBase*>& bonds) {
   return true;
 }
 
-bool IsAromaticRing(const QZAtomBondSet& ring, unsigned n, int mode) {
-  if (ring.CountAtoms(QZIsAromaticAtom()) == n) return true;
+bool IsAromaticRing(const QZScreenRingPath& ring, unsigned n, int mode) {
+  if (std::all_of(ring.atoms.begin(), ring.atoms.end(), [](const QZAtomBase* a) { return a->IsAromatic(); }))
+    return true;
   if (n != 6 || mode != 2) return false;
-  const std::vector<const QZBondBase*> bonds = RingBonds(ring);
-  if (AlternatesSingleDouble(bonds)) return true;
+  if (AlternatesSingleDouble(ring.bonds)) return true;
   unsigned aromatic = 0;
   unsigned aromaticOrSingle = 0;
   unsigned aromaticOrDouble = 0;
-  for (const QZBondBase* bond : bonds) {
+  for (const QZBondBase* bond : ring.bonds) {
     const bool isAromatic = bond->IsAromatic();
     aromatic += isAromatic ? 1 : 0;
     aromaticOrSingle += isAromatic || bond->GetOrder() == 1 ? 1 : 0;
@@ -123,10 +99,9 @@ const QZQBondBase* AsQueryBond(const QZBondBase* bond) {
 }
 
 // Every ring atom fixed aromatic.
-bool QueryAtomsAromatic(const QZAtomBondSet& ring) {
-  const std::unique_ptr<QZAtomIter> atoms(ring.GetAtoms());
-  for (; atoms->IsValid(); atoms->Next()) {
-    const QZQAtomBase* atom = AsQueryAtom(atoms->Target());
+bool QueryAtomsAromatic(const QZScreenRingPath& ring) {
+  for (const QZAtomBase* a : ring.atoms) {
+    const QZQAtomBase* atom = AsQueryAtom(a);
     if (atom == nullptr || !FixesFlag(&QZExprImpliedAromaticity, atom->GetExpr(), true)) return false;
   }
   return true;
@@ -135,51 +110,63 @@ bool QueryAtomsAromatic(const QZAtomBondSet& ring) {
 // At least one bond fixed aromatic, and every other bond but one fixed aromatic or (on a
 // six-ring) single-or-aromatic: rings a matching molecule keeps in mode 2. A ring of
 // single-or-aromatic bonds alone is left out, as cyclohexane matches it.
-bool QueryBondsAromatic(const QZAtomBondSet& ring, unsigned n) {
-  unsigned all = 0;
+bool QueryBondsAromatic(const QZScreenRingPath& ring, unsigned n) {
   unsigned fixed = 0;
   unsigned open = 0;
-  const std::unique_ptr<QZBondIter> bonds(ring.GetBonds());
-  for (; bonds->IsValid(); bonds->Next()) {
-    ++all;
-    const QZQBondBase* bond = AsQueryBond(bonds->Target());
+  for (const QZBondBase* b : ring.bonds) {
+    const QZQBondBase* bond = AsQueryBond(b);
     if (bond == nullptr) continue;
     bool aromatic = false;
     const QZTriState& state = QZExprImpliedAromaticity(bond->GetExpr(), aromatic);
     if (state.IsTrue() && aromatic) ++fixed;
     if (state.IsMaybe() && aromatic && n == 6) ++open;
   }
+  const std::size_t all = ring.bonds.size();
   return fixed >= 1 && (all == fixed + open || all == fixed + 1);
 }
 
-bool IsQueryAromaticRing(const QZAtomBondSet& ring, unsigned n, int mode) {
+bool IsQueryAromaticRing(const QZScreenRingPath& ring, unsigned n, int mode) {
   return mode == 2 ? QueryBondsAromatic(ring, n) : QueryAtomsAromatic(ring);
 }
 
-// Per ring atom of a target, by rank (its place among the ring atoms in atom order), the
-// ranks of its neighbours over ring bonds.
-using RingGraph = std::vector<std::vector<unsigned>>;
+// The ring atoms of a target ranked in atom order, and per rank its neighbours over ring
+// bonds (ranks and bonds from first[rank] to first[rank + 1]).
+struct RingGraph {
+  std::vector<QZAtomBase*> atoms;
+  std::vector<std::uint32_t> first;
+  std::vector<std::uint32_t> next;
+  std::vector<QZBondBase*> bonds;
+
+  unsigned Size() const { return static_cast<unsigned>(atoms.size()); }
+  std::span<const std::uint32_t> Neighbours(unsigned u) const {
+    return std::span<const std::uint32_t>(next).subspan(first[u], first[u + 1] - first[u]);
+  }
+};
 
 RingGraph MakeRingGraph(const QZMolBase& target) {
-  constexpr unsigned kNone = ~0u;
-  std::vector<unsigned> rank(target.GetMaxAtomIdx(), kNone);
-  std::vector<const QZAtomBase*> atoms;
+  constexpr std::uint32_t kNone = ~0u;
+  RingGraph graph;
+  std::vector<std::uint32_t> rank(target.GetMaxAtomIdx(), kNone);
   const std::unique_ptr<QZAtomIter> it(target.GetAtoms());
   for (; it->IsValid(); it->Next()) {
-    const QZAtomBase* atom = it->Target();
+    QZAtomBase* atom = it->Target();
     if (!atom->IsInRing() || atom->GetIdx() >= rank.size()) continue;
-    rank[atom->GetIdx()] = static_cast<unsigned>(atoms.size());
-    atoms.push_back(atom);
+    rank[atom->GetIdx()] = graph.Size();
+    graph.atoms.push_back(atom);
   }
-  RingGraph graph(atoms.size());
-  for (std::size_t i = 0; i < atoms.size(); ++i) {
-    const std::unique_ptr<QZBondIter> bonds(atoms[i]->GetBonds());
+  graph.first.reserve(graph.atoms.size() + 1);
+  graph.first.push_back(0);
+  for (QZAtomBase* atom : graph.atoms) {
+    const std::unique_ptr<QZBondIter> bonds(atom->GetBonds());
     for (; bonds->IsValid(); bonds->Next()) {
-      const QZBondBase* bond = bonds->Target();
-      const QZAtomBase* neighbour = bond->GetNbr(atoms[i]);
+      QZBondBase* bond = bonds->Target();
+      const QZAtomBase* neighbour = bond->GetNbr(atom);
       if (!bond->IsInRing() || neighbour == nullptr || neighbour->GetIdx() >= rank.size()) continue;
-      if (rank[neighbour->GetIdx()] != kNone) graph[i].push_back(rank[neighbour->GetIdx()]);
+      if (rank[neighbour->GetIdx()] == kNone) continue;
+      graph.next.push_back(rank[neighbour->GetIdx()]);
+      graph.bonds.push_back(bond);
     }
+    graph.first.push_back(static_cast<std::uint32_t>(graph.next.size()));
   }
   return graph;
 }
@@ -188,7 +175,7 @@ RingGraph MakeRingGraph(const QZMolBase& target) {
 // a cycle of n atoms: it has n atoms or more, and for odd n its bonds are not bipartite
 // (a honeycomb's cycles are all even).
 std::vector<char> SystemsThatFit(const RingGraph& graph, unsigned n) {
-  const std::size_t m = graph.size();
+  const unsigned m = graph.Size();
   std::vector<signed char> side(m, -1);
   std::vector<char> fits(m, 0);
   std::vector<unsigned> members;
@@ -199,7 +186,7 @@ std::vector<char> SystemsThatFit(const RingGraph& graph, unsigned n) {
     bool bipartite = true;
     for (std::size_t head = 0; head < members.size(); ++head) {
       const unsigned u = members[head];
-      for (const unsigned v : graph[u]) {
+      for (const unsigned v : graph.Neighbours(u)) {
         if (side[v] == side[u]) bipartite = false;
         if (side[v] != -1) continue;
         side[v] = static_cast<signed char>(1 - side[u]);
@@ -213,21 +200,33 @@ std::vector<char> SystemsThatFit(const RingGraph& graph, unsigned n) {
 }
 
 // The simple cycles of n ring atoms over ring bonds, each atom set once, up to the limit
-// or until the budget is spent. Each cycle is walked once, from its lowest-ranked atom s
-// through atoms ranked above s, towards the lower of s's two cycle neighbours; a walk is
-// cut where it can no longer get back to s in time. Every bond the walk tries is a step.
-QZRingSearchOutcome WalkCycles(const QZMolBase& target, unsigned n, std::uint32_t limit, std::uint64_t budget) {
+// or until the budget is spent; found(path, entries) gets each one's atoms by rank in ring
+// order and the graph entries of its bonds, the closing bond last. Each cycle is walked
+// once, from its lowest-ranked atom s through atoms ranked above s, towards the lower of
+// s's two cycle neighbours; a walk is cut where it can no longer get back to s in time.
+// Only a cycle with a chord can share its atom set with another one. Every bond the walk
+// tries is a step.
+template <class Found>
+QZRingSearchOutcome WalkCycles(const RingGraph& graph, unsigned n, std::uint32_t limit, std::uint64_t budget,
+                               const Found& found) {
   QZRingSearchOutcome outcome;
-  const RingGraph graph = MakeRingGraph(target);
   const std::vector<char> fits = SystemsThatFit(graph, n);
-  const unsigned m = static_cast<unsigned>(graph.size());
+  const unsigned m = graph.Size();
   constexpr unsigned kFar = ~0u;
-  std::set<std::vector<unsigned>> found;
+  std::set<std::vector<std::uint32_t>> chorded;
   std::vector<unsigned> distance(m);
   std::vector<char> onPath(m, 0);
-  std::vector<unsigned> path;
-  std::vector<std::size_t> cursor;
+  std::vector<std::uint32_t> path;
+  std::vector<std::uint32_t> cursor;
+  std::vector<std::uint32_t> entries;
   std::vector<unsigned> queue;
+  // Whether the cycle on the path has a bond between two atoms not next on it.
+  const auto hasChord = [&] {
+    std::size_t inside = 0;
+    for (const std::uint32_t u : path)
+      for (const std::uint32_t v : graph.Neighbours(u)) inside += onPath[v] != 0 ? 1 : 0;
+    return inside != 2 * path.size();
+  };
   for (unsigned s = 0; s + n <= m; ++s) {
     if (fits[s] == 0) continue;
     // Bonds from s over the atoms a walk from s may use; no atom of a cycle of n atoms
@@ -237,18 +236,18 @@ QZRingSearchOutcome WalkCycles(const QZMolBase& target, unsigned n, std::uint32_
     queue.assign(1, s);
     for (std::size_t head = 0; head < queue.size(); ++head) {
       if (distance[queue[head]] >= n / 2) continue;
-      for (const unsigned v : graph[queue[head]])
+      for (const unsigned v : graph.Neighbours(queue[head]))
         if (v > s && distance[v] == kFar) {
           distance[v] = distance[queue[head]] + 1;
           queue.push_back(v);
         }
     }
     path.assign(1, s);
-    cursor.assign(1, 0);
+    cursor.assign(1, graph.first[s]);
     onPath[s] = 1;
     while (!path.empty()) {
       const unsigned u = path.back();
-      if (cursor.back() == graph[u].size()) {
+      if (cursor.back() == graph.first[u + 1]) {
         onPath[u] = 0;
         path.pop_back();
         cursor.pop_back();
@@ -256,42 +255,65 @@ QZRingSearchOutcome WalkCycles(const QZMolBase& target, unsigned n, std::uint32_
       }
       if (outcome.steps == budget) {
         outcome.budgetSpent = true;
-        outcome.rings = static_cast<std::uint32_t>(found.size());
         return outcome;
       }
       ++outcome.steps;
-      const unsigned v = graph[u][cursor.back()++];
+      const unsigned v = graph.next[cursor.back()++];
       const unsigned length = static_cast<unsigned>(path.size());
       if (v == s) {
         if (length == n && path[1] < u) {
-          std::vector<unsigned> atoms = path;
-          std::sort(atoms.begin(), atoms.end());
-          found.insert(std::move(atoms));
-          if (found.size() >= limit) {
-            outcome.rings = static_cast<std::uint32_t>(found.size());
-            return outcome;
+          if (hasChord()) {
+            std::vector<std::uint32_t> atoms = path;
+            std::sort(atoms.begin(), atoms.end());
+            if (!chorded.insert(std::move(atoms)).second) continue;
           }
+          entries.clear();
+          for (const std::uint32_t c : cursor) entries.push_back(c - 1);
+          found(std::span<const std::uint32_t>(path), std::span<const std::uint32_t>(entries));
+          if (++outcome.rings >= limit) return outcome;
         }
         continue;
       }
       // v would be atom length + 1 of n, with n - length bonds left to close the cycle.
       if (v < s || onPath[v] != 0 || length == n || distance[v] > n - length) continue;
       path.push_back(v);
-      cursor.push_back(0);
+      cursor.push_back(graph.first[v]);
       onPath[v] = 1;
     }
   }
-  outcome.rings = static_cast<std::uint32_t>(found.size());
   return outcome;
 }
 
-// The bounded count of rings of n atoms on one side: a search that spends its budget
-// counts as the limit on the molecule side (present at every threshold) and as none on
-// the query side.
+// The count of rings of n atoms on one side: a search that spends its budget counts as the
+// limit on the molecule side (present at every threshold) and as none on the query side.
+std::uint32_t SideCount(const QZRingSearchOutcome& outcome, std::uint32_t kept, bool moleculeSide) {
+  if (!outcome.budgetSpent) return kept;
+  return moleculeSide ? kQZRingMatchLimit : 0;
+}
+
 std::uint32_t CountRingMatches(const QZMolBase& target, unsigned n, bool moleculeSide, std::uint64_t budget) {
-  const QZRingSearchOutcome outcome = QZScreenSearchRingsOfSize(target, n, kRingMatchLimit, budget);
-  if (!outcome.budgetSpent) return outcome.rings;
-  return moleculeSide ? kRingMatchLimit : 0;
+  const QZRingSearchOutcome outcome = QZScreenSearchRingsOfSize(target, n, kQZRingMatchLimit, budget);
+  return SideCount(outcome, outcome.rings, moleculeSide);
+}
+
+// The rings of n atoms passing keep, as a list.
+template <class Keep>
+std::unique_ptr<QZRingIter> KeptRings(const QZMolBase& target, unsigned n, const Keep& keep) {
+  std::vector<QZAtomBondSet> rings;
+  QZScreenVisitRingsOfSize(target, n, kQZRingMatchLimit, [&](const QZScreenRingPath& ring) {
+    if (keep(ring)) rings.push_back(AsSet(ring));
+  });
+  return std::make_unique<QZSystem::QZVectorCacheIter<QZAtomBondSet>>(std::move(rings));
+}
+
+// The rings of n atoms passing keep on one side.
+template <class Keep>
+std::uint32_t CountKeptRings(const QZMolBase& target, unsigned n, bool moleculeSide, const Keep& keep,
+                             std::uint64_t budget = kQZRingSearchBudget) {
+  std::uint32_t kept = 0;
+  const QZRingSearchOutcome outcome = QZScreenVisitRingsOfSize(
+      target, n, kQZRingMatchLimit, [&](const QZScreenRingPath& ring) { kept += keep(ring) ? 1 : 0; }, budget);
+  return SideCount(outcome, kept, moleculeSide);
 }
 
 }  // namespace
@@ -300,7 +322,7 @@ QZRingSizePatterns QZMakeRingSizePatterns() {
   QZRingSizePatterns patterns;
   for (unsigned n = kQZMinScreenRingSize; n <= kQZMaxScreenRingSize; ++n) {
     auto search = std::make_unique<QZSubSearch>(RingSmarts(n).c_str());
-    search->SetMatchLimit(kRingMatchLimit);
+    search->SetMatchLimit(kQZRingMatchLimit);
     patterns.push_back(std::move(search));
   }
   return patterns;
@@ -313,23 +335,48 @@ const QZSubSearch* QZGetRingSizePattern(unsigned n) {
 }
 
 std::unique_ptr<QZRingIter> QZScreenRingsOfSize(const QZMolBase& target, unsigned n) {
-  if (QZGetRingSizePattern(n) == nullptr) return std::make_unique<QZSystem::QZEmptyIter<QZAtomBondSet>>();
-  return IterOver(RingsOfSize(target, n));
+  return KeptRings(target, n, [](const QZScreenRingPath&) { return true; });
 }
 
 std::unique_ptr<QZRingIter> QZScreenAromaticRingsOfSize(const QZMolBase& mol, unsigned n, int mode) {
-  return IterOver(KeepRings(mol, n, [&](const QZAtomBondSet& ring) { return IsAromaticRing(ring, n, mode); }));
+  return KeptRings(mol, n, [&](const QZScreenRingPath& ring) { return IsAromaticRing(ring, n, mode); });
 }
 
 std::unique_ptr<QZRingIter> QZScreenQueryAromaticRingsOfSize(const QZQMolBase& query, unsigned n, int mode) {
-  return IterOver(
-      KeepRings(query, n, [&](const QZAtomBondSet& ring) { return IsQueryAromaticRing(ring, n, mode); }));
+  return KeptRings(query, n, [&](const QZScreenRingPath& ring) { return IsQueryAromaticRing(ring, n, mode); });
+}
+
+QZRingSearchOutcome QZScreenVisitRingsOfSize(const QZMolBase& target, unsigned n, std::uint32_t limit,
+                                             const QZScreenRingVisit& visit, std::uint64_t budget) {
+  if (QZGetRingSizePattern(n) == nullptr || limit == 0 || CountRingAtoms(target) < n) return {};
+  const RingGraph graph = MakeRingGraph(target);
+  QZScreenRingPath ring;
+  if (QZIsCarbonGridMolecule(target)) {
+    // The search skips a carbon grid with its warning.
+    QZRingSearchOutcome outcome;
+    ForEachRingMatch(target, n, [&](const QZMatchBase& match) {
+      if (outcome.rings == limit) return;
+      ++outcome.rings;
+      ring = RingOf(match);
+      visit(ring);
+    });
+    return outcome;
+  }
+  return WalkCycles(graph, n, limit, budget,
+                    [&](std::span<const std::uint32_t> path, std::span<const std::uint32_t> entries) {
+                      ring.atoms.clear();
+                      ring.bonds.clear();
+                      for (const std::uint32_t u : path) ring.atoms.push_back(graph.atoms[u]);
+                      for (const std::uint32_t e : entries) ring.bonds.push_back(graph.bonds[e]);
+                      visit(ring);
+                    });
 }
 
 QZRingSearchOutcome QZScreenSearchRingsOfSize(const QZMolBase& target, unsigned n, std::uint32_t limit,
                                               std::uint64_t budget) {
   if (QZGetRingSizePattern(n) == nullptr || limit == 0 || CountRingAtoms(target) < n) return {};
-  if (!QZIsCarbonGridMolecule(target)) return WalkCycles(target, n, limit, budget);
+  const RingGraph graph = MakeRingGraph(target);
+  if (!QZIsCarbonGridMolecule(target)) return WalkCycles(graph, n, limit, budget, [](auto, auto) {});
   // The search skips a carbon grid with its warning.
   QZRingSearchOutcome outcome;
   ForEachRingMatch(target, n, [&](const QZMatchBase&) { ++outcome.rings; });
@@ -345,19 +392,28 @@ std::uint32_t QZScreenQueryCountRingsOfSize(const QZQMolBase& query, unsigned n,
                         [&](const QZQMolBase& q) { return CountRingMatches(q, n, false, budget); });
 }
 
+std::uint32_t QZScreenCountKeptRings(const QZMolBase& target, unsigned n, bool moleculeSide,
+                                     const std::function<bool(const QZScreenRingPath&)>& keep, std::uint64_t budget) {
+  return CountKeptRings(target, n, moleculeSide, keep, budget);
+}
+
 std::uint32_t QZScreenCountAromaticRingsOfSize(const QZMolBase& mol, unsigned n, int mode) {
-  if (QZGetRingSizePattern(n) == nullptr || CountRingAtoms(mol) < n) return 0;
-  const RingList rings = KeepRings(mol, n, [&](const QZAtomBondSet& ring) { return IsAromaticRing(ring, n, mode); });
-  return static_cast<std::uint32_t>(rings.size());
+  return CountKeptRings(mol, n, true, [&](const QZScreenRingPath& ring) { return IsAromaticRing(ring, n, mode); });
 }
 
 std::uint32_t QZScreenQueryCountAromaticRingsOfSize(const QZQMolBase& query, unsigned n, int mode) {
-  return CountWithSplit(query, mode == 3 ? Split::OrOnly : Split::None, [&](const QZQMolBase& q) -> std::uint32_t {
-    if (QZGetRingSizePattern(n) == nullptr || CountRingAtoms(q) < n) return 0;
-    const RingList rings =
-        KeepRings(q, n, [&](const QZAtomBondSet& ring) { return IsQueryAromaticRing(ring, n, mode); });
-    return static_cast<std::uint32_t>(rings.size());
+  return CountWithSplit(query, mode == 3 ? Split::OrOnly : Split::None, [&](const QZQMolBase& q) {
+    return CountKeptRings(q, n, false,
+                          [&](const QZScreenRingPath& ring) { return IsQueryAromaticRing(ring, n, mode); });
   });
+}
+
+bool QZScreenIsAromaticRing(const QZScreenRingPath& ring, int mode) {
+  return IsAromaticRing(ring, static_cast<unsigned>(ring.atoms.size()), mode);
+}
+
+bool QZScreenIsQueryAromaticRing(const QZScreenRingPath& ring, int mode) {
+  return IsQueryAromaticRing(ring, static_cast<unsigned>(ring.atoms.size()), mode);
 }
 
 bool QZScreenFindRingsOfSize(const QZMolBase& target, unsigned n, QZSystem::QZBitVector& atomBits,
@@ -392,7 +448,6 @@ bool QZScreenHasRingOfSizes(const QZMolBase& mol, unsigned partCount, std::span<
                             std::span<const unsigned> sizes, bool moleculeSide, std::uint64_t budget) {
   if (partCount == 0 || sizes.empty()) return false;
   const unsigned smallest = *std::min_element(sizes.begin(), sizes.end());
-  if (CountRingAtoms(mol) < smallest) return false;
   std::vector<unsigned> partSizes(partCount + 1, 0);
   for (const unsigned part : atomParts)
     if (part != 0 && part <= partCount) ++partSizes[part];

@@ -12,6 +12,7 @@
 // with aromatic bonds enough to be read as aromatic.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -32,6 +33,9 @@ using QZRingSizePatterns = std::vector<std::unique_ptr<QZSubSearch>>;
 // The smallest and largest ring size with a search.
 inline constexpr unsigned kQZMinScreenRingSize = 3;
 inline constexpr unsigned kQZMaxScreenRingSize = 30;
+
+// The most rings of one size that a search finds.
+inline constexpr std::uint32_t kQZRingMatchLimit = 4096;
 
 // The searches for the sizes 3 to 30 in order (size n at n - 3), each limited to 4096
 // matches.
@@ -65,6 +69,32 @@ struct QZRingSearchOutcome {
 QZRingSearchOutcome QZScreenSearchRingsOfSize(const QZMolBase& target, unsigned n, std::uint32_t limit,
                                               std::uint64_t budget = kQZRingSearchBudget);
 
+// One ring that a search found: its atoms in ring order and the bonds between them, the
+// closing bond last.
+struct QZScreenRingPath {
+  std::vector<QZAtomBase*> atoms;
+  std::vector<QZBondBase*> bonds;
+};
+using QZScreenRingVisit = std::function<void(const QZScreenRingPath&)>;
+
+// Calls visit for each ring of n atoms of the target that QZScreenSearchRingsOfSize finds,
+// up to the limit (the ring passed is valid during the call only); what the search found.
+QZRingSearchOutcome QZScreenVisitRingsOfSize(const QZMolBase& target, unsigned n, std::uint32_t limit,
+                                             const QZScreenRingVisit& visit,
+                                             std::uint64_t budget = kQZRingSearchBudget);
+
+// The rings of n atoms (at most 4096 searched) for which keep holds. A search that spends
+// its budget counts 4096 on the molecule side (present at every threshold) and 0 on the
+// query side.
+std::uint32_t QZScreenCountKeptRings(const QZMolBase& target, unsigned n, bool moleculeSide,
+                                     const std::function<bool(const QZScreenRingPath&)>& keep,
+                                     std::uint64_t budget = kQZRingSearchBudget);
+
+// Whether a ring of a molecule is aromatic in the mode; whether every match keeps a ring of
+// a query graph aromatic in the mode.
+bool QZScreenIsAromaticRing(const QZScreenRingPath& ring, int mode);
+bool QZScreenIsQueryAromaticRing(const QZScreenRingPath& ring, int mode);
+
 // The number of rings of n atoms (at most 4096); 0 without a search when there are fewer
 // ring atoms than n. A search that spends its budget counts 4096.
 std::uint32_t QZScreenCountRingsOfSize(const QZMolBase& mol, unsigned n, std::uint64_t budget = kQZRingSearchBudget);
@@ -72,7 +102,8 @@ std::uint32_t QZScreenCountRingsOfSize(const QZMolBase& mol, unsigned n, std::ui
 // of alternative recursive atoms counts the smallest count of its alternatives.
 std::uint32_t QZScreenQueryCountRingsOfSize(const QZQMolBase& query, unsigned n,
                                             std::uint64_t budget = kQZRingSearchBudget);
-// The number of aromatic rings of n atoms in the mode.
+// The number of aromatic rings of n atoms in the mode; a search that spends its budget
+// counts as QZScreenCountKeptRings says.
 std::uint32_t QZScreenCountAromaticRingsOfSize(const QZMolBase& mol, unsigned n, int mode);
 // The same for a query; in mode 3 alternatives of recursive atoms count the smallest.
 std::uint32_t QZScreenQueryCountAromaticRingsOfSize(const QZQMolBase& query, unsigned n, int mode);

@@ -135,30 +135,42 @@ bool HasSubstituent(const QZAtomBase& atom, bool skipInside, const QZScreenRingP
   return false;
 }
 
-// Calls pair(x, y, singleRing, part) for every pair of branch atoms a bonds apart, system
-// by system, until it answers true; the number of pairs it was called for (stopping at
-// the first true).
-template <class Distance, class Pair>
+// Calls pair(x, y, singleRing, part) for every pair of branch atoms a bonds apart that
+// passes wanted(x, y, singleRing, part) (asked first, as it is cheaper than the distance),
+// system by system, until pair answers true; the number of pairs it was called for
+// (stopping at the first true).
+template <class Distance, class Wanted, class Pair>
 std::uint32_t VisitBranchPairs(const QZMolBase& target, std::uint32_t count, unsigned n,
-                               const QZScreenRingParts& atomParts, Distance& apart, const Pair& pair) {
+                               const QZScreenRingParts& atomParts, Distance& apart, const Wanted& wanted,
+                               const Pair& pair) {
   if (count == 0) return 0;
   std::uint32_t pairs = 0;
   const std::vector<RingSystem> systems = CollectSystems(target, count, atomParts);
   for (std::uint32_t p = 1; p <= count; ++p) {
     const RingSystem& system = systems[p - 1];
     if (system.branches.size() < 2) continue;
-    apart.Enter(p);
+    bool entered = false;
     const bool singleRing = system.atoms.size() == n;
     for (std::size_t i = 0; i < system.branches.size(); ++i) {
       for (std::size_t j = i + 1; j < system.branches.size(); ++j) {
-        if (!apart(system.branches[i], system.branches[j])) continue;
+        QZAtomBase* x = system.branches[i];
+        QZAtomBase* y = system.branches[j];
+        if (!wanted(*x, *y, singleRing, p)) continue;
+        if (!entered) {
+          apart.Enter(p);
+          entered = true;
+        }
+        if (!apart(x, y)) continue;
         ++pairs;
-        if (pair(*system.branches[i], *system.branches[j], singleRing, p)) return pairs;
+        if (pair(*x, *y, singleRing, p)) return pairs;
       }
     }
   }
   return pairs;
 }
+
+// Every pair of branch atoms.
+bool AnyPair(const QZAtomBase&, const QZAtomBase&, bool, std::uint32_t) { return true; }
 
 // Whether some branch atom a bonds from a system atom passing isRing has a substituent
 // passing isSubstituent.
@@ -177,9 +189,9 @@ bool HasRingAtomWithBranch(const QZMolBase& target, std::uint32_t count, unsigne
     apart.Enter(p);
     const bool singleRing = system.atoms.size() == n;
     for (QZAtomBase* branch : system.branches) {
-      for (QZAtomBase* ringAtom : ringAtoms) {
-        if (apart(branch, ringAtom) && HasSubstituent(*branch, singleRing, atomParts, p, isSubstituent)) return true;
-      }
+      if (!HasSubstituent(*branch, singleRing, atomParts, p, isSubstituent)) continue;
+      for (QZAtomBase* ringAtom : ringAtoms)
+        if (apart(branch, ringAtom)) return true;
     }
   }
   return false;
@@ -215,26 +227,20 @@ bool CarriesElementPair(const QZAtomBase& x, const QZAtomBase& y, int z1, int z2
 template <class Distance>
 bool AnyHeteroPair(const QZMolBase& target, std::uint32_t count, unsigned n, const QZScreenRingParts& atomParts,
                    Distance& apart, bool (*isHetero)(const QZAtomBase&)) {
-  bool found = false;
-  VisitBranchPairs(target, count, n, atomParts, apart,
-                   [&](const QZAtomBase& x, const QZAtomBase& y, bool singleRing, std::uint32_t p) {
-                     found = HasSubstituent(x, singleRing, atomParts, p, isHetero) &&
-                             HasSubstituent(y, singleRing, atomParts, p, isHetero);
-                     return found;
-                   });
-  return found;
+  const auto bothHetero = [&](const QZAtomBase& x, const QZAtomBase& y, bool singleRing, std::uint32_t p) {
+    return HasSubstituent(x, singleRing, atomParts, p, isHetero) &&
+           HasSubstituent(y, singleRing, atomParts, p, isHetero);
+  };
+  return VisitBranchPairs(target, count, n, atomParts, apart, bothHetero, AnyPair) != 0;
 }
 
 template <class Distance, class Is>
 bool AnyElementPair(const QZMolBase& target, std::uint32_t count, unsigned n, int z1, int z2,
                     const QZScreenRingParts& atomParts, Distance& apart, const Is& is) {
-  bool found = false;
-  VisitBranchPairs(target, count, n, atomParts, apart,
-                   [&](const QZAtomBase& x, const QZAtomBase& y, bool singleRing, std::uint32_t p) {
-                     found = CarriesElementPair(x, y, z1, z2, singleRing, atomParts, p, is);
-                     return found;
-                   });
-  return found;
+  const auto carries = [&](const QZAtomBase& x, const QZAtomBase& y, bool singleRing, std::uint32_t p) {
+    return CarriesElementPair(x, y, z1, z2, singleRing, atomParts, p, is);
+  };
+  return VisitBranchPairs(target, count, n, atomParts, apart, carries, AnyPair) != 0;
 }
 
 bool MoleculeIsHetero(const QZAtomBase& atom) { return QZIsHetero()(atom); }
@@ -295,30 +301,28 @@ bool QZScreenHasRingPathOfLength(QZAtomBase* x, QZAtomBase* y, const QZBondPred&
 std::uint32_t QZScreenCountRingBranchPairs(const QZMolBase& mol, unsigned a, unsigned n, std::uint32_t count,
                                            const QZScreenRingParts& atomParts, const QZScreenRingParts& bondParts) {
   MoleculeDistance apart(bondParts, a);
-  return VisitBranchPairs(mol, count, n, atomParts, apart,
+  return VisitBranchPairs(mol, count, n, atomParts, apart, AnyPair,
                           [](const QZAtomBase&, const QZAtomBase&, bool, std::uint32_t) { return false; });
 }
 
 bool QZScreenHasRingBranchPair(const QZMolBase& mol, unsigned a, unsigned n, std::uint32_t count,
                                const QZScreenRingParts& atomParts, const QZScreenRingParts& bondParts) {
   MoleculeDistance apart(bondParts, a);
-  return VisitBranchPairs(mol, count, n, atomParts, apart,
-                          [](const QZAtomBase&, const QZAtomBase&, bool, std::uint32_t) { return true; }) != 0;
+  return VisitBranchPairs(mol, count, n, atomParts, apart, AnyPair, AnyPair) != 0;
 }
 
 std::uint32_t QZScreenQueryCountRingBranchPairs(const QZQMolBase& query, unsigned a, unsigned n, std::uint32_t count,
                                                 const QZScreenRingParts& atomParts,
                                                 const QZScreenRingParts& bondParts) {
   QueryDistance apart(bondParts, a, n);
-  return VisitBranchPairs(query, count, n, atomParts, apart,
+  return VisitBranchPairs(query, count, n, atomParts, apart, AnyPair,
                           [](const QZAtomBase&, const QZAtomBase&, bool, std::uint32_t) { return false; });
 }
 
 bool QZScreenQueryHasRingBranchPair(const QZQMolBase& query, unsigned a, unsigned n, std::uint32_t count,
                                     const QZScreenRingParts& atomParts, const QZScreenRingParts& bondParts) {
   QueryDistance apart(bondParts, a, n);
-  return VisitBranchPairs(query, count, n, atomParts, apart,
-                          [](const QZAtomBase&, const QZAtomBase&, bool, std::uint32_t) { return true; }) != 0;
+  return VisitBranchPairs(query, count, n, atomParts, apart, AnyPair, AnyPair) != 0;
 }
 
 bool QZScreenHasHeteroRingBranchPair(const QZMolBase& mol, unsigned a, unsigned n, std::uint32_t count,

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,9 +64,44 @@ TEST(RingSearches, RingCountsBySize) {
   }
 }
 
-// The counts walk the cycles themselves; they agree with the unique matches of the search
-// (the rings the iterators give) on cages, where cycles of one atom set differ in their
-// bonds (cubane's six eight-rings are one atom set), and where the limit is reached.
+// The atom sets of the unique matches of the ring-size search, sorted.
+std::set<std::vector<unsigned>> MatchedAtomSets(const QZMolBase& mol, unsigned n) {
+  std::set<std::vector<unsigned>> sets;
+  const std::unique_ptr<QZSystem::QZIterBase<QZMatchBase>> matches(QZGetRingSizePattern(n)->Match(mol, true));
+  for (; matches->IsValid(); matches->Next()) {
+    std::vector<unsigned> atoms;
+    const std::unique_ptr<QZAtomIter> a(matches->Target()->GetTargetAtoms());
+    for (; a->IsValid(); a->Next()) atoms.push_back(a->Target()->GetIdx());
+    std::sort(atoms.begin(), atoms.end());
+    sets.insert(std::move(atoms));
+  }
+  return sets;
+}
+
+// The rings the walk finds, as sorted atom sets; every ring once, each a closed chain of
+// its bonds in ring order.
+std::set<std::vector<unsigned>> WalkedAtomSets(const QZMolBase& mol, unsigned n) {
+  std::set<std::vector<unsigned>> sets;
+  std::size_t rings = 0;
+  QZScreenVisitRingsOfSize(mol, n, kQZRingMatchLimit, [&](const QZScreenRingPath& ring) {
+    ++rings;
+    EXPECT_EQ(ring.atoms.size(), n);
+    EXPECT_EQ(ring.bonds.size(), n);
+    std::vector<unsigned> atoms;
+    for (std::size_t i = 0; i < ring.atoms.size(); ++i) {
+      atoms.push_back(ring.atoms[i]->GetIdx());
+      EXPECT_EQ(ring.bonds[i], mol.GetBond(ring.atoms[i], ring.atoms[(i + 1) % ring.atoms.size()]));
+    }
+    std::sort(atoms.begin(), atoms.end());
+    sets.insert(std::move(atoms));
+  });
+  EXPECT_EQ(rings, sets.size()) << "each atom set once";
+  return sets;
+}
+
+// The rings come from a walk of the cycles; they are the unique matches of the ring-size
+// search (by atom set) on cages, where cycles of one atom set differ in their bonds
+// (cubane's six eight-rings are one atom set), and the counts agree with them.
 TEST(RingSearches, CountsAgreeWithTheSearch) {
   const char* const structures[] = {
       "C12C3C4C1C5C2C3C45",                            // cubane
@@ -76,8 +113,9 @@ TEST(RingSearches, CountsAgreeWithTheSearch) {
   for (const char* smiles : structures) {
     const auto mol = ScreenMolecule(smiles);
     for (unsigned n = 3; n <= 30; ++n) {
-      const std::unique_ptr<QZRingIter> rings(QZScreenRingsOfSize(*mol, n));
-      EXPECT_EQ(QZScreenCountRingsOfSize(*mol, n), Length(*rings)) << smiles << " " << n;
+      const std::set<std::vector<unsigned>> walked = WalkedAtomSets(*mol, n);
+      EXPECT_EQ(walked, MatchedAtomSets(*mol, n)) << smiles << " " << n;
+      EXPECT_EQ(QZScreenCountRingsOfSize(*mol, n), walked.size()) << smiles << " " << n;
     }
   }
   // Dodecahedrane: twelve five-rings, 30 eight-rings, one atom set of all twenty.
@@ -354,6 +392,15 @@ TEST(RingSearches, SpentBudgetMeansPresentForMoleculesAbsentForQueries) {
   EXPECT_FALSE(QZScreenHasRingOfSizes(*anthracene, systems, parts, twelve, false, 1));
   EXPECT_TRUE(QZScreenHasRingOfSizes(*anthracene, systems, parts, fourteen, false));
   EXPECT_FALSE(QZScreenHasRingOfSizes(*anthracene, systems, parts, fourteen, false, 1));
+  // Counts of the rings passing a test: none pass, yet a spent search counts the limit for
+  // the molecule and none for the query.
+  const auto none = [](const QZScreenRingPath&) { return false; };
+  EXPECT_EQ(QZScreenCountKeptRings(*cubane, 4, true, none), 0u);
+  EXPECT_EQ(QZScreenCountKeptRings(*cubane, 4, true, none, 3), kQZRingMatchLimit);
+  EXPECT_EQ(QZScreenCountKeptRings(
+                *cubaneQuery, 4, false, [](const QZScreenRingPath&) { return true; }, 3),
+            0u);
+  EXPECT_EQ(QZScreenCountKeptRings(*cubaneQuery, 4, false, [](const QZScreenRingPath&) { return true; }), 6u);
 }
 
 }  // namespace
