@@ -13,12 +13,15 @@
 // BM_ScreenedSearch/First: queries per second, testing the screen of the first creator
 //   that accepts the query; BM_ScreenedSearch/All: testing the screens of every accepting
 //   creator; BM_ScreenedSearch/None: the matcher on every molecule.
-// BM_ScreenedSearch/First_4threads and All_4threads: each query's creators' screens and
-//   its matcher shared by four threads, each taking every fourth molecule (wall time; the
-//   threads live for the whole run, as the matcher keeps its work space per thread).
+// BM_ScreenedSearch/First_4threads and All_4threads: the same on four threads (wall time):
+//   each query is screened once, by one of them, then its screens and its matcher are
+//   shared by the four, each searching every fourth molecule. The threads live for the
+//   whole run, as the matcher keeps its work space per thread.
 // BM_BuildScreens: preparing every molecule and making its three screens, molecules per
 //   second; the counter seconds is the time for the whole file.
-// Counters: queries, hits, screened_out (the share of molecule-query pairs the screens
+// Counters: thread_cpu_ms (the largest processor time of one thread: on a loaded machine
+// the ratio of the one- and four-thread figures shows the scaling that wall time hides),
+// queries, hits, screened_out (the share of molecule-query pairs the screens
 // drop), screen_bytes (bytes of the three screens per molecule in a binary file, records
 // and item names included), screen_words (the bytes of their bits alone).
 
@@ -28,6 +31,7 @@
 #include <barrier>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -180,31 +184,22 @@ std::optional<QZSubSearchScreen> QueryScreen(const QZSubSearchScreenCreatorBase&
 }
 
 // A query as the search uses it: its matcher and the screens it is tested with, those of
-// the creators that accept it in registry order: with Use::First only the first of them.
+// the creators that accept it in registry order; with Use::First only the first of them
+// (the creators after it are not asked).
 struct Query {
-  explicit Query(const std::string& smarts) : matcher(smarts.c_str()) {}
-  // Takes the screens made per creator (none for a creator that refused the query).
-  void Keep(std::vector<std::optional<QZSubSearchScreen>>& made, Use use) {
-    for (std::optional<QZSubSearchScreen>& screen : made) {
-      if (!screen || (use == Use::First && !screens.empty())) continue;
-      screens.push_back(std::move(*screen));
+  Query(const std::string& smarts, Use use) : matcher(smarts.c_str()) {
+    if (use == Use::None) return;
+    for (const auto& creator : Creators()) {
+      if (std::optional<QZSubSearchScreen> screen = QueryScreen(*creator, smarts)) screens.push_back(std::move(*screen));
+      if (use == Use::First && !screens.empty()) break;
     }
   }
   QZSubSearch matcher;
   std::vector<QZSubSearchScreen> screens;
 };
 
-// The query screened on one thread: with Use::First the creators after the first that
-// accepts it are not asked.
 std::unique_ptr<const Query> MakeQuery(const std::string& smarts, Use use) {
-  auto query = std::make_unique<Query>(smarts);
-  if (use == Use::None) return query;
-  for (const auto& creator : Creators()) {
-    std::vector<std::optional<QZSubSearchScreen>> made{QueryScreen(*creator, smarts)};
-    query->Keep(made, use);
-    if (use == Use::First && !query->screens.empty()) break;
-  }
-  return query;
+  return std::make_unique<const Query>(smarts, use);
 }
 
 struct Tally {
@@ -243,44 +238,44 @@ void Add(Tally& total, const Tally& part) {
   total.screenedOut += part.screenedOut;
 }
 
-// Every query over the library on `threads` threads that live for the whole run (the
-// matcher keeps its work space per thread). Per query the threads share the work of
-// screening it (one creator, or the matcher, a thread), then each searches its share of
-// the molecules with the one shared query.
-Tally SearchAll(const Library& lib, const std::vector<std::string>& queries, Use use, std::size_t threads) {
-  Tally total;
-  if (threads == 1) {
-    for (const std::string& smarts : queries) Add(total, Search(lib, *MakeQuery(smarts, use), use, 0, 1));
-    return total;
-  }
-  const std::size_t creators = use == Use::None ? 0 : Creators().size();
-  std::vector<std::optional<QZSubSearchScreen>> made(creators);
-  std::unique_ptr<Query> query;
+// The processor time of the calling thread, in seconds.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// Every query over the library on `threads` threads. Each query is screened once, by one
+// thread (the threads take every threads-th query), and then shared: each thread searches
+// its share of the molecules (every threads-th) with every query. slowest: the largest
+// processor time of a thread, which a shared machine does not stretch as it does the
+// wall time.
+Tally SearchAll(const Library& lib, const std::vector<std::string>& queries, Use use, std::size_t threads,
+                double& slowest) {
+  std::vector<std::unique_ptr<const Query>> screened(queries.size());
   std::vector<Tally> parts(threads);
-  std::barrier sync(static_cast<std::ptrdiff_t>(threads));
+  std::vector<double> seconds(threads);
+  std::optional<std::barrier<>> sync;
+  sync.emplace(static_cast<std::ptrdiff_t>(threads));
   const auto work = [&](std::size_t t) {
-    for (const std::string& smarts : queries) {
-      // Tasks 0 .. creators - 1 screen the query, task creators makes the matcher.
-      for (std::size_t task = t; task <= creators; task += threads) {
-        if (task < creators)
-          made[task] = QueryScreen(*Creators()[task], smarts);
-        else
-          query = std::make_unique<Query>(smarts);
-      }
-      sync.arrive_and_wait();
-      if (t == 0) query->Keep(made, use);
-      sync.arrive_and_wait();
-      parts[t] = Search(lib, *query, use, t, threads);
-      sync.arrive_and_wait();
-      if (t == 0)
-        for (const Tally& part : parts) Add(total, part);
+    const double start = ThreadSeconds();
+    if (threads == 1) {
+      for (const std::string& smarts : queries) Add(parts[0], Search(lib, *MakeQuery(smarts, use), use, 0, 1));
+    } else {
+      for (std::size_t q = t; q < queries.size(); q += threads) screened[q] = MakeQuery(queries[q], use);
+      sync->arrive_and_wait();
+      for (const auto& query : screened) Add(parts[t], Search(lib, *query, use, t, threads));
     }
+    seconds[t] = ThreadSeconds() - start;
   };
   {
     std::vector<std::jthread> workers;
     for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(work, t);
     work(0);
   }
+  Tally total;
+  for (const Tally& part : parts) Add(total, part);
+  slowest = *std::max_element(seconds.begin(), seconds.end());
   return total;
 }
 
@@ -288,7 +283,8 @@ void BM_ScreenedSearch(benchmark::State& state, Use use, std::size_t threads) {
   const Library& lib = Nci();
   const std::vector<std::string> queries = Queries();
   Tally total;
-  for (auto _ : state) total = SearchAll(lib, queries, use, threads);
+  double slowest = 0;
+  for (auto _ : state) total = SearchAll(lib, queries, use, threads, slowest);
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * queries.size()));
   state.counters["queries"] = static_cast<double>(queries.size());
   state.counters["hits"] = static_cast<double>(total.hits);
@@ -296,6 +292,7 @@ void BM_ScreenedSearch(benchmark::State& state, Use use, std::size_t threads) {
       static_cast<double>(total.screenedOut) / static_cast<double>(queries.size() * lib.mols.size());
   state.counters["screen_bytes"] = lib.screenBytes;
   state.counters["screen_words"] = lib.screenWords;
+  state.counters["thread_cpu_ms"] = slowest * 1e3;
 }
 
 // Screening the queries alone: the part of a search that one thread does per query.
