@@ -190,7 +190,8 @@ struct Query {
   Query(const std::string& smarts, Use use) : matcher(smarts.c_str()) {
     if (use == Use::None) return;
     for (const auto& creator : Creators()) {
-      if (std::optional<QZSubSearchScreen> screen = QueryScreen(*creator, smarts)) screens.push_back(std::move(*screen));
+      std::optional<QZSubSearchScreen> screen = QueryScreen(*creator, smarts);
+      if (screen) screens.push_back(std::move(*screen));
       if (use == Use::First && !screens.empty()) break;
     }
   }
@@ -209,8 +210,8 @@ struct Tally {
 
 // The molecules first, first + step, ... that the query's screens pass and the matcher finds.
 Tally Search(const Library& lib, const Query& query, Use use, std::size_t first, std::size_t step) {
-  const std::size_t used = use == Use::None ? 0 : use == Use::First ? std::min<std::size_t>(1, query.screens.size())
-                                                                    : query.screens.size();
+  std::size_t used = use == Use::None ? 0 : query.screens.size();
+  if (use == Use::First) used = std::min<std::size_t>(used, 1);
   Tally tally;
   for (std::size_t i = first; i < lib.mols.size(); i += step) {
     bool passed = true;

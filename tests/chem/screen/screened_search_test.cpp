@@ -117,13 +117,13 @@ struct ScreenedQuery {
   std::vector<QZSubSearchScreen> screens;
 };
 
-// The hits among mols[first], mols[first + step], ...: with the first accepting creator's
-// screen, with every accepting creator's screen (allScreens), or with none (unscreened).
+// The hits among mols[first], mols[first + step], ...: testing the first accepting
+// creator's screen, every accepting creator's screen, or none (the unscreened matcher).
 enum class Screens { None, First, All };
 Hits Search(const std::vector<QZGraphMol>& mols, const ScreenedQuery& query, Screens use, std::size_t first = 0,
             std::size_t step = 1) {
-  const std::size_t used = use == Screens::None ? 0 : use == Screens::First ? std::min<std::size_t>(1, query.screens.size())
-                                                                            : query.screens.size();
+  std::size_t used = use == Screens::None ? 0 : query.screens.size();
+  if (use == Screens::First) used = std::min<std::size_t>(used, 1);
   Hits hits;
   for (std::size_t i = first; i < mols.size(); i += step) {
     bool passed = true;
