@@ -61,6 +61,26 @@ bool WritePayload(QZPlatform::qzostream& out, const char* tag, QZBScratchStream&
   return QZBWriteTag(out, tag) && QZBWritePayloadLength(out, payload.Size(), tag) && payload.WriteTo(out);
 }
 
+constexpr const char* kScreenItemTag = "QZBaseQZSubSearchScreen";
+
+// The typed pair of screens held as generic data. A screen the reader refuses (2) leaves
+// no item behind, and reading goes on past its record: the object it came with is not
+// lost for a filter, and no typed screen with its bits clear (which no query could pass)
+// is left behind.
+class ScreenItemReadFxn final : public QZReadFxn<QZSystem::QZBase> {
+ public:
+  const char* GetTag() const override { return kScreenItemTag; }
+  std::unique_ptr<QZReadFxnBase> Clone() const override { return std::make_unique<ScreenItemReadFxn>(*this); }
+  QZBReturn Read(QZPlatform::qzistream& in, QZSystem::QZBase& object, std::uint64_t length,
+                 const QZBinaryIOHandler& handler) const override {
+    const QZBReturn result = items_.Read(in, object, length, handler);
+    return result == QZBCheckFailed ? QZBSuccess : result;
+  }
+
+ private:
+  QZBaseQZBReadFxn<QZSubSearchScreen> items_{kScreenItemTag};
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- bit vectors
@@ -124,7 +144,9 @@ QZBReturn QZPrimarySubSearchScreenReadFxn::Read(QZPlatform::qzistream& in, QZMol
   QZSubSearchScreen screen;
   const QZBReturn result = QZBReadScreenPayload(in, screen, length, handler.GetMaxRecordSize());
   if (result == QZBSuccess) mol.SetData(tag, QZPrimarySubSearchScreen(screen));
-  return result;
+  // A refused screen is dropped whole and the molecule reads on: a screen only filters,
+  // and a search treats a molecule without one as a candidate.
+  return result == QZBCheckFailed ? QZBSuccess : result;
 }
 
 bool QZPrimarySubSearchScreenWriteFxn::Write(QZPlatform::qzostream& out, const QZMolBase& mol,
@@ -148,7 +170,8 @@ void QZBAddScreenFunctions(QZBinaryIOHandler& handler) {
   QZBinaryIOHandler::AddDataFunctions<QZSystem::QZBitVector>(handler, "QZBaseQZBitVector");
   handler.AddReader(QZSubSearchScreenReadFxn());
   handler.AddWriter(QZSubSearchScreenWriteFxn());
-  QZBinaryIOHandler::AddDataFunctions<QZSubSearchScreen>(handler, "QZBaseQZSubSearchScreen");
+  handler.AddDataWriter(QZBaseQZBWriteFxn<QZSubSearchScreen>(kScreenItemTag));
+  handler.AddReader(ScreenItemReadFxn());
 }
 
 }  // namespace QZChem

@@ -77,7 +77,9 @@ class QZSubSearchScreenWriteFxn final : public QZWriteFxn<QZSubSearchScreen> {
 };
 
 // A molecule's primary screen. The reader refuses a second one with 2 and otherwise
-// keeps what it read under "QZPrimarySubSearchScreen" when the read gives 0. The writer
+// keeps what it read under "QZPrimarySubSearchScreen" when the read gives 0; a screen
+// the payload reader refuses with 2 is dropped and the read answers 0, so that the
+// molecule reads on without a screen (which no search takes for an empty one). The writer
 // writes nothing for a molecule without atoms, for a multi-conformer molecule and for
 // one without a primary screen; an item of another type under the tag gets the
 // data-type-mismatch warning, and a screen without a type is not written.
@@ -101,7 +103,9 @@ class QZPrimarySubSearchScreenWriteFxn final : public QZWriteFxn<QZMolBase> {
 };
 
 // Registers the bit-vector reader and writer with the pair "QZBaseQZBitVector", then the
-// screen reader and writer with the pair "QZBaseQZSubSearchScreen".
+// screen reader and writer with the pair "QZBaseQZSubSearchScreen". That pair's reader
+// drops a screen the payload reader refuses with 2 (no item, and 0), as the primary
+// screen's reader does.
 void QZBAddScreenFunctions(QZBinaryIOHandler& handler);
 
 }  // namespace QZChem

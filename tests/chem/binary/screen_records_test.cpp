@@ -211,6 +211,49 @@ TEST(ScreenRecordsTest, BitVectorsAndScreensAsGenericData) {
   EXPECT_EQ(screenBack.GetScreenType(), screen.GetScreenType());
 }
 
+// A stored screen the reader refuses (type, version or bit count not the type's) is
+// dropped, as the primary screen and as generic data, and the molecule reads on without
+// it: never lost, and never left with a typed screen whose bits are all clear.
+TEST(ScreenRecordsTest, RefusedScreensAreDroppedAndTheMoleculeReads) {
+  const auto handler = ChemHandler();
+  QZGraphMol mol = WithPrimaryScreen("c1ccccc1O");
+  QZSubSearchScreen item;
+  item.SetScreenType(QZGetSubSearchScreenType(3, 144));
+  item.SetBitOn(7);
+  mol->SetData("screen", item);
+  const std::string bytes = Written([&](auto& out) { QZWriteBinaryObjectByType(out, *mol, *handler); });
+  struct Case {
+    const char* what;
+    std::size_t offset;  // from the head's start: 3 type id, 5 version, 9 bit count
+    char value;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"as written", 0, 0, ""},
+      {"unknown type", 3, 9, "QZGetSubSearchScreenType() : cannot find screen type!"},
+      {"other version", 5, static_cast<char>(0x91), "QZGetSubSearchScreenType() : screen type version mismatch!"},
+      {"other bit count", 9, 0x7F, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string changed = bytes;
+    for (const int type : {2, 3}) {
+      const std::size_t at = changed.find(B({0, 0, 0, type, 0, 0x90, 0, 0, 3, 0x80}));
+      ASSERT_NE(at, std::string::npos);
+      if (c.offset != 0) changed[at + c.offset] = c.value;
+    }
+    QZGraphMol back;
+    QZErrorCapture capture;
+    ASSERT_EQ(QZReadBinaryMolecule(*Input(changed), *back, *handler), QZBSuccess);
+    EXPECT_EQ(back->NumAtoms(), 7u);
+    const bool kept = c.offset == 0;
+    EXPECT_EQ(back->HasData(QZGetPrimaryScreenTagId()), kept);
+    EXPECT_EQ(back->HasData(QZSystem::QZGetTagId("screen")), kept);
+    EXPECT_EQ(capture.Messages().size(), kept || *c.warning == '\0' ? 0u : 2u) << capture.Text();
+    EXPECT_EQ(capture.Text().find(c.warning), 0u);
+  }
+}
+
 // RDKit's Morgan fingerprints of real molecules (tests/data/make_morgan_fixture.py),
 // kept on the molecules as bit vectors: bit for bit back from the molecule record and
 // from records of their own.

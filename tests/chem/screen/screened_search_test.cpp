@@ -1,0 +1,370 @@
+// Screens built once for a file of molecules, stored with them in the binary format and
+// used for many queries: the loop a caller writes (screen the query, drop each molecule
+// whose stored screen of the query's type lacks a query bit, match the rest). Screens
+// come back from the file bit for bit; a screen that is missing, refused by the reader or
+// of another type never drops a molecule; a query no creator accepts is matched against
+// every molecule. In every case the hits are those of the unscreened matcher.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "chem/io/format.h"
+#include "chem/io/mol_istream.h"
+#include "chem/io/mol_ostream.h"
+#include "chem/model/graph_mol.h"
+#include "chem/model/mol_handle.h"
+#include "chem/screen/screen_creator_inputs.h"
+#include "chem/screen/screen_query_files.h"
+#include "chem/screen/screen_registry.h"
+#include "chem/search/sub_search.h"
+#include "chem/search/sub_search_screen.h"
+#include "system/base.h"
+#include "system/error_capture.h"
+#include "system/iterator.h"
+
+namespace QZChem {
+namespace {
+
+using Hits = std::vector<std::size_t>;
+
+const QZScreenCreators& Creators() { return QZGetSubSearchScreenRegistry().GetCreators(); }
+
+// The molecule read from SMILES, prepared for screening, with the screens of the
+// creators given by type id: the Molecule screen (id 1) as its primary screen, the others
+// as generic data under their type's name.
+QZGraphMol ScreenedMolecule(const std::string& smiles, const std::vector<std::int32_t>& typeIds = {1, 2, 3}) {
+  QZGraphMol mol;
+  EXPECT_TRUE(QZReadSmiles(*mol, smiles)) << smiles;
+  Creators().front()->PrepareMolecule(*mol);
+  for (const std::int32_t id : typeIds) {
+    const QZSubSearchScreenCreatorBase& creator = *QZGetSubSearchScreenRegistry().GetCreator(id);
+    QZSubSearchScreen screen;
+    EXPECT_TRUE(creator.ScreenMolecule(screen, *mol)) << smiles;
+    if (id == 1)
+      mol->SetData(QZGetPrimaryScreenTagId(), QZPrimarySubSearchScreen(screen));
+    else
+      mol->SetData(creator.GetScreenType().GetName().c_str(), screen);
+  }
+  return mol;
+}
+
+std::string WriteFile(const std::vector<QZGraphMol>& mols) {
+  qzmolostream out;
+  EXPECT_TRUE(out.SetFormat(QZFormat::QZB));
+  EXPECT_TRUE(out.openstring());
+  for (const QZGraphMol& mol : mols) out.WriteByFormat(*mol);
+  return out.GetString();
+}
+
+std::vector<QZGraphMol> ReadFile(const std::string& bytes) {
+  qzmolistream in;
+  EXPECT_TRUE(in.SetFormat(QZFormat::QZB));
+  EXPECT_TRUE(in.openstring(bytes));
+  std::vector<QZGraphMol> mols;
+  for (QZGraphMol mol; in.ReadGraphMol(*mol); mol = QZGraphMol()) mols.push_back(mol);
+  EXPECT_EQ(in.GetErrorCount(), 0u);
+  return mols;
+}
+
+// Every screen the molecule keeps, its primary screen first: the screens that may be
+// used for a search (a type and that type's bit count) and those that may not.
+std::vector<const QZSubSearchScreen*> StoredScreens(const QZMolBase& mol) {
+  std::vector<const QZSubSearchScreen*> screens;
+  const std::unique_ptr<QZSystem::QZIterBase<QZSystem::QZBaseData>> items(mol.GetDataIter());
+  for (; items->IsValid(); items->Next()) {
+    const QZSystem::QZBaseData* item = items->Target();
+    if (item->GetTypeId() == QZSystem::QZTypeId<QZPrimarySubSearchScreen>)
+      screens.insert(screens.begin(),
+                     &static_cast<const QZSystem::QZBaseDataT<QZPrimarySubSearchScreen>*>(item)->GetValue());
+    else if (item->GetTypeId() == QZSystem::QZTypeId<QZSubSearchScreen>)
+      screens.push_back(&static_cast<const QZSystem::QZBaseDataT<QZSubSearchScreen>*>(item)->GetValue());
+  }
+  return screens;
+}
+
+// The molecule's screen of the type, when it has one that holds the type's bit count.
+const QZSubSearchScreen* UsableScreen(const QZMolBase& mol, const QZSubSearchScreenType& type) {
+  for (const QZSubSearchScreen* screen : StoredScreens(mol))
+    if (screen->GetScreenType() == &type && screen->GetSize() == static_cast<std::uint64_t>(type.GetNumBits()))
+      return screen;
+  return nullptr;
+}
+
+// Whether every bit of the query's screen is in the molecule's.
+bool Covers(const QZSubSearchScreen& mol, const QZSubSearchScreen& query) {
+  const std::uint32_t* m = mol.GetWords();
+  const std::uint32_t* q = query.GetWords();
+  for (std::size_t w = 0; w < query.GetNumWords(); ++w)
+    if ((q[w] & ~m[w]) != 0) return false;
+  return true;
+}
+
+// A query as the search uses it: its matcher and the screens of the creators that
+// accept it, in registry order (none when no creator does).
+struct ScreenedQuery {
+  explicit ScreenedQuery(const std::string& smarts) : matcher(smarts.c_str()) {
+    QZSystem::QZErrorCapture quiet;
+    for (const auto& creator : Creators())
+      if (std::optional<QZSubSearchScreen> screen = Testing::QueryScreen(*creator, smarts)) screens.push_back(*screen);
+  }
+  QZSubSearch matcher;
+  std::vector<QZSubSearchScreen> screens;
+};
+
+// The hits among mols[first], mols[first + step], ...: testing the first accepting
+// creator's screen, every accepting creator's screen, or none (the unscreened matcher).
+enum class Screens { None, First, All };
+Hits Search(const std::vector<QZGraphMol>& mols, const ScreenedQuery& query, Screens use, std::size_t first = 0,
+            std::size_t step = 1) {
+  std::size_t used = use == Screens::None ? 0 : query.screens.size();
+  if (use == Screens::First) used = std::min<std::size_t>(used, 1);
+  Hits hits;
+  for (std::size_t i = first; i < mols.size(); i += step) {
+    bool passed = true;
+    for (std::size_t s = 0; s < used && passed; ++s) {
+      const QZSubSearchScreen* stored = UsableScreen(*mols[i], *query.screens[s].GetScreenType());
+      passed = stored == nullptr || Covers(*stored, query.screens[s]);
+    }
+    if (passed && query.matcher.SingleMatch(*mols[i])) hits.push_back(i);
+  }
+  return hits;
+}
+
+// The molecules that some screen of the query drops.
+std::size_t ScreenedOut(const std::vector<QZGraphMol>& mols, const ScreenedQuery& query) {
+  std::size_t out = 0;
+  for (const QZGraphMol& mol : mols)
+    for (const QZSubSearchScreen& screen : query.screens)
+      if (const QZSubSearchScreen* stored = UsableScreen(*mol, *screen.GetScreenType());
+          stored != nullptr && !Covers(*stored, screen)) {
+        ++out;
+        break;
+      }
+  return out;
+}
+
+std::vector<std::string> SampleQueries(std::size_t take) {
+  std::vector<Testing::QueryText> all;
+  Testing::AddFunctionalGroupQueries(all);
+  Testing::AddRLewisQueries(all);
+  std::vector<std::string> smarts;
+  for (const std::size_t i : Testing::Sample(all.size(), take, 62)) smarts.push_back(all[i].smarts);
+  return smarts;
+}
+
+std::vector<QZGraphMol> SampleMolecules(std::size_t take) {
+  const std::vector<std::string> nci = Testing::NciSmiles();
+  EXPECT_GT(nci.size(), 4000u) << "rdkit-data is missing";
+  std::vector<QZGraphMol> mols;
+  QZSystem::QZErrorCapture quiet;
+  for (const std::size_t i : Testing::Sample(nci.size(), take, 60)) mols.push_back(ScreenedMolecule(nci[i]));
+  return mols;
+}
+
+TEST(ScreenedSearch, ScreensSurviveTheFileAndGiveTheSameHits) {
+  const std::vector<QZGraphMol> mols = SampleMolecules(150);
+  const std::vector<QZGraphMol> back = ReadFile(WriteFile(mols));
+  ASSERT_EQ(back.size(), mols.size());
+  for (std::size_t i = 0; i < mols.size(); ++i) {
+    const std::vector<const QZSubSearchScreen*> before = StoredScreens(*mols[i]);
+    const std::vector<const QZSubSearchScreen*> after = StoredScreens(*back[i]);
+    ASSERT_EQ(before.size(), 3u);
+    ASSERT_EQ(after.size(), 3u) << i;
+    EXPECT_NE(back[i]->FindData(QZGetPrimaryScreenTagId()), nullptr);
+    for (std::size_t s = 0; s < 3; ++s) {
+      const QZSubSearchScreenType* type = after[s]->GetScreenType();
+      ASSERT_NE(type, nullptr);
+      EXPECT_EQ(type->GetTypeId(), static_cast<std::int32_t>(s + 1));
+      EXPECT_EQ(type->GetVersion(), 144);
+      EXPECT_EQ(type, before[s]->GetScreenType());
+      EXPECT_TRUE(*after[s] == *before[s]) << i << " type " << s + 1;
+      EXPECT_GT(after[s]->CountBits(), 0u);
+    }
+  }
+  std::size_t hits = 0;
+  std::size_t screenedOut = 0;
+  for (const std::string& smarts : SampleQueries(160)) {
+    const ScreenedQuery query(smarts);
+    const Hits expected = Search(mols, query, Screens::None);
+    EXPECT_EQ(Search(back, query, Screens::None), expected) << smarts;
+    EXPECT_EQ(Search(back, query, Screens::First), expected) << smarts;
+    EXPECT_EQ(Search(back, query, Screens::All), expected) << smarts;
+    hits += expected.size();
+    screenedOut += ScreenedOut(back, query);
+  }
+  EXPECT_GT(hits, 300u);
+  EXPECT_GT(screenedOut, 10000u);  // the screens do work here
+}
+
+// The bytes of a molecule holding one stored screen of type 2 (as generic data, or as
+// its primary screen) with the screen's head changed: type id, version and bit count.
+struct StoredHead {
+  const char* what;
+  bool primary;
+  std::uint8_t typeId;
+  std::uint16_t version;
+  std::uint16_t bits;
+  const char* warning;
+};
+
+std::string MoleculeWithScreenHead(const std::string& smiles, const StoredHead& head) {
+  QZGraphMol mol = ScreenedMolecule(smiles, {});
+  const QZSubSearchScreenCreatorBase& mdl = *QZGetSubSearchScreenRegistry().GetCreator(2);
+  QZSubSearchScreen screen;
+  mdl.ScreenMolecule(screen, *mol);
+  if (head.primary)
+    mol->SetData(QZGetPrimaryScreenTagId(), QZPrimarySubSearchScreen(screen));
+  else
+    mol->SetData("stored", screen);
+  std::string bytes = WriteFile({mol});
+  // The screen payload's head: type id 2, version 144 and 896 bits, all big-endian.
+  const std::string written = {0, 0, 0, 2, 0, static_cast<char>(0x90), 0, 0, 3, static_cast<char>(0x80)};
+  const std::size_t at = bytes.find(written);
+  EXPECT_NE(at, std::string::npos);
+  EXPECT_EQ(bytes.find(written, at + 1), std::string::npos);
+  if (at == std::string::npos) return bytes;
+  bytes[at + 3] = static_cast<char>(head.typeId);
+  bytes[at + 4] = static_cast<char>(head.version >> 8);
+  bytes[at + 5] = static_cast<char>(head.version & 0xff);
+  bytes[at + 8] = static_cast<char>(head.bits >> 8);
+  bytes[at + 9] = static_cast<char>(head.bits & 0xff);
+  return bytes;
+}
+
+TEST(ScreenedSearch, TypesOfStoredScreens) {
+  const StoredHead heads[] = {
+      {"as written", false, 2, 144, 896, ""},
+      {"as written, primary", true, 2, 144, 896, ""},
+      {"unknown type", false, 4, 144, 896, "QZGetSubSearchScreenType() : cannot find screen type!"},
+      {"unknown type, primary", true, 4, 144, 896, "QZGetSubSearchScreenType() : cannot find screen type!"},
+      {"other version", false, 2, 145, 896, "QZGetSubSearchScreenType() : screen type version mismatch!"},
+      {"other version, primary", true, 2, 145, 896, "QZGetSubSearchScreenType() : screen type version mismatch!"},
+      {"fewer bits", false, 2, 144, 895, ""},
+      {"fewer bits, primary", true, 2, 144, 895, ""},
+      // Another type's bit count.
+      {"the Molecule screen's count", false, 2, 144, 768, ""},
+      {"type 1 at version 145", false, 1, 145, 896, "QZGetSubSearchScreenType() : screen type version mismatch!"},
+  };
+  for (const StoredHead& head : heads) {
+    SCOPED_TRACE(head.what);
+    const std::string bytes = MoleculeWithScreenHead("c1ccccc1CCN", head);
+    qzmolistream in;
+    ASSERT_TRUE(in.SetFormat(QZFormat::QZB));
+    ASSERT_TRUE(in.openstring(bytes));
+    QZGraphMol mol;
+    QZSystem::QZErrorCapture capture;
+    // The molecule reads whatever became of its screen.
+    ASSERT_TRUE(in.ReadGraphMol(*mol));
+    EXPECT_EQ(mol->NumAtoms(), 9u);
+    EXPECT_EQ(capture.Text().find(head.warning) != std::string::npos, true) << capture.Text();
+    const std::vector<const QZSubSearchScreen*> screens = StoredScreens(*mol);
+    const QZSubSearchScreenType& mdl = QZGetSubSearchScreenRegistry().GetCreator(2)->GetScreenType();
+    if (head.typeId == 2 && head.version == 144 && head.bits == 896) {
+      ASSERT_EQ(screens.size(), 1u);
+      EXPECT_EQ(screens[0]->GetScreenType(), &mdl);
+      EXPECT_EQ(mdl.GetName(), "MDL SubSearch Screen");
+      EXPECT_EQ(screens[0]->GetSize(), 896u);
+      EXPECT_GT(screens[0]->CountBits(), 0u);
+    } else {
+      // Refused: no screen at all, never a typed screen with its bits clear.
+      EXPECT_TRUE(screens.empty());
+      EXPECT_EQ(UsableScreen(*mol, mdl), nullptr);
+    }
+  }
+}
+
+// A file of normal molecules with others mixed in whose screen of a query's type is
+// missing, refused by the reader or of another type: screened hits equal unscreened hits.
+TEST(ScreenedSearch, MoleculesWithoutAUsableScreenAreMatched) {
+  const std::vector<std::string> smiles = {
+      "c1ccccc1CCN", "CC(=O)Oc1ccccc1C(=O)O", "OCCO", "C1CCCCC1N", "CN1C=NC2=C1C(=O)N(C(=O)N2C)C",
+      "c1ccc2ccccc2c1", "ClCCCl", "NC(=O)c1cccnc1", "CCOC(=O)C", "c1ccncc1O"};
+  std::vector<QZGraphMol> normal;
+  for (const std::string& s : smiles) normal.push_back(ScreenedMolecule(s));
+  std::string bytes = WriteFile(normal);
+  // The same molecules again, each with its screens stored wrongly.
+  const std::vector<std::int32_t> kinds[] = {{}, {1}, {2}, {3}, {1, 3}};
+  std::vector<QZGraphMol> odd;
+  for (std::size_t i = 0; i < smiles.size(); ++i) odd.push_back(ScreenedMolecule(smiles[i], kinds[i % 5]));
+  // Another type's screen under the name of the MDL screen.
+  QZSubSearchScreen smarts;
+  Creators()[2]->ScreenMolecule(smarts, *odd[1]);
+  odd[1]->SetData("MDL SubSearch Screen", smarts);
+  // A molecule with explicit hydrogens, neither prepared nor screened.
+  QZGraphMol hydrogens;
+  ASSERT_TRUE(QZReadSmiles(*hydrogens, "[H]OC([H])([H])C(=O)O[H]"));
+  odd.push_back(hydrogens);
+  bytes += WriteFile(odd);
+  // Refused screens: a wrong bit count and an unknown version, of each type.
+  for (const std::string& s : smiles) bytes += MoleculeWithScreenHead(s, {"", false, 2, 144, 895, ""});
+  for (const std::string& s : smiles) bytes += MoleculeWithScreenHead(s, {"", true, 2, 145, 896, ""});
+  std::vector<QZGraphMol> mols;
+  {
+    QZSystem::QZErrorCapture quiet;
+    mols = ReadFile(bytes);
+  }
+  ASSERT_EQ(mols.size(), 4 * smiles.size() + 1);
+  const std::size_t explicitHydrogens = 2 * smiles.size();
+  // Where the copies of a molecule are: normal ones, the odd ones, then the refused ones.
+  const auto copyOf = [&](std::size_t i, std::size_t copy) { return i + copy * smiles.size() + (copy >= 2 ? 1 : 0); };
+
+  std::size_t hits = 0;
+  std::size_t screenedOut = 0;
+  const std::vector<std::string> queries = {
+      "c1ccccc1", "[NX3;H2]", "C(=O)O", "[#7]", "C1CCCCC1", "[OX2H]", "n1ccccc1", "[Cl]", "C=O", "c1ccc2ccccc2c1",
+      // Broad queries, and queries that only some creators accept.
+      "[#1]", "[C,N]", "[#6][#8]", "[!#6]", "*~*", "[CH2]", "[$(C=O)]O", "[#6]~[#7]", "*", "[$(*)]",
+      // Accepted by no creator (a hydrogen atom), found in the molecule that keeps its hydrogens.
+      "[#8]-[#1]", "[#1]-[#6]-[#6]=[#8]"};
+  for (const std::string& smarts : queries) {
+    const ScreenedQuery query(smarts);
+    QZSystem::QZErrorCapture quiet;  // hydrogen queries on molecules without hydrogen atoms
+    const Hits expected = Search(mols, query, Screens::None);
+    EXPECT_EQ(Search(mols, query, Screens::First), expected) << smarts;
+    EXPECT_EQ(Search(mols, query, Screens::All), expected) << smarts;
+    // Each odd molecule is found wherever its normal twin is.
+    for (const std::size_t i : expected)
+      if (i < smiles.size())
+        for (std::size_t copy = 1; copy < 4; ++copy)
+          EXPECT_NE(std::find(expected.begin(), expected.end(), copyOf(i, copy)), expected.end())
+              << smarts << " " << smiles[i] << " copy " << copy;
+    hits += expected.size();
+    screenedOut += ScreenedOut(mols, query);
+  }
+  EXPECT_GT(hits, 40u);
+  EXPECT_GT(screenedOut, 100u);
+  for (const std::string smarts : {"[#8]-[#1]", "[#1]-[#6]-[#6]=[#8]"}) {
+    const ScreenedQuery query(smarts);
+    QZSystem::QZErrorCapture quiet;
+    EXPECT_TRUE(query.screens.empty()) << smarts;
+    EXPECT_EQ(Search(mols, query, Screens::All), Hits{explicitHydrogens}) << smarts;
+  }
+}
+
+// One query, its creators' screens and its matcher shared by four threads, each taking
+// every fourth molecule: the hits of one thread.
+TEST(ScreenedSearch, FourThreadsShareOneQuery) {
+  const std::vector<QZGraphMol> mols = SampleMolecules(120);
+  for (const std::string& smarts : SampleQueries(24)) {
+    const ScreenedQuery query(smarts);
+    const Hits alone = Search(mols, query, Screens::All);
+    std::vector<Hits> parts(4);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < 4; ++t)
+      threads.emplace_back([&, t] { parts[t] = Search(mols, query, Screens::All, t, 4); });
+    for (std::thread& thread : threads) thread.join();
+    Hits joined;
+    for (const Hits& part : parts) joined.insert(joined.end(), part.begin(), part.end());
+    std::sort(joined.begin(), joined.end());
+    EXPECT_EQ(joined, alone) << smarts;
+  }
+}
+
+}  // namespace
+}  // namespace QZChem
