@@ -133,7 +133,7 @@ bool QZSearchRun::OpenExtend(const QZSearchStep& step, Frame& frame) {
   return true;
 }
 
-bool QZSearchRun::CloseRing(const QZSearchStep& step) {
+bool QZSearchRun::CloseRing(const QZSearchStep& step, const QZStepFilter& filter) {
   if (step.first >= s_.atomMap.size() || step.second >= s_.atomMap.size()) return false;
   QZAtomBase* a = s_.atomMap[step.first];
   if (a == nullptr || s_.atomMap[step.second] == nullptr) return false;
@@ -147,6 +147,9 @@ bool QZSearchRun::CloseRing(const QZSearchStep& step) {
   for (; nb != end; ++nb) {
     if (nb->idx != cIdx) continue;
     // The first bond between the two atoms decides.
+    if (bound_ != nullptr &&
+        (bound_->neighbourFlags[static_cast<std::size_t>(nb - Neighbours())] & filter.bondMask) != filter.bondWant)
+      return false;
     if (step.bondExpr->IsEquivalent(nb->bond).IsFalse()) return false;
     s_.bondMap[step.bond] = nb->bond;
     touched_ = true;
@@ -160,9 +163,13 @@ bool QZSearchRun::TryNext(const QZSearchStep& step, const QZStepFilter& filter, 
   if (step.kind == QZSearchStep::kExtend) {
     const Neighbour* neighbours = Neighbours() + frame.begin;
     while (frame.cursor < frame.count) {
-      const Neighbour nb = neighbours[frame.cursor++];
+      const std::uint32_t at = frame.cursor++;
+      const Neighbour nb = neighbours[at];
       if (s_.used[nb.idx] != 0 || (element != 0 && nb.element != element)) continue;
       if (!Step()) return false;
+      if (bound_ != nullptr && ((bound_->atomFlags[nb.idx] & filter.atomMask) != filter.atomWant ||
+                                (bound_->neighbourFlags[frame.begin + at] & filter.bondMask) != filter.bondWant))
+        continue;
       if (!filter.atomDecided && step.atomExpr->IsEquivalent(nb.atom).IsFalse()) continue;
       if (!filter.anyBond && step.bondExpr->IsEquivalent(nb.bond).IsFalse()) continue;
       s_.atomMap[step.second] = nb.atom;
@@ -180,6 +187,7 @@ bool QZSearchRun::TryNext(const QZSearchStep& step, const QZStepFilter& filter, 
     const TargetAtom ta = frame.roots[frame.cursor++];
     if (s_.used[ta.idx] != 0 || (element != 0 && ta.element != element)) continue;
     if (!Step()) return false;
+    if (bound_ != nullptr && (bound_->atomFlags[ta.idx] & filter.atomMask) != filter.atomWant) continue;
     if (!filter.atomDecided && step.atomExpr->IsEquivalent(ta.atom).IsFalse()) continue;
     if (!m_.componentGroups_.empty() && !ComponentsAdmit(step.first, ta.idx)) continue;
     if (!m_.reactionRoles_.empty() && !RolesAdmit(step.first, *ta.atom)) continue;
@@ -333,7 +341,7 @@ bool QZSearchRun::Run(const std::vector<const QZSearchStep*>& steps, const std::
         switch (step.kind) {
           case QZSearchStep::kRingClosure:
             // No choice to come back to: advance within this frame.
-            if (CloseRing(step)) ++d;
+            if (CloseRing(step, filters[d])) ++d;
             else if (exhausted_) return false;
             else act = Act::Back;
             break;

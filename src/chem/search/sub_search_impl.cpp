@@ -5,6 +5,7 @@
 
 #include "chem/search/expr_analysis.h"
 #include "chem/search/expr_atom.h"
+#include "chem/search/expr_bond.h"
 #include "chem/search/expr_fused.h"
 #include "chem/search/expr_logic.h"
 #include "chem/search/expr_shared.h"
@@ -111,6 +112,116 @@ AtomRequirement RequirementOf(const QZExprBase* expr) {
     }
     stack.pop_back();
     values.push_back(r);
+  }
+  return values.back();
+}
+
+// The flags (QZTargetFlag, under the mask) that every atom or bond the expression accepts
+// has. Leaves give what they test outright; an And accepts only what both sides accept
+// (their masks joined), an Or what either side accepts (the flags both agree on); anything
+// else (a negation, a recursive SMARTS) requires nothing.
+struct FlagNeed {
+  std::uint8_t mask = 0;
+  std::uint8_t want = 0;
+};
+
+FlagNeed LeafFlagNeed(const QZExprBase& leaf, bool bond) {
+  namespace F = QZTargetFlag;
+  const auto flag = [](std::uint8_t bit, bool on) { return FlagNeed{bit, on ? bit : std::uint8_t{0}}; };
+  const auto join = [](FlagNeed a, FlagNeed b) {
+    return FlagNeed{static_cast<std::uint8_t>(a.mask | b.mask), static_cast<std::uint8_t>(a.want | b.want)};
+  };
+  const auto order = [](std::int32_t value) {
+    // Orders the flags cannot hold exactly require nothing.
+    if (value < 0 || value >= F::kOrderMask) return FlagNeed{};
+    return FlagNeed{F::kOrderMask, static_cast<std::uint8_t>(value)};
+  };
+  const std::uint8_t aromatic = bond ? F::kBondAromatic : F::kAromatic;
+  const std::uint8_t ring = bond ? F::kBondRing : F::kRing;
+  switch (leaf.GetKind()) {
+    case QZExprKind::Aromatic: return flag(aromatic, static_cast<const QZAromaticExpr&>(leaf).IsAromatic());
+    case QZExprKind::Ring: return flag(ring, static_cast<const QZRingExpr&>(leaf).IsInRing());
+    default: break;
+  }
+  if (!bond) {
+    switch (leaf.GetKind()) {
+      case QZExprKind::AromElem: return flag(aromatic, static_cast<const QZAromElemExpr&>(leaf).IsAromatic());
+      case QZExprKind::RingElem: return flag(ring, static_cast<const QZRingElemExpr&>(leaf).IsInRing());
+      case QZExprKind::AromRingElem: {
+        const auto& e = static_cast<const QZAromRingElemExpr&>(leaf);
+        return join(flag(aromatic, e.IsAromatic()), flag(ring, e.IsInRing()));
+      }
+      case QZExprKind::AromElemMinDegree:
+        return flag(aromatic, static_cast<const QZAromElemMinDegreeExpr&>(leaf).IsAromatic());
+      default: return {};
+    }
+  }
+  switch (leaf.GetKind()) {
+    case QZExprKind::BondOrder: return order(static_cast<const QZBondOrderExpr&>(leaf).GetOrder());
+    case QZExprKind::AromBondOrder: {
+      const auto& e = static_cast<const QZAromBondOrderExpr&>(leaf);
+      return join(order(e.GetOrder()), flag(aromatic, e.IsAromatic()));
+    }
+    case QZExprKind::RingBondOrder: {
+      const auto& e = static_cast<const QZRingBondOrderExpr&>(leaf);
+      return join(order(e.GetOrder()), flag(ring, e.IsInRing()));
+    }
+    case QZExprKind::AromRingBondOrder: {
+      const auto& e = static_cast<const QZAromRingBondOrderExpr&>(leaf);
+      return join(join(order(e.GetOrder()), flag(aromatic, e.IsAromatic())), flag(ring, e.IsInRing()));
+    }
+    default: return {};
+  }
+}
+
+FlagNeed FlagNeedOf(const QZExprBase* expr, bool bond) {
+  if (expr == nullptr) return {};
+  struct Frame {
+    const QZExprBase* node;
+    bool expanded;
+  };
+  // Post-order over And and Or with an explicit stack.
+  std::vector<Frame> stack{{expr, false}};
+  std::vector<FlagNeed> values;
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    const QZExprBase* node = top.node;
+    const int kind = node->GetKind();
+    const bool logic = kind == QZExprKind::And || kind == QZExprKind::Or;
+    if (logic && !top.expanded) {
+      top.expanded = true;
+      const QZExprBase* left = kind == QZExprKind::And ? static_cast<const QZAndExpr*>(node)->GetLeft()
+                                                       : static_cast<const QZOrExpr*>(node)->GetLeft();
+      const QZExprBase* right = kind == QZExprKind::And ? static_cast<const QZAndExpr*>(node)->GetRight()
+                                                        : static_cast<const QZOrExpr*>(node)->GetRight();
+      if (left == nullptr || right == nullptr) {
+        stack.pop_back();
+        values.push_back({});
+        continue;
+      }
+      stack.push_back({right, false});
+      stack.push_back({left, false});
+      continue;
+    }
+    FlagNeed need;
+    if (logic) {
+      const FlagNeed right = values.back();
+      values.pop_back();
+      const FlagNeed left = values.back();
+      values.pop_back();
+      if (kind == QZExprKind::And) {
+        // Conflicting sides accept nothing: either side's wish is then sound.
+        need.mask = static_cast<std::uint8_t>(left.mask | right.mask);
+        need.want = static_cast<std::uint8_t>(left.want | (right.want & ~left.mask));
+      } else {
+        need.mask = static_cast<std::uint8_t>(left.mask & right.mask & ~(left.want ^ right.want));
+        need.want = static_cast<std::uint8_t>(left.want & need.mask);
+      }
+    } else {
+      need = LeafFlagNeed(*node, bond);
+    }
+    stack.pop_back();
+    values.push_back(need);
   }
   return values.back();
 }
@@ -262,6 +373,16 @@ void QZSubSearchImpl::BuildSearchData() {
              static_cast<const QZElementExpr*>(step->atomExpr)->GetAtomicNum() == element);
       }
       filter.anyBond = step->bondExpr != nullptr && step->bondExpr->GetKind() == QZExprKind::Const;
+      if (places && !filter.atomDecided) {
+        const FlagNeed atom = FlagNeedOf(step->atomExpr, false);
+        filter.atomMask = atom.mask;
+        filter.atomWant = atom.want;
+      }
+      if (step->kind != QZSearchStep::kRoot && !filter.anyBond) {
+        const FlagNeed bond = FlagNeedOf(step->bondExpr, true);
+        filter.bondMask = bond.mask;
+        filter.bondWant = bond.want;
+      }
       filters.push_back(filter);
     }
   };

@@ -89,7 +89,7 @@ class QZSearchRun {
   }
 
   bool OpenExtend(const QZSearchStep& step, Frame& frame);
-  bool CloseRing(const QZSearchStep& step);
+  bool CloseRing(const QZSearchStep& step, const QZStepFilter& filter);
   bool TryNext(const QZSearchStep& step, const QZStepFilter& filter, Frame& frame);
   void Unplace(const QZSearchStep& step, const Frame& frame);
   bool ComponentsAdmit(std::uint32_t queryIdx, std::uint32_t targetIdx);

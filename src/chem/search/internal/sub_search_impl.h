@@ -108,6 +108,13 @@ class QZSubSearchImpl {
     std::array<std::uint8_t, kElementTableSize> left_;
     unsigned remaining_;
   };
+  // Whether a search may print a warning before it starts (WarnUnpreparedTarget).
+  bool MayWarn() const noexcept;
+  // Under a scope of the whole target: whether the search can be passed over before a run
+  // is set up, as the run would pass over it, with the same warnings (none): the target
+  // lacks the required elements, or (when no warning could be given first) the atom
+  // classes the query needs.
+  bool ScopeRejects(const QZSearchTargetData& bound, const QZMolBase& target) const;
   // Warnings printed before a search when the target lacks perception the query needs.
   void WarnUnpreparedTarget(const QZMolBase& target, const char* caller) const;
   // The same for a part of the target, taken as a copy of it would be (nothing perceived).
