@@ -147,10 +147,12 @@ bool QZSearchRun::CloseRing(const QZSearchStep& step, const QZStepFilter& filter
   for (; nb != end; ++nb) {
     if (nb->idx != cIdx) continue;
     // The first bond between the two atoms decides.
-    if (bound_ != nullptr &&
-        (bound_->neighbourFlags[static_cast<std::size_t>(nb - Neighbours())] & filter.bondMask) != filter.bondWant)
-      return false;
-    if (step.bondExpr->IsEquivalent(nb->bond).IsFalse()) return false;
+    bool bondKnown = false;
+    if (bound_ != nullptr) {
+      if (!ListedBondPasses(static_cast<std::size_t>(nb - Neighbours()), filter)) return false;
+      bondKnown = filter.bondByFlags;
+    }
+    if (!bondKnown && step.bondExpr->IsEquivalent(nb->bond).IsFalse()) return false;
     s_.bondMap[step.bond] = nb->bond;
     touched_ = true;
     return true;
@@ -167,11 +169,15 @@ bool QZSearchRun::TryNext(const QZSearchStep& step, const QZStepFilter& filter, 
       const Neighbour nb = neighbours[at];
       if (s_.used[nb.idx] != 0 || (element != 0 && nb.element != element)) continue;
       if (!Step()) return false;
-      if (bound_ != nullptr && ((bound_->atomFlags[nb.idx] & filter.atomMask) != filter.atomWant ||
-                                (bound_->neighbourFlags[frame.begin + at] & filter.bondMask) != filter.bondWant))
-        continue;
-      if (!filter.atomDecided && step.atomExpr->IsEquivalent(nb.atom).IsFalse()) continue;
-      if (!filter.anyBond && step.bondExpr->IsEquivalent(nb.bond).IsFalse()) continue;
+      bool atomKnown = filter.atomDecided;
+      bool bondKnown = filter.anyBond;
+      if (bound_ != nullptr) {
+        if (!ListedAtomPasses(nb.idx, filter) || !ListedBondPasses(frame.begin + at, filter)) continue;
+        atomKnown = atomKnown || filter.atomByFlags;
+        bondKnown = bondKnown || filter.bondByFlags;
+      }
+      if (!atomKnown && step.atomExpr->IsEquivalent(nb.atom).IsFalse()) continue;
+      if (!bondKnown && step.bondExpr->IsEquivalent(nb.bond).IsFalse()) continue;
       s_.atomMap[step.second] = nb.atom;
       s_.atomMapIdx[step.second] = nb.idx;
       s_.used[nb.idx] = 1;
@@ -187,8 +193,12 @@ bool QZSearchRun::TryNext(const QZSearchStep& step, const QZStepFilter& filter, 
     const TargetAtom ta = frame.roots[frame.cursor++];
     if (s_.used[ta.idx] != 0 || (element != 0 && ta.element != element)) continue;
     if (!Step()) return false;
-    if (bound_ != nullptr && (bound_->atomFlags[ta.idx] & filter.atomMask) != filter.atomWant) continue;
-    if (!filter.atomDecided && step.atomExpr->IsEquivalent(ta.atom).IsFalse()) continue;
+    bool atomKnown = filter.atomDecided;
+    if (bound_ != nullptr) {
+      if (!ListedAtomPasses(ta.idx, filter)) continue;
+      atomKnown = atomKnown || filter.atomByFlags;
+    }
+    if (!atomKnown && step.atomExpr->IsEquivalent(ta.atom).IsFalse()) continue;
     if (!m_.componentGroups_.empty() && !ComponentsAdmit(step.first, ta.idx)) continue;
     if (!m_.reactionRoles_.empty() && !RolesAdmit(step.first, *ta.atom)) continue;
     s_.atomMap[step.first] = ta.atom;

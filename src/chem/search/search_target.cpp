@@ -1,5 +1,6 @@
 #include "chem/search/search_target.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "chem/model/atom.h"
@@ -31,6 +32,7 @@ void List(QZSearchTargetData& data, const QZMolBase& mol) {
   data.first.assign(bound, 0);
   data.count.assign(bound, 0);
   data.atomFlags.assign(bound, 0);
+  data.atomDegrees.assign(bound, 0);
   std::array<std::uint32_t, kElements + 1> perElement{};
   const std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
   for (; atoms->IsValid(); atoms->Next()) {
@@ -52,6 +54,7 @@ void List(QZSearchTargetData& data, const QZMolBase& mol) {
     if (idx >= bound) continue;  // cannot happen in a sound molecule
     data.atomFlags[idx] = static_cast<std::uint8_t>((aromatic ? QZTargetFlag::kAromatic : 0) |
                                                     (ring ? QZTargetFlag::kRing : 0));
+    data.atomDegrees[idx] = static_cast<std::uint8_t>(std::min(atom->GetExplicitDegree(), 255u));
     data.first[idx] = static_cast<std::uint32_t>(data.neighbours.size());
     const std::unique_ptr<QZBondIter> bonds(atom->GetBonds());
     for (; bonds->IsValid(); bonds->Next()) {

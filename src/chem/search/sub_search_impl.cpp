@@ -1,5 +1,6 @@
 #include "chem/search/internal/sub_search_impl.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -116,65 +117,110 @@ AtomRequirement RequirementOf(const QZExprBase* expr) {
   return values.back();
 }
 
-// The flags (QZTargetFlag, under the mask) that every atom or bond the expression accepts
-// has. Leaves give what they test outright; an And accepts only what both sides accept
-// (their masks joined), an Or what either side accepts (the flags both agree on); anything
-// else (a negation, a recursive SMARTS) requires nothing.
+// The flags (QZTargetFlag, under the mask) and the least explicit degree that every atom
+// or bond the expression accepts has, and whether they decide the expression outright
+// (exact: it accepts just what has them, of the step's element). Leaves give what they
+// test; an And accepts only what both sides accept (their needs joined), an Or what either
+// side accepts (the flags both agree on, the smaller degree); anything else (a negation, a
+// recursive SMARTS, a test the lists do not hold) requires nothing and decides nothing.
 struct FlagNeed {
   std::uint8_t mask = 0;
   std::uint8_t want = 0;
+  std::uint8_t minDegree = 0;
+  bool exact = false;
 };
 
-FlagNeed LeafFlagNeed(const QZExprBase& leaf, bool bond) {
+FlagNeed Flags(std::uint8_t bit, bool on) { return {bit, on ? bit : std::uint8_t{0}, 0, true}; }
+
+FlagNeed JoinNeeds(const FlagNeed& a, const FlagNeed& b) {
+  // Conflicting sides accept nothing: either side's wish is then sound.
+  return {static_cast<std::uint8_t>(a.mask | b.mask), static_cast<std::uint8_t>(a.want | (b.want & ~a.mask)),
+          std::max(a.minDegree, b.minDegree), a.exact && b.exact};
+}
+
+FlagNeed EitherNeed(const FlagNeed& a, const FlagNeed& b) {
+  const auto mask = static_cast<std::uint8_t>(a.mask & b.mask & ~(a.want ^ b.want));
+  return {mask, static_cast<std::uint8_t>(a.want & mask), std::min(a.minDegree, b.minDegree), false};
+}
+
+// A test of the element, decided by the step's element filter when it is that element.
+FlagNeed ElementNeed(std::int32_t atomicNum, std::uint32_t element) {
+  return {0, 0, 0, element != 0 && atomicNum == static_cast<std::int32_t>(element)};
+}
+
+FlagNeed DegreeNeed(std::int32_t minimum) {
+  if (minimum <= 0) return {0, 0, 0, true};
+  if (minimum > UINT8_MAX) return {};
+  return {0, 0, static_cast<std::uint8_t>(minimum), true};
+}
+
+FlagNeed OrderNeed(std::int32_t order) {
+  // Orders the flags cannot hold exactly require nothing.
+  if (order < 0 || order >= QZTargetFlag::kOrderMask) return {};
+  return {QZTargetFlag::kOrderMask, static_cast<std::uint8_t>(order), 0, true};
+}
+
+FlagNeed AtomLeafNeed(const QZExprBase& leaf, std::uint32_t element) {
   namespace F = QZTargetFlag;
-  const auto flag = [](std::uint8_t bit, bool on) { return FlagNeed{bit, on ? bit : std::uint8_t{0}}; };
-  const auto join = [](FlagNeed a, FlagNeed b) {
-    return FlagNeed{static_cast<std::uint8_t>(a.mask | b.mask), static_cast<std::uint8_t>(a.want | b.want)};
-  };
-  const auto order = [](std::int32_t value) {
-    // Orders the flags cannot hold exactly require nothing.
-    if (value < 0 || value >= F::kOrderMask) return FlagNeed{};
-    return FlagNeed{F::kOrderMask, static_cast<std::uint8_t>(value)};
-  };
-  const std::uint8_t aromatic = bond ? F::kBondAromatic : F::kAromatic;
-  const std::uint8_t ring = bond ? F::kBondRing : F::kRing;
   switch (leaf.GetKind()) {
-    case QZExprKind::Aromatic: return flag(aromatic, static_cast<const QZAromaticExpr&>(leaf).IsAromatic());
-    case QZExprKind::Ring: return flag(ring, static_cast<const QZRingExpr&>(leaf).IsInRing());
-    default: break;
-  }
-  if (!bond) {
-    switch (leaf.GetKind()) {
-      case QZExprKind::AromElem: return flag(aromatic, static_cast<const QZAromElemExpr&>(leaf).IsAromatic());
-      case QZExprKind::RingElem: return flag(ring, static_cast<const QZRingElemExpr&>(leaf).IsInRing());
-      case QZExprKind::AromRingElem: {
-        const auto& e = static_cast<const QZAromRingElemExpr&>(leaf);
-        return join(flag(aromatic, e.IsAromatic()), flag(ring, e.IsInRing()));
-      }
-      case QZExprKind::AromElemMinDegree:
-        return flag(aromatic, static_cast<const QZAromElemMinDegreeExpr&>(leaf).IsAromatic());
-      default: return {};
+    case QZExprKind::Const: return {0, 0, 0, true};
+    case QZExprKind::Aromatic: return Flags(F::kAromatic, static_cast<const QZAromaticExpr&>(leaf).IsAromatic());
+    case QZExprKind::Ring: return Flags(F::kRing, static_cast<const QZRingExpr&>(leaf).IsInRing());
+    case QZExprKind::Element: return ElementNeed(static_cast<const QZElementExpr&>(leaf).GetAtomicNum(), element);
+    case QZExprKind::MinDegree: return DegreeNeed(static_cast<const QZMinDegreeExpr&>(leaf).GetMin());
+    case QZExprKind::AromElem: {
+      const auto& e = static_cast<const QZAromElemExpr&>(leaf);
+      return JoinNeeds(ElementNeed(e.GetAtomicNum(), element), Flags(F::kAromatic, e.IsAromatic()));
     }
-  }
-  switch (leaf.GetKind()) {
-    case QZExprKind::BondOrder: return order(static_cast<const QZBondOrderExpr&>(leaf).GetOrder());
-    case QZExprKind::AromBondOrder: {
-      const auto& e = static_cast<const QZAromBondOrderExpr&>(leaf);
-      return join(order(e.GetOrder()), flag(aromatic, e.IsAromatic()));
+    case QZExprKind::RingElem: {
+      const auto& e = static_cast<const QZRingElemExpr&>(leaf);
+      return JoinNeeds(ElementNeed(e.GetAtomicNum(), element), Flags(F::kRing, e.IsInRing()));
     }
-    case QZExprKind::RingBondOrder: {
-      const auto& e = static_cast<const QZRingBondOrderExpr&>(leaf);
-      return join(order(e.GetOrder()), flag(ring, e.IsInRing()));
+    case QZExprKind::AromRingElem: {
+      const auto& e = static_cast<const QZAromRingElemExpr&>(leaf);
+      return JoinNeeds(JoinNeeds(ElementNeed(e.GetAtomicNum(), element), Flags(F::kAromatic, e.IsAromatic())),
+                       Flags(F::kRing, e.IsInRing()));
     }
-    case QZExprKind::AromRingBondOrder: {
-      const auto& e = static_cast<const QZAromRingBondOrderExpr&>(leaf);
-      return join(join(order(e.GetOrder()), flag(aromatic, e.IsAromatic())), flag(ring, e.IsInRing()));
+    case QZExprKind::ElemMinDegree: {
+      const auto& e = static_cast<const QZElemMinDegreeExpr&>(leaf);
+      return JoinNeeds(ElementNeed(e.GetAtomicNum(), element), DegreeNeed(e.GetMin()));
+    }
+    case QZExprKind::AromElemMinDegree: {
+      const auto& e = static_cast<const QZAromElemMinDegreeExpr&>(leaf);
+      return JoinNeeds(JoinNeeds(ElementNeed(e.GetAtomicNum(), element), Flags(F::kAromatic, e.IsAromatic())),
+                       DegreeNeed(e.GetMin()));
     }
     default: return {};
   }
 }
 
-FlagNeed FlagNeedOf(const QZExprBase* expr, bool bond) {
+FlagNeed BondLeafNeed(const QZExprBase& leaf) {
+  namespace F = QZTargetFlag;
+  switch (leaf.GetKind()) {
+    case QZExprKind::Const: return {0, 0, 0, true};
+    case QZExprKind::Aromatic: return Flags(F::kBondAromatic, static_cast<const QZAromaticExpr&>(leaf).IsAromatic());
+    case QZExprKind::Ring: return Flags(F::kBondRing, static_cast<const QZRingExpr&>(leaf).IsInRing());
+    case QZExprKind::BondOrder: return OrderNeed(static_cast<const QZBondOrderExpr&>(leaf).GetOrder());
+    case QZExprKind::AromBondOrder: {
+      const auto& e = static_cast<const QZAromBondOrderExpr&>(leaf);
+      return JoinNeeds(OrderNeed(e.GetOrder()), Flags(F::kBondAromatic, e.IsAromatic()));
+    }
+    case QZExprKind::RingBondOrder: {
+      const auto& e = static_cast<const QZRingBondOrderExpr&>(leaf);
+      return JoinNeeds(OrderNeed(e.GetOrder()), Flags(F::kBondRing, e.IsInRing()));
+    }
+    case QZExprKind::AromRingBondOrder: {
+      const auto& e = static_cast<const QZAromRingBondOrderExpr&>(leaf);
+      return JoinNeeds(JoinNeeds(OrderNeed(e.GetOrder()), Flags(F::kBondAromatic, e.IsAromatic())),
+                       Flags(F::kBondRing, e.IsInRing()));
+    }
+    default: return {};
+  }
+}
+
+// The needs of an atom expression (of a step placing an atom of the element, 0 for any)
+// or of a bond expression.
+FlagNeed FlagNeedOf(const QZExprBase* expr, bool bond, std::uint32_t element) {
   if (expr == nullptr) return {};
   struct Frame {
     const QZExprBase* node;
@@ -209,16 +255,9 @@ FlagNeed FlagNeedOf(const QZExprBase* expr, bool bond) {
       values.pop_back();
       const FlagNeed left = values.back();
       values.pop_back();
-      if (kind == QZExprKind::And) {
-        // Conflicting sides accept nothing: either side's wish is then sound.
-        need.mask = static_cast<std::uint8_t>(left.mask | right.mask);
-        need.want = static_cast<std::uint8_t>(left.want | (right.want & ~left.mask));
-      } else {
-        need.mask = static_cast<std::uint8_t>(left.mask & right.mask & ~(left.want ^ right.want));
-        need.want = static_cast<std::uint8_t>(left.want & need.mask);
-      }
+      need = kind == QZExprKind::And ? JoinNeeds(left, right) : EitherNeed(left, right);
     } else {
-      need = LeafFlagNeed(*node, bond);
+      need = bond ? BondLeafNeed(*node) : AtomLeafNeed(*node, element);
     }
     stack.pop_back();
     values.push_back(need);
@@ -374,14 +413,17 @@ void QZSubSearchImpl::BuildSearchData() {
       }
       filter.anyBond = step->bondExpr != nullptr && step->bondExpr->GetKind() == QZExprKind::Const;
       if (places && !filter.atomDecided) {
-        const FlagNeed atom = FlagNeedOf(step->atomExpr, false);
+        const FlagNeed atom = FlagNeedOf(step->atomExpr, false, filter.element);
         filter.atomMask = atom.mask;
         filter.atomWant = atom.want;
+        filter.minDegree = atom.minDegree;
+        filter.atomByFlags = atom.exact;
       }
       if (step->kind != QZSearchStep::kRoot && !filter.anyBond) {
-        const FlagNeed bond = FlagNeedOf(step->bondExpr, true);
+        const FlagNeed bond = FlagNeedOf(step->bondExpr, true, 0);
         filter.bondMask = bond.mask;
         filter.bondWant = bond.want;
+        filter.bondByFlags = bond.exact;
       }
       filters.push_back(filter);
     }

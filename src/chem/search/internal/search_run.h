@@ -88,6 +88,14 @@ class QZSearchRun {
     return false;
   }
 
+  // Under a scope: whether the listed flags and degree of the atom (by index), or the flags
+  // of the bond (by neighbours entry), meet the filter.
+  bool ListedAtomPasses(std::uint32_t idx, const QZStepFilter& filter) const noexcept {
+    return (bound_->atomFlags[idx] & filter.atomMask) == filter.atomWant && bound_->atomDegrees[idx] >= filter.minDegree;
+  }
+  bool ListedBondPasses(std::size_t entry, const QZStepFilter& filter) const noexcept {
+    return (bound_->neighbourFlags[entry] & filter.bondMask) == filter.bondWant;
+  }
   bool OpenExtend(const QZSearchStep& step, Frame& frame);
   bool CloseRing(const QZSearchStep& step, const QZStepFilter& filter);
   bool TryNext(const QZSearchStep& step, const QZStepFilter& filter, Frame& frame);

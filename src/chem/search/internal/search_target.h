@@ -61,6 +61,7 @@ struct QZSearchTargetData {
   std::vector<std::uint32_t> count;   // and its number of entries
   std::vector<Neighbour> neighbours;
   std::vector<std::uint8_t> atomFlags;       // by atom index (QZTargetFlag)
+  std::vector<std::uint8_t> atomDegrees;     // by atom index: the explicit degree, at most 255
   std::vector<std::uint8_t> neighbourFlags;  // the bond's, by neighbours entry (QZTargetFlag)
   std::array<std::uint32_t, QZTargetClass::kCount> classCounts{};
   const QZSearchTargetData* outer = nullptr;  // the scope this one hides on the thread
