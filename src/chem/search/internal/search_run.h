@@ -122,6 +122,7 @@ class QZSearchRun {
   bool restricted_ = false;  // Restrict gave the root candidates
   bool touched_ = false;     // some map entry or used mark was set
   bool exhausted_ = false;
+  bool maskKeys_ = false;  // mode Unique keys atom sets by mask: the target's indices fit a word
   std::uint32_t found_ = 0;
   std::uint64_t steps_ = 0;
   std::uint64_t budget_ = UINT64_MAX;
