@@ -14,6 +14,7 @@
 #include "chem/search/internal/query_index.h"
 #include "chem/search/internal/search_order.h"
 #include "chem/search/internal/search_plan.h"
+#include "chem/search/recursive_expr.h"
 #include "system/error_handler.h"
 #include "system/tags.h"
 
@@ -265,7 +266,89 @@ FlagNeed FlagNeedOf(const QZExprBase* expr, bool bond, std::uint32_t element) {
   return values.back();
 }
 
+// Appends the postfix program of the expression's recursive SMARTS needs (see
+// QZSubSearchImpl::RecursiveNeed); false (nothing appended) when the expression holds none,
+// or its program would be deeper than kMaxRecursiveDepth.
+bool AppendRecursiveNeeds(const QZExprBase* expr, std::vector<QZSubSearchImpl::RecursiveNeed>& out) {
+  using Need = QZSubSearchImpl::RecursiveNeed;
+  if (expr == nullptr) return false;
+  const std::size_t start = out.size();
+  struct Frame {
+    const QZExprBase* node;
+    bool expanded;
+  };
+  std::vector<Frame> stack{{expr, false}};
+  bool any = false;
+  std::size_t depth = 0;
+  std::size_t deepest = 0;
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    const QZExprBase* node = top.node;
+    const int kind = node != nullptr ? node->GetKind() : 0;
+    const bool logic = kind == QZExprKind::And || kind == QZExprKind::Or;
+    if (logic && !top.expanded) {
+      top.expanded = true;
+      const QZExprBase* left = kind == QZExprKind::And ? static_cast<const QZAndExpr*>(node)->GetLeft()
+                                                       : static_cast<const QZOrExpr*>(node)->GetLeft();
+      const QZExprBase* right = kind == QZExprKind::And ? static_cast<const QZAndExpr*>(node)->GetRight()
+                                                        : static_cast<const QZOrExpr*>(node)->GetRight();
+      stack.push_back({right, false});
+      stack.push_back({left, false});
+      continue;
+    }
+    if (logic) {
+      out.push_back({kind == QZExprKind::And ? Need::kAnd : Need::kOr, nullptr});
+      --depth;
+    } else {
+      const auto* recursive = kind == QZExprKind::Recurs ? dynamic_cast<const QZRecursExpr*>(node) : nullptr;
+      const QZSubSearch* inner = recursive != nullptr ? recursive->GetMatcher() : nullptr;
+      if (inner != nullptr && inner->IsValid()) {
+        out.push_back({Need::kNeeds, &QZSubSearchAccess::Impl(*inner)});
+        any = true;
+      } else {
+        out.push_back({Need::kTrue, nullptr});
+      }
+      deepest = std::max(deepest, ++depth);
+    }
+    stack.pop_back();
+  }
+  if (!any || deepest > QZSubSearchImpl::kMaxRecursiveDepth) {
+    out.resize(start);
+    return false;
+  }
+  out.push_back({Need::kAtom, nullptr});
+  return true;
+}
+
 }  // namespace
+
+bool QZSubSearchImpl::HoldsRecursiveNeeds(const QZSearchTargetData& bound) const noexcept {
+  std::array<bool, kMaxRecursiveDepth> answers{};
+  std::size_t depth = 0;
+  for (const RecursiveNeed& need : recursiveNeeds_) {
+    switch (need.op) {
+      case RecursiveNeed::kNeeds: {
+        const QZSubSearchImpl& inner = *need.inner;
+        answers[depth++] = (inner.prefilterCount_ == 0 || bound.Holds(inner.elementNeeds_)) &&
+                           bound.Holds(inner.classNeeds_);
+        break;
+      }
+      case RecursiveNeed::kTrue: answers[depth++] = true; break;
+      case RecursiveNeed::kAnd:
+        --depth;
+        answers[depth - 1] = answers[depth - 1] && answers[depth];
+        break;
+      case RecursiveNeed::kOr:
+        --depth;
+        answers[depth - 1] = answers[depth - 1] || answers[depth];
+        break;
+      case RecursiveNeed::kAtom:
+        if (!answers[--depth]) return false;
+        break;
+    }
+  }
+  return true;
+}
 
 bool QZCheckQueryExpressions(const QZQMolBase& query, const char* caller) {
   if (!query.HasAtoms()) return false;
@@ -445,6 +528,9 @@ void QZSubSearchImpl::BuildSearchData() {
     ++needed[r.element];
     if (r.aromatic) ++needed[QZTargetClass::kAromaticElements + r.element];
   }
+  recursiveNeeds_.clear();
+  for (const QZAtomBase* atom : liveAtoms_)
+    AppendRecursiveNeeds(static_cast<const QZQAtomBase*>(atom)->GetExpr(), recursiveNeeds_);
   classNeeds_.clear();
   for (std::size_t c = 0; c < needed.size(); ++c)
     if (needed[c] > 0 && needed[c] <= UINT16_MAX)

@@ -30,7 +30,7 @@ bool QZSubSearchImpl::ScopeRejects(const QZSearchTargetData& bound, const QZMolB
   if (prefilterCount_ > 0 && !bound.Holds(elementNeeds_)) return true;
   // The class needs are read after the grid check and the warnings.
   if (MayWarn() || QZIsCarbonGridMolecule(target)) return false;
-  return !bound.Holds(classNeeds_);
+  return !bound.Holds(classNeeds_) || !HoldsRecursiveNeeds(bound);
 }
 
 // Whether the search over the target (or the part) may start: a ring query on a carbon

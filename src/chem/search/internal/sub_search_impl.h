@@ -76,6 +76,19 @@ class QZSubSearchImpl {
   std::span<const QZClassNeed> GetClassNeeds() const noexcept { return classNeeds_; }
   const QZStepPool& GetStepPool() const noexcept { return pool_; }
 
+  // What the recursive SMARTS in the query's atom expressions need of a target, per atom
+  // in postfix: kNeeds asks whether the target holds an inner matcher's element and class
+  // needs (which every match of it needs), kAnd and kOr combine the last two answers,
+  // kAtom ends an atom: its expression can hold on no target atom when the answer is false.
+  struct RecursiveNeed {
+    enum Op : std::uint8_t { kNeeds, kAnd, kOr, kTrue, kAtom };
+    Op op;
+    const QZSubSearchImpl* inner;
+  };
+  static constexpr std::size_t kMaxRecursiveDepth = 32;
+  // Whether the target, under a scope, may hold what the recursive SMARTS need.
+  bool HoldsRecursiveNeeds(const QZSearchTargetData& bound) const noexcept;
+
   // Matching (see QZSubSearch). A step budget of 0 is none.
   QZSystem::QZIterBase<QZMatchBase>* Match(const QZMolBase& target, bool unique) const;
   bool SingleMatch(const QZMolBase& target) const;
@@ -174,6 +187,7 @@ class QZSubSearchImpl {
   std::vector<QZClassNeed> classNeeds_;
 
   // Derived search data.
+  std::vector<RecursiveNeed> recursiveNeeds_;
   std::vector<QZAtomBase*> liveAtoms_;  // live query atoms in query order
   std::vector<QZBondBase*> liveBonds_;
   std::vector<std::uint32_t> liveAtomIdx_;
