@@ -22,6 +22,47 @@ namespace QZChem {
 
 namespace {
 
+// Folds the And and Or nodes of an expression tree bottom-up with an explicit stack: each
+// leaf (and a null node) gives leaf(node), each And node both(left, right), each Or node
+// either(left, right).
+template <class Value, class Leaf, class Both, class Either>
+Value FoldAndOr(const QZExprBase* expr, Leaf leaf, Both both, Either either) {
+  struct Frame {
+    const QZExprBase* node;
+    bool expanded;
+  };
+  std::vector<Frame> stack{{expr, false}};
+  std::vector<Value> values;
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    const QZExprBase* node = top.node;
+    const int kind = node != nullptr ? node->GetKind() : 0;
+    const bool isAnd = kind == QZExprKind::And;
+    if (!isAnd && kind != QZExprKind::Or) {
+      values.push_back(leaf(node));
+      stack.pop_back();
+      continue;
+    }
+    if (!top.expanded) {
+      top.expanded = true;
+      const QZExprBase* left = isAnd ? static_cast<const QZAndExpr*>(node)->GetLeft()
+                                     : static_cast<const QZOrExpr*>(node)->GetLeft();
+      const QZExprBase* right = isAnd ? static_cast<const QZAndExpr*>(node)->GetRight()
+                                      : static_cast<const QZOrExpr*>(node)->GetRight();
+      stack.push_back({right, false});
+      stack.push_back({left, false});
+      continue;
+    }
+    const Value right = values.back();
+    values.pop_back();
+    const Value left = values.back();
+    values.pop_back();
+    values.push_back(isAnd ? both(left, right) : either(left, right));
+    stack.pop_back();
+  }
+  return values.back();
+}
+
 // What every atom an atom expression accepts is sure to be: an element (0 when open),
 // aromatic, in a ring. Only And, Or and the leaves that test these are looked into: an
 // And accepts an atom only when both sides do, an Or when one side does; anything else
@@ -33,89 +74,60 @@ struct AtomRequirement {
 };
 
 AtomRequirement RequirementOf(const QZExprBase* expr) {
-  struct Frame {
-    const QZExprBase* node;
-    int combine;  // 0 a leaf or finished node, And or Or while its children are pending
-    AtomRequirement left;
-    int pending;
-  };
-  // Post-order over And and Or with an explicit stack.
-  std::vector<Frame> stack{{expr, 0, {}, 0}};
-  std::vector<AtomRequirement> values;
-  while (!stack.empty()) {
-    Frame& top = stack.back();
-    const QZExprBase* node = top.node;
-    const int kind = node != nullptr ? node->GetKind() : 0;
-    if (top.pending == 0 && (kind == QZExprKind::And || kind == QZExprKind::Or)) {
-      top.pending = 1;
-      const auto* left = kind == QZExprKind::And ? static_cast<const QZAndExpr*>(node)->GetLeft()
-                                                 : static_cast<const QZOrExpr*>(node)->GetLeft();
-      const auto* right = kind == QZExprKind::And ? static_cast<const QZAndExpr*>(node)->GetRight()
-                                                  : static_cast<const QZOrExpr*>(node)->GetRight();
-      stack.push_back({right, 0, {}, 0});
-      stack.push_back({left, 0, {}, 0});
-      continue;
-    }
+  const auto leafOf = [](const QZExprBase* node) {
     AtomRequirement r;
-    if (top.pending == 1) {
-      const AtomRequirement right = values.back();
-      values.pop_back();
-      const AtomRequirement left = values.back();
-      values.pop_back();
-      if (kind == QZExprKind::And) {
-        r.element = left.element != 0 ? left.element : right.element;
-        r.aromatic = left.aromatic || right.aromatic;
-        r.ring = left.ring || right.ring;
-      } else {
-        r.element = left.element == right.element ? left.element : 0;
-        r.aromatic = left.aromatic && right.aromatic;
-        r.ring = left.ring && right.ring;
+    if (node == nullptr) return r;
+    const int kind = node->GetKind();
+    const auto element = [](std::int32_t z) { return z > 0 ? static_cast<std::uint32_t>(z) : 0u; };
+    switch (kind) {
+      case QZExprKind::Element: r.element = element(static_cast<const QZElementExpr*>(node)->GetAtomicNum()); break;
+      case QZExprKind::AromElem: {
+        const auto* leaf = static_cast<const QZAromElemExpr*>(node);
+        r.element = element(leaf->GetAtomicNum());
+        r.aromatic = leaf->IsAromatic();
+        break;
       }
-    } else if (node != nullptr) {
-      const auto element = [](std::int32_t z) { return z > 0 ? static_cast<std::uint32_t>(z) : 0u; };
-      switch (kind) {
-        case QZExprKind::Element: r.element = element(static_cast<const QZElementExpr*>(node)->GetAtomicNum()); break;
-        case QZExprKind::AromElem: {
-          const auto* leaf = static_cast<const QZAromElemExpr*>(node);
-          r.element = element(leaf->GetAtomicNum());
-          r.aromatic = leaf->IsAromatic();
-          break;
-        }
-        case QZExprKind::Aromatic: r.aromatic = static_cast<const QZAromaticExpr*>(node)->IsAromatic(); break;
-        case QZExprKind::Ring: r.ring = static_cast<const QZRingExpr*>(node)->IsInRing(); break;
-        case QZExprKind::RingElem: {
-          const auto* leaf = static_cast<const QZRingElemExpr*>(node);
-          r.element = element(leaf->GetAtomicNum());
-          r.ring = leaf->IsInRing();
-          break;
-        }
-        case QZExprKind::AromRingElem: {
-          const auto* leaf = static_cast<const QZAromRingElemExpr*>(node);
-          r.element = element(leaf->GetAtomicNum());
-          r.aromatic = leaf->IsAromatic();
-          r.ring = leaf->IsInRing();
-          break;
-        }
-        case QZExprKind::ElemMinHCount:
-          r.element = element(static_cast<const QZElemMinHCountExpr*>(node)->GetAtomicNum());
-          break;
-        case QZExprKind::ElemCharge: r.element = element(static_cast<const QZElemChargeExpr*>(node)->GetAtomicNum()); break;
-        case QZExprKind::ElemMinDegree:
-          r.element = element(static_cast<const QZElemMinDegreeExpr*>(node)->GetAtomicNum());
-          break;
-        case QZExprKind::AromElemMinDegree: {
-          const auto* leaf = static_cast<const QZAromElemMinDegreeExpr*>(node);
-          r.element = element(leaf->GetAtomicNum());
-          r.aromatic = leaf->IsAromatic();
-          break;
-        }
-        default: break;
+      case QZExprKind::Aromatic: r.aromatic = static_cast<const QZAromaticExpr*>(node)->IsAromatic(); break;
+      case QZExprKind::Ring: r.ring = static_cast<const QZRingExpr*>(node)->IsInRing(); break;
+      case QZExprKind::RingElem: {
+        const auto* leaf = static_cast<const QZRingElemExpr*>(node);
+        r.element = element(leaf->GetAtomicNum());
+        r.ring = leaf->IsInRing();
+        break;
       }
+      case QZExprKind::AromRingElem: {
+        const auto* leaf = static_cast<const QZAromRingElemExpr*>(node);
+        r.element = element(leaf->GetAtomicNum());
+        r.aromatic = leaf->IsAromatic();
+        r.ring = leaf->IsInRing();
+        break;
+      }
+      case QZExprKind::ElemMinHCount:
+        r.element = element(static_cast<const QZElemMinHCountExpr*>(node)->GetAtomicNum());
+        break;
+      case QZExprKind::ElemCharge: r.element = element(static_cast<const QZElemChargeExpr*>(node)->GetAtomicNum()); break;
+      case QZExprKind::ElemMinDegree:
+        r.element = element(static_cast<const QZElemMinDegreeExpr*>(node)->GetAtomicNum());
+        break;
+      case QZExprKind::AromElemMinDegree: {
+        const auto* leaf = static_cast<const QZAromElemMinDegreeExpr*>(node);
+        r.element = element(leaf->GetAtomicNum());
+        r.aromatic = leaf->IsAromatic();
+        break;
+      }
+      default: break;
     }
-    stack.pop_back();
-    values.push_back(r);
-  }
-  return values.back();
+    return r;
+  };
+  const auto both = [](const AtomRequirement& left, const AtomRequirement& right) {
+    return AtomRequirement{left.element != 0 ? left.element : right.element, left.aromatic || right.aromatic,
+                           left.ring || right.ring};
+  };
+  const auto either = [](const AtomRequirement& left, const AtomRequirement& right) {
+    return AtomRequirement{left.element == right.element ? left.element : 0u, left.aromatic && right.aromatic,
+                           left.ring && right.ring};
+  };
+  return FoldAndOr<AtomRequirement>(expr, leafOf, both, either);
 }
 
 // The flags (QZTargetFlag, under the mask) and the least explicit degree that every atom
@@ -222,48 +234,11 @@ FlagNeed BondLeafNeed(const QZExprBase& leaf) {
 // The needs of an atom expression (of a step placing an atom of the element, 0 for any)
 // or of a bond expression.
 FlagNeed FlagNeedOf(const QZExprBase* expr, bool bond, std::uint32_t element) {
-  if (expr == nullptr) return {};
-  struct Frame {
-    const QZExprBase* node;
-    bool expanded;
+  const auto leaf = [&](const QZExprBase* node) {
+    if (node == nullptr) return FlagNeed{};
+    return bond ? BondLeafNeed(*node) : AtomLeafNeed(*node, element);
   };
-  // Post-order over And and Or with an explicit stack.
-  std::vector<Frame> stack{{expr, false}};
-  std::vector<FlagNeed> values;
-  while (!stack.empty()) {
-    Frame& top = stack.back();
-    const QZExprBase* node = top.node;
-    const int kind = node->GetKind();
-    const bool logic = kind == QZExprKind::And || kind == QZExprKind::Or;
-    if (logic && !top.expanded) {
-      top.expanded = true;
-      const QZExprBase* left = kind == QZExprKind::And ? static_cast<const QZAndExpr*>(node)->GetLeft()
-                                                       : static_cast<const QZOrExpr*>(node)->GetLeft();
-      const QZExprBase* right = kind == QZExprKind::And ? static_cast<const QZAndExpr*>(node)->GetRight()
-                                                        : static_cast<const QZOrExpr*>(node)->GetRight();
-      if (left == nullptr || right == nullptr) {
-        stack.pop_back();
-        values.push_back({});
-        continue;
-      }
-      stack.push_back({right, false});
-      stack.push_back({left, false});
-      continue;
-    }
-    FlagNeed need;
-    if (logic) {
-      const FlagNeed right = values.back();
-      values.pop_back();
-      const FlagNeed left = values.back();
-      values.pop_back();
-      need = kind == QZExprKind::And ? JoinNeeds(left, right) : EitherNeed(left, right);
-    } else {
-      need = bond ? BondLeafNeed(*node) : AtomLeafNeed(*node, element);
-    }
-    stack.pop_back();
-    values.push_back(need);
-  }
-  return values.back();
+  return FoldAndOr<FlagNeed>(expr, leaf, &JoinNeeds, &EitherNeed);
 }
 
 // Appends the postfix program of the expression's recursive SMARTS needs (see
@@ -272,47 +247,32 @@ FlagNeed FlagNeedOf(const QZExprBase* expr, bool bond, std::uint32_t element) {
 bool AppendRecursiveNeeds(const QZExprBase* expr, std::vector<QZSubSearchImpl::RecursiveNeed>& out) {
   using Need = QZSubSearchImpl::RecursiveNeed;
   if (expr == nullptr) return false;
-  const std::size_t start = out.size();
-  struct Frame {
-    const QZExprBase* node;
-    bool expanded;
+  // The fold meets the nodes in postfix order: each appends its operation, and answers
+  // whether its subtree holds a recursive SMARTS and the depth its program needs.
+  struct Shape {
+    bool any;
+    std::size_t depth;
   };
-  std::vector<Frame> stack{{expr, false}};
-  bool any = false;
-  std::size_t depth = 0;
-  std::size_t deepest = 0;
-  while (!stack.empty()) {
-    Frame& top = stack.back();
-    const QZExprBase* node = top.node;
-    const int kind = node != nullptr ? node->GetKind() : 0;
-    const bool logic = kind == QZExprKind::And || kind == QZExprKind::Or;
-    if (logic && !top.expanded) {
-      top.expanded = true;
-      const QZExprBase* left = kind == QZExprKind::And ? static_cast<const QZAndExpr*>(node)->GetLeft()
-                                                       : static_cast<const QZOrExpr*>(node)->GetLeft();
-      const QZExprBase* right = kind == QZExprKind::And ? static_cast<const QZAndExpr*>(node)->GetRight()
-                                                        : static_cast<const QZOrExpr*>(node)->GetRight();
-      stack.push_back({right, false});
-      stack.push_back({left, false});
-      continue;
+  const std::size_t start = out.size();
+  const auto leaf = [&out](const QZExprBase* node) {
+    const auto* recursive =
+        node != nullptr && node->GetKind() == QZExprKind::Recurs ? dynamic_cast<const QZRecursExpr*>(node) : nullptr;
+    const QZSubSearch* inner = recursive != nullptr ? recursive->GetMatcher() : nullptr;
+    if (inner == nullptr || !inner->IsValid()) {
+      out.push_back({Need::kTrue, nullptr});
+      return Shape{false, 1};
     }
-    if (logic) {
-      out.push_back({kind == QZExprKind::And ? Need::kAnd : Need::kOr, nullptr});
-      --depth;
-    } else {
-      const auto* recursive = kind == QZExprKind::Recurs ? dynamic_cast<const QZRecursExpr*>(node) : nullptr;
-      const QZSubSearch* inner = recursive != nullptr ? recursive->GetMatcher() : nullptr;
-      if (inner != nullptr && inner->IsValid()) {
-        out.push_back({Need::kNeeds, &QZSubSearchAccess::Impl(*inner)});
-        any = true;
-      } else {
-        out.push_back({Need::kTrue, nullptr});
-      }
-      deepest = std::max(deepest, ++depth);
-    }
-    stack.pop_back();
-  }
-  if (!any || deepest > QZSubSearchImpl::kMaxRecursiveDepth) {
+    out.push_back({Need::kNeeds, &QZSubSearchAccess::Impl(*inner)});
+    return Shape{true, 1};
+  };
+  const auto combine = [&out](Need::Op op) {
+    return [&out, op](const Shape& left, const Shape& right) {
+      out.push_back({op, nullptr});
+      return Shape{left.any || right.any, std::max(left.depth, right.depth + 1)};
+    };
+  };
+  const Shape shape = FoldAndOr<Shape>(expr, leaf, combine(Need::kAnd), combine(Need::kOr));
+  if (!shape.any || shape.depth > QZSubSearchImpl::kMaxRecursiveDepth) {
     out.resize(start);
     return false;
   }
