@@ -28,6 +28,7 @@ QZSearchRun::QZSearchRun(const QZSubSearchImpl& matcher, const QZMolBase& target
   }
   if (s_.bondMap.size() < m_.bondIdxBound_) s_.bondMap.resize(m_.bondIdxBound_, nullptr);
   const std::size_t bound = target.GetMaxAtomIdx();
+  maskKeys_ = bound <= 64;
   if (s_.used.size() < bound) s_.used.resize(bound, 0);
   if (bound_ == nullptr) {
     if (s_.listed.size() < bound) {
@@ -133,7 +134,7 @@ bool QZSearchRun::OpenExtend(const QZSearchStep& step, Frame& frame) {
   return true;
 }
 
-bool QZSearchRun::CloseRing(const QZSearchStep& step) {
+bool QZSearchRun::CloseRing(const QZSearchStep& step, const QZStepFilter& filter) {
   if (step.first >= s_.atomMap.size() || step.second >= s_.atomMap.size()) return false;
   QZAtomBase* a = s_.atomMap[step.first];
   if (a == nullptr || s_.atomMap[step.second] == nullptr) return false;
@@ -147,7 +148,12 @@ bool QZSearchRun::CloseRing(const QZSearchStep& step) {
   for (; nb != end; ++nb) {
     if (nb->idx != cIdx) continue;
     // The first bond between the two atoms decides.
-    if (step.bondExpr->IsEquivalent(nb->bond).IsFalse()) return false;
+    bool bondKnown = false;
+    if (bound_ != nullptr) {
+      if (!ListedBondPasses(static_cast<std::size_t>(nb - Neighbours()), filter)) return false;
+      bondKnown = filter.bondByFlags;
+    }
+    if (!bondKnown && step.bondExpr->IsEquivalent(nb->bond).IsFalse()) return false;
     s_.bondMap[step.bond] = nb->bond;
     touched_ = true;
     return true;
@@ -160,11 +166,19 @@ bool QZSearchRun::TryNext(const QZSearchStep& step, const QZStepFilter& filter, 
   if (step.kind == QZSearchStep::kExtend) {
     const Neighbour* neighbours = Neighbours() + frame.begin;
     while (frame.cursor < frame.count) {
-      const Neighbour nb = neighbours[frame.cursor++];
+      const std::uint32_t at = frame.cursor++;
+      const Neighbour nb = neighbours[at];
       if (s_.used[nb.idx] != 0 || (element != 0 && nb.element != element)) continue;
       if (!Step()) return false;
-      if (!filter.atomDecided && step.atomExpr->IsEquivalent(nb.atom).IsFalse()) continue;
-      if (!filter.anyBond && step.bondExpr->IsEquivalent(nb.bond).IsFalse()) continue;
+      bool atomKnown = filter.atomDecided;
+      bool bondKnown = filter.anyBond;
+      if (bound_ != nullptr) {
+        if (!ListedAtomPasses(nb.idx, filter) || !ListedBondPasses(frame.begin + at, filter)) continue;
+        atomKnown = atomKnown || filter.atomByFlags;
+        bondKnown = bondKnown || filter.bondByFlags;
+      }
+      if (!atomKnown && step.atomExpr->IsEquivalent(nb.atom).IsFalse()) continue;
+      if (!bondKnown && step.bondExpr->IsEquivalent(nb.bond).IsFalse()) continue;
       s_.atomMap[step.second] = nb.atom;
       s_.atomMapIdx[step.second] = nb.idx;
       s_.used[nb.idx] = 1;
@@ -180,7 +194,12 @@ bool QZSearchRun::TryNext(const QZSearchStep& step, const QZStepFilter& filter, 
     const TargetAtom ta = frame.roots[frame.cursor++];
     if (s_.used[ta.idx] != 0 || (element != 0 && ta.element != element)) continue;
     if (!Step()) return false;
-    if (!filter.atomDecided && step.atomExpr->IsEquivalent(ta.atom).IsFalse()) continue;
+    bool atomKnown = filter.atomDecided;
+    if (bound_ != nullptr) {
+      if (!ListedAtomPasses(ta.idx, filter)) continue;
+      atomKnown = atomKnown || filter.atomByFlags;
+    }
+    if (!atomKnown && step.atomExpr->IsEquivalent(ta.atom).IsFalse()) continue;
     if (!m_.componentGroups_.empty() && !ComponentsAdmit(step.first, ta.idx)) continue;
     if (!m_.reactionRoles_.empty() && !RolesAdmit(step.first, *ta.atom)) continue;
     s_.atomMap[step.first] = ta.atom;
@@ -241,8 +260,14 @@ bool QZSearchRun::IsDuplicate() {
   // From this many kept sets on, they are found through the table.
   constexpr std::size_t kTableFrom = 32;
   const std::size_t n = m_.liveAtomIdx_.size();
-  std::uint64_t hash = 0;
-  for (const std::uint32_t q : m_.liveAtomIdx_) hash += Mix(s_.atomMapIdx[q]);
+  // The key of the current set: on a target whose atom indices fit a word, the set itself
+  // as a mask (equal keys, equal sets); else a hash, sets of equal hash compared sorted.
+  std::uint64_t key = 0;
+  if (maskKeys_)
+    for (const std::uint32_t q : m_.liveAtomIdx_) key |= std::uint64_t{1} << s_.atomMapIdx[q];
+  else
+    for (const std::uint32_t q : m_.liveAtomIdx_) key += Mix(s_.atomMapIdx[q]);
+  const auto home = [this](std::uint64_t k) { return maskKeys_ ? Mix(k) : k; };
   bool sorted = false;
   const auto sortCurrent = [&] {
     if (sorted) return;
@@ -252,7 +277,8 @@ bool QZSearchRun::IsDuplicate() {
     sorted = true;
   };
   const auto sameAs = [&](std::size_t i) {
-    if (s_.keptHashes[i] != hash) return false;
+    if (s_.keptHashes[i] != key) return false;
+    if (maskKeys_) return true;
     sortCurrent();
     return std::equal(s_.sorted.begin(), s_.sorted.end(), s_.keptAtoms.begin() + static_cast<std::ptrdiff_t>(i * n));
   };
@@ -262,14 +288,16 @@ bool QZSearchRun::IsDuplicate() {
     for (std::size_t i = 0; i < s_.keptHashes.size(); ++i)
       if (sameAs(i)) return true;
   } else {
-    // Every set of this hash lies in the run of taken slots from its home slot on.
+    // Every set of this key lies in the run of taken slots from its home slot on.
     const std::size_t mask = table.size() - 1;
-    for (slot = hash & mask; table[slot] != 0; slot = (slot + 1) & mask)
+    for (slot = home(key) & mask; table[slot] != 0; slot = (slot + 1) & mask)
       if (sameAs(table[slot] - 1)) return true;
   }
-  sortCurrent();
-  s_.keptHashes.push_back(hash);
-  s_.keptAtoms.insert(s_.keptAtoms.end(), s_.sorted.begin(), s_.sorted.end());
+  s_.keptHashes.push_back(key);
+  if (!maskKeys_) {
+    sortCurrent();
+    s_.keptAtoms.insert(s_.keptAtoms.end(), s_.sorted.begin(), s_.sorted.end());
+  }
   const std::size_t kept = s_.keptHashes.size();
   if (kept < kTableFrom) return false;
   if (!table.empty() && 2 * kept <= table.size()) {
@@ -280,7 +308,7 @@ bool QZSearchRun::IsDuplicate() {
   table.assign(std::bit_ceil(4 * kept), 0);
   const std::size_t mask = table.size() - 1;
   for (std::size_t i = 0; i < kept; ++i) {
-    std::size_t at = s_.keptHashes[i] & mask;
+    std::size_t at = home(s_.keptHashes[i]) & mask;
     while (table[at] != 0) at = (at + 1) & mask;
     table[at] = static_cast<std::uint32_t>(i + 1);
   }
@@ -333,7 +361,7 @@ bool QZSearchRun::Run(const std::vector<const QZSearchStep*>& steps, const std::
         switch (step.kind) {
           case QZSearchStep::kRingClosure:
             // No choice to come back to: advance within this frame.
-            if (CloseRing(step)) ++d;
+            if (CloseRing(step, filters[d])) ++d;
             else if (exhausted_) return false;
             else act = Act::Back;
             break;

@@ -1,5 +1,6 @@
 #include "chem/search/search_target.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "chem/model/atom.h"
@@ -15,6 +16,13 @@ namespace {
 // The innermost live scope of the thread. Trivially destructible: no thread-exit work.
 thread_local const QZSearchTargetData* tlsInnermost = nullptr;
 
+std::uint8_t BondFlags(const QZBondBase& bond) {
+  const unsigned order = bond.GetOrder();
+  return static_cast<std::uint8_t>((order < QZTargetFlag::kOrderMask ? order : QZTargetFlag::kOrderMask) |
+                                   (bond.IsAromatic() ? QZTargetFlag::kBondAromatic : 0) |
+                                   (bond.IsInRing() ? QZTargetFlag::kBondRing : 0));
+}
+
 void List(QZSearchTargetData& data, const QZMolBase& mol) {
   using QZTargetClass::kElements;
   data.mol = &mol;
@@ -23,6 +31,8 @@ void List(QZSearchTargetData& data, const QZMolBase& mol) {
   const std::size_t bound = mol.GetMaxAtomIdx();
   data.first.assign(bound, 0);
   data.count.assign(bound, 0);
+  data.atomFlags.assign(bound, 0);
+  data.atomDegrees.assign(bound, 0);
   std::array<std::uint32_t, kElements + 1> perElement{};
   const std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
   for (; atoms->IsValid(); atoms->Next()) {
@@ -32,7 +42,8 @@ void List(QZSearchTargetData& data, const QZMolBase& mol) {
     data.atoms.push_back({atom, idx, element});
     auto& counts = data.classCounts;
     ++counts[QZTargetClass::kAtoms];
-    if (atom->IsInRing()) ++counts[QZTargetClass::kRing];
+    const bool ring = atom->IsInRing();
+    if (ring) ++counts[QZTargetClass::kRing];
     const bool aromatic = atom->IsAromatic();
     if (aromatic) ++counts[QZTargetClass::kAromatic];
     if (element > 0 && element < kElements) {
@@ -41,12 +52,17 @@ void List(QZSearchTargetData& data, const QZMolBase& mol) {
       if (aromatic) ++counts[QZTargetClass::kAromaticElements + element];
     }
     if (idx >= bound) continue;  // cannot happen in a sound molecule
+    data.atomFlags[idx] = static_cast<std::uint8_t>((aromatic ? QZTargetFlag::kAromatic : 0) |
+                                                    (ring ? QZTargetFlag::kRing : 0));
+    data.atomDegrees[idx] = static_cast<std::uint8_t>(std::min(atom->GetExplicitDegree(), 255u));
     data.first[idx] = static_cast<std::uint32_t>(data.neighbours.size());
     const std::unique_ptr<QZBondIter> bonds(atom->GetBonds());
     for (; bonds->IsValid(); bonds->Next()) {
       QZBondBase* bond = bonds->Target();
       QZAtomBase* nbr = bond->GetNbr(atom);
-      if (nbr != nullptr) data.neighbours.push_back({bond, nbr, nbr->GetIdx(), nbr->GetAtomicNum()});
+      if (nbr == nullptr) continue;
+      data.neighbours.push_back({bond, nbr, nbr->GetIdx(), nbr->GetAtomicNum()});
+      data.neighbourFlags.push_back(BondFlags(*bond));
     }
     data.count[idx] = static_cast<std::uint32_t>(data.neighbours.size()) - data.first[idx];
   }
@@ -62,6 +78,18 @@ void List(QZSearchTargetData& data, const QZMolBase& mol) {
   for (std::size_t z = 0; z < kElements; ++z) next[z] = data.elementFirst[z];
   for (const QZSearchTargetData::TargetAtom& atom : data.atoms)
     if (atom.element > 0 && atom.element < kElements) data.byElement[next[atom.element]++] = atom;
+}
+
+// Every simple ring lies in one ring system (ring atoms joined by ring bonds).
+void CountRingSystemAtoms(const QZSearchTargetData& data) {
+  const std::size_t bound = data.first.size();
+  std::vector<unsigned> systems(bound, 0);
+  const unsigned count = QZDetermineRingSystems(*data.mol, systems.data());
+  std::vector<std::uint32_t> atoms(count + 1, 0);
+  for (const unsigned system : systems) ++atoms[system];
+  data.ringSystemAtoms.assign(bound, 0);
+  for (std::size_t i = 0; i < bound; ++i)
+    if (systems[i] != 0) data.ringSystemAtoms[i] = atoms[systems[i]];
 }
 
 }  // namespace
@@ -92,11 +120,12 @@ bool QZSearchAtomIsInRingOfSize(const QZAtomBase& atom, unsigned size) {
   if (data->ringSizesAsked.empty()) {
     data->ringSizesAsked.assign(data->first.size(), 0);
     data->ringSizesFound.assign(data->first.size(), 0);
+    CountRingSystemAtoms(*data);
   }
   const std::uint32_t bit = 1u << size;
   if ((data->ringSizesAsked[idx] & bit) == 0) {
     data->ringSizesAsked[idx] |= bit;
-    if (QZAtomIsInRingOfSize(atom, size)) data->ringSizesFound[idx] |= bit;
+    if (size <= data->ringSystemAtoms[idx] && QZAtomIsInRingOfSize(atom, size)) data->ringSizesFound[idx] |= bit;
   }
   return (data->ringSizesFound[idx] & bit) != 0;
 }

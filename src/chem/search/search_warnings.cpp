@@ -148,6 +148,11 @@ void Warn(const QZSubSearchImpl& matcher, const WarnedTarget& target, const char
 
 }  // namespace
 
+bool QZSubSearchImpl::MayWarn() const noexcept {
+  return !stereoAtoms_.empty() || !stereoBonds_.empty() || usesHybridization_ ||
+         (hydrogenWarnings_ && namesHydrogen_ != usesHydrogenCounts_);
+}
+
 void QZSubSearchImpl::WarnUnpreparedTarget(const QZMolBase& target, const char* caller) const {
   Warn(*this, WarnedTarget(target), caller);
 }

@@ -1,10 +1,12 @@
 #include "chem/search/internal/sub_search_impl.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "chem/search/expr_analysis.h"
 #include "chem/search/expr_atom.h"
+#include "chem/search/expr_bond.h"
 #include "chem/search/expr_fused.h"
 #include "chem/search/expr_logic.h"
 #include "chem/search/expr_shared.h"
@@ -12,12 +14,54 @@
 #include "chem/search/internal/query_index.h"
 #include "chem/search/internal/search_order.h"
 #include "chem/search/internal/search_plan.h"
+#include "chem/search/recursive_expr.h"
 #include "system/error_handler.h"
 #include "system/tags.h"
 
 namespace QZChem {
 
 namespace {
+
+// Folds the And and Or nodes of an expression tree bottom-up with an explicit stack: each
+// leaf (and a null node) gives leaf(node), each And node both(left, right), each Or node
+// either(left, right).
+template <class Value, class Leaf, class Both, class Either>
+Value FoldAndOr(const QZExprBase* expr, Leaf leaf, Both both, Either either) {
+  struct Frame {
+    const QZExprBase* node;
+    bool expanded;
+  };
+  std::vector<Frame> stack{{expr, false}};
+  std::vector<Value> values;
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    const QZExprBase* node = top.node;
+    const int kind = node != nullptr ? node->GetKind() : 0;
+    const bool isAnd = kind == QZExprKind::And;
+    if (!isAnd && kind != QZExprKind::Or) {
+      values.push_back(leaf(node));
+      stack.pop_back();
+      continue;
+    }
+    if (!top.expanded) {
+      top.expanded = true;
+      const QZExprBase* left = isAnd ? static_cast<const QZAndExpr*>(node)->GetLeft()
+                                     : static_cast<const QZOrExpr*>(node)->GetLeft();
+      const QZExprBase* right = isAnd ? static_cast<const QZAndExpr*>(node)->GetRight()
+                                      : static_cast<const QZOrExpr*>(node)->GetRight();
+      stack.push_back({right, false});
+      stack.push_back({left, false});
+      continue;
+    }
+    const Value right = values.back();
+    values.pop_back();
+    const Value left = values.back();
+    values.pop_back();
+    values.push_back(isAnd ? both(left, right) : either(left, right));
+    stack.pop_back();
+  }
+  return values.back();
+}
 
 // What every atom an atom expression accepts is sure to be: an element (0 when open),
 // aromatic, in a ring. Only And, Or and the leaves that test these are looked into: an
@@ -30,92 +74,241 @@ struct AtomRequirement {
 };
 
 AtomRequirement RequirementOf(const QZExprBase* expr) {
-  struct Frame {
-    const QZExprBase* node;
-    int combine;  // 0 a leaf or finished node, And or Or while its children are pending
-    AtomRequirement left;
-    int pending;
-  };
-  // Post-order over And and Or with an explicit stack.
-  std::vector<Frame> stack{{expr, 0, {}, 0}};
-  std::vector<AtomRequirement> values;
-  while (!stack.empty()) {
-    Frame& top = stack.back();
-    const QZExprBase* node = top.node;
-    const int kind = node != nullptr ? node->GetKind() : 0;
-    if (top.pending == 0 && (kind == QZExprKind::And || kind == QZExprKind::Or)) {
-      top.pending = 1;
-      const auto* left = kind == QZExprKind::And ? static_cast<const QZAndExpr*>(node)->GetLeft()
-                                                 : static_cast<const QZOrExpr*>(node)->GetLeft();
-      const auto* right = kind == QZExprKind::And ? static_cast<const QZAndExpr*>(node)->GetRight()
-                                                  : static_cast<const QZOrExpr*>(node)->GetRight();
-      stack.push_back({right, 0, {}, 0});
-      stack.push_back({left, 0, {}, 0});
-      continue;
-    }
+  const auto leafOf = [](const QZExprBase* node) {
     AtomRequirement r;
-    if (top.pending == 1) {
-      const AtomRequirement right = values.back();
-      values.pop_back();
-      const AtomRequirement left = values.back();
-      values.pop_back();
-      if (kind == QZExprKind::And) {
-        r.element = left.element != 0 ? left.element : right.element;
-        r.aromatic = left.aromatic || right.aromatic;
-        r.ring = left.ring || right.ring;
-      } else {
-        r.element = left.element == right.element ? left.element : 0;
-        r.aromatic = left.aromatic && right.aromatic;
-        r.ring = left.ring && right.ring;
+    if (node == nullptr) return r;
+    const int kind = node->GetKind();
+    const auto element = [](std::int32_t z) { return z > 0 ? static_cast<std::uint32_t>(z) : 0u; };
+    switch (kind) {
+      case QZExprKind::Element: r.element = element(static_cast<const QZElementExpr*>(node)->GetAtomicNum()); break;
+      case QZExprKind::AromElem: {
+        const auto* leaf = static_cast<const QZAromElemExpr*>(node);
+        r.element = element(leaf->GetAtomicNum());
+        r.aromatic = leaf->IsAromatic();
+        break;
       }
-    } else if (node != nullptr) {
-      const auto element = [](std::int32_t z) { return z > 0 ? static_cast<std::uint32_t>(z) : 0u; };
-      switch (kind) {
-        case QZExprKind::Element: r.element = element(static_cast<const QZElementExpr*>(node)->GetAtomicNum()); break;
-        case QZExprKind::AromElem: {
-          const auto* leaf = static_cast<const QZAromElemExpr*>(node);
-          r.element = element(leaf->GetAtomicNum());
-          r.aromatic = leaf->IsAromatic();
-          break;
-        }
-        case QZExprKind::Aromatic: r.aromatic = static_cast<const QZAromaticExpr*>(node)->IsAromatic(); break;
-        case QZExprKind::Ring: r.ring = static_cast<const QZRingExpr*>(node)->IsInRing(); break;
-        case QZExprKind::RingElem: {
-          const auto* leaf = static_cast<const QZRingElemExpr*>(node);
-          r.element = element(leaf->GetAtomicNum());
-          r.ring = leaf->IsInRing();
-          break;
-        }
-        case QZExprKind::AromRingElem: {
-          const auto* leaf = static_cast<const QZAromRingElemExpr*>(node);
-          r.element = element(leaf->GetAtomicNum());
-          r.aromatic = leaf->IsAromatic();
-          r.ring = leaf->IsInRing();
-          break;
-        }
-        case QZExprKind::ElemMinHCount:
-          r.element = element(static_cast<const QZElemMinHCountExpr*>(node)->GetAtomicNum());
-          break;
-        case QZExprKind::ElemCharge: r.element = element(static_cast<const QZElemChargeExpr*>(node)->GetAtomicNum()); break;
-        case QZExprKind::ElemMinDegree:
-          r.element = element(static_cast<const QZElemMinDegreeExpr*>(node)->GetAtomicNum());
-          break;
-        case QZExprKind::AromElemMinDegree: {
-          const auto* leaf = static_cast<const QZAromElemMinDegreeExpr*>(node);
-          r.element = element(leaf->GetAtomicNum());
-          r.aromatic = leaf->IsAromatic();
-          break;
-        }
-        default: break;
+      case QZExprKind::Aromatic: r.aromatic = static_cast<const QZAromaticExpr*>(node)->IsAromatic(); break;
+      case QZExprKind::Ring: r.ring = static_cast<const QZRingExpr*>(node)->IsInRing(); break;
+      case QZExprKind::RingElem: {
+        const auto* leaf = static_cast<const QZRingElemExpr*>(node);
+        r.element = element(leaf->GetAtomicNum());
+        r.ring = leaf->IsInRing();
+        break;
       }
+      case QZExprKind::AromRingElem: {
+        const auto* leaf = static_cast<const QZAromRingElemExpr*>(node);
+        r.element = element(leaf->GetAtomicNum());
+        r.aromatic = leaf->IsAromatic();
+        r.ring = leaf->IsInRing();
+        break;
+      }
+      case QZExprKind::ElemMinHCount:
+        r.element = element(static_cast<const QZElemMinHCountExpr*>(node)->GetAtomicNum());
+        break;
+      case QZExprKind::ElemCharge: r.element = element(static_cast<const QZElemChargeExpr*>(node)->GetAtomicNum()); break;
+      case QZExprKind::ElemMinDegree:
+        r.element = element(static_cast<const QZElemMinDegreeExpr*>(node)->GetAtomicNum());
+        break;
+      case QZExprKind::AromElemMinDegree: {
+        const auto* leaf = static_cast<const QZAromElemMinDegreeExpr*>(node);
+        r.element = element(leaf->GetAtomicNum());
+        r.aromatic = leaf->IsAromatic();
+        break;
+      }
+      default: break;
     }
-    stack.pop_back();
-    values.push_back(r);
+    return r;
+  };
+  const auto both = [](const AtomRequirement& left, const AtomRequirement& right) {
+    return AtomRequirement{left.element != 0 ? left.element : right.element, left.aromatic || right.aromatic,
+                           left.ring || right.ring};
+  };
+  const auto either = [](const AtomRequirement& left, const AtomRequirement& right) {
+    return AtomRequirement{left.element == right.element ? left.element : 0u, left.aromatic && right.aromatic,
+                           left.ring && right.ring};
+  };
+  return FoldAndOr<AtomRequirement>(expr, leafOf, both, either);
+}
+
+// The flags (QZTargetFlag, under the mask) and the least explicit degree that every atom
+// or bond the expression accepts has, and whether they decide the expression outright
+// (exact: it accepts just what has them, of the step's element). Leaves give what they
+// test; an And accepts only what both sides accept (their needs joined), an Or what either
+// side accepts (the flags both agree on, the smaller degree); anything else (a negation, a
+// recursive SMARTS, a test the lists do not hold) requires nothing and decides nothing.
+struct FlagNeed {
+  std::uint8_t mask = 0;
+  std::uint8_t want = 0;
+  std::uint8_t minDegree = 0;
+  bool exact = false;
+};
+
+FlagNeed Flags(std::uint8_t bit, bool on) { return {bit, on ? bit : std::uint8_t{0}, 0, true}; }
+
+FlagNeed JoinNeeds(const FlagNeed& a, const FlagNeed& b) {
+  // Conflicting sides accept nothing: either side's wish is then sound.
+  return {static_cast<std::uint8_t>(a.mask | b.mask), static_cast<std::uint8_t>(a.want | (b.want & ~a.mask)),
+          std::max(a.minDegree, b.minDegree), a.exact && b.exact};
+}
+
+FlagNeed EitherNeed(const FlagNeed& a, const FlagNeed& b) {
+  const auto mask = static_cast<std::uint8_t>(a.mask & b.mask & ~(a.want ^ b.want));
+  return {mask, static_cast<std::uint8_t>(a.want & mask), std::min(a.minDegree, b.minDegree), false};
+}
+
+// A test of the element, decided by the step's element filter when it is that element.
+FlagNeed ElementNeed(std::int32_t atomicNum, std::uint32_t element) {
+  return {0, 0, 0, element != 0 && atomicNum == static_cast<std::int32_t>(element)};
+}
+
+FlagNeed DegreeNeed(std::int32_t minimum) {
+  if (minimum <= 0) return {0, 0, 0, true};
+  if (minimum > UINT8_MAX) return {};
+  return {0, 0, static_cast<std::uint8_t>(minimum), true};
+}
+
+FlagNeed OrderNeed(std::int32_t order) {
+  // Orders the flags cannot hold exactly require nothing.
+  if (order < 0 || order >= QZTargetFlag::kOrderMask) return {};
+  return {QZTargetFlag::kOrderMask, static_cast<std::uint8_t>(order), 0, true};
+}
+
+FlagNeed AtomLeafNeed(const QZExprBase& leaf, std::uint32_t element) {
+  namespace F = QZTargetFlag;
+  switch (leaf.GetKind()) {
+    case QZExprKind::Const: return {0, 0, 0, true};
+    case QZExprKind::Aromatic: return Flags(F::kAromatic, static_cast<const QZAromaticExpr&>(leaf).IsAromatic());
+    case QZExprKind::Ring: return Flags(F::kRing, static_cast<const QZRingExpr&>(leaf).IsInRing());
+    case QZExprKind::Element: return ElementNeed(static_cast<const QZElementExpr&>(leaf).GetAtomicNum(), element);
+    case QZExprKind::MinDegree: return DegreeNeed(static_cast<const QZMinDegreeExpr&>(leaf).GetMin());
+    case QZExprKind::AromElem: {
+      const auto& e = static_cast<const QZAromElemExpr&>(leaf);
+      return JoinNeeds(ElementNeed(e.GetAtomicNum(), element), Flags(F::kAromatic, e.IsAromatic()));
+    }
+    case QZExprKind::RingElem: {
+      const auto& e = static_cast<const QZRingElemExpr&>(leaf);
+      return JoinNeeds(ElementNeed(e.GetAtomicNum(), element), Flags(F::kRing, e.IsInRing()));
+    }
+    case QZExprKind::AromRingElem: {
+      const auto& e = static_cast<const QZAromRingElemExpr&>(leaf);
+      return JoinNeeds(JoinNeeds(ElementNeed(e.GetAtomicNum(), element), Flags(F::kAromatic, e.IsAromatic())),
+                       Flags(F::kRing, e.IsInRing()));
+    }
+    case QZExprKind::ElemMinDegree: {
+      const auto& e = static_cast<const QZElemMinDegreeExpr&>(leaf);
+      return JoinNeeds(ElementNeed(e.GetAtomicNum(), element), DegreeNeed(e.GetMin()));
+    }
+    case QZExprKind::AromElemMinDegree: {
+      const auto& e = static_cast<const QZAromElemMinDegreeExpr&>(leaf);
+      return JoinNeeds(JoinNeeds(ElementNeed(e.GetAtomicNum(), element), Flags(F::kAromatic, e.IsAromatic())),
+                       DegreeNeed(e.GetMin()));
+    }
+    default: return {};
   }
-  return values.back();
+}
+
+FlagNeed BondLeafNeed(const QZExprBase& leaf) {
+  namespace F = QZTargetFlag;
+  switch (leaf.GetKind()) {
+    case QZExprKind::Const: return {0, 0, 0, true};
+    case QZExprKind::Aromatic: return Flags(F::kBondAromatic, static_cast<const QZAromaticExpr&>(leaf).IsAromatic());
+    case QZExprKind::Ring: return Flags(F::kBondRing, static_cast<const QZRingExpr&>(leaf).IsInRing());
+    case QZExprKind::BondOrder: return OrderNeed(static_cast<const QZBondOrderExpr&>(leaf).GetOrder());
+    case QZExprKind::AromBondOrder: {
+      const auto& e = static_cast<const QZAromBondOrderExpr&>(leaf);
+      return JoinNeeds(OrderNeed(e.GetOrder()), Flags(F::kBondAromatic, e.IsAromatic()));
+    }
+    case QZExprKind::RingBondOrder: {
+      const auto& e = static_cast<const QZRingBondOrderExpr&>(leaf);
+      return JoinNeeds(OrderNeed(e.GetOrder()), Flags(F::kBondRing, e.IsInRing()));
+    }
+    case QZExprKind::AromRingBondOrder: {
+      const auto& e = static_cast<const QZAromRingBondOrderExpr&>(leaf);
+      return JoinNeeds(JoinNeeds(OrderNeed(e.GetOrder()), Flags(F::kBondAromatic, e.IsAromatic())),
+                       Flags(F::kBondRing, e.IsInRing()));
+    }
+    default: return {};
+  }
+}
+
+// The needs of an atom expression (of a step placing an atom of the element, 0 for any)
+// or of a bond expression.
+FlagNeed FlagNeedOf(const QZExprBase* expr, bool bond, std::uint32_t element) {
+  const auto leaf = [&](const QZExprBase* node) {
+    if (node == nullptr) return FlagNeed{};
+    return bond ? BondLeafNeed(*node) : AtomLeafNeed(*node, element);
+  };
+  return FoldAndOr<FlagNeed>(expr, leaf, &JoinNeeds, &EitherNeed);
+}
+
+// Appends the postfix program of the expression's recursive SMARTS needs (see
+// QZSubSearchImpl::RecursiveNeed); false (nothing appended) when the expression holds none,
+// or its program would be deeper than kMaxRecursiveDepth.
+bool AppendRecursiveNeeds(const QZExprBase* expr, std::vector<QZSubSearchImpl::RecursiveNeed>& out) {
+  using Need = QZSubSearchImpl::RecursiveNeed;
+  if (expr == nullptr) return false;
+  // The fold meets the nodes in postfix order: each appends its operation, and answers
+  // whether its subtree holds a recursive SMARTS and the depth its program needs.
+  struct Shape {
+    bool any;
+    std::size_t depth;
+  };
+  const std::size_t start = out.size();
+  const auto leaf = [&out](const QZExprBase* node) {
+    const auto* recursive =
+        node != nullptr && node->GetKind() == QZExprKind::Recurs ? dynamic_cast<const QZRecursExpr*>(node) : nullptr;
+    const QZSubSearch* inner = recursive != nullptr ? recursive->GetMatcher() : nullptr;
+    if (inner == nullptr || !inner->IsValid()) {
+      out.push_back({Need::kTrue, nullptr});
+      return Shape{false, 1};
+    }
+    out.push_back({Need::kNeeds, &QZSubSearchAccess::Impl(*inner)});
+    return Shape{true, 1};
+  };
+  const auto combine = [&out](Need::Op op) {
+    return [&out, op](const Shape& left, const Shape& right) {
+      out.push_back({op, nullptr});
+      return Shape{left.any || right.any, std::max(left.depth, right.depth + 1)};
+    };
+  };
+  const Shape shape = FoldAndOr<Shape>(expr, leaf, combine(Need::kAnd), combine(Need::kOr));
+  if (!shape.any || shape.depth > QZSubSearchImpl::kMaxRecursiveDepth) {
+    out.resize(start);
+    return false;
+  }
+  out.push_back({Need::kAtom, nullptr});
+  return true;
 }
 
 }  // namespace
+
+bool QZSubSearchImpl::HoldsRecursiveNeeds(const QZSearchTargetData& bound) const noexcept {
+  std::array<bool, kMaxRecursiveDepth> answers{};
+  std::size_t depth = 0;
+  for (const RecursiveNeed& need : recursiveNeeds_) {
+    switch (need.op) {
+      case RecursiveNeed::kNeeds: {
+        const QZSubSearchImpl& inner = *need.inner;
+        answers[depth++] = (inner.prefilterCount_ == 0 || bound.Holds(inner.elementNeeds_)) &&
+                           bound.Holds(inner.classNeeds_);
+        break;
+      }
+      case RecursiveNeed::kTrue: answers[depth++] = true; break;
+      case RecursiveNeed::kAnd:
+        --depth;
+        answers[depth - 1] = answers[depth - 1] && answers[depth];
+        break;
+      case RecursiveNeed::kOr:
+        --depth;
+        answers[depth - 1] = answers[depth - 1] || answers[depth];
+        break;
+      case RecursiveNeed::kAtom:
+        if (!answers[--depth]) return false;
+        break;
+    }
+  }
+  return true;
+}
 
 bool QZCheckQueryExpressions(const QZQMolBase& query, const char* caller) {
   if (!query.HasAtoms()) return false;
@@ -262,6 +455,19 @@ void QZSubSearchImpl::BuildSearchData() {
              static_cast<const QZElementExpr*>(step->atomExpr)->GetAtomicNum() == element);
       }
       filter.anyBond = step->bondExpr != nullptr && step->bondExpr->GetKind() == QZExprKind::Const;
+      if (places && !filter.atomDecided) {
+        const FlagNeed atom = FlagNeedOf(step->atomExpr, false, filter.element);
+        filter.atomMask = atom.mask;
+        filter.atomWant = atom.want;
+        filter.minDegree = atom.minDegree;
+        filter.atomByFlags = atom.exact;
+      }
+      if (step->kind != QZSearchStep::kRoot && !filter.anyBond) {
+        const FlagNeed bond = FlagNeedOf(step->bondExpr, true, 0);
+        filter.bondMask = bond.mask;
+        filter.bondWant = bond.want;
+        filter.bondByFlags = bond.exact;
+      }
       filters.push_back(filter);
     }
   };
@@ -282,6 +488,9 @@ void QZSubSearchImpl::BuildSearchData() {
     ++needed[r.element];
     if (r.aromatic) ++needed[QZTargetClass::kAromaticElements + r.element];
   }
+  recursiveNeeds_.clear();
+  for (const QZAtomBase* atom : liveAtoms_)
+    AppendRecursiveNeeds(static_cast<const QZQAtomBase*>(atom)->GetExpr(), recursiveNeeds_);
   classNeeds_.clear();
   for (std::size_t c = 0; c < needed.size(); ++c)
     if (needed[c] > 0 && needed[c] <= UINT16_MAX)

@@ -25,6 +25,14 @@ bool QZSubSearchImpl::PassesPrefilter(const QZMolBase& target) const {
   return counter.Done();
 }
 
+bool QZSubSearchImpl::ScopeRejects(const QZSearchTargetData& bound, const QZMolBase& target) const {
+  // The element prefilter comes before any warning.
+  if (prefilterCount_ > 0 && !bound.Holds(elementNeeds_)) return true;
+  // The class needs are read after the grid check and the warnings.
+  if (MayWarn() || QZIsCarbonGridMolecule(target)) return false;
+  return !bound.Holds(classNeeds_) || !HoldsRecursiveNeeds(bound);
+}
+
 // Whether the search over the target (or the part) may start: a ring query on a carbon
 // lattice is skipped with a warning, else the unprepared-target warnings are given.
 namespace {
@@ -47,6 +55,9 @@ unsigned QZSubSearchImpl::MatchIn(const QZMolBase& target, const std::span<const
                                   std::uint64_t stepBudget, QZSearchRun::Kept* kept, bool* exhausted) const {
   if (exhausted != nullptr) *exhausted = false;
   if (!IsPrepared() || (part != nullptr ? part->empty() : !target.HasAtoms())) return 0;
+  if (part == nullptr)
+    if (const QZSearchTargetData* bound = QZFindSearchTarget(target); bound != nullptr && ScopeRejects(*bound, target))
+      return 0;
   unsigned found = 0;
   {
     QZSearchRun run(*this, target, unique ? QZSearchRun::Mode::Unique : QZSearchRun::Mode::All, kept);
@@ -79,6 +90,9 @@ const QZTriState& QZSubSearchImpl::SingleMatchIn(const QZMolBase& target,
                                                  const std::span<const QZAtomBase* const>* part,
                                                  std::uint64_t stepBudget) const {
   if (!IsPrepared() || (part != nullptr ? part->empty() : !target.HasAtoms())) return QZTriState::False;
+  if (part == nullptr)
+    if (const QZSearchTargetData* bound = QZFindSearchTarget(target); bound != nullptr && ScopeRejects(*bound, target))
+      return QZTriState::False;
   QZSearchRun run(*this, target, QZSearchRun::Mode::First, nullptr);
   if (part != nullptr) run.Restrict(*part);
   if (!run.PassesPrefilter() || !StartSearch(*this, target, part, "QZSubSearch::SingleMatch()") ||
@@ -129,6 +143,9 @@ bool QZSubSearchImpl::AtomMatch(const QZAtomBase& atom) const {
   if (liveAtoms_.size() == 1) return true;
   const QZMolBase* target = atom.GetParent();
   if (target == nullptr) return false;
+  if (!MayWarn())
+    if (const QZSearchTargetData* bound = QZFindSearchTarget(*target); bound != nullptr && !bound->Holds(classNeeds_))
+      return false;
   QZSearchRun run(*this, *target, QZSearchRun::Mode::First, nullptr);
   run.Place(root.first, const_cast<QZAtomBase*>(&atom));
   WarnUnpreparedTarget(*target, "QZSubSearch::AtomMatch()");

@@ -3,9 +3,12 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "chem/search/query_mol.h"
 #include "chem/search/search_target.h"
+#include "chem/search/smarts_parser.h"
 #include "chem/search/sub_search.h"
 #include "chem/search/test_query.h"
 
@@ -50,20 +53,40 @@ Answers Search(const QZSubSearch& matcher, const QZMolBase& target) {
   return a;
 }
 
+// The query of a screen pattern: ring constraints and strengthening (least degrees and
+// fused tests) make expressions that the scope's listed flags decide.
+std::unique_ptr<QZSubSearch> Strengthened(const char* smarts) {
+  std::unique_ptr<QZQMolBase> query;
+  QZQMolBase::New(query);
+  EXPECT_TRUE(QZParseSmarts(*query, smarts, QZSmartsFlags::RingConstraints | QZSmartsFlags::Strengthen)) << smarts;
+  return std::make_unique<QZSubSearch>(*query);
+}
+
 // The scope changes no answer, match or match order: element, aromatic, ring, ring-size,
 // recursive, disconnected and component-group queries over targets that have what they
-// need and targets that lack it (so that the scope's counts turn them away).
+// need and targets that lack it (so that the scope's counts turn them away), as written
+// and strengthened as screen patterns are; bond orders, aromatic and ring bonds, and
+// ring closures that the scope's flags decide or only filter; recursive SMARTS whose
+// alternatives need elements a target lacks.
 TEST(QZSearchTargetScope, SearchesAnswerAsWithoutIt) {
   const char* const smarts[] = {
       "[#6]~[#6](~[#6])~[#7]", "c1ccccc1", "[n;r5]", "[r3,r4,r7,r8](~[!r0])(~[!r0])~*", "[$(C=O)]O", "[#7].[#7].[#7]",
       "(C).(C)", "*1~*~*~*~*~1", "[#6]~[#7,#8]", "[!#6;!#1]", "C=C", "[Cl,Br]c", "[#8]-[#6]:[#6]", "[R]@[R]",
+      "C#N", "[#6]@-[#6]", "[#6]!@[#6]", "[c,n]:[c,n]", "[C,c]=,:[C,c]", "[#6]1~[#6]~[#6]~[#6]~[#6]~[#6]~1", "[!R]-[R]",
+      "[$([#6]~[#15]),$([#6]~[#16])]", "[$(C~P),$(N)]~*", "[#6;$(C=O),$(C#N)]", "[!$(C~Cl)]~[#7]", "C1CC=CC1",
+      "*(~*)(~*)~*", "a1aaaaa1-[!r0]",
   };
   const char* const targets[] = {
       "CC(C)N", "c1ccccc1CCO", "c1cc[nH]c1.OC(=O)C", "C1CC1CN", "C1CCCCCC1C(=O)O", "NCCN.NC",
-      "CC.C", "c1ccc2ccccc2c1Cl", "OC1CCCC1", "CCCC",
+      "CC.C", "c1ccc2ccccc2c1Cl", "OC1CCCC1", "CCCC", "N#CC1=CCCCC1", "CSCP(=O)(O)C", "ClC1CC=CC1N",
   };
+  std::vector<std::pair<std::string, std::unique_ptr<QZSubSearch>>> matchers;
   for (const char* text : smarts) {
-    const QZSubSearch matcher(text);
+    matchers.emplace_back(text, std::make_unique<QZSubSearch>(text));
+    matchers.emplace_back(std::string(text) + " strengthened", Strengthened(text));
+  }
+  for (const auto& [text, matcherPtr] : matchers) {
+    const QZSubSearch& matcher = *matcherPtr;
     ASSERT_TRUE(matcher.IsValid()) << text;
     for (const char* t : targets) {
       const auto target = Target(t);
@@ -80,6 +103,26 @@ TEST(QZSearchTargetScope, SearchesAnswerAsWithoutIt) {
       EXPECT_EQ(scoped, plain) << text << " on " << t;
       EXPECT_EQ(plain.counted, plain.all.size()) << text << " on " << t;
       EXPECT_EQ(plain.countedUnique, plain.unique.size()) << text << " on " << t;
+    }
+  }
+}
+
+// Unique matches are told apart by their atom sets on targets of up to 64 atom indices
+// and beyond: the bonds and the rings of chains of benzene rings.
+TEST(QZSearchTargetScope, UniqueMatchesOnSmallAndLargeTargets) {
+  const QZSubSearch bonds("*~*");
+  const QZSubSearch rings("*1~*~*~*~*~*~1");
+  for (const unsigned n : {10u, 11u, 12u}) {
+    std::string smiles;
+    for (unsigned i = 0; i < n; ++i) smiles += "c1ccc(cc1)";
+    smiles += "C";  // 6n + 1 atoms: 61, 67, 73
+    const auto target = Target(smiles);
+    for (const bool scoped : {false, true}) {
+      std::unique_ptr<QZSearchTargetScope> scope;
+      if (scoped) scope = std::make_unique<QZSearchTargetScope>(*target);
+      EXPECT_EQ(bonds.CountMatches(*target, true).count, target->NumBonds()) << n;
+      EXPECT_EQ(rings.CountMatches(*target, true).count, n) << n;
+      EXPECT_EQ(rings.CountMatches(*target, false).count, 12 * n) << n;
     }
   }
 }

@@ -88,8 +88,16 @@ class QZSearchRun {
     return false;
   }
 
+  // Under a scope: whether the listed flags and degree of the atom (by index), or the flags
+  // of the bond (by neighbours entry), meet the filter.
+  bool ListedAtomPasses(std::uint32_t idx, const QZStepFilter& filter) const noexcept {
+    return (bound_->atomFlags[idx] & filter.atomMask) == filter.atomWant && bound_->atomDegrees[idx] >= filter.minDegree;
+  }
+  bool ListedBondPasses(std::size_t entry, const QZStepFilter& filter) const noexcept {
+    return (bound_->neighbourFlags[entry] & filter.bondMask) == filter.bondWant;
+  }
   bool OpenExtend(const QZSearchStep& step, Frame& frame);
-  bool CloseRing(const QZSearchStep& step);
+  bool CloseRing(const QZSearchStep& step, const QZStepFilter& filter);
   bool TryNext(const QZSearchStep& step, const QZStepFilter& filter, Frame& frame);
   void Unplace(const QZSearchStep& step, const Frame& frame);
   bool ComponentsAdmit(std::uint32_t queryIdx, std::uint32_t targetIdx);
@@ -114,6 +122,7 @@ class QZSearchRun {
   bool restricted_ = false;  // Restrict gave the root candidates
   bool touched_ = false;     // some map entry or used mark was set
   bool exhausted_ = false;
+  bool maskKeys_ = false;  // mode Unique keys atom sets by mask: the target's indices fit a word
   std::uint32_t found_ = 0;
   std::uint64_t steps_ = 0;
   std::uint64_t budget_ = UINT64_MAX;

@@ -59,8 +59,9 @@ struct QZSearchScratch {
 
   std::vector<Frame> frames;               // by step number
 
-  // Unique mode: per kept match a hash of its target atom set and its sorted indices, and
-  // once there are many, an open-addressing table of them by hash (entry + 1, 0 free).
+  // Unique mode: per kept match the key of its target atom set (a hash, or on a small
+  // target the set as a mask) and, with hashes, its sorted indices; once there are many,
+  // an open-addressing table of them by key (entry + 1, 0 free).
   std::vector<std::uint64_t> keptHashes;
   std::vector<std::uint32_t> keptAtoms;
   std::vector<std::uint32_t> keptTable;

@@ -43,11 +43,22 @@ struct QZSearchStep {
 // the atom expression implies (0 for none; candidates of other elements are passed over),
 // and whether that check already decides the atom expression (a bare test of the element,
 // or any atom) and the bond expression accepts every bond (any bond), so that neither
-// needs asking.
+// needs asking. Under a search-target scope also the flags (QZTargetFlag) and the least
+// explicit degree that every atom and bond the expressions accept has: a candidate whose
+// flags under the mask differ from the wanted ones, or of a smaller degree, is passed over
+// without asking the expressions; and when the flags (with the element) decide an
+// expression outright, it is not asked at all.
 struct QZStepFilter {
   std::uint32_t element = 0;
   bool atomDecided = false;
   bool anyBond = false;
+  std::uint8_t atomMask = 0;
+  std::uint8_t atomWant = 0;
+  std::uint8_t minDegree = 0;
+  std::uint8_t bondMask = 0;
+  std::uint8_t bondWant = 0;
+  bool atomByFlags = false;  // under a scope: the atom expression decided by the flags
+  bool bondByFlags = false;  // and the bond expression
 };
 
 // Hands out plan steps from blocks of 16. The first block lives inside the pool, so the

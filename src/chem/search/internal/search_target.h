@@ -30,6 +30,17 @@ inline constexpr std::size_t kAtoms = kRing + 1;         // all atoms
 inline constexpr std::size_t kCount = kAtoms + 1;
 }  // namespace QZTargetClass
 
+// What the matcher reads of a listed target atom and bond without asking it (flags by atom
+// index and by neighbour entry): an atom's aromatic and ring flags; a bond's order (at
+// most kOrderMask: higher orders read as kOrderMask), aromatic and ring flags.
+namespace QZTargetFlag {
+inline constexpr std::uint8_t kAromatic = 1;
+inline constexpr std::uint8_t kRing = 2;
+inline constexpr std::uint8_t kOrderMask = 0x0F;
+inline constexpr std::uint8_t kBondAromatic = 0x10;
+inline constexpr std::uint8_t kBondRing = 0x20;
+}  // namespace QZTargetFlag
+
 // A number of atoms of one class that a query needs.
 struct QZClassNeed {
   std::uint16_t atomClass;
@@ -49,12 +60,18 @@ struct QZSearchTargetData {
   std::vector<std::uint32_t> first;   // by atom index: the atom's first entry in neighbours
   std::vector<std::uint32_t> count;   // and its number of entries
   std::vector<Neighbour> neighbours;
+  std::vector<std::uint8_t> atomFlags;       // by atom index (QZTargetFlag)
+  std::vector<std::uint8_t> atomDegrees;     // by atom index: the explicit degree, at most 255
+  std::vector<std::uint8_t> neighbourFlags;  // the bond's, by neighbours entry (QZTargetFlag)
   std::array<std::uint32_t, QZTargetClass::kCount> classCounts{};
   const QZSearchTargetData* outer = nullptr;  // the scope this one hides on the thread
   // Ring sizes 3 to 31 asked of each atom (bit n of ringSizesAsked) and the answers, by
   // atom index; empty until the first question. Only the scope's own thread reads them.
   mutable std::vector<std::uint32_t> ringSizesAsked;
   mutable std::vector<std::uint32_t> ringSizesFound;
+  // By atom index, the number of atoms of the atom's ring system (0 for a chain atom): no
+  // ring through the atom is larger. Empty until the first question.
+  mutable std::vector<std::uint32_t> ringSystemAtoms;
 
   // The atoms of atomic number z (1 to 118) in target order.
   std::span<const TargetAtom> AtomsOf(std::uint32_t z) const noexcept {

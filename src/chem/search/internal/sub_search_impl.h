@@ -76,6 +76,19 @@ class QZSubSearchImpl {
   std::span<const QZClassNeed> GetClassNeeds() const noexcept { return classNeeds_; }
   const QZStepPool& GetStepPool() const noexcept { return pool_; }
 
+  // What the recursive SMARTS in the query's atom expressions need of a target, per atom
+  // in postfix: kNeeds asks whether the target holds an inner matcher's element and class
+  // needs (which every match of it needs), kAnd and kOr combine the last two answers,
+  // kAtom ends an atom: its expression can hold on no target atom when the answer is false.
+  struct RecursiveNeed {
+    enum Op : std::uint8_t { kNeeds, kAnd, kOr, kTrue, kAtom };
+    Op op;
+    const QZSubSearchImpl* inner;
+  };
+  static constexpr std::size_t kMaxRecursiveDepth = 32;
+  // Whether the target, under a scope, may hold what the recursive SMARTS need.
+  bool HoldsRecursiveNeeds(const QZSearchTargetData& bound) const noexcept;
+
   // Matching (see QZSubSearch). A step budget of 0 is none.
   QZSystem::QZIterBase<QZMatchBase>* Match(const QZMolBase& target, bool unique) const;
   bool SingleMatch(const QZMolBase& target) const;
@@ -108,6 +121,13 @@ class QZSubSearchImpl {
     std::array<std::uint8_t, kElementTableSize> left_;
     unsigned remaining_;
   };
+  // Whether a search may print a warning before it starts (WarnUnpreparedTarget).
+  bool MayWarn() const noexcept;
+  // Under a scope of the whole target: whether the search can be passed over before a run
+  // is set up, as the run would pass over it, with the same warnings (none): the target
+  // lacks the required elements, or (when no warning could be given first) the atom
+  // classes the query needs.
+  bool ScopeRejects(const QZSearchTargetData& bound, const QZMolBase& target) const;
   // Warnings printed before a search when the target lacks perception the query needs.
   void WarnUnpreparedTarget(const QZMolBase& target, const char* caller) const;
   // The same for a part of the target, taken as a copy of it would be (nothing perceived).
@@ -167,6 +187,7 @@ class QZSubSearchImpl {
   std::vector<QZClassNeed> classNeeds_;
 
   // Derived search data.
+  std::vector<RecursiveNeed> recursiveNeeds_;
   std::vector<QZAtomBase*> liveAtoms_;  // live query atoms in query order
   std::vector<QZBondBase*> liveBonds_;
   std::vector<std::uint32_t> liveAtomIdx_;
