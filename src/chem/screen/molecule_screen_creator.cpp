@@ -51,8 +51,9 @@ void ScreenRingFamily(QZSubSearchScreen& screen, const QZScreenTarget& target, c
                       const Common& common, const QZScreenPatterns& uncommon, std::int32_t uncommonBit,
                       std::int32_t rareBit) {
   if (!target.Run(screen, general)) return;
-  target.RunAll(screen, common);
+  // The split first: the common patterns it counts are then run from their counts.
   target.Split(screen, general, uncommonBit, common, rareBit, uncommon);
+  target.RunAll(screen, common);
 }
 
 
@@ -68,8 +69,8 @@ void ScreenRingsOfSize(QZSubSearchScreen& screen, const QZScreenTarget& target, 
                        const QZScreenPatterns& saturatedUncommon, const QZScreenPatterns* aliphatic,
                        std::span<const std::int32_t, 6> splitBits, std::span<const std::int32_t, 8> heteroBits) {
   if (!target.Run(screen, ring)) return;
-  target.RunAll(screen, ringCommon);
   target.Split(screen, ring, splitBits[0], ringCommon, splitBits[1], ringUncommon);
+  target.RunAll(screen, ringCommon);
   ScreenRingFamily(screen, target, aromatic, aromaticCommon, aromaticUncommon, splitBits[2], splitBits[3]);
   ScreenRingFamily(screen, target, saturated, saturatedCommon, saturatedUncommon, splitBits[4], splitBits[5]);
   if (aliphatic != nullptr) target.RunAll(screen, *aliphatic);

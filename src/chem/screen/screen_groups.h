@@ -26,7 +26,7 @@ class QZSubSearchScreen;
 
 class QZScreenTarget {
  public:
-  explicit QZScreenTarget(const QZMolBase& mol) noexcept : graph_(&mol), query_(nullptr) {}
+  explicit QZScreenTarget(const QZMolBase& mol) noexcept : graph_(&mol), query_(nullptr), memo_(mol) {}
   explicit QZScreenTarget(const QZQMolBase& query) noexcept;
 
   // The molecule, or the query graph.
@@ -35,7 +35,9 @@ class QZScreenTarget {
   // The query; null on the molecule side.
   const QZQMolBase* Query() const noexcept { return query_; }
 
-  // The pattern's bits (SetScreenBits or SetQueryScreenBits); whether it occurs.
+  // The pattern's bits (SetScreenBits or SetQueryScreenBits); whether it occurs. On a
+  // molecule the patterns' answers are kept for the rest of the screen, so that a pattern
+  // that is run and counted, or counted twice, is searched for once.
   bool Run(QZSubSearchScreen& screen, const QZScreenPatternBase& pattern) const;
   template <class Patterns>
   void RunAll(QZSubSearchScreen& screen, const Patterns& patterns) const {
@@ -49,7 +51,7 @@ class QZScreenTarget {
   void Split(QZSubSearchScreen& screen, const QZScreenPatternBase& general, std::int32_t uncommonBit,
              const Common& common, std::int32_t rareBit, const QZScreenPatterns& uncommon) const {
     if (IsMolecule())
-      QZScreenSetUncommonRareBits(screen, *graph_, general, uncommonBit, common, rareBit, uncommon);
+      QZScreenSetUncommonRareBits(screen, memo_, general, uncommonBit, common, rareBit, uncommon);
     else
       QZScreenSetQueryUncommonRareBits(screen, *query_, general, uncommonBit, common, rareBit, uncommon);
   }
@@ -80,6 +82,7 @@ class QZScreenTarget {
  private:
   const QZMolBase* graph_;
   const QZQMolBase* query_;
+  mutable QZScreenMatchMemo memo_;  // the molecule side's pattern answers
 };
 
 // The process-wide count-only patterns that head the splits of chains and centres: "*~*",
@@ -94,6 +97,8 @@ const QZScreenPattern& QZScreenQuaternaryPattern();
 // common kinds. The query form does nothing for a query with an atom whose element is
 // open, and otherwise counts with CountQueryMatches.
 void QZScreenSetUncommonRingBit(QZSubSearchScreen& screen, const QZMolBase& mol, std::int32_t bit,
+                                std::uint32_t ringCount, const QZScreenPatterns& common);
+void QZScreenSetUncommonRingBit(QZSubSearchScreen& screen, QZScreenMatchMemo& memo, std::int32_t bit,
                                 std::uint32_t ringCount, const QZScreenPatterns& common);
 void QZScreenSetQueryUncommonRingBit(QZSubSearchScreen& screen, const QZQMolBase& query, std::int32_t bit,
                                      std::uint32_t ringCount, const QZScreenPatterns& common);
