@@ -60,10 +60,10 @@ std::vector<std::int32_t> AnyBondRing(std::int32_t first, unsigned n) {
 
 }  // namespace
 
-QZScreenTarget::QZScreenTarget(const QZQMolBase& query) noexcept : graph_(&query), query_(&query), memo_(query) {}
+QZScreenTarget::QZScreenTarget(const QZQMolBase& query) noexcept : graph_(&query), query_(&query) {}
 
 bool QZScreenTarget::Run(QZSubSearchScreen& screen, const QZScreenPatternBase& pattern) const {
-  return IsMolecule() ? pattern.SetScreenBits(screen, memo_) : pattern.SetQueryScreenBits(screen, *query_);
+  return IsMolecule() ? pattern.SetScreenBits(screen, *graph_) : pattern.SetQueryScreenBits(screen, *query_);
 }
 
 std::uint32_t QZScreenTarget::Apply(QZSubSearchScreen& screen, const QZScreenSetterBase& setter) const {
@@ -84,7 +84,13 @@ bool QZScreenTarget::HasBranchPattern(int centre, std::span<const std::int32_t> 
 }
 
 std::uint32_t QZScreenTarget::CountRingsOfSize(unsigned n) const {
-  return IsMolecule() ? QZScreenCountRingsOfSize(*graph_, n) : QZScreenQueryCountRingsOfSize(*query_, n);
+  const auto count = [&] {
+    return IsMolecule() ? QZScreenCountRingsOfSize(*graph_, n) : QZScreenQueryCountRingsOfSize(*query_, n);
+  };
+  if (n >= ringCounts_.size()) return count();
+  std::uint32_t& counted = ringCounts_[n];
+  if (counted == kNotCounted) counted = count();
+  return counted;
 }
 
 std::uint32_t QZScreenTarget::CountRingsWithHetero(unsigned n, unsigned k) const {
@@ -154,21 +160,15 @@ bool QZScreenTarget::HasElementRing(std::span<const std::int32_t> ring, const QZ
 void QZScreenTarget::SetUncommonRingBit(QZSubSearchScreen& screen, std::int32_t bit, std::uint32_t ringCount,
                                         const QZScreenPatterns& common) const {
   if (IsMolecule())
-    QZScreenSetUncommonRingBit(screen, memo_, bit, ringCount, common);
+    QZScreenSetUncommonRingBit(screen, *graph_, bit, ringCount, common);
   else
     QZScreenSetQueryUncommonRingBit(screen, *query_, bit, ringCount, common);
 }
 
 void QZScreenSetUncommonRingBit(QZSubSearchScreen& screen, const QZMolBase& mol, std::int32_t bit,
                                 std::uint32_t ringCount, const QZScreenPatterns& common) {
-  QZScreenMatchMemo memo(mol);
-  QZScreenSetUncommonRingBit(screen, memo, bit, ringCount, common);
-}
-
-void QZScreenSetUncommonRingBit(QZSubSearchScreen& screen, QZScreenMatchMemo& memo, std::int32_t bit,
-                                std::uint32_t ringCount, const QZScreenPatterns& common) {
   std::uint32_t sum = 0;
-  for (const auto& pattern : common) sum += memo.Count(*pattern);
+  for (const auto& pattern : common) sum += pattern->CountMatches(mol);
   QZScreenSetBitIf(screen, bit, sum < ringCount);
 }
 
@@ -400,11 +400,7 @@ void QZScreenRingSubstitution(QZSubSearchScreen& screen, const QZScreenTarget& t
     for (const std::int32_t bit : bits) QZScreenSetBitIf(screen, bit, true);
   for (std::size_t i = 0; i < families.size(); ++i) {
     const QZScreenSubstitutionFamily& family = families[i];
-    if (target.Run(screen, family.general)) {
-      // The split first: the common patterns it counts are then run from their counts.
-      if (!complex) target.Split(screen, family.general, bits[2 * i], family.common, bits[2 * i + 1], family.uncommon);
-      target.RunAll(screen, family.common);
-    }
+    target.RunFamily(screen, family.general, !complex, bits[2 * i], family.common, bits[2 * i + 1], family.uncommon);
     target.RunAll(screen, family.atoms);
   }
 }
@@ -412,14 +408,24 @@ void QZScreenRingSubstitution(QZSubSearchScreen& screen, const QZScreenTarget& t
 void QZScreenCentres(QZSubSearchScreen& screen, const QZScreenTarget& target, bool side,
                      const QZScreenPatterns& patterns, const QZScreenPattern& general, std::int32_t uncommonBit,
                      const QZScreenPatterns& common, std::int32_t rareBit, const QZScreenPatterns& uncommon) {
-  // The split first: the patterns among its common ones are then run from their counts.
-  if (target.CountRingsOfSize(3) == 0) {
-    target.Split(screen, general, uncommonBit, common, rareBit, uncommon);
-  } else if (side) {
-    QZScreenSetBitIf(screen, uncommonBit, true);
-    QZScreenSetBitIf(screen, rareBit, true);
+  if (target.CountRingsOfSize(3) != 0) {
+    target.RunAll(screen, patterns);
+    if (side) {
+      QZScreenSetBitIf(screen, uncommonBit, true);
+      QZScreenSetBitIf(screen, rareBit, true);
+    }
+    return;
   }
-  target.RunAll(screen, patterns);
+  if (!target.IsMolecule()) {
+    target.RunAll(screen, patterns);
+    target.Split(screen, general, uncommonBit, common, rareBit, uncommon);
+    return;
+  }
+  // The split first, so that patterns it counts (the common ones may be the patterns) are
+  // run from their counts.
+  QZScreenMatchMemo memo(target.Graph());
+  QZScreenSetUncommonRareBits(screen, memo, general, uncommonBit, common, rareBit, uncommon);
+  for (const auto& pattern : patterns) pattern->SetScreenBits(screen, memo);
 }
 
 }  // namespace QZChem

@@ -9,6 +9,7 @@
 // The group steps take the bits of their slots in slot order and the creator's own lists,
 // so that each creator runs them over its own table.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -26,7 +27,7 @@ class QZSubSearchScreen;
 
 class QZScreenTarget {
  public:
-  explicit QZScreenTarget(const QZMolBase& mol) noexcept : graph_(&mol), query_(nullptr), memo_(mol) {}
+  explicit QZScreenTarget(const QZMolBase& mol) noexcept : graph_(&mol), query_(nullptr) {}
   explicit QZScreenTarget(const QZQMolBase& query) noexcept;
 
   // The molecule, or the query graph.
@@ -35,9 +36,7 @@ class QZScreenTarget {
   // The query; null on the molecule side.
   const QZQMolBase* Query() const noexcept { return query_; }
 
-  // The pattern's bits (SetScreenBits or SetQueryScreenBits); whether it occurs. On a
-  // molecule the patterns' answers are kept for the rest of the screen, so that a pattern
-  // that is run and counted, or counted twice, is searched for once.
+  // The pattern's bits (SetScreenBits or SetQueryScreenBits); whether it occurs.
   bool Run(QZSubSearchScreen& screen, const QZScreenPatternBase& pattern) const;
   template <class Patterns>
   void RunAll(QZSubSearchScreen& screen, const Patterns& patterns) const {
@@ -51,14 +50,34 @@ class QZScreenTarget {
   void Split(QZSubSearchScreen& screen, const QZScreenPatternBase& general, std::int32_t uncommonBit,
              const Common& common, std::int32_t rareBit, const QZScreenPatterns& uncommon) const {
     if (IsMolecule())
-      QZScreenSetUncommonRareBits(screen, memo_, general, uncommonBit, common, rareBit, uncommon);
+      QZScreenSetUncommonRareBits(screen, *graph_, general, uncommonBit, common, rareBit, uncommon);
     else
       QZScreenSetQueryUncommonRareBits(screen, *query_, general, uncommonBit, common, rareBit, uncommon);
+  }
+  // A family of patterns: Run of the general pattern and, when it occurs, the split (when
+  // split is true) and RunAll of the common patterns; whether the general pattern occurs.
+  // On a molecule each pattern is searched for once: the split's counts answer the runs.
+  template <class Common>
+  bool RunFamily(QZSubSearchScreen& screen, const QZScreenPatternBase& general, bool split,
+                 std::int32_t uncommonBit, const Common& common, std::int32_t rareBit,
+                 const QZScreenPatterns& uncommon) const {
+    if (!IsMolecule()) {
+      if (!Run(screen, general)) return false;
+      if (split) Split(screen, general, uncommonBit, common, rareBit, uncommon);
+      RunAll(screen, common);
+      return true;
+    }
+    QZScreenMatchMemo memo(*graph_);
+    if (!general.SetScreenBits(screen, memo)) return false;
+    if (split) QZScreenSetUncommonRareBits(screen, memo, general, uncommonBit, common, rareBit, uncommon);
+    for (const auto& pattern : common) pattern->SetScreenBits(screen, memo);
+    return true;
   }
 
   // The counters and tests with a query twin.
   bool HasElementPath(std::span<const std::int32_t> path) const;
   bool HasBranchPattern(int centre, std::span<const std::int32_t> branches, bool ringOnly) const;
+  // Counted once per size (several groups ask for the rings of three atoms).
   std::uint32_t CountRingsOfSize(unsigned n) const;
   std::uint32_t CountRingsWithHetero(unsigned n, unsigned k) const;
   std::uint32_t CountRingsWithElement(unsigned n, int element, unsigned k) const;
@@ -82,7 +101,14 @@ class QZScreenTarget {
  private:
   const QZMolBase* graph_;
   const QZQMolBase* query_;
-  mutable QZScreenMatchMemo memo_;  // the molecule side's pattern answers
+  // CountRingsOfSize by size; kNotCounted until asked.
+  static constexpr std::uint32_t kNotCounted = UINT32_MAX;
+  mutable std::array<std::uint32_t, 32> ringCounts_ = MakeRingCounts();
+  static constexpr std::array<std::uint32_t, 32> MakeRingCounts() {
+    std::array<std::uint32_t, 32> counts{};
+    counts.fill(kNotCounted);
+    return counts;
+  }
 };
 
 // The process-wide count-only patterns that head the splits of chains and centres: "*~*",
@@ -97,8 +123,6 @@ const QZScreenPattern& QZScreenQuaternaryPattern();
 // common kinds. The query form does nothing for a query with an atom whose element is
 // open, and otherwise counts with CountQueryMatches.
 void QZScreenSetUncommonRingBit(QZSubSearchScreen& screen, const QZMolBase& mol, std::int32_t bit,
-                                std::uint32_t ringCount, const QZScreenPatterns& common);
-void QZScreenSetUncommonRingBit(QZSubSearchScreen& screen, QZScreenMatchMemo& memo, std::int32_t bit,
                                 std::uint32_t ringCount, const QZScreenPatterns& common);
 void QZScreenSetQueryUncommonRingBit(QZSubSearchScreen& screen, const QZQMolBase& query, std::int32_t bit,
                                      std::uint32_t ringCount, const QZScreenPatterns& common);

@@ -205,7 +205,7 @@ bool QZMultiScreenPattern::SetCountBits(QZSubSearchScreen& screen, std::uint32_t
 std::uint32_t& QZScreenMatchMemo::Known(const QZScreenPatternBase& pattern) {
   if (2 * (entries_ + 1) > table_.size()) {
     // Grow to keep the table at most half full; the entries move to their new homes.
-    std::vector<Entry> old(std::max<std::size_t>(256, 2 * table_.size()), Entry{nullptr, kUnknown});
+    std::vector<Entry> old(std::max<std::size_t>(64, 2 * table_.size()), Entry{nullptr, kUnknown});
     old.swap(table_);
     entries_ = 0;
     for (const Entry& entry : old)
