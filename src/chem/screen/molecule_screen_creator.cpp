@@ -50,9 +50,7 @@ template <class Common>
 void ScreenRingFamily(QZSubSearchScreen& screen, const QZScreenTarget& target, const QZMultiScreenPattern& general,
                       const Common& common, const QZScreenPatterns& uncommon, std::int32_t uncommonBit,
                       std::int32_t rareBit) {
-  if (!target.Run(screen, general)) return;
-  target.RunAll(screen, common);
-  target.Split(screen, general, uncommonBit, common, rareBit, uncommon);
+  target.RunFamily(screen, general, true, uncommonBit, common, rareBit, uncommon);
 }
 
 
@@ -67,9 +65,7 @@ void ScreenRingsOfSize(QZSubSearchScreen& screen, const QZScreenTarget& target, 
                        const QZMultiScreenPattern& saturated, const QZScreenPatterns& saturatedCommon,
                        const QZScreenPatterns& saturatedUncommon, const QZScreenPatterns* aliphatic,
                        std::span<const std::int32_t, 6> splitBits, std::span<const std::int32_t, 8> heteroBits) {
-  if (!target.Run(screen, ring)) return;
-  target.RunAll(screen, ringCommon);
-  target.Split(screen, ring, splitBits[0], ringCommon, splitBits[1], ringUncommon);
+  if (!target.RunFamily(screen, ring, true, splitBits[0], ringCommon, splitBits[1], ringUncommon)) return;
   ScreenRingFamily(screen, target, aromatic, aromaticCommon, aromaticUncommon, splitBits[2], splitBits[3]);
   ScreenRingFamily(screen, target, saturated, saturatedCommon, saturatedUncommon, splitBits[4], splitBits[5]);
   if (aliphatic != nullptr) target.RunAll(screen, *aliphatic);

@@ -84,7 +84,13 @@ bool QZScreenTarget::HasBranchPattern(int centre, std::span<const std::int32_t> 
 }
 
 std::uint32_t QZScreenTarget::CountRingsOfSize(unsigned n) const {
-  return IsMolecule() ? QZScreenCountRingsOfSize(*graph_, n) : QZScreenQueryCountRingsOfSize(*query_, n);
+  const auto count = [&] {
+    return IsMolecule() ? QZScreenCountRingsOfSize(*graph_, n) : QZScreenQueryCountRingsOfSize(*query_, n);
+  };
+  if (n >= ringCounts_.size()) return count();
+  std::uint32_t& counted = ringCounts_[n];
+  if (counted == kNotCounted) counted = count();
+  return counted;
 }
 
 std::uint32_t QZScreenTarget::CountRingsWithHetero(unsigned n, unsigned k) const {
@@ -394,10 +400,7 @@ void QZScreenRingSubstitution(QZSubSearchScreen& screen, const QZScreenTarget& t
     for (const std::int32_t bit : bits) QZScreenSetBitIf(screen, bit, true);
   for (std::size_t i = 0; i < families.size(); ++i) {
     const QZScreenSubstitutionFamily& family = families[i];
-    if (target.Run(screen, family.general)) {
-      target.RunAll(screen, family.common);
-      if (!complex) target.Split(screen, family.general, bits[2 * i], family.common, bits[2 * i + 1], family.uncommon);
-    }
+    target.RunFamily(screen, family.general, !complex, bits[2 * i], family.common, bits[2 * i + 1], family.uncommon);
     target.RunAll(screen, family.atoms);
   }
 }
@@ -405,13 +408,24 @@ void QZScreenRingSubstitution(QZSubSearchScreen& screen, const QZScreenTarget& t
 void QZScreenCentres(QZSubSearchScreen& screen, const QZScreenTarget& target, bool side,
                      const QZScreenPatterns& patterns, const QZScreenPattern& general, std::int32_t uncommonBit,
                      const QZScreenPatterns& common, std::int32_t rareBit, const QZScreenPatterns& uncommon) {
-  target.RunAll(screen, patterns);
-  if (target.CountRingsOfSize(3) == 0) {
-    target.Split(screen, general, uncommonBit, common, rareBit, uncommon);
-  } else if (side) {
-    QZScreenSetBitIf(screen, uncommonBit, true);
-    QZScreenSetBitIf(screen, rareBit, true);
+  if (target.CountRingsOfSize(3) != 0) {
+    target.RunAll(screen, patterns);
+    if (side) {
+      QZScreenSetBitIf(screen, uncommonBit, true);
+      QZScreenSetBitIf(screen, rareBit, true);
+    }
+    return;
   }
+  if (!target.IsMolecule()) {
+    target.RunAll(screen, patterns);
+    target.Split(screen, general, uncommonBit, common, rareBit, uncommon);
+    return;
+  }
+  // The split first, so that patterns it counts (the common ones may be the patterns) are
+  // run from their counts.
+  QZScreenMatchMemo memo(target.Graph());
+  QZScreenSetUncommonRareBits(screen, memo, general, uncommonBit, common, rareBit, uncommon);
+  for (const auto& pattern : patterns) pattern->SetScreenBits(screen, memo);
 }
 
 }  // namespace QZChem

@@ -9,6 +9,7 @@
 // The group steps take the bits of their slots in slot order and the creator's own lists,
 // so that each creator runs them over its own table.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -53,10 +54,30 @@ class QZScreenTarget {
     else
       QZScreenSetQueryUncommonRareBits(screen, *query_, general, uncommonBit, common, rareBit, uncommon);
   }
+  // A family of patterns: Run of the general pattern and, when it occurs, the split (when
+  // split is true) and RunAll of the common patterns; whether the general pattern occurs.
+  // On a molecule each pattern is searched for once: the split's counts answer the runs.
+  template <class Common>
+  bool RunFamily(QZSubSearchScreen& screen, const QZScreenPatternBase& general, bool split,
+                 std::int32_t uncommonBit, const Common& common, std::int32_t rareBit,
+                 const QZScreenPatterns& uncommon) const {
+    if (!IsMolecule()) {
+      if (!Run(screen, general)) return false;
+      if (split) Split(screen, general, uncommonBit, common, rareBit, uncommon);
+      RunAll(screen, common);
+      return true;
+    }
+    QZScreenMatchMemo memo(*graph_);
+    if (!general.SetScreenBits(screen, memo)) return false;
+    if (split) QZScreenSetUncommonRareBits(screen, memo, general, uncommonBit, common, rareBit, uncommon);
+    for (const auto& pattern : common) pattern->SetScreenBits(screen, memo);
+    return true;
+  }
 
   // The counters and tests with a query twin.
   bool HasElementPath(std::span<const std::int32_t> path) const;
   bool HasBranchPattern(int centre, std::span<const std::int32_t> branches, bool ringOnly) const;
+  // Counted once per size (several groups ask for the rings of three atoms).
   std::uint32_t CountRingsOfSize(unsigned n) const;
   std::uint32_t CountRingsWithHetero(unsigned n, unsigned k) const;
   std::uint32_t CountRingsWithElement(unsigned n, int element, unsigned k) const;
@@ -80,6 +101,14 @@ class QZScreenTarget {
  private:
   const QZMolBase* graph_;
   const QZQMolBase* query_;
+  // CountRingsOfSize by size; kNotCounted until asked.
+  static constexpr std::uint32_t kNotCounted = UINT32_MAX;
+  mutable std::array<std::uint32_t, 32> ringCounts_ = MakeRingCounts();
+  static constexpr std::array<std::uint32_t, 32> MakeRingCounts() {
+    std::array<std::uint32_t, 32> counts{};
+    counts.fill(kNotCounted);
+    return counts;
+  }
 };
 
 // The process-wide count-only patterns that head the splits of chains and centres: "*~*",

@@ -1,5 +1,7 @@
 #include "chem/screen/screen_pattern.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <set>
 
 #include "chem/model/match.h"
@@ -65,11 +67,11 @@ void SetUncommonRareBits(QZSubSearchScreen& screen, const QZScreenPatternBase& g
 }
 
 template <class Common>
-void SetMoleculeUncommonRareBits(QZSubSearchScreen& screen, const QZMolBase& mol, const QZScreenPatternBase& general,
-                                 std::int32_t uncommonBit, const Common& common, std::int32_t rareBit,
-                                 const QZScreenPatterns& uncommon) {
+void SetMoleculeUncommonRareBits(QZSubSearchScreen& screen, QZScreenMatchMemo& memo,
+                                 const QZScreenPatternBase& general, std::int32_t uncommonBit, const Common& common,
+                                 std::int32_t rareBit, const QZScreenPatterns& uncommon) {
   SetUncommonRareBits(screen, general, uncommonBit, common, rareBit, uncommon,
-                      [&](const QZScreenPatternBase& pattern) { return QZScreenCount{pattern.CountMatches(mol), false}; },
+                      [&](const QZScreenPatternBase& pattern) { return QZScreenCount{memo.Count(pattern), false}; },
                       true);
 }
 
@@ -164,20 +166,29 @@ QZScreenCount QZScreenPatternBase::QueryCount(const QZQMolBase& query) const {
 
 std::uint32_t QZScreenPatternBase::CountQueryMatches(const QZQMolBase& query) const { return QueryCount(query).count; }
 
+bool QZScreenPattern::SetBitIf(QZSubSearchScreen& screen, bool occurs) const {
+  if (occurs) QZScreenSetBitIf(screen, bit_, true);
+  return occurs;
+}
+
 bool QZScreenPattern::SetScreenBits(QZSubSearchScreen& screen, const QZMolBase& mol) const {
-  if (!Matches(mol)) return false;
-  QZScreenSetBitIf(screen, bit_, true);
-  return true;
+  return SetBitIf(screen, Matches(mol));
+}
+
+bool QZScreenPattern::SetScreenBits(QZSubSearchScreen& screen, QZScreenMatchMemo& memo) const {
+  return SetBitIf(screen, memo.Matches(*this));
 }
 
 bool QZScreenPattern::SetQueryScreenBits(QZSubSearchScreen& screen, const QZQMolBase& query) const {
-  if (!MatchesQuery(query)) return false;
-  QZScreenSetBitIf(screen, bit_, true);
-  return true;
+  return SetBitIf(screen, MatchesQuery(query));
 }
 
 bool QZMultiScreenPattern::SetScreenBits(QZSubSearchScreen& screen, const QZMolBase& mol) const {
   return SetCountBits(screen, CountMatches(mol));
+}
+
+bool QZMultiScreenPattern::SetScreenBits(QZSubSearchScreen& screen, QZScreenMatchMemo& memo) const {
+  return SetCountBits(screen, memo.Count(*this));
 }
 
 bool QZMultiScreenPattern::SetQueryScreenBits(QZSubSearchScreen& screen, const QZQMolBase& query) const {
@@ -191,22 +202,71 @@ bool QZMultiScreenPattern::SetCountBits(QZSubSearchScreen& screen, std::uint32_t
   return true;
 }
 
+std::uint32_t& QZScreenMatchMemo::Known(const QZScreenPatternBase& pattern) {
+  if (2 * (entries_ + 1) > table_.size()) {
+    // Grow to keep the table at most half full; the entries move to their new homes.
+    std::vector<Entry> old(std::max<std::size_t>(64, 2 * table_.size()), Entry{nullptr, kUnknown});
+    old.swap(table_);
+    entries_ = 0;
+    for (const Entry& entry : old)
+      if (entry.pattern != nullptr) Known(*entry.pattern) = entry.known;
+  }
+  const std::size_t mask = table_.size() - 1;
+  const auto address = reinterpret_cast<std::uintptr_t>(&pattern);
+  std::size_t slot = static_cast<std::size_t>((address >> 4) * 0x9e3779b97f4a7c15ull >> 20) & mask;
+  for (; table_[slot].pattern != nullptr; slot = (slot + 1) & mask)
+    if (table_[slot].pattern == &pattern) return table_[slot].known;
+  table_[slot] = {&pattern, kUnknown};
+  ++entries_;
+  return table_[slot].known;
+}
+
+bool QZScreenMatchMemo::Matches(const QZScreenPatternBase& pattern) {
+  std::uint32_t& known = Known(pattern);
+  // A search that finds nothing has the count 0; a count answers whether it occurs (a
+  // search that runs out of steps counts kMaxMatches and occurs).
+  if (known == kUnknown) known = pattern.Matches(mol_) ? kOccurs : kCounted;
+  return known == kOccurs || known > kCounted;
+}
+
+std::uint32_t QZScreenMatchMemo::Count(const QZScreenPatternBase& pattern) {
+  std::uint32_t& known = Known(pattern);
+  if (known < kCounted) known = kCounted + pattern.CountMatches(mol_);
+  return known - kCounted;
+}
+
 void QZAppendScreenPatterns(QZScreenPatterns& patterns, const std::vector<std::string>& smarts) {
   for (const std::string& text : smarts) patterns.push_back(std::make_unique<QZScreenPattern>(text));
+}
+
+void QZScreenSetUncommonRareBits(QZSubSearchScreen& screen, QZScreenMatchMemo& memo,
+                                 const QZScreenPatternBase& general, std::int32_t uncommonBit,
+                                 const QZScreenPatterns& common, std::int32_t rareBit,
+                                 const QZScreenPatterns& uncommon) {
+  SetMoleculeUncommonRareBits(screen, memo, general, uncommonBit, common, rareBit, uncommon);
+}
+
+void QZScreenSetUncommonRareBits(QZSubSearchScreen& screen, QZScreenMatchMemo& memo,
+                                 const QZScreenPatternBase& general, std::int32_t uncommonBit,
+                                 const QZScreenPatternList& common, std::int32_t rareBit,
+                                 const QZScreenPatterns& uncommon) {
+  SetMoleculeUncommonRareBits(screen, memo, general, uncommonBit, common, rareBit, uncommon);
 }
 
 void QZScreenSetUncommonRareBits(QZSubSearchScreen& screen, const QZMolBase& mol,
                                  const QZScreenPatternBase& general, std::int32_t uncommonBit,
                                  const QZScreenPatterns& common, std::int32_t rareBit,
                                  const QZScreenPatterns& uncommon) {
-  SetMoleculeUncommonRareBits(screen, mol, general, uncommonBit, common, rareBit, uncommon);
+  QZScreenMatchMemo memo(mol);
+  SetMoleculeUncommonRareBits(screen, memo, general, uncommonBit, common, rareBit, uncommon);
 }
 
 void QZScreenSetUncommonRareBits(QZSubSearchScreen& screen, const QZMolBase& mol,
                                  const QZScreenPatternBase& general, std::int32_t uncommonBit,
                                  const QZScreenPatternList& common, std::int32_t rareBit,
                                  const QZScreenPatterns& uncommon) {
-  SetMoleculeUncommonRareBits(screen, mol, general, uncommonBit, common, rareBit, uncommon);
+  QZScreenMatchMemo memo(mol);
+  SetMoleculeUncommonRareBits(screen, memo, general, uncommonBit, common, rareBit, uncommon);
 }
 
 void QZScreenSetQueryUncommonRareBits(QZSubSearchScreen& screen, const QZQMolBase& query,

@@ -28,6 +28,7 @@ namespace QZChem {
 
 class QZMolBase;
 class QZQMolBase;
+class QZScreenMatchMemo;
 class QZSubSearchScreen;
 
 // A count of matches on a query graph, and whether a search ran out of steps first (the
@@ -52,6 +53,8 @@ class QZScreenPatternBase {
 
   // Sets the pattern's bits on the molecule's screen; true when the pattern occurs.
   virtual bool SetScreenBits(QZSubSearchScreen& screen, const QZMolBase& mol) const = 0;
+  // The same on the memo's molecule, asking the memo.
+  virtual bool SetScreenBits(QZSubSearchScreen& screen, QZScreenMatchMemo& memo) const = 0;
 
   const std::string& GetSmarts() const noexcept { return smarts_; }
   // Whether the pattern occurs in the molecule (true when the search runs out of steps).
@@ -93,9 +96,12 @@ class QZScreenPattern final : public QZScreenPatternBase {
   std::int32_t GetBit() const noexcept { return bit_; }
   // Sets the bit when the pattern occurs; true then.
   bool SetScreenBits(QZSubSearchScreen& screen, const QZMolBase& mol) const override;
+  bool SetScreenBits(QZSubSearchScreen& screen, QZScreenMatchMemo& memo) const override;
   bool SetQueryScreenBits(QZSubSearchScreen& screen, const QZQMolBase& query) const override;
 
  private:
+  bool SetBitIf(QZSubSearchScreen& screen, bool occurs) const;
+
   std::int32_t bit_;
 };
 
@@ -115,6 +121,7 @@ class QZMultiScreenPattern final : public QZScreenPatternBase {
   // With n matches, sets every bit whose minimum (compared unsigned) is at most n; false
   // (and nothing set) when the pattern does not occur.
   bool SetScreenBits(QZSubSearchScreen& screen, const QZMolBase& mol) const override;
+  bool SetScreenBits(QZSubSearchScreen& screen, QZScreenMatchMemo& memo) const override;
   bool SetQueryScreenBits(QZSubSearchScreen& screen, const QZQMolBase& query) const override;
 
  private:
@@ -128,6 +135,38 @@ using QZMultiScreenPatterns = std::vector<std::unique_ptr<QZMultiScreenPattern>>
 // A list that holds one-bit and counted patterns together, in the order they were added.
 using QZScreenPatternList = std::vector<std::unique_ptr<QZScreenPatternBase>>;
 
+// What the patterns of a screen found on one molecule, so that each search runs once: a
+// screen asks of some patterns both whether and how often they occur. Matches and Count
+// answer as the pattern's Matches and CountMatches on the molecule; a count also tells
+// whether the pattern occurs, and a pattern that does not occur has the count 0. A memo
+// belongs to one screen computation on one thread.
+class QZScreenMatchMemo {
+ public:
+  explicit QZScreenMatchMemo(const QZMolBase& mol) noexcept : mol_(mol) {}
+  QZScreenMatchMemo(const QZScreenMatchMemo&) = delete;
+  QZScreenMatchMemo& operator=(const QZScreenMatchMemo&) = delete;
+
+  const QZMolBase& Molecule() const noexcept { return mol_; }
+  bool Matches(const QZScreenPatternBase& pattern);
+  std::uint32_t Count(const QZScreenPatternBase& pattern);
+
+ private:
+  // What is known of a pattern: nothing, that it occurs, or its count plus kCounted.
+  static constexpr std::uint32_t kUnknown = 0;
+  static constexpr std::uint32_t kOccurs = 1;
+  static constexpr std::uint32_t kCounted = 2;
+  struct Entry {
+    const QZScreenPatternBase* pattern;
+    std::uint32_t known;
+  };
+  // The entry of the pattern, made (as kUnknown) when there is none.
+  std::uint32_t& Known(const QZScreenPatternBase& pattern);
+
+  const QZMolBase& mol_;
+  std::vector<Entry> table_;  // open addressing by pattern address, at most half full
+  std::size_t entries_ = 0;
+};
+
 // Appends one pattern without a bit per SMARTS, in order.
 void QZAppendScreenPatterns(QZScreenPatterns& patterns, const std::vector<std::string>& smarts);
 
@@ -138,7 +177,16 @@ void QZAppendScreenPatterns(QZScreenPatterns& patterns, const std::vector<std::s
 // neither bit is set. Nothing happens when the general pattern does not occur. When a
 // count reaches kMaxMatches, or a search runs out of steps, the molecule gets both bits
 // and a query neither.
-// The general pattern may be a counted one, and the common patterns a mixed list.
+// The general pattern may be a counted one, and the common patterns a mixed list. The
+// memo forms count through the memo.
+void QZScreenSetUncommonRareBits(QZSubSearchScreen& screen, QZScreenMatchMemo& memo,
+                                 const QZScreenPatternBase& general, std::int32_t uncommonBit,
+                                 const QZScreenPatterns& common, std::int32_t rareBit,
+                                 const QZScreenPatterns& uncommon);
+void QZScreenSetUncommonRareBits(QZSubSearchScreen& screen, QZScreenMatchMemo& memo,
+                                 const QZScreenPatternBase& general, std::int32_t uncommonBit,
+                                 const QZScreenPatternList& common, std::int32_t rareBit,
+                                 const QZScreenPatterns& uncommon);
 void QZScreenSetUncommonRareBits(QZSubSearchScreen& screen, const QZMolBase& mol,
                                  const QZScreenPatternBase& general, std::int32_t uncommonBit,
                                  const QZScreenPatterns& common, std::int32_t rareBit,

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -114,6 +115,34 @@ TEST(ScreenGroups, UncommonRingBit) {
   EXPECT_EQ(SetBits(queryScreen), std::vector<std::uint32_t>{});
   QZScreenSetQueryUncommonRingBit(queryScreen, *Testing::ScreenQuery("[#6]1-[#6]-[#6]-1"), 3, 2, common);
   EXPECT_EQ(SetBits(queryScreen), std::vector<std::uint32_t>{3});
+}
+
+// A family run at once sets the bits of its steps run one by one, on both sides, with and
+// without the split; it answers whether the general pattern occurs.
+TEST(ScreenGroups, RunFamilyIsRunSplitAndRunAll) {
+  const QZMultiScreenPattern general("*1~*~*(~*)~*(~*)~*~*~1", {{0, 1}, {1, 2}});
+  QZScreenPatterns common, uncommon;
+  common.push_back(std::make_unique<QZScreenPattern>("*1~*~*(~[#6])~*(~[#6])~*~*~1", 2));
+  common.push_back(std::make_unique<QZScreenPattern>("*1~*~*(~[#8])~*(~[#6])~*~*~1", 3));
+  uncommon.push_back(std::make_unique<QZScreenPattern>("*1~*~*(~[#7])~*(~[#6])~*~*~1", 4));
+  for (const bool split : {true, false}) {
+    const Step family = [&](QZSubSearchScreen& s, const QZScreenTarget& t) {
+      const bool occurs = t.RunFamily(s, general, split, 10, common, 11, uncommon);
+      EXPECT_EQ(occurs, s.CountBits() > 0);
+    };
+    const Step oneByOne = [&](QZSubSearchScreen& s, const QZScreenTarget& t) {
+      if (!t.Run(s, general)) return;
+      t.RunAll(s, common);
+      if (split) t.Split(s, general, 10, common, 11, uncommon);
+    };
+    for (const char* smiles : {"CCCC", "Cc1ccccc1C", "Cc1ccccc1O", "Cc1ccccc1N", "Oc1c(C)cccc1N", "Cc1c(C)c(C)c(C)cc1"}) {
+      EXPECT_EQ(OnMolecule(family, smiles), OnMolecule(oneByOne, smiles)) << smiles << " " << split;
+      EXPECT_EQ(OnQuery(family, smiles), OnQuery(oneByOne, smiles)) << smiles << " " << split << " (query)";
+    }
+    // One orto pair, neither common kind, explained by the uncommon pattern.
+    const std::vector<std::uint32_t> expected = split ? std::vector<std::uint32_t>{0, 10} : std::vector<std::uint32_t>{0};
+    EXPECT_EQ(OnMolecule(family, "Cc1ccccc1N"), expected) << split;
+  }
 }
 
 TEST(ScreenGroups, LargeRings) {

@@ -255,6 +255,27 @@ TEST(ScreenPattern, UncommonAndRareSplit) {
   EXPECT_EQ(screen.CountBits(), 0u);
 }
 
+// A memo answers as the pattern does, whichever question comes first: a count tells
+// whether the pattern occurs, an absent pattern counts 0, and a search that runs out of
+// steps occurs with kMaxMatches matches. Many patterns in one memo keep their answers.
+TEST(ScreenPattern, MatchMemoAnswersAsThePattern) {
+  const auto mol = Smiles("c1ccccc1CCN");
+  const QZScreenPattern ring("*1~*~*~*~*~*~1"), absent("[#16]"), pair("C~N"), tight("*~*~*~*", -1, 3);
+  ASSERT_EQ(tight.CountMatches(*mol), QZScreenPatternBase::kMaxMatches);
+  for (const QZScreenPattern* p : {&ring, &absent, &pair, &tight}) {
+    QZScreenMatchMemo countFirst(*mol), matchFirst(*mol);
+    EXPECT_EQ(countFirst.Count(*p), p->CountMatches(*mol)) << p->GetSmarts();
+    EXPECT_EQ(countFirst.Matches(*p), p->Matches(*mol)) << p->GetSmarts();
+    EXPECT_EQ(matchFirst.Matches(*p), p->Matches(*mol)) << p->GetSmarts();
+    EXPECT_EQ(matchFirst.Count(*p), p->CountMatches(*mol)) << p->GetSmarts();
+  }
+  QZScreenPatterns chains;
+  for (int n = 1; n <= 100; ++n) chains.push_back(std::make_unique<QZScreenPattern>(std::string(n % 9 + 1, 'C')));
+  QZScreenMatchMemo memo(*mol);
+  for (int round = 0; round < 2; ++round)
+    for (const auto& chain : chains) EXPECT_EQ(memo.Count(*chain), chain->CountMatches(*mol)) << chain->GetSmarts();
+}
+
 // A counted general pattern and a common list that opens with a counted pattern split as
 // one-bit ones do: only the match counts matter.
 TEST(ScreenPattern, SplitWithCountedPatterns) {
