@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
 
 #include "chem/model/atom.h"
+#include "chem/model/atom_nbrs.h"
 #include "chem/model/bond.h"
 
 namespace QZChem {
@@ -71,10 +71,9 @@ struct BondSummary {
 
 BondSummary Summarise(const QZAtomBase& atom) {
   BondSummary s;
-  std::unique_ptr<QZBondIter> bonds(atom.GetBonds());
-  for (; bonds->IsValid(); bonds->Next()) {
-    const QZBondBase* bond = bonds->Target();
-    const QZAtomBase* nbr = bond->GetNbr(&atom);
+  for (const QZNbrLink& link : QZAtomNbrs(atom)) {
+    const QZBondBase* bond = link.bond;
+    const QZAtomBase* nbr = link.nbr;
     const unsigned nbrElement = nbr != nullptr ? nbr->GetAtomicNum() : 0;
     const bool exo = !bond->IsInRing();
     if (bond->GetOrder() == 2) {

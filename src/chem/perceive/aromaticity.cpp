@@ -63,6 +63,15 @@ bool IsRingLink(const QZNbrLink& link, unsigned atomBound, unsigned bondBound) {
   return link.bondIdx < bondBound && link.nbr != nullptr && link.nbrIdx < atomBound && link.bond->IsInRing();
 }
 
+// Whether some atom is flagged as a ring atom: the count itself is needed only for large
+// molecules (RingSizeLimit).
+bool AnyRingAtom(const QZMolBase& mol) {
+  std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
+  for (; atoms->IsValid(); atoms->Next())
+    if (atoms->Target()->IsInRing()) return true;
+  return false;
+}
+
 // Whether some atom on a bond the ring search follows may be aromatic in the model: the
 // atoms the search classifies. Without one no ring is found.
 bool AnyCandidate(const QZMolBase& mol, unsigned model) {
@@ -516,8 +525,7 @@ void QZAssignAromaticFlags(QZMolBase& mol, unsigned model, bool overwrite, unsig
   QZAssignRingFlags(mol);
 
   if (mol.GetMaxAtomIdx() == 0) return;
-  const unsigned ringAtoms = QZCountAtoms(mol, QZAtomIsInRing());
-  if (ringAtoms == 0) {
+  if (!AnyRingAtom(mol)) {
     SetAllFlags(mol, false);
     return;
   }
@@ -529,7 +537,7 @@ void QZAssignAromaticFlags(QZMolBase& mol, unsigned model, bool overwrite, unsig
   }
   AromaticRingSearch search(mol, model, iterate);
   unsigned limit = maxRingSize != 0 ? maxRingSize : mol.NumAtoms();
-  if (limit >= kRingSizeCheck) limit = RingSizeLimit(mol, limit, ringAtoms);
+  if (limit >= kRingSizeCheck) limit = RingSizeLimit(mol, limit, QZCountAtoms(mol, QZAtomIsInRing()));
   search.Run(limit, iterate);
   search.Apply(overwrite);
 }
