@@ -119,15 +119,17 @@ unsigned QZAromaticAtomClass(const QZAtomBase& atom) {
   const unsigned d = atom.GetDegree();
   if (!atom.IsInRing() || d > 3) return None;
   const int q = atom.GetFormalCharge();
+  const unsigned element = atom.GetAtomicNum();
+  // A neutral carbon, the most common ring atom, is classed by its bonds alone.
+  if (element == 6 && q == 0) {
+    const BondSummary s = Summarise(atom);
+    if (s.doubles != 1) return None;
+    if (s.doubleInRing) return CarbonRingDouble;
+    return s.doubleToCarbon ? CarbonExoDoubleToCarbon : CarbonExoDoubleToHetero;
+  }
   const unsigned v = atom.GetValence();
-  switch (atom.GetAtomicNum()) {
+  switch (element) {
     case 6: {
-      if (q == 0) {
-        const BondSummary s = Summarise(atom);
-        if (s.doubles != 1) return None;
-        if (s.doubleInRing) return CarbonRingDouble;
-        return s.doubleToCarbon ? CarbonExoDoubleToCarbon : CarbonExoDoubleToHetero;
-      }
       if (v != 3 || (q != 1 && q != -1)) return None;
       if (d == 2) return q == -1 ? CarbanionTwoBonds : CarbocationTwoBonds;
       if (d == 3) return q == -1 ? CarbanionThreeBonds : CarbocationThreeBonds;
