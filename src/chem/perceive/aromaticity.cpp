@@ -72,23 +72,6 @@ bool AnyRingAtom(const QZMolBase& mol) {
   return false;
 }
 
-// Whether some atom on a bond the ring search follows may be aromatic in the model: the
-// atoms the search classifies. Without one no ring is found.
-bool AnyCandidate(const QZMolBase& mol, unsigned model) {
-  const unsigned atomBound = mol.GetMaxAtomIdx();
-  const unsigned bondBound = mol.GetMaxBondIdx();
-  std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
-  for (; atoms->IsValid(); atoms->Next()) {
-    const QZAtomBase* atom = atoms->Target();
-    if (atom->GetIdx() >= atomBound) continue;
-    const QZAtomNbrs nbrs(*atom);
-    const auto ringLink = [&](const QZNbrLink& link) { return IsRingLink(link, atomBound, bondBound); };
-    if (std::none_of(nbrs.begin(), nbrs.end(), ringLink)) continue;
-    if (QZAromaticElectrons(model, QZAromaticAtomClass(*atom)) != kAromaticExcluded) return true;
-  }
-  return false;
-}
-
 // One perception run: the molecule's ring graph by index, and the work arrays.
 class AromaticRingSearch {
  public:
@@ -132,6 +115,12 @@ class AromaticRingSearch {
       const unsigned end = bond->GetEndIdx();
       if (begin < atomBound_ && end < atomBound_) ringBonds_.push_back({idx, begin, end});
     }
+  }
+
+  // Whether some atom on a bond the ring search follows may be aromatic in the model:
+  // the atoms the search classifies. Without one no ring is found.
+  bool AnyEligible() const {
+    return std::any_of(atoms_.begin(), atoms_.end(), [this](unsigned atom) { return Eligible(atom); });
   }
 
   void Run(unsigned maxRingSize, bool iterate) {
@@ -529,13 +518,13 @@ void QZAssignAromaticFlags(QZMolBase& mol, unsigned model, bool overwrite, unsig
     SetAllFlags(mol, false);
     return;
   }
+  AromaticRingSearch search(mol, model, iterate);
   // Without an atom that may be aromatic no ring is found: the flags are cleared as the
   // search would leave them, without the search.
-  if (!AnyCandidate(mol, model)) {
+  if (!search.AnyEligible()) {
     if (overwrite) SetAllFlags(mol, false);
     return;
   }
-  AromaticRingSearch search(mol, model, iterate);
   unsigned limit = maxRingSize != 0 ? maxRingSize : mol.NumAtoms();
   if (limit >= kRingSizeCheck) limit = RingSizeLimit(mol, limit, QZCountAtoms(mol, QZAtomIsInRing()));
   search.Run(limit, iterate);
