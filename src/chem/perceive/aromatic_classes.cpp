@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
 
 #include "chem/model/atom.h"
+#include "chem/model/atom_nbrs.h"
 #include "chem/model/bond.h"
 
 namespace QZChem {
@@ -71,10 +71,9 @@ struct BondSummary {
 
 BondSummary Summarise(const QZAtomBase& atom) {
   BondSummary s;
-  std::unique_ptr<QZBondIter> bonds(atom.GetBonds());
-  for (; bonds->IsValid(); bonds->Next()) {
-    const QZBondBase* bond = bonds->Target();
-    const QZAtomBase* nbr = bond->GetNbr(&atom);
+  for (const QZNbrLink& link : QZAtomNbrs(atom)) {
+    const QZBondBase* bond = link.bond;
+    const QZAtomBase* nbr = link.nbr;
     const unsigned nbrElement = nbr != nullptr ? nbr->GetAtomicNum() : 0;
     const bool exo = !bond->IsInRing();
     if (bond->GetOrder() == 2) {
@@ -120,15 +119,17 @@ unsigned QZAromaticAtomClass(const QZAtomBase& atom) {
   const unsigned d = atom.GetDegree();
   if (!atom.IsInRing() || d > 3) return None;
   const int q = atom.GetFormalCharge();
+  const unsigned element = atom.GetAtomicNum();
+  // A neutral carbon, the most common ring atom, is classed by its bonds alone.
+  if (element == 6 && q == 0) {
+    const BondSummary s = Summarise(atom);
+    if (s.doubles != 1) return None;
+    if (s.doubleInRing) return CarbonRingDouble;
+    return s.doubleToCarbon ? CarbonExoDoubleToCarbon : CarbonExoDoubleToHetero;
+  }
   const unsigned v = atom.GetValence();
-  switch (atom.GetAtomicNum()) {
+  switch (element) {
     case 6: {
-      if (q == 0) {
-        const BondSummary s = Summarise(atom);
-        if (s.doubles != 1) return None;
-        if (s.doubleInRing) return CarbonRingDouble;
-        return s.doubleToCarbon ? CarbonExoDoubleToCarbon : CarbonExoDoubleToHetero;
-      }
       if (v != 3 || (q != 1 && q != -1)) return None;
       if (d == 2) return q == -1 ? CarbanionTwoBonds : CarbocationTwoBonds;
       if (d == 3) return q == -1 ? CarbanionThreeBonds : CarbocationThreeBonds;

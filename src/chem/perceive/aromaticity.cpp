@@ -63,20 +63,12 @@ bool IsRingLink(const QZNbrLink& link, unsigned atomBound, unsigned bondBound) {
   return link.bondIdx < bondBound && link.nbr != nullptr && link.nbrIdx < atomBound && link.bond->IsInRing();
 }
 
-// Whether some atom on a bond the ring search follows may be aromatic in the model: the
-// atoms the search classifies. Without one no ring is found.
-bool AnyCandidate(const QZMolBase& mol, unsigned model) {
-  const unsigned atomBound = mol.GetMaxAtomIdx();
-  const unsigned bondBound = mol.GetMaxBondIdx();
+// Whether some atom is flagged as a ring atom: the count itself is needed only for large
+// molecules (RingSizeLimit).
+bool AnyRingAtom(const QZMolBase& mol) {
   std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
-  for (; atoms->IsValid(); atoms->Next()) {
-    const QZAtomBase* atom = atoms->Target();
-    if (atom->GetIdx() >= atomBound) continue;
-    const QZAtomNbrs nbrs(*atom);
-    const auto ringLink = [&](const QZNbrLink& link) { return IsRingLink(link, atomBound, bondBound); };
-    if (std::none_of(nbrs.begin(), nbrs.end(), ringLink)) continue;
-    if (QZAromaticElectrons(model, QZAromaticAtomClass(*atom)) != kAromaticExcluded) return true;
-  }
+  for (; atoms->IsValid(); atoms->Next())
+    if (atoms->Target()->IsInRing()) return true;
   return false;
 }
 
@@ -123,6 +115,12 @@ class AromaticRingSearch {
       const unsigned end = bond->GetEndIdx();
       if (begin < atomBound_ && end < atomBound_) ringBonds_.push_back({idx, begin, end});
     }
+  }
+
+  // Whether some atom on a bond the ring search follows may be aromatic in the model:
+  // the atoms the search classifies. Without one no ring is found.
+  bool AnyEligible() const {
+    return std::any_of(atoms_.begin(), atoms_.end(), [this](unsigned atom) { return Eligible(atom); });
   }
 
   void Run(unsigned maxRingSize, bool iterate) {
@@ -516,20 +514,19 @@ void QZAssignAromaticFlags(QZMolBase& mol, unsigned model, bool overwrite, unsig
   QZAssignRingFlags(mol);
 
   if (mol.GetMaxAtomIdx() == 0) return;
-  const unsigned ringAtoms = QZCountAtoms(mol, QZAtomIsInRing());
-  if (ringAtoms == 0) {
+  if (!AnyRingAtom(mol)) {
     SetAllFlags(mol, false);
     return;
   }
+  AromaticRingSearch search(mol, model, iterate);
   // Without an atom that may be aromatic no ring is found: the flags are cleared as the
   // search would leave them, without the search.
-  if (!AnyCandidate(mol, model)) {
+  if (!search.AnyEligible()) {
     if (overwrite) SetAllFlags(mol, false);
     return;
   }
-  AromaticRingSearch search(mol, model, iterate);
   unsigned limit = maxRingSize != 0 ? maxRingSize : mol.NumAtoms();
-  if (limit >= kRingSizeCheck) limit = RingSizeLimit(mol, limit, ringAtoms);
+  if (limit >= kRingSizeCheck) limit = RingSizeLimit(mol, limit, QZCountAtoms(mol, QZAtomIsInRing()));
   search.Run(limit, iterate);
   search.Apply(overwrite);
 }

@@ -247,7 +247,8 @@ class KekuleSearch {
   // free bond left takes it; the bonds' other ends follow in turn. False on a
   // contradiction. An explicit stack: a chain of consequences may cross a whole system.
   bool Propagate(unsigned start, std::int32_t level) {
-    std::vector<PropFrame> stack{{start, kFresh}};
+    std::vector<PropFrame>& stack = propagation_;
+    stack.assign(1, PropFrame{start, kFresh});
     while (!stack.empty()) {
       if (++steps_ > budget_) {
         exhausted_ = true;
@@ -340,6 +341,8 @@ class KekuleSearch {
   std::vector<Link> links_;
   std::vector<bool> collected_;
   std::vector<Change> trail_;
+  // Propagate's stack, kept from one call to the next for its capacity.
+  std::vector<PropFrame> propagation_;
   std::size_t steps_ = 0;
   std::size_t budget_ = 0;
   bool exhausted_ = false;

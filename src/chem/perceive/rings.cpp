@@ -27,17 +27,34 @@ constexpr unsigned kFirstPassBound = 7;
 // atom reaches through a back edge (depth + 1 while it reaches nothing above itself).
 
 struct RingFrame {
+  // Built in place: the range is neither copied nor moved into the stack.
+  RingFrame(QZAtomBase* a, unsigned i, QZBondBase* tree)
+      : atom(a), idx(i), treeBond(tree), nbrs(*a), next(nbrs.begin()), last(nbrs.end()) {}
+
   QZAtomBase* atom;
   unsigned idx;
   QZBondBase* treeBond;  // the bond through which the atom was entered; null for a root
   QZAtomNbrs nbrs;
   QZAtomNbrs::iterator next;
-  unsigned savedLow;  // the atom's low value while a child is searched
+  QZAtomNbrs::iterator last;
+  unsigned savedLow = 0;  // the atom's low value while a child is searched
 };
 
 void PushRingFrame(std::vector<RingFrame>& frames, QZAtomBase* atom, unsigned idx, QZBondBase* treeBond) {
-  RingFrame& frame = frames.emplace_back(RingFrame{atom, idx, treeBond, QZAtomNbrs(*atom), QZAtomNbrs::iterator(), 0u});
-  frame.next = frame.nbrs.begin();
+  frames.emplace_back(atom, idx, treeBond);
+}
+
+// The ring search's work arrays of the calling thread (see QZAssignRingFlags), reached
+// through one call so that the search finds them once per molecule rather than at each
+// use of a thread-local variable.
+struct RingWork {
+  std::vector<unsigned> depth;
+  std::vector<RingFrame> frames;
+};
+
+[[gnu::noinline]] RingWork& ThreadRingWork() {
+  thread_local RingWork work;
+  return work;
 }
 
 void SearchRingsFrom(QZAtomBase* root, unsigned rootIdx, unsigned bound, unsigned* depth,
@@ -48,7 +65,7 @@ void SearchRingsFrom(QZAtomBase* root, unsigned rootIdx, unsigned bound, unsigne
   while (!frames.empty()) {
     RingFrame& frame = frames.back();
     const unsigned atomDepth = depth[frame.idx];
-    if (frame.next != frame.nbrs.end()) {
+    if (frame.next != frame.last) {
       const QZNbrLink link = *frame.next;
       ++frame.next;
       // The tree bond is skipped by identity: a second bond to the parent is a back edge.
@@ -362,8 +379,9 @@ void QZAssignRingFlags(QZMolBase& mol) {
   // of many atoms needs a path as long as itself, and making that afresh for each
   // molecule (then giving it back) cost more than the search. They hold nothing between
   // calls but their capacity.
-  thread_local std::vector<unsigned> depth;
-  thread_local std::vector<RingFrame> frames;
+  RingWork& work = ThreadRingWork();
+  std::vector<unsigned>& depth = work.depth;
+  std::vector<RingFrame>& frames = work.frames;
   depth.assign(bound, 0);
   frames.clear();
   std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());

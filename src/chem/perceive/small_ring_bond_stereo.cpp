@@ -31,7 +31,8 @@ bool QZClearSmallRingBondStereo(QZMolBase& mol) {
     std::unique_ptr<QZBondIter> bonds(mol.GetBonds());
     for (; bonds->IsValid(); bonds->Next()) {
       QZBondBase* bond = bonds->Target();
-      if (!bond->HasStereoSpecified(kBondStereo) || !bond->IsInRing()) continue;
+      // The ring flag first: it is a field, the stereo a data lookup.
+      if (!bond->IsInRing() || !bond->HasStereoSpecified(kBondStereo)) continue;
       const unsigned size = QZBondSmallestRingSize(*bond);
       if (size != 0 && size < 7) stereo.push_back(bond);
     }
