@@ -348,8 +348,8 @@ void ApplyAnisou(ReadState& state) {
     if (i + 1 < entries.size() && entries[i + 1].serial == entry.serial) continue;
     QZAtomBase* atom = FindSerial(state, entry.serial);
     if (atom == nullptr || !NamesResidueOf(entry, state.residueKeys[atom->GetIdx()])) continue;
-    const int* v = entry.values;
-    QZSetANISOU(*atom, v[0], v[1], v[2], v[3], v[4], v[5]);
+    // The atom is one this call made, and gets no other ANISOU item.
+    QZAddANISOU(*atom, entry.values);
   }
 }
 

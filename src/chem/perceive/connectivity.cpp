@@ -374,6 +374,21 @@ class Connector {
             r.GetResidueNumber(), r.GetInsertCode(), r.GetName()};
   }
 
+  // Equal ResidueKey fields, compared in place: names and identifiers are a few bytes,
+  // and consecutive records most often share the very same residue.
+  static bool SameKey(const QZResidue& a, const QZResidue& b) {
+    const auto same = [](const std::string& x, const std::string& y) {
+      if (x.size() != y.size()) return false;
+      for (std::size_t k = 0; k < x.size(); ++k)
+        if (x[k] != y[k]) return false;
+      return true;
+    };
+    return a.GetModelNumber() == b.GetModelNumber() && a.GetFragmentNumber() == b.GetFragmentNumber() &&
+           a.GetResidueNumber() == b.GetResidueNumber() && a.GetInsertCode() == b.GetInsertCode() &&
+           same(a.GetChainID(), b.GetChainID()) && same(a.GetEntityID(), b.GetEntityID()) &&
+           same(a.GetName(), b.GetName());
+  }
+
   // A hash of the fields of ResidueKey: equal keys hash alike.
   static std::size_t ResidueHash(const QZResidue& r) {
     const std::hash<std::string_view> text;
@@ -396,7 +411,7 @@ class Connector {
   void NumberResidues() {
     std::vector<std::uint32_t> runs;
     for (std::uint32_t i = 0; i < records_.size(); ++i)
-      if (i == 0 || ResidueKey(*records_[i - 1].residue) != ResidueKey(*records_[i].residue)) runs.push_back(i);
+      if (i == 0 || !SameKey(*records_[i - 1].residue, *records_[i].residue)) runs.push_back(i);
     std::vector<std::pair<std::size_t, std::uint32_t>> keyed;
     keyed.reserve(runs.size());
     for (const std::uint32_t run : runs) keyed.emplace_back(ResidueHash(*records_[run].residue), run);
@@ -408,7 +423,8 @@ class Connector {
     std::vector<std::uint32_t> numberOf(records_.size(), 0);
     for (std::size_t k = 0; k < keyed.size(); ++k) {
       const std::uint32_t run = keyed[k].second;
-      const bool same = k > 0 && keyed[k - 1].first == keyed[k].first && key(keyed[k - 1].second) == key(run);
+      const bool same = k > 0 && keyed[k - 1].first == keyed[k].first &&
+                        SameKey(*records_[keyed[k - 1].second].residue, *records_[run].residue);
       numberOf[run] = same ? numberOf[keyed[k - 1].second] : run;
     }
     for (std::size_t k = 0; k < runs.size(); ++k) {
