@@ -746,6 +746,8 @@ class Connector {
   // searched records, already in the order of their cells, and when the large atoms
   // search one by one, every record on the wider cells of their search.
   bool TooDense(float largest, bool split) {
+    const std::uint64_t budget = kCandidatesPerAtom * records_.size() + kCandidatesExtra;
+    if (WithinBudget(split, budget)) return false;
     // Each point meets the points of its own cell and of the 26 around it.
     std::uint64_t load = 0;
     ForEachNeighbourRuns([&](const CellRun& x, const CellRun& y) {
@@ -761,13 +763,27 @@ class Connector {
       for (const Record& r : records_)
         if (r.radius > kCommonRadius) load += all.Near(CellOf(r.xyz, inverseAll));
     }
-    const std::uint64_t budget = kCandidatesPerAtom * records_.size() + kCandidatesExtra;
     if (load <= budget) return false;
     QZGlobalErrorHandler.Warning(
         "QZDetermineConnectivity(): %zu atoms are packed too densely to bond by distance (%llu candidate pairs); no "
         "bonds made",
         records_.size(), static_cast<unsigned long long>(load / 2));
     return true;
+  }
+
+  // A bound on the count of TooDense that needs no walk over the cells: each searched
+  // point meets at most 27 cells of at most the fullest cell's points, and each large
+  // atom that searches one by one at most every record. True when even that fits the
+  // budget (any real structure); false leaves the exact count to decide.
+  bool WithinBudget(bool split, std::uint64_t budget) const {
+    std::uint64_t fullest = 0;
+    for (const CellRun& run : scratch_->runs) fullest = std::max<std::uint64_t>(fullest, run.end - run.begin);
+    const std::uint64_t searched = scratch_->searched.size();
+    const std::uint64_t large = split ? records_.size() - searched : 0;
+    const std::uint64_t all = records_.size();
+    // Each product is tested against the budget before it is formed, so none overflows.
+    if ((fullest != 0 && searched > budget / (27 * fullest)) || (large != 0 && all > budget / large)) return false;
+    return searched * 27 * fullest + large * all <= budget;
   }
 
   // The position (0 to 26) of the probe of the scan by keys that meets key, or 27.
