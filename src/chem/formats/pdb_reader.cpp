@@ -263,7 +263,8 @@ void ReadAnisouRecord(std::string_view line, ReadState& state) {
   entry.altLoc = Column(line, 17);
   entry.chain = Column(line, 22);
   entry.insertCode = Column(line, 27);
-  for (std::size_t k = 0; k < 6; ++k) entry.values[k] = IntColumns(line, 29 + 7 * k, 7);
+  // The six fields, columns 29-70, lie within the line.
+  for (std::size_t k = 0; k < 6; ++k) entry.values[k] = QZPDBColumns::Int({line.data() + 28 + 7 * k, 7});
 }
 
 QZAtomBase* FindSerial(const ReadState& state, int serial) {

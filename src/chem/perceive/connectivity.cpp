@@ -71,6 +71,14 @@ unsigned SpecBondFlagTag() {
 
 bool HasLinkFlag(const QZSystem::QZBase& object) { return object.GetData<bool>(LinkFlagTag()); }
 
+// Byte-equal texts, compared in place: residue names and identifiers are a few bytes.
+bool SameText(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (a[k] != b[k]) return false;
+  return true;
+}
+
 // Residues that never bond to another residue by distance: waters, ions and small solvents.
 bool IsIsolatedResidue(const QZResidue& residue) {
   switch (QZGetResidueIndex(residue)) {
@@ -81,8 +89,9 @@ bool IsIsolatedResidue(const QZResidue& residue) {
   }
   static constexpr const char* kPrefixes[] = {" OH", "ACY", "AZI", "HEX", "OCT", "PER", "TRD", "UND"};
   const std::string& name = residue.GetName();
-  return std::any_of(std::begin(kPrefixes), std::end(kPrefixes),
-                     [&](const char* prefix) { return name.compare(0, 3, prefix) == 0; });
+  return name.size() >= 3 && std::any_of(std::begin(kPrefixes), std::end(kPrefixes), [&](const char* prefix) {
+           return name[0] == prefix[0] && name[1] == prefix[1] && name[2] == prefix[2];
+         });
 }
 
 // The most bonds by distance an atom of the element keeps before any pruning: its
@@ -353,7 +362,7 @@ class Connector {
       r.metal = atom->IsMetal();
       r.most = static_cast<std::uint8_t>(MaxCandidates(atom->GetAtomicNum(), r.metal));
       r.bonded = atom->GetExplicitDegree() > 0;
-      if (lastName == nullptr || *lastName != r.residue->GetName()) {
+      if (lastName == nullptr || !SameText(*lastName, r.residue->GetName())) {
         lastName = &r.residue->GetName();
         isolated = IsIsolatedResidue(*r.residue);
         residueIndex = QZGetResidueIndex(*r.residue);
@@ -374,19 +383,12 @@ class Connector {
             r.GetResidueNumber(), r.GetInsertCode(), r.GetName()};
   }
 
-  // Equal ResidueKey fields, compared in place: names and identifiers are a few bytes,
-  // and consecutive records most often share the very same residue.
+  // Equal ResidueKey fields: consecutive records most often share the very same residue.
   static bool SameKey(const QZResidue& a, const QZResidue& b) {
-    const auto same = [](const std::string& x, const std::string& y) {
-      if (x.size() != y.size()) return false;
-      for (std::size_t k = 0; k < x.size(); ++k)
-        if (x[k] != y[k]) return false;
-      return true;
-    };
     return a.GetModelNumber() == b.GetModelNumber() && a.GetFragmentNumber() == b.GetFragmentNumber() &&
            a.GetResidueNumber() == b.GetResidueNumber() && a.GetInsertCode() == b.GetInsertCode() &&
-           same(a.GetChainID(), b.GetChainID()) && same(a.GetEntityID(), b.GetEntityID()) &&
-           same(a.GetName(), b.GetName());
+           SameText(a.GetChainID(), b.GetChainID()) && SameText(a.GetEntityID(), b.GetEntityID()) &&
+           SameText(a.GetName(), b.GetName());
   }
 
   // A hash of the fields of ResidueKey: equal keys hash alike.
