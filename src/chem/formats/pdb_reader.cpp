@@ -26,6 +26,7 @@
 #include "platform/thread_scratch.h"
 #include "system/error_handler.h"
 #include "system/string_edit.h"
+#include "system/string_match.h"
 
 namespace QZChem {
 
@@ -182,9 +183,10 @@ void StoreRecordData(std::string_view line, ReadState& state) {
 bool SkipsAtom(std::string_view line) {
   const char altLoc = Column(line, 17);
   if (altLoc != ' ' && altLoc != '1' && altLoc != 'A') return true;
-  if (Columns(line, 13, 2) == " Q") return true;
-  if (Columns(line, 18, 3) == "DUM") return true;
-  return Columns(line, 31, 24) == "9999.0009999.0009999.000";
+  using QZSystem::QZSameText;
+  if (QZSameText(Columns(line, 13, 2), " Q")) return true;
+  if (QZSameText(Columns(line, 18, 3), "DUM")) return true;
+  return QZSameText(Columns(line, 31, 24), "9999.0009999.0009999.000");
 }
 
 void ReadAtomRecord(std::string_view line, bool hetero, ReadState& state) {
@@ -377,7 +379,8 @@ struct ResidueRun {
 bool SameKeys(const QZResidue& a, const QZResidue& b) {
   return a.GetModelNumber() == b.GetModelNumber() && a.GetFragmentNumber() == b.GetFragmentNumber() &&
          a.GetResidueNumber() == b.GetResidueNumber() && a.GetInsertCode() == b.GetInsertCode() &&
-         a.GetChainID() == b.GetChainID() && a.GetEntityID() == b.GetEntityID() && a.GetName() == b.GetName();
+         QZSystem::QZSameText(a.GetChainID(), b.GetChainID()) && QZSystem::QZSameText(a.GetEntityID(), b.GetEntityID()) &&
+         QZSystem::QZSameText(a.GetName(), b.GetName());
 }
 
 // A HELIX or SHEET range and the packed value its residues get.

@@ -32,6 +32,7 @@
 #include "chem/perceive/internal/thread_scratch.h"
 #include "system/error_handler.h"
 #include "system/stable_sort.h"
+#include "system/string_match.h"
 #include "system/tags.h"
 
 namespace QZChem {
@@ -70,14 +71,6 @@ unsigned SpecBondFlagTag() {
 }
 
 bool HasLinkFlag(const QZSystem::QZBase& object) { return object.GetData<bool>(LinkFlagTag()); }
-
-// Byte-equal texts, compared in place: residue names and identifiers are a few bytes.
-bool SameText(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k)
-    if (a[k] != b[k]) return false;
-  return true;
-}
 
 // Residues that never bond to another residue by distance: waters, ions and small solvents.
 bool IsIsolatedResidue(const QZResidue& residue) {
@@ -362,7 +355,7 @@ class Connector {
       r.metal = atom->IsMetal();
       r.most = static_cast<std::uint8_t>(MaxCandidates(atom->GetAtomicNum(), r.metal));
       r.bonded = atom->GetExplicitDegree() > 0;
-      if (lastName == nullptr || !SameText(*lastName, r.residue->GetName())) {
+      if (lastName == nullptr || !QZSystem::QZSameText(*lastName, r.residue->GetName())) {
         lastName = &r.residue->GetName();
         isolated = IsIsolatedResidue(*r.residue);
         residueIndex = QZGetResidueIndex(*r.residue);
@@ -387,8 +380,8 @@ class Connector {
   static bool SameKey(const QZResidue& a, const QZResidue& b) {
     return a.GetModelNumber() == b.GetModelNumber() && a.GetFragmentNumber() == b.GetFragmentNumber() &&
            a.GetResidueNumber() == b.GetResidueNumber() && a.GetInsertCode() == b.GetInsertCode() &&
-           SameText(a.GetChainID(), b.GetChainID()) && SameText(a.GetEntityID(), b.GetEntityID()) &&
-           SameText(a.GetName(), b.GetName());
+           QZSystem::QZSameText(a.GetChainID(), b.GetChainID()) && QZSystem::QZSameText(a.GetEntityID(), b.GetEntityID()) &&
+           QZSystem::QZSameText(a.GetName(), b.GetName());
   }
 
   // A hash of the fields of ResidueKey: equal keys hash alike.
