@@ -637,10 +637,13 @@ class Connector {
     runs.clear();
     for (std::uint32_t k = 0; k < searched.size(); ++k) {
       const Cell& cell = cells[searched[k]].first;
-      if (runs.empty() || runs.back().cell != cell) runs.push_back({cell, k, k});
+      if (runs.empty() || !SameCell(runs.back().cell, cell)) runs.push_back({cell, k, k});
       runs.back().end = k + 1;
     }
   }
+
+  // Field by field: the array's own comparison calls into the C library for 12 bytes.
+  static bool SameCell(const Cell& a, const Cell& b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 
   static bool CellLess(const Cell& a, const Cell& b) {
     if (a[0] != b[0]) return a[0] < b[0];
@@ -661,7 +664,7 @@ class Connector {
       const CellRun& own = runs[r];
       const Cell& c = own.cell;
       meet(own, own);
-      if (r + 1 < runs.size() && runs[r + 1].cell == Cell{c[0], c[1], c[2] + 1}) meet(own, runs[r + 1]);
+      if (r + 1 < runs.size() && SameCell(runs[r + 1].cell, Cell{c[0], c[1], c[2] + 1})) meet(own, runs[r + 1]);
       for (std::size_t k = 0; k < kColumns.size(); ++k) {
         const Cell low{c[0] + kColumns[k][0], c[1] + kColumns[k][1], c[2] - 1};
         std::size_t& at = next[k];
