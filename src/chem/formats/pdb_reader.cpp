@@ -36,6 +36,7 @@ using QZPDBColumns::Column;
 using QZPDBColumns::Columns;
 using QZPDBColumns::IntColumns;
 using QZPDBColumns::RealColumns;
+using QZSystem::QZSameText;
 namespace Flavor = QZIFlavor::PDB;
 
 // A line holds at most 80 characters; the rest of a longer line is skipped.
@@ -183,7 +184,6 @@ void StoreRecordData(std::string_view line, ReadState& state) {
 bool SkipsAtom(std::string_view line) {
   const char altLoc = Column(line, 17);
   if (altLoc != ' ' && altLoc != '1' && altLoc != 'A') return true;
-  using QZSystem::QZSameText;
   if (QZSameText(Columns(line, 13, 2), " Q")) return true;
   if (QZSameText(Columns(line, 18, 3), "DUM")) return true;
   return QZSameText(Columns(line, 31, 24), "9999.0009999.0009999.000");
@@ -379,8 +379,8 @@ struct ResidueRun {
 bool SameKeys(const QZResidue& a, const QZResidue& b) {
   return a.GetModelNumber() == b.GetModelNumber() && a.GetFragmentNumber() == b.GetFragmentNumber() &&
          a.GetResidueNumber() == b.GetResidueNumber() && a.GetInsertCode() == b.GetInsertCode() &&
-         QZSystem::QZSameText(a.GetChainID(), b.GetChainID()) && QZSystem::QZSameText(a.GetEntityID(), b.GetEntityID()) &&
-         QZSystem::QZSameText(a.GetName(), b.GetName());
+         QZSameText(a.GetChainID(), b.GetChainID()) && QZSameText(a.GetEntityID(), b.GetEntityID()) &&
+         QZSameText(a.GetName(), b.GetName());
 }
 
 // A HELIX or SHEET range and the packed value its residues get.

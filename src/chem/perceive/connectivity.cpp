@@ -39,6 +39,7 @@ namespace QZChem {
 
 using Perceive::BondsOf;
 using QZSystem::QZGlobalErrorHandler;
+using QZSystem::QZSameText;
 
 namespace {
 
@@ -355,7 +356,7 @@ class Connector {
       r.metal = atom->IsMetal();
       r.most = static_cast<std::uint8_t>(MaxCandidates(atom->GetAtomicNum(), r.metal));
       r.bonded = atom->GetExplicitDegree() > 0;
-      if (lastName == nullptr || !QZSystem::QZSameText(*lastName, r.residue->GetName())) {
+      if (lastName == nullptr || !QZSameText(*lastName, r.residue->GetName())) {
         lastName = &r.residue->GetName();
         isolated = IsIsolatedResidue(*r.residue);
         residueIndex = QZGetResidueIndex(*r.residue);
@@ -380,8 +381,8 @@ class Connector {
   static bool SameKey(const QZResidue& a, const QZResidue& b) {
     return a.GetModelNumber() == b.GetModelNumber() && a.GetFragmentNumber() == b.GetFragmentNumber() &&
            a.GetResidueNumber() == b.GetResidueNumber() && a.GetInsertCode() == b.GetInsertCode() &&
-           QZSystem::QZSameText(a.GetChainID(), b.GetChainID()) && QZSystem::QZSameText(a.GetEntityID(), b.GetEntityID()) &&
-           QZSystem::QZSameText(a.GetName(), b.GetName());
+           QZSameText(a.GetChainID(), b.GetChainID()) && QZSameText(a.GetEntityID(), b.GetEntityID()) &&
+           QZSameText(a.GetName(), b.GetName());
   }
 
   // A hash of the fields of ResidueKey: equal keys hash alike.
