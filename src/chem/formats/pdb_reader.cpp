@@ -26,6 +26,7 @@
 #include "platform/thread_scratch.h"
 #include "system/error_handler.h"
 #include "system/string_edit.h"
+#include "system/string_match.h"
 
 namespace QZChem {
 
@@ -35,6 +36,7 @@ using QZPDBColumns::Column;
 using QZPDBColumns::Columns;
 using QZPDBColumns::IntColumns;
 using QZPDBColumns::RealColumns;
+using QZSystem::QZSameText;
 namespace Flavor = QZIFlavor::PDB;
 
 // A line holds at most 80 characters; the rest of a longer line is skipped.
@@ -182,9 +184,9 @@ void StoreRecordData(std::string_view line, ReadState& state) {
 bool SkipsAtom(std::string_view line) {
   const char altLoc = Column(line, 17);
   if (altLoc != ' ' && altLoc != '1' && altLoc != 'A') return true;
-  if (Columns(line, 13, 2) == " Q") return true;
-  if (Columns(line, 18, 3) == "DUM") return true;
-  return Columns(line, 31, 24) == "9999.0009999.0009999.000";
+  if (QZSameText(Columns(line, 13, 2), " Q")) return true;
+  if (QZSameText(Columns(line, 18, 3), "DUM")) return true;
+  return QZSameText(Columns(line, 31, 24), "9999.0009999.0009999.000");
 }
 
 void ReadAtomRecord(std::string_view line, bool hetero, ReadState& state) {
@@ -263,7 +265,8 @@ void ReadAnisouRecord(std::string_view line, ReadState& state) {
   entry.altLoc = Column(line, 17);
   entry.chain = Column(line, 22);
   entry.insertCode = Column(line, 27);
-  for (std::size_t k = 0; k < 6; ++k) entry.values[k] = IntColumns(line, 29 + 7 * k, 7);
+  // The six fields, columns 29-70, lie within the line.
+  for (std::size_t k = 0; k < 6; ++k) entry.values[k] = QZPDBColumns::Int({line.data() + 28 + 7 * k, 7});
 }
 
 QZAtomBase* FindSerial(const ReadState& state, int serial) {
@@ -348,8 +351,8 @@ void ApplyAnisou(ReadState& state) {
     if (i + 1 < entries.size() && entries[i + 1].serial == entry.serial) continue;
     QZAtomBase* atom = FindSerial(state, entry.serial);
     if (atom == nullptr || !NamesResidueOf(entry, state.residueKeys[atom->GetIdx()])) continue;
-    const int* v = entry.values;
-    QZSetANISOU(*atom, v[0], v[1], v[2], v[3], v[4], v[5]);
+    // The atom is one this call made, and gets no other ANISOU item.
+    QZAddANISOU(*atom, entry.values);
   }
 }
 
@@ -376,7 +379,8 @@ struct ResidueRun {
 bool SameKeys(const QZResidue& a, const QZResidue& b) {
   return a.GetModelNumber() == b.GetModelNumber() && a.GetFragmentNumber() == b.GetFragmentNumber() &&
          a.GetResidueNumber() == b.GetResidueNumber() && a.GetInsertCode() == b.GetInsertCode() &&
-         a.GetChainID() == b.GetChainID() && a.GetEntityID() == b.GetEntityID() && a.GetName() == b.GetName();
+         QZSameText(a.GetChainID(), b.GetChainID()) && QZSameText(a.GetEntityID(), b.GetEntityID()) &&
+         QZSameText(a.GetName(), b.GetName());
 }
 
 // A HELIX or SHEET range and the packed value its residues get.

@@ -1,5 +1,7 @@
 #include "chem/model/anisou.h"
 
+#include <memory>
+
 #include "chem/model/atom.h"
 #include "system/base.h"
 #include "system/tags.h"
@@ -13,6 +15,10 @@ constexpr std::uint32_t kValues = 6;
 bool QZSetANISOU(QZAtomBase& atom, int u11, int u22, int u33, int u12, int u13, int u23) {
   const int values[kValues] = {u11, u22, u33, u12, u13, u23};
   return atom.SetData<int>(QZSystem::QZTagAnisou, values, kValues);
+}
+
+void QZAddANISOU(QZAtomBase& atom, const int (&values)[kValues]) {
+  atom.AddBaseData(std::make_unique<QZSystem::QZBaseDataTPtr<int*>>(QZSystem::QZTagAnisou, values, kValues));
 }
 
 bool QZGetANISOU(QZAnisouRecord& out, const QZAtomBase& atom) {

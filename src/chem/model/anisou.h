@@ -21,6 +21,9 @@ struct QZAnisouRecord {
 // Stores the six values; false (with the type-mismatch warning, nothing changed) when
 // the tag holds an item of another type.
 bool QZSetANISOU(QZAtomBase& atom, int u11, int u22, int u33, int u12, int u13, int u23);
+// Appends the six values (in that order) as a new item without looking among the atom's
+// items: for an atom known to carry none under the tag, such as one a reader has just made.
+void QZAddANISOU(QZAtomBase& atom, const int (&values)[6]);
 // The six values; false and zeros when the atom has none (or an item of another type,
 // after the warning, or an array too short to hold them).
 bool QZGetANISOU(QZAnisouRecord& out, const QZAtomBase& atom);

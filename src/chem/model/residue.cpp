@@ -4,30 +4,21 @@
 
 #include "chem/model/atom.h"
 #include "chem/model/mol.h"
+#include "system/string_match.h"
 #include "system/tags.h"
 
 namespace QZChem {
 
 namespace {
 
-// Byte-equal texts. Residue names and identifiers are a few bytes long: compared in
-// place, without a call into the C library.
-bool SameText(const std::string& a, const std::string& b) {
-  const std::size_t n = a.size();
-  if (n != b.size()) return false;
-  const char* x = a.data();
-  const char* y = b.data();
-  for (std::size_t i = 0; i < n; ++i)
-    if (x[i] != y[i]) return false;
-  return true;
-}
+using QZSystem::QZSameText;
 
 bool IsOneBlank(const std::string& id) { return id.size() == 1 && id[0] == ' '; }
 
 // A chain (or entity) of exactly one blank orders after every other.
 // Returns <0, 0 or >0.
 int CompareIds(const std::string& a, const std::string& b) {
-  if (SameText(a, b)) return 0;
+  if (QZSameText(a, b)) return 0;
   if (IsOneBlank(a)) return 1;
   if (IsOneBlank(b)) return -1;
   return a.compare(b);
@@ -46,7 +37,7 @@ bool QZResidueLess(const QZResidue& a, const QZResidue& b) {
   if (a.GetResidueNumber() != b.GetResidueNumber()) return a.GetResidueNumber() < b.GetResidueNumber();
   if (a.GetInsertCode() != b.GetInsertCode())
     return static_cast<signed char>(a.GetInsertCode()) < static_cast<signed char>(b.GetInsertCode());
-  return !SameText(a.GetName(), b.GetName()) && a.GetName().compare(b.GetName()) < 0;
+  return !QZSameText(a.GetName(), b.GetName()) && a.GetName().compare(b.GetName()) < 0;
 }
 
 // Neither orders before the other: every key of the order is equal, the fragment
@@ -57,12 +48,12 @@ bool QZSameResidue(const QZResidue& a, const QZResidue& b) {
     return false;
   if (a.GetFragmentNumber() != b.GetFragmentNumber() && a.GetFragmentNumber() > 0 && b.GetFragmentNumber() > 0)
     return false;
-  return SameText(a.GetChainID(), b.GetChainID()) && SameText(a.GetEntityID(), b.GetEntityID()) &&
-         SameText(a.GetName(), b.GetName());
+  return QZSameText(a.GetChainID(), b.GetChainID()) && QZSameText(a.GetEntityID(), b.GetEntityID()) &&
+         QZSameText(a.GetName(), b.GetName());
 }
 
 bool QZResiduesInSameChain(const QZResidue& a, const QZResidue& b) {
-  return a.GetModelNumber() == b.GetModelNumber() && SameText(a.GetChainID(), b.GetChainID());
+  return a.GetModelNumber() == b.GetModelNumber() && QZSameText(a.GetChainID(), b.GetChainID());
 }
 
 std::string QZGetResidueLabel(const QZResidue& residue, std::string separator) {

@@ -32,12 +32,14 @@
 #include "chem/perceive/internal/thread_scratch.h"
 #include "system/error_handler.h"
 #include "system/stable_sort.h"
+#include "system/string_match.h"
 #include "system/tags.h"
 
 namespace QZChem {
 
 using Perceive::BondsOf;
 using QZSystem::QZGlobalErrorHandler;
+using QZSystem::QZSameText;
 
 namespace {
 
@@ -81,8 +83,9 @@ bool IsIsolatedResidue(const QZResidue& residue) {
   }
   static constexpr const char* kPrefixes[] = {" OH", "ACY", "AZI", "HEX", "OCT", "PER", "TRD", "UND"};
   const std::string& name = residue.GetName();
-  return std::any_of(std::begin(kPrefixes), std::end(kPrefixes),
-                     [&](const char* prefix) { return name.compare(0, 3, prefix) == 0; });
+  return name.size() >= 3 && std::any_of(std::begin(kPrefixes), std::end(kPrefixes), [&](const char* prefix) {
+           return name[0] == prefix[0] && name[1] == prefix[1] && name[2] == prefix[2];
+         });
 }
 
 // The most bonds by distance an atom of the element keeps before any pruning: its
@@ -353,7 +356,7 @@ class Connector {
       r.metal = atom->IsMetal();
       r.most = static_cast<std::uint8_t>(MaxCandidates(atom->GetAtomicNum(), r.metal));
       r.bonded = atom->GetExplicitDegree() > 0;
-      if (lastName == nullptr || *lastName != r.residue->GetName()) {
+      if (lastName == nullptr || !QZSameText(*lastName, r.residue->GetName())) {
         lastName = &r.residue->GetName();
         isolated = IsIsolatedResidue(*r.residue);
         residueIndex = QZGetResidueIndex(*r.residue);
@@ -372,6 +375,14 @@ class Connector {
   static ResidueFields ResidueKey(const QZResidue& r) {
     return {r.GetModelNumber(), r.GetChainID(),       r.GetFragmentNumber(), r.GetEntityID(),
             r.GetResidueNumber(), r.GetInsertCode(), r.GetName()};
+  }
+
+  // Equal ResidueKey fields: consecutive records most often share the very same residue.
+  static bool SameKey(const QZResidue& a, const QZResidue& b) {
+    return a.GetModelNumber() == b.GetModelNumber() && a.GetFragmentNumber() == b.GetFragmentNumber() &&
+           a.GetResidueNumber() == b.GetResidueNumber() && a.GetInsertCode() == b.GetInsertCode() &&
+           QZSameText(a.GetChainID(), b.GetChainID()) && QZSameText(a.GetEntityID(), b.GetEntityID()) &&
+           QZSameText(a.GetName(), b.GetName());
   }
 
   // A hash of the fields of ResidueKey: equal keys hash alike.
@@ -396,7 +407,7 @@ class Connector {
   void NumberResidues() {
     std::vector<std::uint32_t> runs;
     for (std::uint32_t i = 0; i < records_.size(); ++i)
-      if (i == 0 || ResidueKey(*records_[i - 1].residue) != ResidueKey(*records_[i].residue)) runs.push_back(i);
+      if (i == 0 || !SameKey(*records_[i - 1].residue, *records_[i].residue)) runs.push_back(i);
     std::vector<std::pair<std::size_t, std::uint32_t>> keyed;
     keyed.reserve(runs.size());
     for (const std::uint32_t run : runs) keyed.emplace_back(ResidueHash(*records_[run].residue), run);
@@ -408,7 +419,8 @@ class Connector {
     std::vector<std::uint32_t> numberOf(records_.size(), 0);
     for (std::size_t k = 0; k < keyed.size(); ++k) {
       const std::uint32_t run = keyed[k].second;
-      const bool same = k > 0 && keyed[k - 1].first == keyed[k].first && key(keyed[k - 1].second) == key(run);
+      const bool same = k > 0 && keyed[k - 1].first == keyed[k].first &&
+                        SameKey(*records_[keyed[k - 1].second].residue, *records_[run].residue);
       numberOf[run] = same ? numberOf[keyed[k - 1].second] : run;
     }
     for (std::size_t k = 0; k < runs.size(); ++k) {
@@ -626,10 +638,13 @@ class Connector {
     runs.clear();
     for (std::uint32_t k = 0; k < searched.size(); ++k) {
       const Cell& cell = cells[searched[k]].first;
-      if (runs.empty() || runs.back().cell != cell) runs.push_back({cell, k, k});
+      if (runs.empty() || !SameCell(runs.back().cell, cell)) runs.push_back({cell, k, k});
       runs.back().end = k + 1;
     }
   }
+
+  // Field by field: the array's own comparison calls into the C library for 12 bytes.
+  static bool SameCell(const Cell& a, const Cell& b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 
   static bool CellLess(const Cell& a, const Cell& b) {
     if (a[0] != b[0]) return a[0] < b[0];
@@ -650,7 +665,7 @@ class Connector {
       const CellRun& own = runs[r];
       const Cell& c = own.cell;
       meet(own, own);
-      if (r + 1 < runs.size() && runs[r + 1].cell == Cell{c[0], c[1], c[2] + 1}) meet(own, runs[r + 1]);
+      if (r + 1 < runs.size() && SameCell(runs[r + 1].cell, Cell{c[0], c[1], c[2] + 1})) meet(own, runs[r + 1]);
       for (std::size_t k = 0; k < kColumns.size(); ++k) {
         const Cell low{c[0] + kColumns[k][0], c[1] + kColumns[k][1], c[2] - 1};
         std::size_t& at = next[k];
@@ -730,6 +745,8 @@ class Connector {
   // searched records, already in the order of their cells, and when the large atoms
   // search one by one, every record on the wider cells of their search.
   bool TooDense(float largest, bool split) {
+    const std::uint64_t budget = kCandidatesPerAtom * records_.size() + kCandidatesExtra;
+    if (WithinBudget(split, budget)) return false;
     // Each point meets the points of its own cell and of the 26 around it.
     std::uint64_t load = 0;
     ForEachNeighbourRuns([&](const CellRun& x, const CellRun& y) {
@@ -745,13 +762,27 @@ class Connector {
       for (const Record& r : records_)
         if (r.radius > kCommonRadius) load += all.Near(CellOf(r.xyz, inverseAll));
     }
-    const std::uint64_t budget = kCandidatesPerAtom * records_.size() + kCandidatesExtra;
     if (load <= budget) return false;
     QZGlobalErrorHandler.Warning(
         "QZDetermineConnectivity(): %zu atoms are packed too densely to bond by distance (%llu candidate pairs); no "
         "bonds made",
         records_.size(), static_cast<unsigned long long>(load / 2));
     return true;
+  }
+
+  // A bound on the count of TooDense that needs no walk over the cells: each searched
+  // point meets at most 27 cells of at most the fullest cell's points, and each large
+  // atom that searches one by one at most every record. True when even that fits the
+  // budget (any real structure); false leaves the exact count to decide.
+  bool WithinBudget(bool split, std::uint64_t budget) const {
+    std::uint64_t fullest = 0;
+    for (const CellRun& run : scratch_->runs) fullest = std::max<std::uint64_t>(fullest, run.end - run.begin);
+    const std::uint64_t searched = scratch_->searched.size();
+    const std::uint64_t large = split ? records_.size() - searched : 0;
+    const std::uint64_t all = records_.size();
+    // Each product is tested against the budget before it is formed, so none overflows.
+    if ((fullest != 0 && searched > budget / (27 * fullest)) || (large != 0 && all > budget / large)) return false;
+    return searched * 27 * fullest + large * all <= budget;
   }
 
   // The position (0 to 26) of the probe of the scan by keys that meets key, or 27.

@@ -461,6 +461,20 @@ TEST(ConnectivityTests, AtomsPackedBeyondAnyStructureAreRefused) {
     }
   }
 
+  // Atoms of larger radii search one by one on wider cells, and their candidates count
+  // too: sulfurs piled beside a chain of carbons are refused as carbons are.
+  {
+    QZGraphMolecule mol;
+    for (unsigned i = 0; i < 10; ++i) AddAtom(mol, 6, {1.5 * i, 20.0, 0});
+    for (unsigned i = 0; i < 3000; ++i) AddAtom(mol, 16, {0, 0, 0});
+    mol.SetDimension(3);
+    QZSystem::QZErrorCapture capture;
+    QZDetermineConnectivity(mol, true);
+    EXPECT_TRUE(capture.Text().starts_with("QZDetermineConnectivity(): 3010 atoms are packed too densely"))
+        << capture.Text();
+    EXPECT_EQ(mol.NumBonds(), 0u);
+  }
+
   // The count covers the neighbouring cells and only them: two piles of carbons, in one
   // cell, in neighbouring cells (2.5 A apart) or in cells two apart (4.5 A).
   struct Case {

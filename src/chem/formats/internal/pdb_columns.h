@@ -3,6 +3,7 @@
 // Characters past the end of a line are never read: a field of several columns is cut at
 // the end of the line, and one column past the end reads as a blank.
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstddef>
@@ -18,7 +19,9 @@ inline char Column(std::string_view line, std::size_t column) {
 
 inline std::string_view Columns(std::string_view line, std::size_t first, std::size_t count) {
   if (first > line.size()) return {};
-  return line.substr(first - 1, count);
+  // Within the line by the test above: no checked substr on the hot path.
+  const std::size_t start = first - 1;
+  return {line.data() + start, std::min(count, line.size() - start)};
 }
 
 // The text after leading blanks, without a leading '+' (a '-' stays).
