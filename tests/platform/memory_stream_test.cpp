@@ -158,12 +158,15 @@ TEST(Qzosstream, TextWrittenInPiecesOfManyLengths) {
   std::size_t at = 0;
   for (std::size_t i = 0; at < bytes.size(); ++i) {
     const std::size_t piece = std::min(lengths[i % std::size(lengths)], bytes.size() - at);
-    if (piece == 1)
+    if (piece == 1) {
       *out << bytes[at];
-    else
+    } else {
       ASSERT_EQ(out->write(bytes.data() + at, piece), piece);
+    }
     at += piece;
-    if (i % 4 == 3) ASSERT_EQ(out->str(), bytes.substr(0, at));
+    if (i % 4 == 3) {
+      ASSERT_EQ(out->str(), bytes.substr(0, at));
+    }
   }
   EXPECT_EQ(out->tell(), static_cast<int64_t>(bytes.size()));
   EXPECT_EQ(out->str(), bytes);
