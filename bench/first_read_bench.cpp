@@ -67,6 +67,11 @@ long MinorFaults() {
 // In the child: the first read and write, timed, then exit before main.
 const bool g_child = [] {
   if (std::getenv(kChildVariable) == nullptr) return false;
+  // Each clock read once before the count starts, so that the pages its first read
+  // touches (the vDSO's data, the call's code) are not counted as the read's.
+  MinorFaults();
+  ThreadCpuNs();
+  Clock::now();
   const long faultsStart = MinorFaults();
   const long long cpuStart = ThreadCpuNs();
   const Clock::time_point start = Clock::now();

@@ -53,7 +53,7 @@ void closeOwned(int fd) {
 
 // ---------------------------------------------------------------- qzifstream
 
-qzifstream::qzifstream() = default;
+qzifstream::qzifstream() noexcept : qzistream(WindowSize) {}
 
 qzifstream::qzifstream(const qzifstream& other) : qzistream(other), fd(duplicate(other.fd)) {
   if (fd == -1) setClosedWindow();
@@ -110,6 +110,7 @@ bool qzifstream::refill() {
   // The consumed window counts in every case, so that tell() reports the
   // length of the file once it has been read to its end.
   position += static_cast<int64_t>(windowLength());
+  if (fd != -1) buffer.make();
   cur = start = end = buffer;
   if (fd == -1) {
     atEnd = true;
@@ -157,7 +158,7 @@ int64_t qzifstream::ReadAt(void* destination, uint32_t count, int64_t offset) co
 
 // ---------------------------------------------------------------- qzofstream
 
-qzofstream::qzofstream(int descriptor) {
+qzofstream::qzofstream(int descriptor) noexcept : qzostream(WindowSize) {
   setClosedWindow();
   fd = descriptor;
   if (fd != -1) {
@@ -222,7 +223,7 @@ bool qzofstream::flush() {
 
 // ---------------------------------------------------------------- qziofstream
 
-qziofstream::qziofstream() {
+qziofstream::qziofstream() noexcept {
   // Writable at once; without a file the first flush fails.
   setWritableWindow();
   atEnd = false;

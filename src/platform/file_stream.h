@@ -14,9 +14,10 @@ namespace QZPlatform {
 
 struct QZStdStreamsInit;
 
+// The window (WindowSize bytes) is made on the first read or write.
 class qzifstream : public qzistream {
 public:
-  qzifstream();
+  qzifstream() noexcept;
   // A copy reads through its own duplicate of the descriptor (sharing the
   // file position), so that each copy closes only what it owns.
   qzifstream(const qzifstream& other);
@@ -50,7 +51,7 @@ class qzofstream : public qzostream {
 public:
   // The descriptor -1 gives a closed stream; any other is written to, and
   // closed with the stream when it is above 2.
-  explicit qzofstream(int descriptor = -1);
+  explicit qzofstream(int descriptor = -1) noexcept;
   // A copy writes through its own duplicate of the descriptor. Note that it
   // also takes the bytes waiting in the window.
   qzofstream(const qzofstream& other);
@@ -72,7 +73,7 @@ protected:
 // positional reads; the molecule database keeps its file in one.
 class qziofstream : public qzofstream {
 public:
-  qziofstream();
+  qziofstream() noexcept;
   qziofstream(const qziofstream& other) = default;
   qziofstream& operator=(const qziofstream& other) = default;
   ~qziofstream() override;

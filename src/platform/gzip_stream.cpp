@@ -347,6 +347,8 @@ bool qzigzstream::refill() {
   if (source == nullptr || !gzState) return false;
   QZGzState& gz = *gzState;
   if (!gz.headerDone && !gz.startReading(source)) return false;
+  buffer.make();
+  cur = start = end = buffer;
   for (;;) {
     const long got = gz.fill(*source, buffer, WindowSize);
     if (got < 0) return false;

@@ -1,5 +1,6 @@
 #include "platform/memory_stream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -7,7 +8,7 @@ namespace QZPlatform {
 
 // ---------------------------------------------------------------- qzisstream
 
-qzisstream::qzisstream() = default;
+qzisstream::qzisstream() noexcept : qzistream(0) {}
 
 qzisstream::~qzisstream() { reset(); }
 
@@ -58,19 +59,24 @@ bool qzisstream::open(const std::string& text) {
 
 // ---------------------------------------------------------------- qzosstream
 
-qzosstream::qzosstream() = default;
+qzosstream::qzosstream() noexcept : qzostream(FirstWindowSize) {}
 
 bool qzosstream::flush() {
   const auto count = static_cast<std::size_t>(cur - buffer);
   text.append(buffer, count);
   position += static_cast<int64_t>(count);
+  // A full window gives way to a larger one (its bytes are in the text now).
+  if (count != 0 && count == buffer.capacity() && count < WindowSize) {
+    buffer.remake(std::min(2 * count, WindowSize));
+    setWritableWindow();
+  }
   cur = buffer;
   return true;
 }
 
 bool qzosstream::rawopen(const char*) {
   atEnd = false;
-  end = buffer + WindowSize;
+  end = buffer + buffer.capacity();
   return false;
 }
 

@@ -12,12 +12,11 @@ namespace QZPlatform {
 
 // The whole data is one window, read in place: borrowed from the caller (who
 // keeps it valid and unchanged while the stream reads it) or an owned copy.
-// seek() reaches every offset from 0 to length - 1.
+// The stream has no window of its own. seek() reaches every offset from 0 to
+// length - 1.
 class qzisstream : public qzistream {
 public:
-  // Defined out of line, so that a value-initialised stream (make_unique) does not
-  // zero its window first.
-  qzisstream();
+  qzisstream() noexcept;
   // Not copyable: the window is memory the stream borrows or owns, and a copy
   // would share it.
   qzisstream(const qzisstream&) = delete;
@@ -43,8 +42,11 @@ private:
 
 class qzosstream : public qzostream {
 public:
-  // Out of line, as for qzisstream.
-  qzosstream();
+  // The window is made on the first write, FirstWindowSize bytes, and each time a
+  // full one is flushed it gives way to one twice its size, up to WindowSize.
+  static constexpr std::size_t FirstWindowSize = 4096;
+
+  qzosstream() noexcept;
   qzosstream(const qzosstream&) = default;
   qzosstream& operator=(const qzosstream&) = default;
   // Bytes still in the window are not flushed.

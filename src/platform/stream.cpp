@@ -56,15 +56,64 @@ char* findNonLineByte(char* p, char* end) {
 
 // ---------------------------------------------------------------- qzstream
 
-qzstream::qzstream() : cur(buffer), start(buffer), end(buffer) {}
+qzstream::Window::Window(std::size_t size, bool now)
+    : bytes(now && size != 0 ? std::make_unique_for_overwrite<char[]>(size) : nullptr), size(size) {}
+
+qzstream::Window::Window(const Window& other) : size(other.size) {
+  if (!other.bytes) return;
+  bytes = std::make_unique_for_overwrite<char[]>(size);
+  std::memcpy(bytes.get(), other.bytes.get(), size);
+}
+
+qzstream::Window& qzstream::Window::operator=(const Window& other) {
+  if (this == &other) return *this;
+  if (!other.bytes) {
+    bytes.reset();
+  } else {
+    if (!bytes || size != other.size) bytes = std::make_unique_for_overwrite<char[]>(other.size);
+    std::memcpy(bytes.get(), other.bytes.get(), other.size);
+  }
+  size = other.size;
+  return *this;
+}
+
+void qzstream::Window::make() {
+  if (!bytes && size != 0) bytes = std::make_unique_for_overwrite<char[]>(size);
+}
+
+void qzstream::Window::remake(std::size_t newSize) {
+  bytes = std::make_unique_for_overwrite<char[]>(newSize);
+  size = newSize;
+}
+
+qzstream::qzstream() : buffer(WindowSize, true), cur(buffer), start(buffer), end(buffer) {}
+
+qzstream::qzstream(std::size_t windowSize) noexcept
+    : buffer(windowSize, false), cur(nullptr), start(nullptr), end(nullptr) {}
 
 qzstream::qzstream(const qzstream& other)
-    : lastCount(other.lastCount),
+    : buffer(other.buffer),
+      lastCount(other.lastCount),
       position(other.position),
       cachedSize(other.cachedSize),
       sizeKnown(other.sizeKnown),
       atEnd(other.atEnd) {
-  std::memcpy(buffer, other.buffer, WindowSize);
+  pointInto(other);
+}
+
+qzstream& qzstream::operator=(const qzstream& other) {
+  if (this == &other) return *this;
+  buffer = other.buffer;
+  lastCount = other.lastCount;
+  position = other.position;
+  cachedSize = other.cachedSize;
+  sizeKnown = other.sizeKnown;
+  atEnd = other.atEnd;
+  pointInto(other);
+  return *this;
+}
+
+void qzstream::pointInto(const qzstream& other) {
   start = buffer;
   if (other.start == other.buffer) {
     cur = buffer + (other.cur - other.buffer);
@@ -74,24 +123,6 @@ qzstream::qzstream(const qzstream& other)
     // the copy could point at.
     cur = end = buffer;
   }
-}
-
-qzstream& qzstream::operator=(const qzstream& other) {
-  if (this == &other) return *this;
-  lastCount = other.lastCount;
-  position = other.position;
-  cachedSize = other.cachedSize;
-  sizeKnown = other.sizeKnown;
-  atEnd = other.atEnd;
-  std::memcpy(buffer, other.buffer, WindowSize);
-  start = buffer;
-  if (other.start == other.buffer) {
-    cur = buffer + (other.cur - other.buffer);
-    end = buffer + (other.end - other.buffer);
-  } else {
-    cur = end = buffer;
-  }
-  return *this;
 }
 
 bool qzstream::rawseek(int64_t) { return false; }
@@ -433,9 +464,26 @@ qzostream::qzostream() {
   atEnd = false;
 }
 
+qzostream::qzostream(std::size_t windowSize) noexcept : qzstream(windowSize) {
+  sizeKnown = true;
+  cachedSize = 0;
+  atEnd = false;
+}
+
 void qzostream::setWritableWindow() {
   cur = start = buffer;
-  end = buffer + WindowSize;
+  end = buffer + buffer.capacity();
+}
+
+bool qzostream::makeRoom() {
+  if (cur != end) return true;
+  if (buffer == nullptr && !atEnd) {
+    // Nothing can wait in a window not made yet: there is nothing to flush.
+    buffer.make();
+    setWritableWindow();
+    if (cur != end) return true;
+  }
+  return flush() && cur != end;
 }
 
 bool qzostream::rawopen(const char*) { return false; }
@@ -457,13 +505,13 @@ void qzostream::close() {
 void qzostream::put(char c) {
   // A flush that reports success but leaves no room (a closed device) must
   // not be mistaken for space.
-  if (cur == end && (!flush() || cur == end)) return;
+  if (!makeRoom()) return;
   *cur++ = c;
 }
 
 std::size_t qzostream::write(const void* data, std::size_t n) {
   if (data == nullptr) return 0;
-  if (cur == end && (!flush() || cur == end)) return 0;
+  if (!makeRoom()) return 0;
   lastCount = 0;
   const auto* p = static_cast<const char*>(data);
   while (static_cast<std::size_t>(end - cur) < n) {
@@ -503,7 +551,7 @@ void qzostream::putFormatted(const char* format, ...) {
   }
   for (std::size_t i = 0; i < n; ++i) {
     // Once a flush fails the remaining characters are dropped.
-    if (cur == end && (!flush() || cur == end)) return;
+    if (!makeRoom()) return;
     *cur++ = text[i];
   }
 }

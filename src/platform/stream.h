@@ -2,15 +2,21 @@
 
 // Buffered byte streams: the common base and the input and output halves.
 //
-// Every stream carries its 64 KB window inside the object, so constructing one
-// allocates nothing, but every stream object is larger than 64 KB: keep them off
-// deep stacks and out of recursive code.
+// A stream's window lives on the heap. A device class derived from qzistream or
+// qzostream outside the library gets a window of WindowSize bytes when it is
+// constructed, ready for its refill() or flush(). The library's own streams make
+// theirs when they first need it, so that a stream that is never used, or reads
+// memory in place, costs no window: file and wrapper streams take WindowSize bytes on
+// their first read or write, a string output stream starts with a small window that
+// grows as it fills, and a string input stream never has one.
 //
 // The streams never throw and never report: failure shows as false or zero
-// results and as eof().
+// results and as eof(). Only a window that cannot be made when no memory is left
+// throws std::bad_alloc.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace QZPlatform {
@@ -41,7 +47,33 @@ public:
   bool seekInWindow(int64_t offset);
 
 protected:
+  // The window's storage, read as a char* to its first byte: null while the stream
+  // has not made it. Its size is known from the start (0 for a stream that never
+  // has one); a copy holds a copy of the bytes, never the same storage.
+  class Window {
+  public:
+    // A window of size bytes, made now or on the first make().
+    Window(std::size_t size, bool now);
+    Window(const Window& other);
+    Window& operator=(const Window& other);
+
+    operator char*() const noexcept { return bytes.get(); }  // NOLINT(google-explicit-constructor)
+    // The bytes it has: 0 while it is not made.
+    std::size_t capacity() const noexcept { return bytes ? size : 0; }
+    // Makes the window if it is not made yet (and has a size).
+    void make();
+    // Replaces the window by a new one of size bytes; its bytes are lost.
+    void remake(std::size_t size);
+
+  private:
+    std::unique_ptr<char[]> bytes;
+    std::size_t size;
+  };
+
+  // A window of WindowSize bytes, made now.
   qzstream();
+  // The library's own streams: a window of windowSize bytes, made on first use (0: never).
+  explicit qzstream(std::size_t windowSize) noexcept;
   // A copy takes the state and the window bytes; its pointers lie at the same
   // offsets inside its own window. Only streams whose window is their own
   // buffer may be copied (memory and wrapper streams forbid it).
@@ -52,7 +84,7 @@ protected:
   void setClosedWindow();   // cur = start = end = buffer, nothing known, atEnd
   std::size_t windowLength() const { return static_cast<std::size_t>(end - start); }
 
-  char buffer[WindowSize];
+  Window buffer;
   char* cur;
   char* start;
   char* end;
@@ -61,6 +93,10 @@ protected:
   int64_t cachedSize = 0;
   bool sizeKnown = false;
   bool atEnd = true;
+
+private:
+  // Points cur, start and end into this window as other's lie in its own.
+  void pointInto(const qzstream& other);
 };
 
 class qzistream : public qzstream {
@@ -115,6 +151,7 @@ public:
 
 protected:
   qzistream() = default;
+  explicit qzistream(std::size_t windowSize) noexcept : qzstream(windowSize) {}
   qzistream(const qzistream&) = default;
   qzistream& operator=(const qzistream&) = default;
 
@@ -167,9 +204,14 @@ public:
   std::size_t write(const std::string& data);
 
 protected:
-  void setWritableWindow();  // cur = start = buffer, end = buffer + WindowSize
+  explicit qzostream(std::size_t windowSize) noexcept;
+  void setWritableWindow();  // cur = start = buffer, end = the window's end
 
 private:
+  // Room for at least one byte: makes the window on the first write to an open
+  // stream that has none yet, flushes a full one. False when the device takes
+  // nothing more.
+  bool makeRoom();
   void put(char c);
   void putFormatted(const char* format, ...) __attribute__((format(printf, 2, 3)));
 };

@@ -6,7 +6,7 @@ namespace QZPlatform {
 
 // ---------------------------------------------------------------- qziwrapperstream
 
-qziwrapperstream::qziwrapperstream(qzistream* src, bool own) { Attach(src, own); }
+qziwrapperstream::qziwrapperstream(qzistream* src, bool own) : qzistream(WindowSize) { Attach(src, own); }
 
 qziwrapperstream::~qziwrapperstream() { Detach(); }
 
@@ -41,6 +41,7 @@ bool qziwrapperstream::refill() {
   // The consumed window counts even when nothing follows, so that tell()
   // reports the bytes delivered once the source has ended.
   position += static_cast<int64_t>(windowLength());
+  if (source != nullptr) buffer.make();
   cur = start = end = buffer;
   if (source == nullptr) {
     atEnd = true;
@@ -67,7 +68,7 @@ int64_t qziwrapperstream::rawsize() { return source == nullptr ? 0 : source->siz
 
 // ---------------------------------------------------------------- qzowrapperstream
 
-qzowrapperstream::qzowrapperstream(qzostream* tgt, bool own) { Attach(tgt, own); }
+qzowrapperstream::qzowrapperstream(qzostream* tgt, bool own) : qzostream(WindowSize) { Attach(tgt, own); }
 
 qzowrapperstream::~qzowrapperstream() {
   try {
@@ -83,7 +84,7 @@ bool qzowrapperstream::Attach(qzostream* tgt, bool own) {
   target = tgt;
   owned = own;
   if (target != nullptr && !target->eof()) {
-    end = buffer + WindowSize;
+    end = buffer + buffer.capacity();
     atEnd = !openfilter(target);
   }
   return !atEnd;

@@ -7,6 +7,8 @@
 // The inner stream is borrowed, or owned (owned = true) and then deleted when
 // the wrapper lets go of it: on Detach, on attaching another stream, on
 // rawclose and on destruction.
+//
+// The window (WindowSize bytes) is made on the first read or write.
 
 #include "platform/stream.h"
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -14,37 +15,73 @@ namespace QZSystem {
 namespace SharedPoolLists {
 namespace {
 
-constexpr std::size_t kBlockBytes = 16 * 1024;
+// The cells of every size are carved from one shared area, in runs: a size's first run
+// is short and each later one twice as long, up to kMaxRunBytes, so that the first cells
+// of every size lie together on a few pages (a process that reads one small molecule
+// touches those, not a page per size), while a size in heavy use still takes its cells in
+// long runs. The area grows by chunks of kChunkBytes, kept until the process ends.
+constexpr std::size_t kFirstRunBytes = 512;
+constexpr std::size_t kMaxRunBytes = 16 * 1024;
+constexpr std::size_t kChunkBytes = 64 * 1024;
 constexpr std::size_t kPageBytes = 4096;
+// Runs start on this boundary, so that cells of a multiple of 16 bytes are 16-byte aligned.
+constexpr std::size_t kRunAlign = 16;
+static_assert(kChunkBytes % kRunAlign == 0 && kMaxRunBytes + kRunAlign <= kChunkBytes);
 
-// A batch on the shared lists: a chain of kBatch cells at most.
+// The uncarved rest of the newest chunk. Each chunk keeps the address of the one before
+// in its first bytes, so that every chunk stays reachable from here.
+struct Area {
+  std::mutex mutex;
+  unsigned char* newest = nullptr;
+  unsigned char* rest = nullptr;
+  std::size_t restBytes = 0;
+
+  // A run of at most bytes bytes (a multiple of kRunAlign, at least cell), kRunAlign
+  // aligned; at the end of a chunk the run may be shorter, down to one cell.
+  // Its length goes to runBytes.
+  unsigned char* Carve(std::size_t bytes, std::size_t cell, std::size_t& runBytes) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (restBytes < cell) {
+      auto* chunk = static_cast<unsigned char*>(::operator new(kChunkBytes));
+      std::memcpy(chunk, &newest, sizeof newest);
+      newest = chunk;
+      rest = chunk + kRunAlign;
+      restBytes = kChunkBytes - kRunAlign;
+    }
+    runBytes = std::min(bytes, restBytes);
+    unsigned char* run = rest;
+    rest += runBytes;
+    restBytes -= runBytes;
+    return run;
+  }
+};
+
+// Batches on the shared lists: a chain of kBatch cells at most.
 struct Batch {
   void* head;
   std::uint32_t count;
 };
 
-// The cells every thread shares, of one size, and the blocks they were cut from: whole
-// batches, taken and given in one step, and loose cells (from threads that ended or
-// could not get lists of their own), gathered into batches when no whole one is left.
+// The cells every thread shares, of one size: whole batches, taken and given in one
+// step, and loose cells (from threads that ended or could not get lists of their own),
+// gathered into batches when no whole one is left.
 struct Shared {
   std::mutex mutex;
   std::vector<Batch> batches;
   Chain loose;
-  std::vector<void*> blocks;
-  // The cells of the newest block not yet handed out, in rising address order: they are
+  // The cells of the newest run not yet handed out, in rising address order: they are
   // linked into a chain only when a thread needs them, up to the end of one memory page
   // at a time, so that pages no thread asked for are never touched.
   unsigned char* fresh = nullptr;
   std::size_t freshCells = 0;
+  // The cells carved so far, and the length of the next run.
+  std::size_t cells = 0;
+  std::size_t nextRunBytes = kFirstRunBytes;
 
-  // Room for every batch there can be, reserved as blocks come, so that a release never
-  // allocates: the batches cut from the blocks, and as many again handed over whole
-  // (those hold kBatch cells each).
-  void ReserveForBlock(std::size_t cellsPerBlock) {
-    const std::size_t perBlock = (cellsPerBlock + kBatch - 1) / kBatch;
-    blocks.reserve(blocks.size() + 1);
-    batches.reserve(2 * perBlock * (blocks.size() + 1));
-  }
+  // Room for every batch there can be once `more` cells are added, reserved before they
+  // come, so that a release never allocates: a batch on the lists is a whole one of
+  // kBatch cells.
+  void ReserveFor(std::size_t more) { batches.reserve((cells + more) / kBatch); }
 
   // Links the fresh cells, of cell bytes each, that start before the next page boundary
   // (at least one, at most a batch) into chain (empty).
@@ -68,29 +105,38 @@ struct Shared {
   }
 };
 
-Shared* AllShared();
+// The shared lists of every size and the area they are carved from. A size's lock is
+// taken before the area's, never the other way round.
+struct Pool {
+  Shared shared[kClasses];
+  Area area;
+};
 
-// A fork while another thread holds a shared list would leave the child's copy locked
-// for good: the lists are locked around every fork.
+Pool& ThePool();
+
+// A fork while another thread holds a lock of the pool would leave the child's copy
+// locked for good: every lock is taken around every fork, in the order above.
 void LockAll() noexcept {
-  for (std::size_t k = 0; k < kClasses; ++k) AllShared()[k].mutex.lock();
+  for (Shared& shared : ThePool().shared) shared.mutex.lock();
+  ThePool().area.mutex.lock();
 }
 void UnlockAll() noexcept {
-  for (std::size_t k = kClasses; k-- > 0;) AllShared()[k].mutex.unlock();
+  ThePool().area.mutex.unlock();
+  for (std::size_t k = kClasses; k-- > 0;) ThePool().shared[k].mutex.unlock();
 }
 
 // Made on first use and never destroyed, so cells released while the process unloads
-// still find them.
-Shared* AllShared() {
-  static Shared* const shared = [] {
-    auto* lists = new Shared[kClasses];
+// still find it.
+Pool& ThePool() {
+  static Pool* const pool = [] {
+    auto* made = new Pool;
     pthread_atfork(LockAll, UnlockAll, UnlockAll);
-    return lists;
+    return made;
   }();
-  return shared;
+  return *pool;
 }
 
-Shared& SharedOf(std::size_t k) { return AllShared()[k]; }
+Shared& SharedOf(std::size_t k) { return ThePool().shared[k]; }
 
 ThreadLists& Mine() {
   if (currentLists == nullptr) [[unlikely]]
@@ -98,10 +144,10 @@ ThreadLists& Mine() {
   return *currentLists;
 }
 
-// Fills a thread's empty chain with a batch from the shared lists, which a new block
+// Fills a thread's empty chain with a batch from the shared lists, which a new run
 // refills when they are empty.
-// Batches handed back come first, then the fresh cells of the newest block, then loose
-// cells; a new block only when all are gone.
+// Batches handed back come first, then the fresh cells of the newest run, then loose
+// cells; a new run only when all are gone.
 void Refill(Chain& chain, std::size_t k) {
   Shared& shared = SharedOf(k);
   const std::lock_guard<std::mutex> lock(shared.mutex);
@@ -114,13 +160,16 @@ void Refill(Chain& chain, std::size_t k) {
   }
   const std::size_t cell = CellBytes(k);
   if (shared.freshCells == 0 && shared.loose.count == 0) {
-    const std::size_t cells = kBlockBytes / cell;
-    shared.ReserveForBlock(cells);  // so that nothing below can fail after the allocation
-    auto* block = static_cast<unsigned char*>(::operator new(kBlockBytes));
-    shared.blocks.push_back(block);
-    Poison(block, cells * cell);
-    shared.fresh = block;
+    // Room for the longest run first, so that nothing after the carving can fail.
+    shared.ReserveFor(shared.nextRunBytes / cell);
+    std::size_t runBytes = 0;
+    unsigned char* run = ThePool().area.Carve(shared.nextRunBytes, cell, runBytes);
+    const std::size_t cells = runBytes / cell;
+    Poison(run, cells * cell);
+    shared.fresh = run;
     shared.freshCells = cells;
+    shared.cells += cells;
+    shared.nextRunBytes = std::min(2 * shared.nextRunBytes, kMaxRunBytes);
   }
   if (shared.freshCells != 0) {
     shared.CutFresh(chain, cell);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -133,6 +135,43 @@ TEST(Qzosstream, CopyHasTheSameTextAndOffset) {
   EXPECT_EQ(out->str(), "abcdef");
 }
 
+TEST(Qzosstream, CopiesMadeBeforeTheFirstWriteKeepTheirOwnText) {
+  auto out = std::make_unique<qzosstream>();
+  auto copy = std::make_unique<qzosstream>(*out);
+  auto assigned = std::make_unique<qzosstream>();
+  *assigned << "replaced";
+  *assigned = *out;
+  *out << "first";
+  *copy << "second";
+  *assigned << "third";
+  EXPECT_EQ(out->str(), "first");
+  EXPECT_EQ(copy->str(), "second");
+  EXPECT_EQ(assigned->str(), "third");
+}
+
+// Pieces of many lengths, around and past each window size, with the text taken now and
+// then: nothing is lost or doubled as the window fills and grows.
+TEST(Qzosstream, TextWrittenInPiecesOfManyLengths) {
+  const std::size_t lengths[] = {1, 2, 7, 100, 4095, 4096, 1, 4097, 9000, 1, 16383, 65535, 65536, 1, 70000};
+  const auto bytes = QZTest::patternBytes(600000);
+  auto out = std::make_unique<qzosstream>();
+  std::size_t at = 0;
+  for (std::size_t i = 0; at < bytes.size(); ++i) {
+    const std::size_t piece = std::min(lengths[i % std::size(lengths)], bytes.size() - at);
+    if (piece == 1) {
+      *out << bytes[at];
+    } else {
+      ASSERT_EQ(out->write(bytes.data() + at, piece), piece);
+    }
+    at += piece;
+    if (i % 4 == 3) {
+      ASSERT_EQ(out->str(), bytes.substr(0, at));
+    }
+  }
+  EXPECT_EQ(out->tell(), static_cast<int64_t>(bytes.size()));
+  EXPECT_EQ(out->str(), bytes);
+}
+
 TEST(Qzosstream, ClosedUntilReopened) {
   auto out = std::make_unique<qzosstream>();
   *out << "kept";
@@ -142,6 +181,17 @@ TEST(Qzosstream, ClosedUntilReopened) {
   EXPECT_FALSE(out->rawopen(nullptr));  // only makes the window writable again
   *out << "!";
   EXPECT_EQ(out->str(), "kept!");
+}
+
+TEST(Qzosstream, ClosedBeforeTheFirstWrite) {
+  auto out = std::make_unique<qzosstream>();
+  out->close();
+  *out << "dropped";
+  EXPECT_EQ(out->write("dropped", 7), 0u);
+  EXPECT_EQ(out->str(), "");
+  EXPECT_FALSE(out->rawopen(nullptr));
+  *out << "taken";
+  EXPECT_EQ(out->str(), "taken");
 }
 
 TEST(MemoryStreams, RoundTripOfTypedValues) {

@@ -35,7 +35,8 @@ namespace QZChem {
 // bytes are used up.
 class QZBPayloadStream final : public QZPlatform::qzistream {
  public:
-  QZBPayloadStream() = default;
+  // No window of its own: it reads its payloads in place.
+  QZBPayloadStream() noexcept : qzistream(0) {}
   QZBPayloadStream(const QZBPayloadStream&) = delete;
   QZBPayloadStream& operator=(const QZBPayloadStream&) = delete;
 
