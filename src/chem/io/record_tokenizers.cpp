@@ -305,8 +305,8 @@ std::string QZCDXTokenizer::GetTitle(const std::string& record) const {
   const QZCDXRecordFunctions& cdx = CDXFunctions();
   std::string title;
   if (cdx.title == nullptr || record.empty()) return title;
-  const auto one = std::make_unique<QZPlatform::qzisstream>();  // streams are too large for the stack
-  if (!one->open(record.data(), record.size(), false) || !cdx.title(*one, title)) return {};
+  QZPlatform::qzisstream one;
+  if (!one.open(record.data(), record.size(), false) || !cdx.title(one, title)) return {};
   return title;
 }
 
