@@ -148,7 +148,7 @@ void Warn(const QZSubSearchImpl& matcher, const WarnedTarget& target, const char
 
 }  // namespace
 
-bool QZSubSearchImpl::MayWarn() const noexcept {
+bool QZSubSearchImpl::ComputeMayWarn() const noexcept {
   return !stereoAtoms_.empty() || !stereoBonds_.empty() || usesHybridization_ ||
          (hydrogenWarnings_ && namesHydrogen_ != usesHydrogenCounts_);
 }

@@ -289,8 +289,7 @@ bool QZSubSearchImpl::HoldsRecursiveNeeds(const QZSearchTargetData& bound) const
     switch (need.op) {
       case RecursiveNeed::kNeeds: {
         const QZSubSearchImpl& inner = *need.inner;
-        answers[depth++] = (inner.prefilterCount_ == 0 || bound.Holds(inner.elementNeeds_)) &&
-                           bound.Holds(inner.classNeeds_);
+        answers[depth++] = bound.Holds(inner.GetElementNeeds()) && bound.Holds(inner.GetClassNeeds());
         break;
       }
       case RecursiveNeed::kTrue: answers[depth++] = true; break;
@@ -308,6 +307,18 @@ bool QZSubSearchImpl::HoldsRecursiveNeeds(const QZSearchTargetData& bound) const
     }
   }
   return true;
+}
+
+void QZSubSearchImpl::StoreNeeds(const std::vector<QZClassNeed>& elements, const std::vector<QZClassNeed>& classes) {
+  elementNeedCount_ = static_cast<std::uint8_t>(elements.size());
+  classNeedCount_ = static_cast<std::uint8_t>(classes.size());
+  spilledNeeds_.clear();
+  if (elements.size() + classes.size() > kInlineNeeds) {
+    spilledNeeds_ = elements;
+    spilledNeeds_.insert(spilledNeeds_.end(), classes.begin(), classes.end());
+    return;
+  }
+  std::copy(classes.begin(), classes.end(), std::copy(elements.begin(), elements.end(), inlineNeeds_.begin()));
 }
 
 bool QZCheckQueryExpressions(const QZQMolBase& query, const char* caller) {
@@ -474,10 +485,10 @@ void QZSubSearchImpl::BuildSearchData() {
   flatten(wholePlan_, wholeSteps_, wholeFilters_);
   flatten(rootedPlan_, rootedSteps_, rootedFilters_);
 
-  elementNeeds_.clear();
+  std::vector<QZClassNeed> elementNeeds;
   if (prefilterCount_ > 0)
     for (std::size_t z = 0; z < elementTable_.size() && z < QZTargetClass::kElements; ++z)
-      if (elementTable_[z] > 0) elementNeeds_.push_back({static_cast<std::uint16_t>(z), elementTable_[z]});
+      if (elementTable_[z] > 0) elementNeeds.push_back({static_cast<std::uint16_t>(z), elementTable_[z]});
   std::array<std::uint32_t, QZTargetClass::kCount> needed{};
   for (const QZAtomBase* atom : liveAtoms_) {
     const AtomRequirement r = RequirementOf(static_cast<const QZQAtomBase*>(atom)->GetExpr());
@@ -491,10 +502,13 @@ void QZSubSearchImpl::BuildSearchData() {
   recursiveNeeds_.clear();
   for (const QZAtomBase* atom : liveAtoms_)
     AppendRecursiveNeeds(static_cast<const QZQAtomBase*>(atom)->GetExpr(), recursiveNeeds_);
-  classNeeds_.clear();
+  hasRecursiveNeeds_ = !recursiveNeeds_.empty();
+  std::vector<QZClassNeed> classNeeds;
   for (std::size_t c = 0; c < needed.size(); ++c)
     if (needed[c] > 0 && needed[c] <= UINT16_MAX)
-      classNeeds_.push_back({static_cast<std::uint16_t>(c), static_cast<std::uint16_t>(needed[c])});
+      classNeeds.push_back({static_cast<std::uint16_t>(c), static_cast<std::uint16_t>(needed[c])});
+  StoreNeeds(elementNeeds, classNeeds);
+  mayWarn_ = ComputeMayWarn();
 
   stereoAtomData_.clear();
   for (const QZQAtomBase* atom : stereoAtoms_) {

@@ -27,10 +27,10 @@ bool QZSubSearchImpl::PassesPrefilter(const QZMolBase& target) const {
 
 bool QZSubSearchImpl::ScopeRejects(const QZSearchTargetData& bound, const QZMolBase& target) const {
   // The element prefilter comes before any warning.
-  if (prefilterCount_ > 0 && !bound.Holds(elementNeeds_)) return true;
+  if (!bound.Holds(GetElementNeeds())) return true;
   // The class needs are read after the grid check and the warnings.
-  if (MayWarn() || QZIsCarbonGridMolecule(target)) return false;
-  return !bound.Holds(classNeeds_) || !HoldsRecursiveNeeds(bound);
+  if (mayWarn_ || QZIsCarbonGridMolecule(target)) return false;
+  return !bound.Holds(GetClassNeeds()) || (hasRecursiveNeeds_ && !HoldsRecursiveNeeds(bound));
 }
 
 // Whether the search over the target (or the part) may start: a ring query on a carbon
@@ -144,7 +144,7 @@ bool QZSubSearchImpl::AtomMatch(const QZAtomBase& atom) const {
   const QZMolBase* target = atom.GetParent();
   if (target == nullptr) return false;
   if (!MayWarn())
-    if (const QZSearchTargetData* bound = QZFindSearchTarget(*target); bound != nullptr && !bound->Holds(classNeeds_))
+    if (const QZSearchTargetData* bound = QZFindSearchTarget(*target); bound != nullptr && !bound->Holds(GetClassNeeds()))
       return false;
   QZSearchRun run(*this, *target, QZSearchRun::Mode::First, nullptr);
   run.Place(root.first, const_cast<QZAtomBase*>(&atom));

@@ -64,16 +64,21 @@ class QZSubSearchImpl {
   bool UsesHydrogenCounts() const noexcept { return usesHydrogenCounts_; }
   bool GetHydrogenWarnings() const noexcept { return hydrogenWarnings_; }
   // Recursive SMARTS switch these off in the matchers they copy.
-  void SetHydrogenWarnings(bool on) noexcept { hydrogenWarnings_ = on; }
+  void SetHydrogenWarnings(bool on) noexcept {
+    hydrogenWarnings_ = on;
+    mayWarn_ = ComputeMayWarn();
+  }
   // Required number of target atoms per atomic number; meaningful while the prefilter
   // count is above 0.
   const std::vector<std::uint8_t>& GetElementTable() const noexcept { return elementTable_; }
   unsigned GetPrefilterCount() const noexcept { return prefilterCount_; }
   // The element table as needs of target classes, read from targets under a scope.
-  std::span<const QZClassNeed> GetElementNeeds() const noexcept { return elementNeeds_; }
+  std::span<const QZClassNeed> GetElementNeeds() const noexcept { return {NeedsData(), elementNeedCount_}; }
   // The atom classes the query's atoms require, one atom each: their elements, aromatic
   // and ring atoms (and the number of atoms); checked on targets under a scope only.
-  std::span<const QZClassNeed> GetClassNeeds() const noexcept { return classNeeds_; }
+  std::span<const QZClassNeed> GetClassNeeds() const noexcept {
+    return {NeedsData() + elementNeedCount_, classNeedCount_};
+  }
   const QZStepPool& GetStepPool() const noexcept { return pool_; }
 
   // What the recursive SMARTS in the query's atom expressions need of a target, per atom
@@ -122,7 +127,7 @@ class QZSubSearchImpl {
     unsigned remaining_;
   };
   // Whether a search may print a warning before it starts (WarnUnpreparedTarget).
-  bool MayWarn() const noexcept;
+  bool MayWarn() const noexcept { return mayWarn_; }
   // Under a scope of the whole target: whether the search can be passed over before a run
   // is set up, as the run would pass over it, with the same warnings (none): the target
   // lacks the required elements, or (when no warning could be given first) the atom
@@ -165,12 +170,30 @@ class QZSubSearchImpl {
                                   std::uint64_t stepBudget) const;
 
   void BuildElementPrefilter();
+  bool ComputeMayWarn() const noexcept;
+  // Stores the element needs, then the class needs: inline when they fit.
+  void StoreNeeds(const std::vector<QZClassNeed>& elements, const std::vector<QZClassNeed>& classes);
+  const QZClassNeed* NeedsData() const noexcept {
+    return elementNeedCount_ + classNeedCount_ <= kInlineNeeds ? inlineNeeds_.data() : spilledNeeds_.data();
+  }
   // What the searches read of the plans and the query, derived once per preparation.
   void BuildSearchData();
 
+  // What every search reads before its run, together in the first cache line: whether the
+  // matcher is prepared, and under a scope the needs (element needs, then class needs;
+  // inline when they fit, else in spilledNeeds_), whether a warning may come first and
+  // whether there are recursive needs. A search passed over reads nothing else of it.
+  static constexpr std::size_t kInlineNeeds = 13;
+  alignas(64) QZSearchStep* wholePlan_ = nullptr;
+  std::uint8_t elementNeedCount_ = 0;  // at most 117 elements
+  std::uint8_t classNeedCount_ = 0;    // at most QZTargetClass::kCount classes
+  bool mayWarn_ = false;               // MayWarn
+  bool hasRecursiveNeeds_ = false;     // recursiveNeeds_ is not empty
+  std::array<QZClassNeed, kInlineNeeds> inlineNeeds_{};
+  static_assert(QZTargetClass::kCount <= UINT8_MAX && QZTargetClass::kElements <= UINT8_MAX);
+
   unsigned matchLimit_ = 1024;
   QZQueryMolecule query_;
-  QZSearchStep* wholePlan_ = nullptr;
   QZSearchStep* rootedPlan_ = nullptr;
   std::vector<std::pair<std::uint32_t, std::int32_t>> componentGroups_;
   std::vector<std::pair<std::uint32_t, std::int32_t>> reactionRoles_;
@@ -183,8 +206,7 @@ class QZSubSearchImpl {
   QZStepPool pool_;
   std::vector<std::uint8_t> elementTable_;
   unsigned prefilterCount_ = 0;
-  std::vector<QZClassNeed> elementNeeds_;
-  std::vector<QZClassNeed> classNeeds_;
+  std::vector<QZClassNeed> spilledNeeds_;
 
   // Derived search data.
   std::vector<RecursiveNeed> recursiveNeeds_;
