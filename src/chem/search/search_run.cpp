@@ -162,14 +162,22 @@ bool QZSearchRun::CloseRing(const QZSearchStep& step, const QZStepFilter& filter
 }
 
 bool QZSearchRun::TryNext(const QZSearchStep& step, const QZStepFilter& filter, Frame& frame) {
+  // The loops keep the cursor and the arrays they read in locals (the cursor is stored back
+  // on every return), and test the candidate's element, read with it, before its used mark.
   const std::uint32_t element = filter.element;
+  std::uint8_t* const used = s_.used.data();
+  const std::uint32_t count = frame.count;
+  std::uint32_t cursor = frame.cursor;
   if (step.kind == QZSearchStep::kExtend) {
-    const Neighbour* neighbours = Neighbours() + frame.begin;
-    while (frame.cursor < frame.count) {
-      const std::uint32_t at = frame.cursor++;
-      const Neighbour nb = neighbours[at];
-      if (s_.used[nb.idx] != 0 || (element != 0 && nb.element != element)) continue;
-      if (!Step()) return false;
+    const Neighbour* const neighbours = Neighbours() + frame.begin;
+    while (cursor < count) {
+      const std::uint32_t at = cursor++;
+      const Neighbour& nb = neighbours[at];
+      if ((element != 0 && nb.element != element) || used[nb.idx] != 0) continue;
+      if (!Step()) {
+        frame.cursor = cursor;
+        return false;
+      }
       bool atomKnown = filter.atomDecided;
       bool bondKnown = filter.anyBond;
       if (bound_ != nullptr) {
@@ -181,19 +189,25 @@ bool QZSearchRun::TryNext(const QZSearchStep& step, const QZStepFilter& filter, 
       if (!bondKnown && step.bondExpr->IsEquivalent(nb.bond).IsFalse()) continue;
       s_.atomMap[step.second] = nb.atom;
       s_.atomMapIdx[step.second] = nb.idx;
-      s_.used[nb.idx] = 1;
+      used[nb.idx] = 1;
       s_.bondMap[step.bond] = nb.bond;
       frame.placedIdx = nb.idx;
+      frame.cursor = cursor;
       touched_ = true;
       return true;
     }
+    frame.cursor = cursor;
     return false;
   }
   // A component root: every free target atom in target order.
-  while (frame.cursor < frame.count) {
-    const TargetAtom ta = frame.roots[frame.cursor++];
-    if (s_.used[ta.idx] != 0 || (element != 0 && ta.element != element)) continue;
-    if (!Step()) return false;
+  const TargetAtom* const roots = frame.roots;
+  while (cursor < count) {
+    const TargetAtom& ta = roots[cursor++];
+    if ((element != 0 && ta.element != element) || used[ta.idx] != 0) continue;
+    if (!Step()) {
+      frame.cursor = cursor;
+      return false;
+    }
     bool atomKnown = filter.atomDecided;
     if (bound_ != nullptr) {
       if (!ListedAtomPasses(ta.idx, filter)) continue;
@@ -204,11 +218,13 @@ bool QZSearchRun::TryNext(const QZSearchStep& step, const QZStepFilter& filter, 
     if (!m_.reactionRoles_.empty() && !RolesAdmit(step.first, *ta.atom)) continue;
     s_.atomMap[step.first] = ta.atom;
     s_.atomMapIdx[step.first] = ta.idx;
-    s_.used[ta.idx] = 1;
+    used[ta.idx] = 1;
     frame.placedIdx = ta.idx;
+    frame.cursor = cursor;
     touched_ = true;
     return true;
   }
+  frame.cursor = cursor;
   return false;
 }
 
