@@ -91,8 +91,15 @@ void QZSearchRun::NeighbourRange(QZAtomBase* atom, std::uint32_t idx, std::uint3
 
 void QZSearchRun::Restrict(std::span<const QZAtomBase* const> part) {
   s_.targetAtoms.clear();
-  for (const QZAtomBase* atom : part)
-    s_.targetAtoms.push_back({const_cast<QZAtomBase*>(atom), atom->GetIdx(), atom->GetAtomicNum()});
+  for (const QZAtomBase* atom : part) {
+    TargetAtom ta{const_cast<QZAtomBase*>(atom), atom->GetIdx(), atom->GetAtomicNum()};
+    // Under a scope the filters read the flags the scope listed.
+    if (const TargetAtom* listed = bound_ != nullptr ? bound_->Listed(ta.idx) : nullptr) {
+      ta.atomFlags = listed->atomFlags;
+      ta.degree = listed->degree;
+    }
+    s_.targetAtoms.push_back(ta);
+  }
   s_.haveTargetAtoms = true;
   restricted_ = true;
 }
@@ -150,7 +157,7 @@ bool QZSearchRun::CloseRing(const QZSearchStep& step, const QZStepFilter& filter
     // The first bond between the two atoms decides.
     bool bondKnown = false;
     if (bound_ != nullptr) {
-      if (!ListedBondPasses(static_cast<std::size_t>(nb - Neighbours()), filter)) return false;
+      if (!ListedBondPasses(*nb, filter)) return false;
       bondKnown = filter.bondByFlags;
     }
     if (!bondKnown && step.bondExpr->IsEquivalent(nb->bond).IsFalse()) return false;
@@ -181,7 +188,7 @@ bool QZSearchRun::TryNext(const QZSearchStep& step, const QZStepFilter& filter, 
       bool atomKnown = filter.atomDecided;
       bool bondKnown = filter.anyBond;
       if (bound_ != nullptr) {
-        if (!ListedAtomPasses(nb.idx, filter) || !ListedBondPasses(frame.begin + at, filter)) continue;
+        if (!ListedAtomPasses(nb, filter) || !ListedBondPasses(nb, filter)) continue;
         atomKnown = atomKnown || filter.atomByFlags;
         bondKnown = bondKnown || filter.bondByFlags;
       }
@@ -210,7 +217,7 @@ bool QZSearchRun::TryNext(const QZSearchStep& step, const QZStepFilter& filter, 
     }
     bool atomKnown = filter.atomDecided;
     if (bound_ != nullptr) {
-      if (!ListedAtomPasses(ta.idx, filter)) continue;
+      if (!ListedAtomPasses(ta, filter)) continue;
       atomKnown = atomKnown || filter.atomByFlags;
     }
     if (!atomKnown && step.atomExpr->IsEquivalent(ta.atom).IsFalse()) continue;

@@ -31,15 +31,14 @@ void List(QZSearchTargetData& data, const QZMolBase& mol) {
   const std::size_t bound = mol.GetMaxAtomIdx();
   data.first.assign(bound, 0);
   data.count.assign(bound, 0);
-  data.atomFlags.assign(bound, 0);
-  data.atomDegrees.assign(bound, 0);
   std::array<std::uint32_t, kElements + 1> perElement{};
+  // The atoms with their flags first: the neighbour records copy them.
+  data.position.assign(bound, QZSearchTargetData::kUnlisted);
   const std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
   for (; atoms->IsValid(); atoms->Next()) {
     QZAtomBase* atom = atoms->Target();
     const std::uint32_t idx = atom->GetIdx();
     const std::uint32_t element = atom->GetAtomicNum();
-    data.atoms.push_back({atom, idx, element});
     auto& counts = data.classCounts;
     ++counts[QZTargetClass::kAtoms];
     const bool ring = atom->IsInRing();
@@ -51,18 +50,26 @@ void List(QZSearchTargetData& data, const QZMolBase& mol) {
       ++counts[element];
       if (aromatic) ++counts[QZTargetClass::kAromaticElements + element];
     }
+    const auto flags =
+        static_cast<std::uint8_t>((aromatic ? QZTargetFlag::kAromatic : 0) | (ring ? QZTargetFlag::kRing : 0));
+    const auto degree = static_cast<std::uint8_t>(std::min(atom->GetExplicitDegree(), 255u));
+    data.atoms.push_back({atom, idx, element, flags, degree});
+  }
+  for (std::size_t i = 0; i < data.atoms.size(); ++i)
+    if (data.atoms[i].idx < bound) data.position[data.atoms[i].idx] = static_cast<std::uint32_t>(i);
+  for (const QZSearchTargetData::TargetAtom& ta : data.atoms) {
+    const std::uint32_t idx = ta.idx;
     if (idx >= bound) continue;  // cannot happen in a sound molecule
-    data.atomFlags[idx] = static_cast<std::uint8_t>((aromatic ? QZTargetFlag::kAromatic : 0) |
-                                                    (ring ? QZTargetFlag::kRing : 0));
-    data.atomDegrees[idx] = static_cast<std::uint8_t>(std::min(atom->GetExplicitDegree(), 255u));
     data.first[idx] = static_cast<std::uint32_t>(data.neighbours.size());
-    const std::unique_ptr<QZBondIter> bonds(atom->GetBonds());
+    const std::unique_ptr<QZBondIter> bonds(ta.atom->GetBonds());
     for (; bonds->IsValid(); bonds->Next()) {
       QZBondBase* bond = bonds->Target();
-      QZAtomBase* nbr = bond->GetNbr(atom);
+      QZAtomBase* nbr = bond->GetNbr(ta.atom);
       if (nbr == nullptr) continue;
-      data.neighbours.push_back({bond, nbr, nbr->GetIdx(), nbr->GetAtomicNum()});
-      data.neighbourFlags.push_back(BondFlags(*bond));
+      const std::uint32_t nbrIdx = nbr->GetIdx();
+      const QZSearchTargetData::TargetAtom* listed = data.Listed(nbrIdx);
+      data.neighbours.push_back({bond, nbr, nbrIdx, nbr->GetAtomicNum(), listed != nullptr ? listed->atomFlags : std::uint8_t{0},
+                                 listed != nullptr ? listed->degree : std::uint8_t{0}, BondFlags(*bond)});
     }
     data.count[idx] = static_cast<std::uint32_t>(data.neighbours.size()) - data.first[idx];
   }

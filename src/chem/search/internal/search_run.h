@@ -88,13 +88,14 @@ class QZSearchRun {
     return false;
   }
 
-  // Under a scope: whether the listed flags and degree of the atom (by index), or the flags
-  // of the bond (by neighbours entry), meet the filter.
-  bool ListedAtomPasses(std::uint32_t idx, const QZStepFilter& filter) const noexcept {
-    return (bound_->atomFlags[idx] & filter.atomMask) == filter.atomWant && bound_->atomDegrees[idx] >= filter.minDegree;
+  // Under a scope: whether the listed flags and degree of the atom, or the flags of the
+  // bond, meet the filter.
+  template <class Record>
+  static bool ListedAtomPasses(const Record& atom, const QZStepFilter& filter) noexcept {
+    return (atom.atomFlags & filter.atomMask) == filter.atomWant && atom.degree >= filter.minDegree;
   }
-  bool ListedBondPasses(std::size_t entry, const QZStepFilter& filter) const noexcept {
-    return (bound_->neighbourFlags[entry] & filter.bondMask) == filter.bondWant;
+  static bool ListedBondPasses(const Neighbour& nb, const QZStepFilter& filter) noexcept {
+    return (nb.bondFlags & filter.bondMask) == filter.bondWant;
   }
   bool OpenExtend(const QZSearchStep& step, Frame& frame);
   bool CloseRing(const QZSearchStep& step, const QZStepFilter& filter);

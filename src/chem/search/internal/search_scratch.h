@@ -17,18 +17,25 @@ class QZAtomBase;
 class QZBondBase;
 
 struct QZSearchScratch {
-  // One live bond of a target atom, with the atom across it.
+  // One live bond of a target atom, with the atom across it. Listed under a search-target
+  // scope, it also carries what the matcher's filters read of the two (QZTargetFlag), so a
+  // candidate is tested from its one record; elsewhere those are 0 and unread.
   struct Neighbour {
     QZBondBase* bond;
     QZAtomBase* atom;
     std::uint32_t idx;      // the neighbour's atom index
     std::uint32_t element;  // and its atomic number
+    std::uint8_t atomFlags = 0;  // the neighbour's flags
+    std::uint8_t degree = 0;     // and explicit degree, at most 255
+    std::uint8_t bondFlags = 0;  // the bond's flags
   };
-  // One live target atom, in target order.
+  // One live target atom, in target order (flags and degree as in Neighbour).
   struct TargetAtom {
     QZAtomBase* atom;
     std::uint32_t idx;
     std::uint32_t element;
+    std::uint8_t atomFlags = 0;
+    std::uint8_t degree = 0;
   };
   // The choice point of one plan step.
   struct Frame {

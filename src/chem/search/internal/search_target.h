@@ -2,7 +2,7 @@
 // QZSearchTargetData: what the searches read of one target molecule, listed once by a
 // QZSearchTargetScope (chem/search/search_target.h): its live atoms in target order, the
 // same atoms grouped by element, each atom's live bonds with the atom across them (in the
-// atom's bond order), and counts of atom classes for the matcher's prefilter. The lists
+// atom's bond order) with the flags of both, and counts of atom classes for the matcher's prefilter. The lists
 // are those the searches would make themselves, in the same order, so a search that reads
 // them finds the same matches in the same order.
 
@@ -30,8 +30,8 @@ inline constexpr std::size_t kAtoms = kRing + 1;         // all atoms
 inline constexpr std::size_t kCount = kAtoms + 1;
 }  // namespace QZTargetClass
 
-// What the matcher reads of a listed target atom and bond without asking it (flags by atom
-// index and by neighbour entry): an atom's aromatic and ring flags; a bond's order (at
+// What the matcher reads of a listed target atom and bond without asking it (flags in the
+// atom and neighbour records): an atom's aromatic and ring flags; a bond's order (at
 // most kOrderMask: higher orders read as kOrderMask), aromatic and ring flags.
 namespace QZTargetFlag {
 inline constexpr std::uint8_t kAromatic = 1;
@@ -60,9 +60,8 @@ struct QZSearchTargetData {
   std::vector<std::uint32_t> first;   // by atom index: the atom's first entry in neighbours
   std::vector<std::uint32_t> count;   // and its number of entries
   std::vector<Neighbour> neighbours;
-  std::vector<std::uint8_t> atomFlags;       // by atom index (QZTargetFlag)
-  std::vector<std::uint8_t> atomDegrees;     // by atom index: the explicit degree, at most 255
-  std::vector<std::uint8_t> neighbourFlags;  // the bond's, by neighbours entry (QZTargetFlag)
+  std::vector<std::uint32_t> position;  // by atom index: the atom's entry in atoms, kUnlisted if none
+  static constexpr std::uint32_t kUnlisted = UINT32_MAX;
   std::array<std::uint32_t, QZTargetClass::kCount> classCounts{};
   const QZSearchTargetData* outer = nullptr;  // the scope this one hides on the thread
   // Ring sizes 3 to 31 asked of each atom (bit n of ringSizesAsked) and the answers, by
@@ -76,6 +75,10 @@ struct QZSearchTargetData {
   // The atoms of atomic number z (1 to 118) in target order.
   std::span<const TargetAtom> AtomsOf(std::uint32_t z) const noexcept {
     return {byElement.data() + elementFirst[z], elementFirst[z + 1] - elementFirst[z]};
+  }
+  // The listed atom of the index, or null.
+  const TargetAtom* Listed(std::uint32_t idx) const noexcept {
+    return idx < position.size() && position[idx] != kUnlisted ? &atoms[position[idx]] : nullptr;
   }
   // Whether the target holds every class the needs list.
   bool Holds(std::span<const QZClassNeed> needs) const noexcept {
