@@ -67,12 +67,7 @@ void QZSearchRun::Place(std::uint32_t queryIdx, QZAtomBase* atom) {
   touched_ = true;
 }
 
-void QZSearchRun::NeighbourRange(QZAtomBase* atom, std::uint32_t idx, std::uint32_t& first, std::uint32_t& count) {
-  if (bound_ != nullptr) {
-    first = bound_->first[idx];
-    count = bound_->count[idx];
-    return;
-  }
+void QZSearchRun::ListNeighbours(QZAtomBase* atom, std::uint32_t idx, std::uint32_t& first, std::uint32_t& count) {
   if (s_.listed[idx] != s_.generation) {
     s_.listed[idx] = s_.generation;
     const auto begin = static_cast<std::uint32_t>(s_.neighbours.size());
@@ -134,7 +129,7 @@ bool QZSearchRun::PassesPrefilter() {
   return false;
 }
 
-bool QZSearchRun::OpenExtend(const QZSearchStep& step, Frame& frame) {
+inline bool QZSearchRun::OpenExtend(const QZSearchStep& step, Frame& frame) {
   if (step.first >= s_.atomMap.size() || s_.atomMap[step.first] == nullptr) return false;
   NeighbourRange(s_.atomMap[step.first], s_.atomMapIdx[step.first], frame.begin, frame.count);
   frame.cursor = 0;
@@ -235,7 +230,7 @@ bool QZSearchRun::TryNext(const QZSearchStep& step, const QZStepFilter& filter, 
   return false;
 }
 
-void QZSearchRun::Unplace(const QZSearchStep& step, const Frame& frame) {
+inline void QZSearchRun::Unplace(const QZSearchStep& step, const Frame& frame) {
   const std::uint32_t q = step.kind == QZSearchStep::kExtend ? step.second : step.first;
   s_.used[frame.placedIdx] = 0;
   s_.atomMap[q] = nullptr;

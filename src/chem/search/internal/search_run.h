@@ -73,8 +73,16 @@ class QZSearchRun {
   using Neighbour = QZSearchScratch::Neighbour;
 
   // The neighbours of a placed target atom: entries [first, first + count) of Neighbours().
-  // Without a scope they are listed once per call, on the first visit.
-  void NeighbourRange(QZAtomBase* atom, std::uint32_t idx, std::uint32_t& first, std::uint32_t& count);
+  // Without a scope they are listed once per call, on the first visit (ListNeighbours).
+  void NeighbourRange(QZAtomBase* atom, std::uint32_t idx, std::uint32_t& first, std::uint32_t& count) {
+    if (bound_ != nullptr) {
+      first = bound_->first[idx];
+      count = bound_->count[idx];
+      return;
+    }
+    ListNeighbours(atom, idx, first, count);
+  }
+  void ListNeighbours(QZAtomBase* atom, std::uint32_t idx, std::uint32_t& first, std::uint32_t& count);
   const Neighbour* Neighbours() const noexcept {
     return bound_ != nullptr ? bound_->neighbours.data() : s_.neighbours.data();
   }
