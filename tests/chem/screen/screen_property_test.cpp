@@ -17,6 +17,10 @@
 // line "M" with the first_5K line numbers of the molecules, then per query
 // "Q <type id> <source> <SMARTS> <refused|molecules passed> <molecules matched>"
 // (tab-separated; molecules by position in the M line, comma-separated).
+// QZ_SCREEN_PROPERTY_BITS=FILE writes the screens themselves for scripts/screen_bound.py:
+// per creator "D <type id> <bit> <description>" for each bit, "S <type id> <molecule
+// position> <bits>" for each molecule, then "B <type id> <source> <SMARTS> <bits|refused>"
+// for each query of the verdicts, in their order (bits comma-separated).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -170,9 +174,17 @@ TEST(ScreenProperty, MatchedQueryBitsAreInTheMolecule) {
     for (std::size_t i = 0; i < molecules.size(); ++i) dump << (i == 0 ? "\t" : ",") << molecules[i];
     dump << "\n";
   }
+  std::ofstream bitsDump;
+  if (const char* path = std::getenv("QZ_SCREEN_PROPERTY_BITS"); path != nullptr) bitsDump.open(path);
   const auto join = [](const std::vector<std::size_t>& list) {
     std::string text;
     for (const std::size_t i : list) text += (text.empty() ? "" : ",") + std::to_string(i);
+    return text;
+  };
+  const auto screenBits = [](const QZSubSearchScreen& screen) {
+    std::string text;
+    for (std::uint32_t bit = screen.FirstBit(); bit != QZSystem::QZBitVector::kNoBit; bit = screen.NextBit(bit))
+      text += (text.empty() ? "" : ",") + std::to_string(bit);
     return text;
   };
   const QZScreenCreators& creators = QZGetSubSearchScreenRegistry().GetCreators();
@@ -180,6 +192,11 @@ TEST(ScreenProperty, MatchedQueryBitsAreInTheMolecule) {
   for (const auto& creatorPtr : creators) {
     const QZSubSearchScreenCreatorBase& creator = *creatorPtr;
     const std::string typeName = creator.GetScreenType().GetName();
+    const auto typeId = creator.GetScreenType().GetTypeId();
+    if (bitsDump.is_open())
+      for (std::int32_t bit = 0; bit < creator.GetScreenType().GetNumBits(); ++bit)
+        bitsDump << "D\t" << typeId << "\t" << bit << "\t"
+                 << creator.GetBitLayout().GetDescription(bit) << "\n";
     struct Molecule {
       std::size_t line;
       std::unique_ptr<QZGraphMolecule> mol;
@@ -190,6 +207,7 @@ TEST(ScreenProperty, MatchedQueryBitsAreInTheMolecule) {
     for (const std::size_t m : molecules) {
       Molecule entry{m, Testing::CreatorMolecule(creator, nci[m]), {}};
       creator.ScreenMolecule(entry.screen, *entry.mol);
+      if (bitsDump.is_open()) bitsDump << "S\t" << typeId << "\t" << mols.size() << "\t" << screenBits(entry.screen) << "\n";
       all.push_back({"self", SelfSmarts(*entry.mol, false), mols.size()});
       all.push_back({"self query-file form", SelfSmarts(*entry.mol, true), mols.size()});
       mols.push_back(std::move(entry));
@@ -200,10 +218,13 @@ TEST(ScreenProperty, MatchedQueryBitsAreInTheMolecule) {
       Counts& counts = bySource[q.source];
       ++counts.queries;
       const std::optional<QZSubSearchScreen> queryScreen = Testing::QueryScreen(creator, q.smarts);
+      if (bitsDump.is_open() && q.sourceMolecule == SIZE_MAX)
+        bitsDump << "B\t" << typeId << "\t" << q.source << "\t" << q.smarts << "\t"
+                 << (queryScreen ? screenBits(*queryScreen) : "refused") << "\n";
       if (!queryScreen) {
         ++counts.refused;
         if (dump.is_open() && q.sourceMolecule == SIZE_MAX)
-          dump << "Q\t" << creator.GetScreenType().GetTypeId() << "\t" << q.source << "\t" << q.smarts << "\trefused\t\n";
+          dump << "Q\t" << typeId << "\t" << q.source << "\t" << q.smarts << "\trefused\t\n";
         continue;
       }
       std::vector<std::size_t> passed;
@@ -248,8 +269,7 @@ TEST(ScreenProperty, MatchedQueryBitsAreInTheMolecule) {
       }
       for (std::size_t i = 0; i < mols.size(); ++i) check(mols[i], i);
       if (dump.is_open())
-        dump << "Q\t" << creator.GetScreenType().GetTypeId() << "\t" << q.source << "\t" << q.smarts << "\t"
-             << join(passed) << "\t" << join(found) << "\n";
+        dump << "Q\t" << typeId << "\t" << q.source << "\t" << q.smarts << "\t" << join(passed) << "\t" << join(found) << "\n";
     }
     std::size_t violations = 0;
     for (const auto& [source, c] : bySource) {
