@@ -1,14 +1,12 @@
 #include "chem/screen/mdl_screen_creator.h"
 
 #include <array>
-#include <memory>
 #include <span>
 
 #include "chem/screen/element_count_setters.h"
 #include "chem/screen/element_setters.h"
 #include "chem/screen/exo_bonds.h"
 #include "chem/screen/fragments.h"
-#include "chem/screen/internal/query_count.h"
 #include "chem/screen/internal/screen_table.h"
 #include "chem/screen/neighbourhoods.h"
 #include "chem/screen/ring_content.h"
@@ -19,9 +17,6 @@
 #include "chem/screen/screen_groups.h"
 #include "chem/screen/screen_permutations.h"
 #include "chem/screen/screen_prepare.h"
-#include "chem/search/expr_analysis.h"
-#include "chem/search/expr_logic.h"
-#include "chem/search/expr_shared.h"
 #include "chem/search/query_mol.h"
 #include "chem/search/sub_search_screen.h"
 
@@ -129,42 +124,6 @@ const std::vector<Ring>& SixRings() {
   return rings;
 }
 
-// PrepareMolecule perceives aromaticity by whole aromatic rings: in a screened molecule an
-// aromatic bond joins two aromatic atoms, and aromatic atoms and bonds lie on rings. So a
-// query bond fixed aromatic (":") fixes its atoms aromatic as well, and every match maps a
-// query atom or bond fixed aromatic to a ring atom or bond, even where the query itself
-// draws no ring ("[#7]:[#6]:[#6]" is a ring nitrogen). The query-side counts and pattern
-// matches read both: the atoms get the aromatic test, the graph the ring marks.
-bool FixedAromatic(const QZExprBase* expr) {
-  return expr != nullptr && ScreenDetail::FixesFlag(&QZExprImpliedAromaticity, expr, true);
-}
-
-void AddAromaticAtomTests(QZQMolBase& query) {
-  const std::unique_ptr<QZQAtomIter> atoms(query.GetQAtoms());
-  for (; atoms->IsValid(); atoms->Next()) {
-    QZQAtomBase& atom = *atoms->Target();
-    bool aromatic = false;
-    // An atom that settles its aromaticity either way keeps its test.
-    if (atom.GetExpr() == nullptr || QZExprImpliedAromaticity(atom.GetExpr(), aromatic).IsTrue()) continue;
-    const std::unique_ptr<QZQBondIter> bonds(atom.GetQBonds());
-    bool aromaticBond = false;
-    for (; bonds->IsValid() && !aromaticBond; bonds->Next()) aromaticBond = FixedAromatic(bonds->Target()->GetExpr());
-    if (aromaticBond)
-      atom.SetExpr(QZAndExpr(std::unique_ptr<QZExprBase>(atom.GetExpr()->CreateCopy()),
-                             std::make_unique<QZAromaticExpr>(true)));
-  }
-}
-
-// After the graph's own rings are perceived, which would clear the marks.
-void MarkAromaticRingMembers(QZQMolBase& query) {
-  const std::unique_ptr<QZQAtomIter> atoms(query.GetQAtoms());
-  for (; atoms->IsValid(); atoms->Next())
-    if (FixedAromatic(atoms->Target()->GetExpr())) atoms->Target()->SetInRing(true);
-  const std::unique_ptr<QZQBondIter> bonds(query.GetQBonds());
-  for (; bonds->IsValid(); bonds->Next())
-    if (FixedAromatic(bonds->Target()->GetExpr())) bonds->Target()->SetInRing(true);
-}
-
 }  // namespace
 
 bool QZMDLSubSearchScreenCreator::CanScreenQuery(const QZQMolBase& query, const char* messageHead) const {
@@ -173,10 +132,7 @@ bool QZMDLSubSearchScreenCreator::CanScreenQuery(const QZQMolBase& query, const 
 }
 
 bool QZMDLSubSearchScreenCreator::PrepareQuery(QZQMolBase& query) const {
-  AddAromaticAtomTests(query);
-  QZScreenPrepareQueryGraph(query);
-  MarkAromaticRingMembers(query);
-  return true;
+  return QZScreenPrepareAromaticQueryGraph(query);
 }
 
 bool QZMDLSubSearchScreenCreator::PrepareMolecule(QZMolBase& mol) const { return QZScreenPrepareMolecule(mol); }

@@ -12,7 +12,10 @@
 #include "chem/perceive/mdl_stereo.h"
 #include "chem/perceive/rings.h"
 #include "chem/perceive/stereo_3d.h"
+#include "chem/screen/internal/query_count.h"
 #include "chem/search/expr_analysis.h"
+#include "chem/search/expr_logic.h"
+#include "chem/search/expr_shared.h"
 #include "chem/search/query_mol.h"
 #include "system/tags.h"
 
@@ -37,6 +40,36 @@ bool PerceiveBondStereo(QZMolBase& mol) {
   const unsigned dimension = mol.GetDimension();
   if (dimension == 2 || dimension == 3) return QZ3DToBondStereo(mol);
   return mol.SetPerceived(PerceivedFlag::BondStereo, true);
+}
+
+bool FixedAromatic(const QZExprBase* expr) {
+  return expr != nullptr && ScreenDetail::FixesFlag(&QZExprImpliedAromaticity, expr, true);
+}
+
+void AddAromaticAtomTests(QZQMolBase& query) {
+  const std::unique_ptr<QZQAtomIter> atoms(query.GetQAtoms());
+  for (; atoms->IsValid(); atoms->Next()) {
+    QZQAtomBase& atom = *atoms->Target();
+    bool aromatic = false;
+    // An atom that settles its aromaticity either way keeps its test.
+    if (atom.GetExpr() == nullptr || QZExprImpliedAromaticity(atom.GetExpr(), aromatic).IsTrue()) continue;
+    const std::unique_ptr<QZQBondIter> bonds(atom.GetQBonds());
+    bool aromaticBond = false;
+    for (; bonds->IsValid() && !aromaticBond; bonds->Next()) aromaticBond = FixedAromatic(bonds->Target()->GetExpr());
+    if (aromaticBond)
+      atom.SetExpr(QZAndExpr(std::unique_ptr<QZExprBase>(atom.GetExpr()->CreateCopy()),
+                             std::make_unique<QZAromaticExpr>(true)));
+  }
+}
+
+// After the graph's own rings are perceived, which would clear the marks.
+void MarkAromaticRingMembers(QZQMolBase& query) {
+  const std::unique_ptr<QZQAtomIter> atoms(query.GetQAtoms());
+  for (; atoms->IsValid(); atoms->Next())
+    if (FixedAromatic(atoms->Target()->GetExpr())) atoms->Target()->SetInRing(true);
+  const std::unique_ptr<QZQBondIter> bonds(query.GetQBonds());
+  for (; bonds->IsValid(); bonds->Next())
+    if (FixedAromatic(bonds->Target()->GetExpr())) bonds->Target()->SetInRing(true);
 }
 
 }  // namespace
@@ -107,6 +140,13 @@ bool QZScreenPrepareQueryGraph(QZQMolBase& query) {
     if (QZExprImpliedAromaticity(bond->GetExpr(), aromatic).IsTrue()) bond->SetAromatic(aromatic);
   }
   QZAssignRingFlags(query);
+  return true;
+}
+
+bool QZScreenPrepareAromaticQueryGraph(QZQMolBase& query) {
+  AddAromaticAtomTests(query);
+  QZScreenPrepareQueryGraph(query);
+  MarkAromaticRingMembers(query);
   return true;
 }
 

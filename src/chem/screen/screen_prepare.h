@@ -35,4 +35,12 @@ bool QZScreenPrepareMolecule(QZMolBase& mol);
 // screens' query counts and pattern matches read these values. Always true.
 bool QZScreenPrepareQueryGraph(QZQMolBase& query);
 
+// QZScreenPrepareQueryGraph with what a bond fixed aromatic (":") implies in every molecule
+// QZScreenPrepareMolecule prepared, whose aromatic flags mark whole aromatic rings: both its
+// atoms are aromatic, and atoms and bonds fixed aromatic lie on rings, even where the query
+// draws no ring ("[#7]:[#6]:[#6]" is a ring nitrogen). Such atoms first get the aromatic
+// test; after the graph's own rings are perceived, atoms and bonds fixed aromatic are
+// marked ring members. Always true.
+bool QZScreenPrepareAromaticQueryGraph(QZQMolBase& query);
+
 }  // namespace QZChem
