@@ -81,7 +81,7 @@ bool QZMoleculeSubSearchScreenCreator::CanScreenQuery(const QZQMolBase& query, c
 
 bool QZMoleculeSubSearchScreenCreator::PrepareQuery(QZQMolBase& query) const {
   QZStrengthenQueryForScreen(query);
-  return QZScreenPrepareQueryGraph(query);
+  return QZScreenPrepareAromaticQueryGraph(query);
 }
 
 bool QZMoleculeSubSearchScreenCreator::PrepareMolecule(QZMolBase& mol) const { return QZScreenPrepareMolecule(mol); }

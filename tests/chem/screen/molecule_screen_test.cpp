@@ -120,6 +120,35 @@ TEST(MoleculeScreen, QueryBitsAreInMatchedMolecules) {
   }
 }
 
+// A bond fixed aromatic makes its atoms aromatic ring atoms in every match, though the
+// query draws no ring: a carbon of three aromatic bonds is a fusion atom (slot 46), a chain
+// of eight aromatic carbons a carbon ring fragment of eight (slot 12). Single bonds fix
+// neither.
+TEST(MoleculeScreen, AromaticBondsFixAromaticRingAtoms) {
+  const struct {
+    const char* query;
+    std::vector<int> slots;            // among the ring fragment and ring system slots
+    std::vector<const char*> matches;  // molecules the query matches
+  } cases[] = {
+      {"[#6]:[#6](:[#6]):[#6]", {46}, {"c1ccc2ccccc2c1", "c1ccc2[nH]ccc2c1"}},
+      {"[#6]:[#6]:[#6]:[#6]:[#6]:[#6]:[#6]:[#6]", {12}, {"c1ccc2ccccc2c1", "c1ccc2ncccc2c1"}},
+      {"[#6]-[#6](-[#6])-[#6]", {}, {"CC(C)C", "CC(C)c1ccccc1"}},
+  };
+  for (const auto& c : cases) {
+    const auto query = QueryScreen(Creator(), c.query);
+    ASSERT_TRUE(query.has_value()) << c.query;
+    std::vector<int> slots = SlotsIn(*query, 12, 16);
+    for (const int s : SlotsIn(*query, 42, 49)) slots.push_back(s);
+    EXPECT_EQ(slots, c.slots) << c.query;
+    for (const char* smiles : c.matches) {
+      ASSERT_TRUE(QZSubSearch(c.query).SingleMatch(*Testing::CreatorMolecule(Creator(), smiles))) << c.query;
+      const QZSubSearchScreen mol = MoleculeScreen(Creator(), smiles);
+      for (const std::uint32_t bit : Testing::SetBits(*query))
+        EXPECT_TRUE(mol.IsBitOn(bit)) << c.query << " in " << smiles << ": bit " << bit;
+    }
+  }
+}
+
 TEST(MoleculeScreen, QueriesWithThreeRingsSetNoCentreSplits) {
   const auto query = QueryScreen(Creator(), "[#6]1-[#6]-[#6]-1");
   ASSERT_TRUE(query.has_value());
