@@ -31,9 +31,9 @@ class QZMoleculeSubSearchScreenCreator final : public QZSubSearchScreenCreatorBa
 
   bool CanScreenQuery(const QZQMolBase& query, const char* messageHead) const override;
   // The query is strengthened for screening; then its graph takes the elements, orders and
-  // aromaticity its expressions fix, and its rings; a bond fixed aromatic also fixes its
-  // atoms aromatic, and every match puts atoms and bonds fixed aromatic on rings, which the
-  // graph's ring marks then say.
+  // aromaticity its expressions fix, and its rings; its bonds also fix the aromaticity of
+  // their atoms where they can (QZScreenPrepareAromaticQueryGraph), and every match puts
+  // atoms and bonds fixed aromatic on rings, which the graph's ring marks then say.
   bool PrepareQuery(QZQMolBase& query) const override;
   bool PrepareMolecule(QZMolBase& mol) const override;
   bool ScreenQuery(QZSubSearchScreen& screen, const QZQMolBase& query) const override;

@@ -46,7 +46,10 @@ bool FixedAromatic(const QZExprBase* expr) {
   return expr != nullptr && ScreenDetail::FixesFlag(&QZExprImpliedAromaticity, expr, true);
 }
 
-void AddAromaticAtomTests(QZQMolBase& query) {
+// Aromaticity perception makes only ring atoms of degree at most 3 (hydrogens counted)
+// aromatic (aromatic_classes.h), each on two aromatic ring bonds: so a query atom on two
+// bonds fixed not aromatic, or on four bonds, is aliphatic in every match.
+void AddAromaticityTests(QZQMolBase& query) {
   const std::unique_ptr<QZQAtomIter> atoms(query.GetQAtoms());
   for (; atoms->IsValid(); atoms->Next()) {
     QZQAtomBase& atom = *atoms->Target();
@@ -55,10 +58,16 @@ void AddAromaticAtomTests(QZQMolBase& query) {
     if (atom.GetExpr() == nullptr || QZExprImpliedAromaticity(atom.GetExpr(), aromatic).IsTrue()) continue;
     const std::unique_ptr<QZQBondIter> bonds(atom.GetQBonds());
     bool aromaticBond = false;
-    for (; bonds->IsValid() && !aromaticBond; bonds->Next()) aromaticBond = FixedAromatic(bonds->Target()->GetExpr());
-    if (aromaticBond)
+    unsigned bondCount = 0, aliphaticBonds = 0;
+    for (; bonds->IsValid() && !aromaticBond; bonds->Next()) {
+      const QZExprBase* expr = bonds->Target()->GetExpr();
+      aromaticBond = FixedAromatic(expr);
+      ++bondCount;
+      if (expr != nullptr && ScreenDetail::FixesFlag(&QZExprImpliedAromaticity, expr, false)) ++aliphaticBonds;
+    }
+    if (aromaticBond || aliphaticBonds >= 2 || bondCount >= 4)
       atom.SetExpr(QZAndExpr(std::unique_ptr<QZExprBase>(atom.GetExpr()->CreateCopy()),
-                             std::make_unique<QZAromaticExpr>(true)));
+                             std::make_unique<QZAromaticExpr>(aromaticBond)));
   }
 }
 
@@ -144,7 +153,7 @@ bool QZScreenPrepareQueryGraph(QZQMolBase& query) {
 }
 
 bool QZScreenPrepareAromaticQueryGraph(QZQMolBase& query) {
-  AddAromaticAtomTests(query);
+  AddAromaticityTests(query);
   QZScreenPrepareQueryGraph(query);
   MarkAromaticRingMembers(query);
   return true;

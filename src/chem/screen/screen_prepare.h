@@ -35,12 +35,14 @@ bool QZScreenPrepareMolecule(QZMolBase& mol);
 // screens' query counts and pattern matches read these values. Always true.
 bool QZScreenPrepareQueryGraph(QZQMolBase& query);
 
-// QZScreenPrepareQueryGraph with what a bond fixed aromatic (":") implies in every molecule
-// QZScreenPrepareMolecule prepared, whose aromatic flags mark whole aromatic rings: both its
-// atoms are aromatic, and atoms and bonds fixed aromatic lie on rings, even where the query
-// draws no ring ("[#7]:[#6]:[#6]" is a ring nitrogen). Such atoms first get the aromatic
-// test; after the graph's own rings are perceived, atoms and bonds fixed aromatic are
-// marked ring members. Always true.
+// QZScreenPrepareQueryGraph with what the bonds fix about their atoms in every molecule
+// QZScreenPrepareMolecule prepared, whose aromatic flags mark whole aromatic rings of atoms
+// with at most three neighbours (hydrogens counted): a bond fixed aromatic (":") makes both
+// its atoms aromatic, and atoms and bonds fixed aromatic lie on rings, even where the query
+// draws no ring ("[#7]:[#6]:[#6]" is a ring nitrogen); an atom on two bonds fixed not
+// aromatic, or on four bonds, is aliphatic. Atoms that leave their aromaticity open first
+// get the test they are fixed to; after the graph's own rings are perceived, atoms and
+// bonds fixed aromatic are marked ring members. Always true.
 bool QZScreenPrepareAromaticQueryGraph(QZQMolBase& query);
 
 }  // namespace QZChem

@@ -15,6 +15,9 @@
 #include "chem/perceive/counting.h"
 #include "chem/perceive/test_mol.h"
 #include "chem/screen/screen_prepare.h"
+#include "chem/search/expr_analysis.h"
+#include "chem/search/query_mol.h"
+#include "chem/search/smarts_parser.h"
 #include "chem/smiles/read_smiles.h"
 #include "system/error_capture.h"
 #include "system/tags.h"
@@ -113,6 +116,42 @@ TEST(ScreenPrepare, ParityData) {
   EXPECT_FALSE(QZScreenHasStereoParityData(*mol));
   EXPECT_NE(capture.Text().find("data type mismatch found when using generic data"), std::string::npos)
       << capture.Text();
+}
+
+// What bonds fix about their atoms in every molecule prepared for screening: an aromatic
+// bond makes both atoms aromatic ring atoms; two bonds fixed not aromatic, or four bonds of
+// any kind, make an atom aliphatic (aromatic atoms have at most three neighbours, two of
+// them on aromatic bonds); anything else leaves it open. Per query atom: 'a' aromatic and
+// marked a ring atom, 'A' aliphatic, '?' open.
+TEST(ScreenPrepare, AromaticQueryGraph) {
+  const struct {
+    const char* smarts;
+    const char* atoms;
+  } cases[] = {
+      {"[#7]:[#6]-[#6]", "aa?"},
+      {"[#6]-[#7](-[#6])-[#6]", "?A??"},
+      {"[#6]=[#6]-[#6]", "?A?"},
+      {"[#8]=[#6]:[#7]", "?aa"},
+      {"[#6]-,:[#6]-[#6]", "???"},
+      {"[#6]~[#6](~[#6])(~[#6])~[#6]", "?A???"},
+      {"[#6]~[#6](~[#6])~[#6]", "????"},
+      {"[#6;a]-[#6]-[#6;A]", "aAA"},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<QZQMolBase> query;
+    QZQMolBase::New(query);
+    ASSERT_TRUE(QZParseSmarts(*query, c.smarts, 0)) << c.smarts;
+    ASSERT_TRUE(QZScreenPrepareAromaticQueryGraph(*query));
+    std::string atoms;
+    const std::unique_ptr<QZQAtomIter> it(query->GetQAtoms());
+    for (; it->IsValid(); it->Next()) {
+      bool aromatic = false;
+      const bool fixed = QZExprImpliedAromaticity(it->Target()->GetExpr(), aromatic).IsTrue();
+      atoms += !fixed ? '?' : aromatic ? 'a' : 'A';
+      EXPECT_EQ(it->Target()->IsInRing(), fixed && aromatic) << c.smarts << " atom " << atoms.size() - 1;
+    }
+    EXPECT_EQ(atoms, c.atoms) << c.smarts;
+  }
 }
 
 }  // namespace
