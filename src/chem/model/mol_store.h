@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -391,6 +392,10 @@ class QZMolBaseImpl {
     return true;
   }
 
+  // The atoms and bonds in molecule order, those marked deleted included: the store has
+  // none while NumAtoms and NumBonds equal the lists' sizes.
+  std::span<QZAtomBase* const> AtomList() const { return atoms_; }
+  std::span<QZBondBase* const> BondList() const { return bonds_; }
   unsigned NumAtoms() const { return static_cast<unsigned>(atoms_.size()) - deletedAtoms_; }
   unsigned NumBonds() const { return static_cast<unsigned>(bonds_.size()) - deletedBonds_; }
   bool HasAtoms() const { return atoms_.size() > deletedAtoms_; }
