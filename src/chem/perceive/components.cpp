@@ -32,41 +32,37 @@ unsigned DetermineComponents(const QZMolBase& mol, Number* parts) {
   return index.Count();
 }
 
-// An element with its part number (0: none).
-template <class T>
-struct Tagged {
-  const T* element;
-  unsigned part;
-};
-
-// A counting sort by part number; elements of part 0 (none) are left out. start[p]
-// becomes the offset of part p, start[p + 1] its end. True when every element has a
-// part and the parts never decrease along the list (the grouping keeps its order).
-template <class T>
-bool GroupBy(std::span<const Tagged<T>> from, unsigned count, QZStackArray<const T*>& to,
+// A counting sort by part number (partOf(element), 0 for none) of `size` elements;
+// elements of part 0 are left out. start[p] becomes the offset of part p, start[p + 1]
+// its end. True when every element has a part and the parts never decrease along the
+// list: the grouping is then the list as it stands.
+template <class T, class PartOf>
+bool GroupBy(const T* const* from, std::size_t size, unsigned count, PartOf partOf, QZStackArray<const T*>& to,
              std::span<std::size_t> start) {
   std::fill(start.begin(), start.end(), std::size_t{0});
+  QZStackArray<unsigned> parts(size);
   bool inOrder = true;
   unsigned previous = 1;
-  for (const Tagged<T>& x : from) {
-    if (x.part == 0 || x.part > count) {
+  for (std::size_t i = 0; i < size; ++i) {
+    const unsigned part = partOf(from[i]);
+    parts[i] = part;
+    if (part == 0 || part > count) {
       inOrder = false;
       continue;
     }
-    inOrder = inOrder && x.part >= previous;
-    previous = x.part;
-    ++start[x.part + 1];
+    inOrder = inOrder && part >= previous;
+    previous = part;
+    ++start[part + 1];
   }
   for (std::size_t p = 1; p < start.size(); ++p) start[p] += start[p - 1];
   if (inOrder) {
-    // Every element in place already: the list is its own grouping.
-    for (std::size_t i = 0; i < from.size(); ++i) to[i] = from[i].element;
+    std::copy(from, from + size, to.data());
     return true;
   }
   QZStackArray<std::size_t> next(start.size() - 1);
   std::copy(start.begin(), start.end() - 1, next.data());
-  for (const Tagged<T>& x : from)
-    if (x.part != 0 && x.part <= count) to[next[x.part]++] = x.element;
+  for (std::size_t i = 0; i < size; ++i)
+    if (parts[i] != 0 && parts[i] <= count) to[next[parts[i]]++] = from[i];
   return false;
 }
 
@@ -159,31 +155,37 @@ void QZComponentIndex::Group() {
   const std::size_t bound = parts_.size();
   const unsigned* const parts = parts_.data();
   const auto partOf = [&](unsigned idx) -> unsigned { return idx < bound ? parts[idx] : 0; };
-  QZStackArray<Tagged<QZAtomBase>> atoms(atomCount_);
-  QZStackArray<Tagged<QZBondBase>> bonds(bonds_.size());
-  std::size_t bondCount = 0;
+  const std::span<std::size_t> atomStarts(atomStart_.data(), std::size_t{count_} + 2);
+  const std::span<std::size_t> bondStarts(bondStart_.data(), std::size_t{count_} + 2);
+  bool atomsInOrder = false;
+  bool bondsInOrder = false;
   const QZGraphStore* store = records_ ? GraphStore(mol_) : nullptr;
   if (store != nullptr && store->BondList().size() == bonds_.size()) {
-    for (std::size_t i = 0; i < atomCount_; ++i) atoms[i] = {order_[i], partOf(RecordIdx(order_[i]))};
-    for (const QZBondBase* bond : store->BondList()) {
+    atomsInOrder = GroupBy<QZAtomBase>(order_.data(), atomCount_, count_,
+                                       [&](const QZAtomBase* atom) { return partOf(RecordIdx(atom)); }, atoms_,
+                                       atomStarts);
+    const auto bondPart = [&](const QZBondBase* bond) -> unsigned {
       const QZBondBaseImpl& b = static_cast<const QZGraphBond*>(bond)->GetRecord();
       const unsigned p = b.begin != nullptr ? partOf(RecordIdx(b.begin)) : 0;
       const unsigned q = b.end != nullptr ? partOf(RecordIdx(b.end)) : 0;
-      bonds[bondCount++] = {bond, p == q ? p : 0};
-    }
+      return p == q ? p : 0;
+    };
+    const std::span<QZBondBase* const> bonds = store->BondList();
+    bondsInOrder = GroupBy<QZBondBase>(bonds.data(), bonds.size(), count_, bondPart, bonds_, bondStarts);
   } else {
-    for (std::size_t i = 0; i < atomCount_; ++i) atoms[i] = {order_[i], partOf(order_[i]->GetIdx())};
+    atomsInOrder = GroupBy<QZAtomBase>(order_.data(), atomCount_, count_,
+                                       [&](const QZAtomBase* atom) { return partOf(atom->GetIdx()); }, atoms_,
+                                       atomStarts);
+    QZStackArray<const QZBondBase*> bonds(bonds_.size());
+    std::size_t bondCount = 0;
     std::unique_ptr<QZBondIter> bt(mol_.GetBonds());
-    for (; bt->IsValid() && bondCount < bonds.size(); bt->Next()) {
-      const QZBondBase* b = bt->Target();
+    for (; bt->IsValid() && bondCount < bonds.size(); bt->Next()) bonds[bondCount++] = bt->Target();
+    const auto bondPart = [&](const QZBondBase* b) -> unsigned {
       const unsigned p = partOf(b->GetBeginIdx());
-      bonds[bondCount++] = {b, p == partOf(b->GetEndIdx()) ? p : 0};
-    }
+      return p == partOf(b->GetEndIdx()) ? p : 0;
+    };
+    bondsInOrder = GroupBy<QZBondBase>(bonds.data(), bondCount, count_, bondPart, bonds_, bondStarts);
   }
-  const std::span<std::size_t> atomStarts(atomStart_.data(), std::size_t{count_} + 2);
-  const std::span<std::size_t> bondStarts(bondStart_.data(), std::size_t{count_} + 2);
-  const bool atomsInOrder = GroupBy<QZAtomBase>({atoms.data(), atomCount_}, count_, atoms_, atomStarts);
-  const bool bondsInOrder = GroupBy<QZBondBase>({bonds.data(), bondCount}, count_, bonds_, bondStarts);
   inOrder_ = atomsInOrder && bondsInOrder;
 }
 
