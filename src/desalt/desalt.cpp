@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "chem/model/atom.h"
-#include "chem/model/atom_nbrs.h"
 #include "chem/model/bond.h"
 #include "chem/model/graph_mol.h"
 #include "chem/model/group_data.h"
@@ -18,8 +17,8 @@
 #include "chem/model/mol.h"
 #include "chem/model/mol_merge.h"
 #include "chem/model/style_data.h"
+#include "chem/perceive/components.h"
 #include "desalt/desalter.h"
-#include "system/stack_array.h"
 
 namespace QZDESALT {
 
@@ -28,134 +27,6 @@ using QZChem::QZBondBase;
 using QZChem::QZMolBase;
 
 namespace {
-
-// The components of a molecule, numbered as QZDetermineComponents numbers them (in the
-// order of their first atom in the molecule's order), and on request its live atoms and
-// bonds grouped by component, each group in the molecule's order. The atoms are listed
-// once and the numbering and the grouping both work from that list, so that copying a
-// component out does not scan the whole molecule again. Its arrays are scratch arrays:
-// an index lives in one scope.
-class ComponentIndex {
- public:
-  explicit ComponentIndex(const QZMolBase& mol)
-      : order_(mol.NumAtoms()), parts_(mol.GetMaxAtomIdx()), atoms_(order_.size()),
-        atomStart_(order_.size() + 2), bonds_(mol.NumBonds()), bondStart_(order_.size() + 2) {
-    std::unique_ptr<QZChem::QZAtomIter> at(mol.GetAtoms());
-    for (; at->IsValid() && atomCount_ < order_.size(); at->Next()) order_[atomCount_++] = at->Target();
-    Number();
-  }
-
-  // The number of components.
-  unsigned Count() const { return count_; }
-
-  // Groups the live atoms and bonds of mol, the molecule the index was made from.
-  void Group(const QZMolBase& mol) {
-    const auto partOf = [this](unsigned idx) -> unsigned { return idx < parts_.size() ? parts_[idx] : 0; };
-    QZSystem::QZStackArray<Tagged<QZAtomBase>> atoms(atomCount_);
-    for (std::size_t i = 0; i < atomCount_; ++i) atoms[i] = {order_[i], partOf(order_[i]->GetIdx())};
-    // A bond belongs to the component of its ends when they share one.
-    QZSystem::QZStackArray<Tagged<QZBondBase>> bonds(bonds_.size());
-    std::size_t bondCount = 0;
-    std::unique_ptr<QZChem::QZBondIter> bt(mol.GetBonds());
-    for (; bt->IsValid() && bondCount < bonds.size(); bt->Next()) {
-      const QZBondBase* b = bt->Target();
-      const unsigned p = partOf(b->GetBeginIdx());
-      bonds[bondCount++] = {b, p == partOf(b->GetEndIdx()) ? p : 0};
-    }
-    const bool atomsInOrder = GroupBy<QZAtomBase>({atoms.data(), atomCount_}, count_, atoms_, AtomStarts());
-    const bool bondsInOrder = GroupBy<QZBondBase>({bonds.data(), bondCount}, count_, bonds_, BondStarts());
-    inOrder_ = atomsInOrder && bondsInOrder;
-  }
-
-  // After Group: the atoms and bonds of component `part`.
-  std::span<const QZAtomBase* const> Atoms(unsigned part) const { return Slice(atoms_, atomStart_, part); }
-  std::span<const QZBondBase* const> Bonds(unsigned part) const { return Slice(bonds_, bondStart_, part); }
-  // After Group: whether every live atom and bond belongs to a component and the
-  // grouping keeps the molecule's order: all components together are the molecule as
-  // it is.
-  bool InMoleculeOrder() const { return inOrder_; }
-
- private:
-  // An element with its part number (0: none).
-  template <class T>
-  struct Tagged {
-    const T* element;
-    unsigned part;
-  };
-
-  // A flood fill over the listed atoms, each numbered when it is first reached, on an
-  // explicit stack that thereby holds every atom at most once. Atoms outside the index
-  // range stay 0 (none).
-  void Number() {
-    std::fill(parts_.data(), parts_.data() + parts_.size(), 0u);
-    const std::size_t bound = parts_.size();
-    QZSystem::QZStackArray<const QZAtomBase*> stack(bound);
-    for (std::size_t i = 0; i < atomCount_; ++i) {
-      const QZAtomBase* start = order_[i];
-      const unsigned startIdx = start->GetIdx();
-      if (startIdx >= bound || parts_[startIdx] != 0) continue;
-      ++count_;
-      parts_[startIdx] = count_;
-      std::size_t top = 0;
-      stack[top++] = start;
-      while (top != 0) {
-        const QZAtomBase* atom = stack[--top];
-        // A bond without its other end leads nowhere; an index out of range is not ours.
-        for (const QZChem::QZNbrLink& link : QZChem::QZAtomNbrs(*atom)) {
-          if (link.nbr == nullptr || link.nbrIdx >= bound || parts_[link.nbrIdx] != 0) continue;
-          parts_[link.nbrIdx] = count_;
-          stack[top++] = link.nbr;
-        }
-      }
-    }
-  }
-
-  std::span<std::size_t> AtomStarts() { return {atomStart_.data(), std::size_t{count_} + 2}; }
-  std::span<std::size_t> BondStarts() { return {bondStart_.data(), std::size_t{count_} + 2}; }
-
-  // A counting sort by part number; elements of part 0 (none) are left out. start[p]
-  // becomes the offset of part p, start[p + 1] its end. True when every element has a
-  // part and the parts never decrease along the list (the grouping keeps its order).
-  template <class T>
-  static bool GroupBy(std::span<const Tagged<T>> from, unsigned count, QZSystem::QZStackArray<const T*>& to,
-                      std::span<std::size_t> start) {
-    std::fill(start.begin(), start.end(), std::size_t{0});
-    bool inOrder = true;
-    unsigned previous = 1;
-    for (const Tagged<T>& x : from) {
-      if (x.part == 0 || x.part > count) {
-        inOrder = false;
-        continue;
-      }
-      inOrder = inOrder && x.part >= previous;
-      previous = x.part;
-      ++start[x.part + 1];
-    }
-    for (std::size_t p = 1; p < start.size(); ++p) start[p] += start[p - 1];
-    QZSystem::QZStackArray<std::size_t> next(start.size() - 1);
-    std::copy(start.begin(), start.end() - 1, next.data());
-    for (const Tagged<T>& x : from)
-      if (x.part != 0 && x.part <= count) to[next[x.part]++] = x.element;
-    return inOrder;
-  }
-
-  template <class T>
-  std::span<const T* const> Slice(const QZSystem::QZStackArray<const T*>& all,
-                                  const QZSystem::QZStackArray<std::size_t>& start, unsigned part) const {
-    if (part == 0 || part > count_) return {};
-    return std::span<const T* const>(all.data() + start[part], start[part + 1] - start[part]);
-  }
-
-  QZSystem::QZStackArray<const QZAtomBase*> order_;  // live atoms in molecule order
-  std::size_t atomCount_ = 0;
-  QZSystem::QZStackArray<unsigned> parts_;  // by atom index: component number, 0 none
-  unsigned count_ = 0;
-  QZSystem::QZStackArray<const QZAtomBase*> atoms_;
-  QZSystem::QZStackArray<std::size_t> atomStart_;
-  QZSystem::QZStackArray<const QZBondBase*> bonds_;
-  QZSystem::QZStackArray<std::size_t> bondStart_;
-  bool inOrder_ = false;
-};
 
 // Whether one unique match of the pattern lands on all `heavy` heavy atoms of the
 // component `part` of the input (matched in place, as on a copy of it).
@@ -184,7 +55,7 @@ bool Covers(const DesaltPattern& pattern, const PatternScreen& screen, const QZM
 class Desalter::Run {
  public:
   Run(const Desalter& desalter, const QZMolBase& input) : input_(input) {
-    ComponentIndex index(input);
+    QZChem::QZComponentIndex index(input);
     const unsigned count = index.Count();
     // The single-component shortcut: no pattern is tried, everything is kept.
     if (count <= 1 && !desalter.aggressive_) {
@@ -192,7 +63,7 @@ class Desalter::Run {
       return;
     }
     split_ = true;
-    index.Group(input);
+    index.Group();
     keptAtoms_.reserve(input.NumAtoms());
     keptBonds_.reserve(input.NumBonds());
     ComponentProfile profile;

@@ -30,7 +30,8 @@ class QZBondList {
   QZBondBase* const* end() const noexcept { return data_ + size_; }
 
   void push_back(QZBondBase* bond) {
-    if (size_ == capacity_) Grow(capacity_ * 2);
+    if (size_ == capacity_) [[unlikely]]
+      Grow(capacity_ * 2);
     data_[size_++] = bond;
   }
 
@@ -53,7 +54,8 @@ class QZBondList {
   }
 
  private:
-  void Grow(std::uint32_t capacity) {
+  // Kept out of line so that push_back inlines into the loops that add bonds.
+  [[gnu::noinline]] void Grow(std::uint32_t capacity) {
     std::unique_ptr<QZBondBase*[]> bigger(new QZBondBase*[capacity]);
     if (size_ != 0) std::memcpy(bigger.get(), data_, size_ * sizeof(QZBondBase*));
     if (data_ != inline_) delete[] data_;

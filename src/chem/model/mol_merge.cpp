@@ -557,36 +557,35 @@ bool QZKeepMoleculeSubset(QZMolBase& mol, std::span<const QZAtomBase* const> ato
   const unsigned n = mol.GetMaxAtomIdx();
   QZStackArray<unsigned char> atomMark(n);
   std::fill(atomMark.data(), atomMark.data() + n, kUnseen);
+  // Without marked elements the store's lists are the molecule's atoms and bonds, all of
+  // the graph classes: their records are read in place.
+  const QZGraphStore& store = static_cast<const QZGraphMolecule&>(mol).GetStore();
+  const auto atomIdx = [](const QZAtomBase* atom) { return static_cast<const QZGraphAtom*>(atom)->GetRecord().index; };
   std::size_t next = 0;
-  {
-    std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
-    for (; it->IsValid(); it->Next()) {
-      const QZAtomBase* atom = it->Target();
-      const unsigned idx = atom->GetIdx();
-      if (idx >= n || atomMark[idx] != kUnseen) return false;
-      const bool listed = next < atoms.size() && atoms[next] == atom;
-      atomMark[idx] = listed ? kKept : kDropped;
-      if (listed) ++next;
-    }
+  for (const QZAtomBase* atom : store.AtomList()) {
+    const unsigned idx = atomIdx(atom);
+    if (idx >= n || atomMark[idx] != kUnseen) return false;
+    const bool listed = next < atoms.size() && atoms[next] == atom;
+    atomMark[idx] = listed ? kKept : kDropped;
+    if (listed) ++next;
   }
   if (next != atoms.size()) return false;
   // The listed bonds, in list order, are the bonds between kept atoms; no bond joins a
   // kept atom to a dropped one (the copy would cut it).
   const auto isKept = [&](const QZAtomBase* atom) {
-    return atom != nullptr && atom->GetIdx() < n && atomMark[atom->GetIdx()] == kKept;
+    return atom != nullptr && atomIdx(atom) < n && atomMark[atomIdx(atom)] == kKept;
   };
   const unsigned m = mol.GetMaxBondIdx();
   QZStackArray<unsigned char> bondMark(m);
   std::fill(bondMark.data(), bondMark.data() + m, kUnseen);
   next = 0;
   {
-    std::unique_ptr<QZBondIter> it(mol.GetBonds());
-    for (; it->IsValid(); it->Next()) {
-      const QZBondBase* bond = it->Target();
-      const unsigned idx = bond->GetIdx();
+    for (const QZBondBase* bond : store.BondList()) {
+      const QZBondBaseImpl& record = static_cast<const QZGraphBond*>(bond)->GetRecord();
+      const unsigned idx = record.index;
       if (idx >= m || bondMark[idx] != kUnseen) return false;
-      const bool beginKept = isKept(bond->GetBeginAtom());
-      const bool endKept = isKept(bond->GetEndAtom());
+      const bool beginKept = isKept(record.begin);
+      const bool endKept = isKept(record.end);
       const bool listed = next < bonds.size() && bonds[next] == bond;
       if (listed ? !(beginKept && endKept) : (beginKept || endKept)) return false;
       bondMark[idx] = listed ? kKept : kDropped;

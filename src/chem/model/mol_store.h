@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -201,14 +202,20 @@ class QZMolBaseImpl {
       const BondT& from = static_cast<const BondT&>(*bonds[i]);
       const auto& record = from.GetRecord();
       if (!HasCopy(atomMap, n, record.begin) || !HasCopy(atomMap, n, record.end)) continue;
-      BondT* bond = static_cast<BondT*>(NewBond(nullptr, nullptr, 0));
+      // NewBond(null, null, 0) with the list's room reserved above.
+      void* cell = bondCells_.Take();
+      BondT* bond = new (cell) BondT(owner_, nullptr, nullptr, nextBondIdx_++);
+      bonds_.push_back(bond);
+      perceived_ = 0;
       bondMap[record.index] = bond;
       bond->BondT::CopyFrom(from);
     }
+    bool attached = false;
     for (std::size_t i = 0; i < atomCount; ++i) {
-      const unsigned idx = static_cast<const AtomT*>(atoms[i])->GetRecord().index;
-      AttachEnds(*atoms[i], *atomMap[idx], bondMap, m);
+      const AtomT& from = static_cast<const AtomT&>(*atoms[i]);
+      attached |= AttachRecordEnds(from, static_cast<AtomT&>(*atomMap[from.GetRecord().index]), bondMap, m);
     }
+    if (attached) perceived_ &= ~(PerceivedFlag::AtomStereo | PerceivedFlag::BondStereo);
   }
 
   // Gives the copies of the source atom's bonds their end at the image of the atom, in
@@ -221,16 +228,7 @@ class QZMolBaseImpl {
     AtomT& to = static_cast<AtomT&>(image);
     bool attached = false;
     if (src.GetTypeId() == AtomT::TypeId()) {
-      // An atom of our own class, whose bonds are of our bond class: its bond list and
-      // their records are read in place, without an iterator or virtual calls.
-      const auto& record = static_cast<const AtomT&>(src).GetRecord();
-      const bool filter = record.deletedBonds != 0;
-      for (const QZBondBase* srcBond : record.bonds) {
-        if (srcBond == nullptr || (filter && srcBond->IsDeleted())) continue;
-        const auto& from = static_cast<const BondT*>(srcBond)->GetRecord();
-        if (from.index < m && bondMap[from.index] != nullptr)
-          attached |= AttachEnd(static_cast<BondT&>(*bondMap[from.index]), to, src, from.begin, from.end);
-      }
+      attached = AttachRecordEnds(static_cast<const AtomT&>(src), to, bondMap, m);
     } else {
       std::unique_ptr<QZBondIter> bonds(src.GetBonds());
       for (; bonds->IsValid(); bonds->Next()) {
@@ -391,6 +389,10 @@ class QZMolBaseImpl {
     return true;
   }
 
+  // The atoms and bonds in molecule order, those marked deleted included: the store has
+  // none while NumAtoms and NumBonds equal the lists' sizes.
+  std::span<QZAtomBase* const> AtomList() const { return atoms_; }
+  std::span<QZBondBase* const> BondList() const { return bonds_; }
   unsigned NumAtoms() const { return static_cast<unsigned>(atoms_.size()) - deletedAtoms_; }
   unsigned NumBonds() const { return static_cast<unsigned>(bonds_.size()) - deletedBonds_; }
   bool HasAtoms() const { return atoms_.size() > deletedAtoms_; }
@@ -551,6 +553,22 @@ class QZMolBaseImpl {
       return true;
     }
     return false;
+  }
+
+  // AttachEnds for an atom of our own class, whose bonds are of our bond class: its bond
+  // list and their records are read in place, without an iterator or virtual calls.
+  // True when a bond was attached.
+  static bool AttachRecordEnds(const AtomT& src, AtomT& to, QZBondBase* const* bondMap, unsigned m) {
+    const auto& record = src.GetRecord();
+    const bool filter = record.deletedBonds != 0;
+    bool attached = false;
+    for (const QZBondBase* srcBond : record.bonds) {
+      if (srcBond == nullptr || (filter && srcBond->IsDeleted())) continue;
+      const auto& from = static_cast<const BondT*>(srcBond)->GetRecord();
+      if (from.index < m && bondMap[from.index] != nullptr)
+        attached |= AttachEnd(static_cast<BondT&>(*bondMap[from.index]), to, src, from.begin, from.end);
+    }
+    return attached;
   }
 
   static bool HasCopy(QZAtomBase* const* atomMap, unsigned n, const QZAtomBase* atom) {
