@@ -391,6 +391,13 @@ class QZMolBaseImpl {
     return true;
   }
 
+  // The atom and bond lists in their order, marked elements included while the counts of
+  // marked ones are not 0: for read-only walks without an iterator (mol_elements.h).
+  const std::vector<QZAtomBase*>& AtomList() const { return atoms_; }
+  const std::vector<QZBondBase*>& BondList() const { return bonds_; }
+  unsigned MarkedAtomCount() const { return deletedAtoms_; }
+  unsigned MarkedBondCount() const { return deletedBonds_; }
+
   unsigned NumAtoms() const { return static_cast<unsigned>(atoms_.size()) - deletedAtoms_; }
   unsigned NumBonds() const { return static_cast<unsigned>(bonds_.size()) - deletedBonds_; }
   bool HasAtoms() const { return atoms_.size() > deletedAtoms_; }
