@@ -98,11 +98,9 @@ class QZAtomRecordT : public Interface {
     return true;
   }
   bool SetAtomicNum(unsigned atomicNum) override {
-    if (rec_.atomicNum != 0 && rec_.parent != nullptr) {
-      rec_.parent->SetPerceived(PerceivedFlag::Aromaticity, false);
-      rec_.parent->SetPerceived(PerceivedFlag::Chirality, false);
-      rec_.parent->SetPerceived(PerceivedFlag::AtomStereo, false);
-    }
+    if (rec_.atomicNum != 0 && rec_.parent != nullptr)
+      rec_.parent->SetPerceived(PerceivedFlag::Aromaticity | PerceivedFlag::Chirality | PerceivedFlag::AtomStereo,
+                                false);
     rec_.atomicNum = atomicNum;
     return true;
   }

@@ -67,10 +67,8 @@ class QZBondRecordT : public Interface {
   bool SetBeginAtom(QZAtomBase* atom) override { return SetEnd(rec_.begin, atom); }
   bool SetEndAtom(QZAtomBase* atom) override { return SetEnd(rec_.end, atom); }
   bool SetOrder(unsigned order) override {
-    if (rec_.order != 0 && rec_.parent != nullptr) {
-      rec_.parent->SetPerceived(PerceivedFlag::Aromaticity, false);
-      rec_.parent->SetPerceived(PerceivedFlag::BondStereo, false);
-    }
+    if (rec_.order != 0 && rec_.parent != nullptr)
+      rec_.parent->SetPerceived(PerceivedFlag::Aromaticity | PerceivedFlag::BondStereo, false);
     rec_.order = order;
     return true;
   }

@@ -389,10 +389,13 @@ class QZMolBaseImpl {
     return true;
   }
 
-  // The atoms and bonds in molecule order, those marked deleted included: the store has
-  // none while NumAtoms and NumBonds equal the lists' sizes.
+  // The atoms and bonds in molecule order, those marked deleted included while the counts
+  // of marked ones are not 0: for read-only walks without an iterator (mol_elements.h).
   std::span<QZAtomBase* const> AtomList() const { return atoms_; }
   std::span<QZBondBase* const> BondList() const { return bonds_; }
+  unsigned MarkedAtomCount() const { return deletedAtoms_; }
+  unsigned MarkedBondCount() const { return deletedBonds_; }
+
   unsigned NumAtoms() const { return static_cast<unsigned>(atoms_.size()) - deletedAtoms_; }
   unsigned NumBonds() const { return static_cast<unsigned>(bonds_.size()) - deletedBonds_; }
   bool HasAtoms() const { return atoms_.size() > deletedAtoms_; }

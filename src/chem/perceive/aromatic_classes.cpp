@@ -7,6 +7,7 @@
 #include "chem/model/atom.h"
 #include "chem/model/atom_nbrs.h"
 #include "chem/model/bond.h"
+#include "chem/model/mol_elements.h"
 
 namespace QZChem {
 
@@ -69,11 +70,14 @@ struct BondSummary {
   bool exoDoubleToOxygen = false;  // an exocyclic double bond to an oxygen
 };
 
-BondSummary Summarise(const QZAtomBase& atom) {
+// Atom is QZAtomBase, or the graph atom class whose calls need no virtual dispatch.
+template <class Atom>
+BondSummary Summarise(const Atom& atom) {
+  using Bond = QZBondOf<Atom>;
   BondSummary s;
   for (const QZNbrLink& link : QZAtomNbrs(atom)) {
-    const QZBondBase* bond = link.bond;
-    const QZAtomBase* nbr = link.nbr;
+    const Bond* bond = static_cast<const Bond*>(link.bond);
+    const Atom* nbr = static_cast<const Atom*>(link.nbr);
     const unsigned nbrElement = nbr != nullptr ? nbr->GetAtomicNum() : 0;
     const bool exo = !bond->IsInRing();
     if (bond->GetOrder() == 2) {
@@ -113,9 +117,8 @@ unsigned ChalcogenClass(int q, unsigned v, unsigned d, unsigned neutral, unsigne
   return None;
 }
 
-}  // namespace
-
-unsigned QZAromaticAtomClass(const QZAtomBase& atom) {
+template <class Atom>
+unsigned AtomClass(const Atom& atom) {
   const unsigned d = atom.GetDegree();
   if (!atom.IsInRing() || d > 3) return None;
   const int q = atom.GetFormalCharge();
@@ -160,6 +163,13 @@ unsigned QZAromaticAtomClass(const QZAtomBase& atom) {
     default:
       return None;
   }
+}
+
+}  // namespace
+
+unsigned QZAromaticAtomClass(const QZAtomBase& atom) {
+  if (atom.GetTypeId() == QZGraphAtom::TypeId()) return AtomClass(static_cast<const QZGraphAtom&>(atom));
+  return AtomClass(atom);
 }
 
 unsigned QZAromaticElectrons(unsigned model, unsigned atomClass) {

@@ -12,6 +12,7 @@
 #include "chem/model/atom_nbrs.h"
 #include "chem/model/bond.h"
 #include "chem/model/mol.h"
+#include "chem/model/mol_elements.h"
 #include "chem/model/perceived.h"
 #include "chem/model/predicates.h"
 #include "chem/perceive/aromatic_classes.h"
@@ -47,10 +48,8 @@ unsigned StoredModel(const QZMolBase& mol) {
 }
 
 void SetAllFlags(QZMolBase& mol, bool value) {
-  std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
-  for (; atoms->IsValid(); atoms->Next()) atoms->Target()->SetAromatic(value);
-  std::unique_ptr<QZBondIter> bonds(mol.GetBonds());
-  for (; bonds->IsValid(); bonds->Next()) bonds->Target()->SetAromatic(value);
+  QZForEachAtom(mol, [value](auto* atom) { return atom->SetAromatic(value), true; });
+  QZForEachBond(mol, [value](auto* bond) { return bond->SetAromatic(value), true; });
 }
 
 struct Link {
@@ -58,63 +57,63 @@ struct Link {
   unsigned nbr;
 };
 
-// A bond the ring search follows: a ring bond to a live atom, both within the bounds.
-bool IsRingLink(const QZNbrLink& link, unsigned atomBound, unsigned bondBound) {
-  return link.bondIdx < bondBound && link.nbr != nullptr && link.nbrIdx < atomBound && link.bond->IsInRing();
-}
-
 // Whether some atom is flagged as a ring atom: the count itself is needed only for large
 // molecules (RingSizeLimit).
 bool AnyRingAtom(const QZMolBase& mol) {
-  std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
-  for (; atoms->IsValid(); atoms->Next())
-    if (atoms->Target()->IsInRing()) return true;
-  return false;
+  return !QZForEachAtom(mol, [](auto* atom) { return !atom->IsInRing(); });
 }
 
-// One perception run: the molecule's ring graph by index, and the work arrays.
+// One perception run: the molecule's ring graph by index, and the work arrays. The
+// arrays keep their capacity from one run to the next (see ThreadSearch).
 class AromaticRingSearch {
  public:
   // Only ring atoms are classified (an atom without ring bonds closes no ring), and the
   // double bonds of each atom are listed only for the iteration, which alone reads them.
-  AromaticRingSearch(QZMolBase& mol, unsigned model, bool iterate)
-      : mol_(mol), atomBound_(mol.GetMaxAtomIdx()), bondBound_(mol.GetMaxBondIdx()),
-        electrons_(atomBound_, kAromaticExcluded), state_(atomBound_, kUnvisited), atomMark_(atomBound_, 0),
-        bondMark_(bondBound_, 0), ringLinks_(atomBound_) {
-    if (iterate) doubleBonds_.resize(atomBound_);
-    atoms_.reserve(mol.NumAtoms());
-    links_.reserve(std::size_t{2} * mol.NumBonds());
-    std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
-    for (; atoms->IsValid(); atoms->Next()) {
-      const QZAtomBase* atom = atoms->Target();
+  void Prepare(QZMolBase& mol, unsigned model, bool iterate) {
+    mol_ = &mol;
+    atomBound_ = mol.GetMaxAtomIdx();
+    bondBound_ = mol.GetMaxBondIdx();
+    electrons_.assign(atomBound_, kAromaticExcluded);
+    state_.assign(atomBound_, kUnvisited);
+    atomMark_.assign(atomBound_, 0);
+    bondMark_.assign(bondBound_, 0);
+    ringLinks_.assign(atomBound_, Range{});
+    doubleBonds_.assign(iterate ? atomBound_ : 0, Range{});
+    atoms_.clear();
+    links_.clear();
+    doubles_.clear();
+    ringBonds_.clear();
+    pathAtoms_.clear();
+    pathBonds_.clear();
+    QZForEachAtom(mol, [&](auto* atom) {
+      using Bond = QZBondOf<std::remove_pointer_t<decltype(atom)>>;
       const unsigned idx = atom->GetIdx();
-      if (idx >= atomBound_) continue;
+      if (idx >= atomBound_) return true;
       atoms_.push_back(idx);
       const std::size_t firstLink = links_.size();
       const std::size_t firstDouble = doubles_.size();
+      // The search follows ring bonds to live atoms, both within the bounds.
       for (const QZNbrLink& link : QZAtomNbrs(*atom)) {
         if (link.bondIdx >= bondBound_ || link.nbr == nullptr || link.nbrIdx >= atomBound_) continue;
-        if (IsRingLink(link, atomBound_, bondBound_)) links_.push_back({link.bondIdx, link.nbrIdx});
-        if (iterate && link.bond->GetOrder() == 2) doubles_.push_back(link.bondIdx);
+        const Bond* bond = static_cast<const Bond*>(link.bond);
+        if (bond->IsInRing()) links_.push_back({link.bondIdx, link.nbrIdx});
+        if (iterate && bond->GetOrder() == 2) doubles_.push_back(link.bondIdx);
       }
       ringLinks_[idx] = {firstLink, links_.size()};
       if (iterate) doubleBonds_[idx] = {firstDouble, doubles_.size()};
       if (links_.size() != firstLink)
         electrons_[idx] = static_cast<std::uint8_t>(QZAromaticElectrons(model, QZAromaticAtomClass(*atom)));
-    }
-    ringBonds_.reserve(mol.NumBonds());
-    pathAtoms_.reserve(kMediumRingLimit + 1);
-    pathBonds_.reserve(kMediumRingLimit + 1);
-    std::unique_ptr<QZBondIter> bonds(mol.GetBonds());
-    for (; bonds->IsValid(); bonds->Next()) {
-      const QZBondBase* bond = bonds->Target();
+      return true;
+    });
+    QZForEachBond(mol, [&](auto* bond) {
       const unsigned idx = bond->GetIdx();
-      if (idx >= bondBound_ || !bond->IsInRing()) continue;
+      if (idx >= bondBound_ || !bond->IsInRing()) return true;
       // A missing end has an invalid index, beyond the bound.
-      const unsigned begin = bond->GetBeginIdx();
-      const unsigned end = bond->GetEndIdx();
+      const unsigned begin = QZBeginIdx(*bond);
+      const unsigned end = QZEndIdx(*bond);
       if (begin < atomBound_ && end < atomBound_) ringBonds_.push_back({idx, begin, end});
-    }
+      return true;
+    });
   }
 
   // Whether some atom on a bond the ring search follows may be aromatic in the model:
@@ -133,18 +132,18 @@ class AromaticRingSearch {
   }
 
   void Apply(bool overwrite) {
-    std::unique_ptr<QZAtomIter> atoms(mol_.GetAtoms());
-    for (; atoms->IsValid(); atoms->Next()) {
-      QZAtomBase* atom = atoms->Target();
-      const bool marked = atom->GetIdx() < atomBound_ && atomMark_[atom->GetIdx()] != 0;
+    QZForEachAtom(*mol_, [&](auto* atom) {
+      const unsigned idx = atom->GetIdx();
+      const bool marked = idx < atomBound_ && atomMark_[idx] != 0;
       if (overwrite || marked) atom->SetAromatic(marked);
-    }
-    std::unique_ptr<QZBondIter> bonds(mol_.GetBonds());
-    for (; bonds->IsValid(); bonds->Next()) {
-      QZBondBase* bond = bonds->Target();
-      const bool marked = bond->GetIdx() < bondBound_ && bondMark_[bond->GetIdx()] != 0;
+      return true;
+    });
+    QZForEachBond(*mol_, [&](auto* bond) {
+      const unsigned idx = bond->GetIdx();
+      const bool marked = idx < bondBound_ && bondMark_[idx] != 0;
       if (overwrite || marked) bond->SetAromatic(marked);
-    }
+      return true;
+    });
   }
 
  private:
@@ -210,19 +209,14 @@ class AromaticRingSearch {
   // large as the molecule). A ring bond back to an atom on the way closes a ring; the
   // atom reached is a closure atom, where the ring searches start.
   void FindClosureAtoms() {
-    struct Frame {
-      unsigned atom;
-      unsigned inBond;
-      std::size_t next;
-    };
-    std::vector<Frame> stack;
-    stack.reserve(atoms_.size());
+    std::vector<ClosureFrame>& stack = closureStack_;
+    stack.clear();
     for (const unsigned root : atoms_) {
       if (RingLinks(root).empty() || state_[root] != kUnvisited) continue;
       state_[root] = kVisited;
       stack.push_back({root, kNone, 0});
       while (!stack.empty()) {
-        Frame& f = stack.back();
+        ClosureFrame& f = stack.back();
         const std::span<const Link> links = RingLinks(f.atom);
         if (f.next == links.size()) {
           stack.pop_back();
@@ -342,14 +336,8 @@ class AromaticRingSearch {
   // depth first in bond order. On success the path stays in pathAtoms_ and pathBonds_.
   // An explicit stack: without a size limit a ring may be as large as the molecule.
   bool FindOne(unsigned start, unsigned first, unsigned firstBond, unsigned startSum, unsigned limit) {
-    struct Frame {
-      unsigned atom;
-      unsigned inBond;
-      unsigned sum;  // electrons of the path up to and including the atom
-      std::uint8_t saved;
-      std::size_t next;
-    };
-    std::vector<Frame> stack;
+    std::vector<PathFrame>& stack = pathStack_;
+    stack.clear();
     // Enters the atom unless no walk back within the remaining bonds can bring the sum
     // to 2 mod 4 (then no simple path can either).
     auto enter = [&](unsigned atom, unsigned inBond, unsigned sumBefore) {
@@ -363,7 +351,7 @@ class AromaticRingSearch {
     };
     if (!enter(first, firstBond, startSum)) return false;
     while (!stack.empty()) {
-      Frame& f = stack.back();
+      PathFrame& f = stack.back();
       const std::span<const Link> links = RingLinks(f.atom);
       if (f.next == links.size()) {
         state_[f.atom] = f.saved;
@@ -377,7 +365,7 @@ class AromaticRingSearch {
       if (link.nbr == start) {
         if (pathAtoms_.size() >= 3 && f.sum % 4 == 2) {
           pathBonds_.push_back(link.bond);
-          for (const Frame& g : stack) state_[g.atom] = g.saved;
+          for (const PathFrame& g : stack) state_[g.atom] = g.saved;
           return true;
         }
         continue;
@@ -395,7 +383,8 @@ class AromaticRingSearch {
   // Walks may repeat atoms, so this bounds from below what a simple path needs.
   void ComputeReturnWalks(unsigned start) {
     returnLength_.assign(4 * static_cast<std::size_t>(atomBound_), kNone);
-    std::vector<std::pair<unsigned, unsigned>> queue;
+    std::vector<std::pair<unsigned, unsigned>>& queue = walkQueue_;
+    queue.clear();
     for (const Link& link : RingLinks(start)) {
       if (link.nbr == start || !Eligible(link.nbr)) continue;
       unsigned& length = returnLength_[4 * static_cast<std::size_t>(link.nbr)];
@@ -438,9 +427,24 @@ class AromaticRingSearch {
     return changed;
   }
 
-  QZMolBase& mol_;
-  unsigned atomBound_;
-  unsigned bondBound_;
+  // FindClosureAtoms' frames.
+  struct ClosureFrame {
+    unsigned atom;
+    unsigned inBond;
+    std::size_t next;
+  };
+  // FindOne's frames.
+  struct PathFrame {
+    unsigned atom;
+    unsigned inBond;
+    unsigned sum;  // electrons of the path up to and including the atom
+    std::uint8_t saved;
+    std::size_t next;
+  };
+
+  QZMolBase* mol_ = nullptr;
+  unsigned atomBound_ = 0;
+  unsigned bondBound_ = 0;
   std::vector<unsigned> atoms_;  // live atom indices in molecule order
   std::vector<std::uint8_t> electrons_;
   std::vector<std::uint8_t> state_;
@@ -454,7 +458,21 @@ class AromaticRingSearch {
   std::vector<unsigned> pathAtoms_;
   std::vector<unsigned> pathBonds_;
   std::vector<unsigned> returnLength_;  // by atom and residue: see ComputeReturnWalks
+  std::vector<ClosureFrame> closureStack_;
+  std::vector<PathFrame> pathStack_;
+  std::vector<std::pair<unsigned, unsigned>> walkQueue_;  // ComputeReturnWalks' queue
 };
+
+// The search of the calling thread, whose arrays are kept from one molecule to the next:
+// making them afresh for each molecule cost a good part of the perception. A molecule
+// larger than kKeptBound atoms or bonds gets a search of its own, so that the thread does
+// not hold on to its arrays.
+constexpr unsigned kKeptBound = 4096;
+
+[[gnu::noinline]] AromaticRingSearch& ThreadSearch() {
+  thread_local AromaticRingSearch search;
+  return search;
+}
 
 // Ratio of ring bonds to ring atoms of the whole molecule, and whether some ring system
 // on its own reaches 1.3 (a bond counts in the system of its begin atom).
@@ -518,7 +536,10 @@ void QZAssignAromaticFlags(QZMolBase& mol, unsigned model, bool overwrite, unsig
     SetAllFlags(mol, false);
     return;
   }
-  AromaticRingSearch search(mol, model, iterate);
+  std::unique_ptr<AromaticRingSearch> own;
+  if (mol.GetMaxAtomIdx() > kKeptBound || mol.GetMaxBondIdx() > kKeptBound) own = std::make_unique<AromaticRingSearch>();
+  AromaticRingSearch& search = own != nullptr ? *own : ThreadSearch();
+  search.Prepare(mol, model, iterate);
   // Without an atom that may be aromatic no ring is found: the flags are cleared as the
   // search would leave them, without the search.
   if (!search.AnyEligible()) {

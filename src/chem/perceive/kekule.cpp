@@ -10,6 +10,7 @@
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
 #include "chem/model/mol.h"
+#include "chem/model/mol_elements.h"
 #include "chem/model/valence.h"
 #include "chem/perceive/graph_matching.h"
 #include "system/error_handler.h"
@@ -40,14 +41,70 @@ struct Link {
   unsigned nbr;
 };
 
+constexpr unsigned kNone = 0xffffffffu;
+
+// An undoable change of the search (see KekuleSearch).
+enum class Slot : std::uint8_t { State, Level, Order };
+struct Change {
+  Slot slot;
+  unsigned index;
+  std::int32_t old;
+};
+
+// A search frame: the bond decided at this depth and which branch is next.
+struct Frame {
+  std::size_t pos;
+  std::int32_t level;
+  std::size_t mark;
+  int phase;  // 0 try double, 1 try single, 2 both failed
+};
+
+// A propagation frame: the atom, and for a satisfied atom the next of its links to
+// close (kFresh until the atom has been looked at).
+struct PropFrame {
+  unsigned atom;
+  std::size_t next;
+};
+
+// The search's work arrays. Those of the calling thread are kept from one molecule to
+// the next (ThreadWork): making them afresh for each molecule cost more than most
+// searches.
+struct KekuleWork {
+  std::vector<std::pair<unsigned, unsigned>> ends;
+  std::vector<unsigned> linkStarts;  // by atom, its first link; one more at the end
+  std::vector<Link> links;
+  std::vector<unsigned> next;
+  std::vector<bool> collected;
+  std::vector<Change> trail;
+  std::vector<PropFrame> propagation;
+  std::vector<Frame> frames;
+  std::vector<unsigned> system;
+  std::vector<unsigned> stack;
+};
+
+// A molecule larger than this (atoms or bonds) gets arrays of its own, so that the thread
+// does not hold on to them.
+constexpr unsigned kKeptBound = 4096;
+
+[[gnu::noinline]] KekuleWork& ThreadWork() {
+  thread_local KekuleWork work;
+  return work;
+}
+
 // One search over the caller's arrays. Every change to a state, level or order goes on
 // a trail, so that undoing a decision removes exactly what followed from it.
 class KekuleSearch {
  public:
   KekuleSearch(QZBondBase* const* bonds, std::int32_t* states, unsigned atomBound, std::int32_t* levels,
-               unsigned bondBound, std::uint8_t* orders)
+               unsigned bondBound, std::uint8_t* orders, KekuleWork& work)
       : bonds_(bonds), states_(states), atomBound_(atomBound), levels_(levels), bondBound_(bondBound),
-        orders_(orders), ends_(bondBound), linkStarts_(std::size_t{atomBound} + 1, 0), collected_(bondBound, false) {
+        orders_(orders), ends_(work.ends), linkStarts_(work.linkStarts), links_(work.links), collected_(work.collected),
+        trail_(work.trail), propagation_(work.propagation), frames_(work.frames), system_(work.system),
+        stack_(work.stack) {
+    ends_.resize(bondBound);
+    linkStarts_.assign(std::size_t{atomBound} + 1, 0);
+    collected_.assign(bondBound, false);
+    trail_.clear();
     // Each atom's links in the order of the bonds: counted, then filed.
     for (unsigned i = 0; i < bondBound_; ++i) {
       ends_[i] = {kNone, kNone};
@@ -65,7 +122,8 @@ class KekuleSearch {
     }
     for (unsigned a = 0; a < atomBound_; ++a) linkStarts_[a + 1] += linkStarts_[a];
     links_.resize(linkStarts_[atomBound_]);
-    std::vector<unsigned> next(linkStarts_.begin(), linkStarts_.end() - 1);
+    std::vector<unsigned>& next = work.next;
+    next.assign(linkStarts_.begin(), linkStarts_.end() - 1);
     for (unsigned i = 0; i < bondBound_; ++i) {
       const auto [b, e] = ends_[i];
       if (b == kNone) continue;
@@ -90,7 +148,7 @@ class KekuleSearch {
     std::int32_t base = 2;
     for (unsigned i = 0; i < bondBound_; ++i) {
       if (!Free(i) || collected_[i]) continue;
-      const std::vector<unsigned> system = CollectSystem(i);
+      const std::vector<unsigned>& system = CollectSystem(i);
       if (!SolveSystem(system, base)) result = false;
       base += static_cast<std::int32_t>(system.size());
     }
@@ -98,29 +156,6 @@ class KekuleSearch {
   }
 
  private:
-  static constexpr unsigned kNone = 0xffffffffu;
-
-  enum class Slot : std::uint8_t { State, Level, Order };
-  struct Change {
-    Slot slot;
-    unsigned index;
-    std::int32_t old;
-  };
-
-  // A search frame: the bond decided at this depth and which branch is next.
-  struct Frame {
-    std::size_t pos;
-    std::int32_t level;
-    std::size_t mark;
-    int phase;  // 0 try double, 1 try single, 2 both failed
-  };
-
-  // A propagation frame: the atom, and for a satisfied atom the next of its links to
-  // close (kFresh until the atom has been looked at).
-  struct PropFrame {
-    unsigned atom;
-    std::size_t next;
-  };
   static constexpr std::size_t kFresh = static_cast<std::size_t>(-1);
 
   std::span<const Link> Links(unsigned atom) const {
@@ -155,11 +190,14 @@ class KekuleSearch {
     }
   }
 
-  // The free bonds reachable from the first one through their atoms, by bond index.
-  // An explicit stack: a system may be as large as the molecule.
-  std::vector<unsigned> CollectSystem(unsigned first) {
-    std::vector<unsigned> system;
-    std::vector<unsigned> stack{first};
+  // The free bonds reachable from the first one through their atoms, by bond index (in
+  // the work array, valid until the next call). An explicit stack: a system may be as
+  // large as the molecule.
+  const std::vector<unsigned>& CollectSystem(unsigned first) {
+    std::vector<unsigned>& system = system_;
+    std::vector<unsigned>& stack = stack_;
+    system.clear();
+    stack.assign(1, first);
     collected_[first] = true;
     while (!stack.empty()) {
       const unsigned bond = stack.back();
@@ -206,7 +244,8 @@ class KekuleSearch {
   bool Search(const std::vector<unsigned>& system, std::int32_t base) {
     std::size_t pos = NextFree(system, 0);
     if (pos == system.size()) return true;
-    std::vector<Frame> frames{{pos, base, trail_.size(), 0}};
+    std::vector<Frame>& frames = frames_;
+    frames.assign(1, Frame{pos, base, trail_.size(), 0});
     while (!frames.empty()) {
       if (++steps_ > budget_) {
         exhausted_ = true;
@@ -336,13 +375,15 @@ class KekuleSearch {
   std::int32_t* levels_;
   unsigned bondBound_;
   std::uint8_t* orders_;
-  std::vector<std::pair<unsigned, unsigned>> ends_;
-  std::vector<unsigned> linkStarts_;  // by atom, its first link; one more at the end
-  std::vector<Link> links_;
-  std::vector<bool> collected_;
-  std::vector<Change> trail_;
-  // Propagate's stack, kept from one call to the next for its capacity.
-  std::vector<PropFrame> propagation_;
+  std::vector<std::pair<unsigned, unsigned>>& ends_;
+  std::vector<unsigned>& linkStarts_;  // by atom, its first link; one more at the end
+  std::vector<Link>& links_;
+  std::vector<bool>& collected_;
+  std::vector<Change>& trail_;
+  std::vector<PropFrame>& propagation_;  // Propagate's stack
+  std::vector<Frame>& frames_;           // Search's stack
+  std::vector<unsigned>& system_;        // CollectSystem's answer
+  std::vector<unsigned>& stack_;         // CollectSystem's stack
   std::size_t steps_ = 0;
   std::size_t budget_ = 0;
   bool exhausted_ = false;
@@ -379,25 +420,32 @@ unsigned AllowedValence(unsigned element, int charge, unsigned v) {
 void MarkAvailableAtoms(const QZMolBase& mol, std::int32_t* states, unsigned atomBound) {
   for (unsigned i = 0; i < atomBound; ++i)
     if (states[i] != kNeedsDouble) states[i] = kClosed;
-  std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
-  for (; atoms->IsValid(); atoms->Next()) {
-    const QZAtomBase* atom = atoms->Target();
+  QZForEachAtom(mol, [&](auto* atom) {
     const unsigned idx = atom->GetIdx();
-    if (idx >= atomBound || states[idx] != kNeedsDouble) continue;
+    if (idx >= atomBound || states[idx] != kNeedsDouble) return true;
     const unsigned v = atom->GetValence();
     if (v >= AllowedValence(atom->GetAtomicNum(), atom->GetFormalCharge(), v)) states[idx] = kClosed;
-  }
+    return true;
+  });
 }
 
-}  // namespace
-
-bool QZKekuleSearchBySystem(QZBondBase* const* bonds, std::int32_t* atomStates, unsigned atomBound,
-                            std::int32_t* levels, unsigned bondBound, std::uint8_t* orders) {
-  if (bonds == nullptr || atomStates == nullptr || levels == nullptr || orders == nullptr) return bondBound == 0;
-  return KekuleSearch(bonds, atomStates, atomBound, levels, bondBound, orders).Run();
+// A search over the caller's arrays with the thread's work arrays, or arrays of its own
+// for a large molecule.
+bool RunSearch(QZBondBase* const* bonds, std::int32_t* atomStates, unsigned atomBound, std::int32_t* levels,
+               unsigned bondBound, std::uint8_t* orders, bool* stranded) {
+  std::unique_ptr<KekuleWork> own;
+  if (atomBound > kKeptBound || bondBound > kKeptBound) own = std::make_unique<KekuleWork>();
+  KekuleSearch search(bonds, atomStates, atomBound, levels, bondBound, orders, own != nullptr ? *own : ThreadWork());
+  // An atom that needs a double bond but whose aromatic bonds all lead to atoms that
+  // can take none has no Kekulé structure, even though no search ever meets it.
+  if (stranded != nullptr) *stranded = search.HasStrandedAtom();
+  return search.Run();
 }
 
-bool QZKekulize(QZMolBase& mol) {
+// Bond is QZBondBase, or the graph bond class (the molecule a graph molecule) whose
+// calls need no virtual dispatch.
+template <class Bond>
+bool Kekulize(QZMolBase& mol) {
   const unsigned atomBound = mol.GetMaxAtomIdx();
   const unsigned bondBound = mol.GetMaxBondIdx();
   QZSystem::QZStackArray<QZBondBase*> bonds(bondBound);
@@ -412,9 +460,7 @@ bool QZKekulize(QZMolBase& mol) {
   for (unsigned i = 0; i < atomBound; ++i) states[i] = -1;
 
   bool aromatic = false;
-  std::unique_ptr<QZBondIter> iter(mol.GetBonds());
-  for (; iter->IsValid(); iter->Next()) {
-    QZBondBase* bond = iter->Target();
+  const bool valid = QZForEachBond(mol, [&](auto* bond) {
     const int type = bond->GetIntType();
     if (type < 1 || type > QZAromaticBondIntType) {
       QZSystem::QZGlobalErrorHandler.Warning("QZKekulize invalid integer bond type!");
@@ -422,40 +468,51 @@ bool QZKekulize(QZMolBase& mol) {
     }
     if (type != QZAromaticBondIntType) {
       bond->SetOrder(static_cast<unsigned>(type));
-      continue;
+      return true;
     }
     bond->SetOrder(1);
-    const QZAtomBase* begin = bond->GetBeginAtom();
-    const QZAtomBase* end = bond->GetEndAtom();
+    const unsigned begin = QZBeginIdx(*bond);
+    const unsigned end = QZEndIdx(*bond);
     const unsigned idx = bond->GetIdx();
-    // A half-made bond joins no system; it stays single.
-    if (begin == nullptr || end == nullptr || idx >= bondBound || begin->GetIdx() >= atomBound ||
-        end->GetIdx() >= atomBound)
-      continue;
-    states[begin->GetIdx()] = kNeedsDouble;
-    states[end->GetIdx()] = kNeedsDouble;
+    // A half-made bond (an end not set has an invalid index) joins no system; it stays
+    // single.
+    if (idx >= bondBound || begin >= atomBound || end >= atomBound) return true;
+    states[begin] = kNeedsDouble;
+    states[end] = kNeedsDouble;
     bonds[idx] = bond;
     levels[idx] = kUndecided;
     aromatic = true;
-  }
+    return true;
+  });
+  if (!valid) return false;
   if (!aromatic) return true;
 
   MarkAvailableAtoms(mol, states.data(), atomBound);
   for (unsigned i = 0; i < bondBound; ++i) {
     if (bonds[i] == nullptr) continue;
-    if (states[bonds[i]->GetBeginIdx()] != kNeedsDouble || states[bonds[i]->GetEndIdx()] != kNeedsDouble)
-      levels[i] = kFixed;
+    const Bond& bond = static_cast<const Bond&>(*bonds[i]);
+    if (states[QZBeginIdx(bond)] != kNeedsDouble || states[QZEndIdx(bond)] != kNeedsDouble) levels[i] = kFixed;
   }
 
-  KekuleSearch search(bonds.data(), states.data(), atomBound, levels.data(), bondBound, orders.data());
-  // An atom that needs a double bond but whose aromatic bonds all lead to atoms that
-  // can take none has no Kekulé structure, even though no search ever meets it.
-  const bool stranded = search.HasStrandedAtom();
-  const bool solved = search.Run();
+  bool stranded = false;
+  const bool solved = RunSearch(bonds.data(), states.data(), atomBound, levels.data(), bondBound, orders.data(), &stranded);
 
   for (unsigned i = 0; i < bondBound; ++i)
-    if (bonds[i] != nullptr) bonds[i]->SetOrder(orders[i]);
+    if (bonds[i] != nullptr) static_cast<Bond*>(bonds[i])->SetOrder(orders[i]);
   return solved && !stranded;
+}
+
+}  // namespace
+
+bool QZKekuleSearchBySystem(QZBondBase* const* bonds, std::int32_t* atomStates, unsigned atomBound,
+                            std::int32_t* levels, unsigned bondBound, std::uint8_t* orders) {
+  if (bonds == nullptr || atomStates == nullptr || levels == nullptr || orders == nullptr) return bondBound == 0;
+  return RunSearch(bonds, atomStates, atomBound, levels, bondBound, orders, nullptr);
+}
+
+bool QZKekulize(QZMolBase& mol) {
+  if (QZGraphStoreOf(mol) != nullptr) return Kekulize<QZGraphBond>(mol);
+  return Kekulize<QZBondBase>(mol);
 }
 
 }  // namespace QZChem

@@ -10,6 +10,7 @@
 #include "chem/model/atom_nbrs.h"
 #include "chem/model/bond.h"
 #include "chem/model/mol.h"
+#include "chem/model/mol_elements.h"
 #include "system/stack_array.h"
 
 namespace QZChem {
@@ -57,8 +58,10 @@ struct RingWork {
   return work;
 }
 
-void SearchRingsFrom(QZAtomBase* root, unsigned rootIdx, unsigned bound, unsigned* depth,
-                     std::vector<RingFrame>& frames) {
+// Atom is QZAtomBase, or the graph atom class whose flag setters need no virtual call.
+template <class Atom>
+void SearchRingsFrom(Atom* root, unsigned rootIdx, unsigned bound, unsigned* depth, std::vector<RingFrame>& frames) {
+  using Bond = QZBondOf<Atom>;
   depth[rootIdx] = 1;
   PushRingFrame(frames, root, rootIdx, nullptr);
   unsigned low = 2;
@@ -78,13 +81,13 @@ void SearchRingsFrom(QZAtomBase* root, unsigned rootIdx, unsigned bound, unsigne
         PushRingFrame(frames, link.nbr, link.nbrIdx, link.bond);  // frame is invalid from here
         low = atomDepth + 2;
       } else if (nbrDepth <= atomDepth) {
-        link.bond->SetInRing(true);
+        static_cast<Bond*>(link.bond)->SetInRing(true);
         low = std::min(low, nbrDepth);
       }
       continue;
     }
-    frame.atom->SetInRing(low <= atomDepth);
-    QZBondBase* treeBond = frame.treeBond;
+    static_cast<Atom*>(frame.atom)->SetInRing(low <= atomDepth);
+    Bond* treeBond = static_cast<Bond*>(frame.treeBond);
     frames.pop_back();
     if (frames.empty()) break;
     RingFrame& parent = frames.back();
@@ -384,13 +387,11 @@ void QZAssignRingFlags(QZMolBase& mol) {
   std::vector<RingFrame>& frames = work.frames;
   depth.assign(bound, 0);
   frames.clear();
-  std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
-  for (; atoms->IsValid(); atoms->Next()) {
-    QZAtomBase* root = atoms->Target();
+  QZForEachAtom(mol, [&](auto* root) {
     const unsigned idx = root->GetIdx();
-    if (idx >= bound || depth[idx] != 0) continue;
-    SearchRingsFrom(root, idx, bound, depth.data(), frames);
-  }
+    if (idx < bound && depth[idx] == 0) SearchRingsFrom(root, idx, bound, depth.data(), frames);
+    return true;
+  });
 }
 
 unsigned QZDetermineRingSystems(const QZMolBase& mol, int* systems) {

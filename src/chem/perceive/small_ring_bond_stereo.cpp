@@ -6,6 +6,7 @@
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
 #include "chem/model/mol.h"
+#include "chem/model/mol_elements.h"
 #include "chem/perceive/rings.h"
 #include "system/tags.h"
 
@@ -27,16 +28,13 @@ QZAtomBase* OtherNeighbour(const QZAtomBase& atom, const QZAtomBase* other) {
 
 bool QZClearSmallRingBondStereo(QZMolBase& mol) {
   std::vector<QZBondBase*> stereo;
-  {
-    std::unique_ptr<QZBondIter> bonds(mol.GetBonds());
-    for (; bonds->IsValid(); bonds->Next()) {
-      QZBondBase* bond = bonds->Target();
-      // The ring flag first: it is a field, the stereo a data lookup.
-      if (!bond->IsInRing() || !bond->HasStereoSpecified(kBondStereo)) continue;
-      const unsigned size = QZBondSmallestRingSize(*bond);
-      if (size != 0 && size < 7) stereo.push_back(bond);
-    }
-  }
+  QZForEachBond(mol, [&](auto* bond) {
+    // The ring flag first: it is a field, the stereo a data lookup.
+    if (!bond->IsInRing() || !bond->HasStereoSpecified(kBondStereo)) return true;
+    const unsigned size = QZBondSmallestRingSize(*bond);
+    if (size != 0 && size < 7) stereo.push_back(bond);
+    return true;
+  });
   for (QZBondBase* bond : stereo) {
     QZAtomBase* begin = bond->GetBeginAtom();
     QZAtomBase* end = bond->GetEndAtom();

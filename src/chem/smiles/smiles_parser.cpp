@@ -9,6 +9,7 @@
 #include "chem/model/bond.h"
 #include "chem/model/elements.h"
 #include "chem/model/mol.h"
+#include "chem/model/mol_elements.h"
 #include "chem/model/perceived.h"
 #include "chem/model/valence.h"
 #include "chem/perceive/kekule.h"
@@ -122,6 +123,7 @@ bool QZSmilesParser::Parse(QZMolBase& mol, const char* text) {
   if (used_) Reset();
   used_ = true;
   mol_ = &mol;
+  graph_ = QZGraphStoreOf(mol) != nullptr;
   start_ = pos_ = text;
   firstNewAtom_ = mol.GetMaxAtomIdx();
   groupCountAtStart_ = mol.NumGroups();
@@ -312,12 +314,21 @@ void QZSmilesParser::CreateAtom(unsigned atomicNum, bool aromatic, unsigned isot
 }
 
 void QZSmilesParser::AddBondType(QZBondBase* bond, unsigned type) {
-  bond->SetIntType(static_cast<int>(type));
+  if (graph_)
+    AddBondTypeTo(static_cast<QZGraphBond&>(*bond), type);
+  else
+    AddBondTypeTo(*bond, type);
+}
+
+template <class Bond>
+void QZSmilesParser::AddBondTypeTo(Bond& bond, unsigned type) {
+  bond.SetIntType(static_cast<int>(type));
   if (type == kAromatic) ++aromaticBonds_;
   const unsigned valence = DoubledValence(type);
-  for (QZAtomBase* end : {bond->GetBeginAtom(), bond->GetEndAtom()}) {
-    if (end == nullptr || end->GetIdx() < firstNewAtom_) continue;
-    const unsigned slot = end->GetIdx() - firstNewAtom_;
+  // A missing end has an invalid index, beyond every slot.
+  for (const unsigned idx : {QZBeginIdx(bond), QZEndIdx(bond)}) {
+    if (idx < firstNewAtom_) continue;
+    const unsigned slot = idx - firstNewAtom_;
     if (slot >= newAtoms_.size()) continue;
     newAtoms_[slot].valence2 += valence;
     ++newAtoms_[slot].bonds;
@@ -719,11 +730,10 @@ void QZSmilesParser::MarkReaction() {
 
 void QZSmilesParser::AromaticRingBonds() {
   if (aromaticBonds_ == 0 && !hadBonds_) return;
-  std::unique_ptr<QZBondIter> bonds(mol_->GetBonds());
-  for (; bonds->IsValid(); bonds->Next()) {
-    QZBondBase* bond = bonds->Target();
+  QZForEachBond(*mol_, [](auto* bond) {
     if (bond->GetIntType() == QZAromaticBondIntType && bond->IsInRing()) bond->SetAromatic(true);
-  }
+    return true;
+  });
 }
 
 // Implicit hydrogens of the atoms written outside brackets: enough to bring the atom

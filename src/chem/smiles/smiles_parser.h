@@ -78,6 +78,8 @@ class QZSmilesParser {
   bool OrganicAtom(char first);
   void CreateAtom(unsigned atomicNum, bool aromatic, unsigned isotope, bool bracket);
   void AddBondType(QZBondBase* bond, unsigned type);
+  template <class Bond>
+  void AddBondTypeTo(Bond& bond, unsigned type);
   // A bond symbol or direction read and not yet given its second atom.
   bool BondPending() const { return pendingType_ != 0 || pendingDirection_ != 0; }
   // Fails the scan with the reason.
@@ -138,6 +140,7 @@ class QZSmilesParser {
   bool hadBonds_ = false;
 
   QZMolBase* mol_ = nullptr;
+  bool graph_ = false;  // mol_ is a graph molecule (chem/model/mol_elements.h)
   std::vector<NewAtom> newAtoms_;
   const char* reason_ = nullptr;
   // The parsed extension block's opening bar (null when there was none), and whether

@@ -4,10 +4,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
 #include "chem/model/graph_mol.h"
+#include "chem/model/mc_mol.h"
+#include "chem/model/mol_factory.h"
 #include "chem/model/perceived.h"
 #include "system/error_capture.h"
 #include "system/tags.h"
@@ -100,6 +103,47 @@ TEST(ReadSmilesTest, ASecondReadAppendsAndPerceivesTheWhole) {
   ASSERT_TRUE(QZReadSmiles(mol, "C1=CC=CC=C1"));
   EXPECT_EQ(mol.NumAtoms(), 9u);
   EXPECT_EQ(AromaticAtoms(mol), 6u);
+}
+
+// What reading leaves on every atom and bond, as text.
+std::string Perceived(const QZMolBase& mol) {
+  std::string out;
+  std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
+  for (; atoms->IsValid(); atoms->Next()) {
+    const QZAtomBase* a = atoms->Target();
+    out += std::to_string(a->GetAtomicNum()) + (a->IsAromatic() ? "a" : "") + (a->IsInRing() ? "r" : "") + "H" +
+           std::to_string(a->GetImplicitHCount()) + " ";
+  }
+  std::unique_ptr<QZBondIter> bonds(mol.GetBonds());
+  for (; bonds->IsValid(); bonds->Next()) {
+    const QZBondBase* b = bonds->Target();
+    out += std::to_string(b->GetBeginIdx()) + "-" + std::to_string(b->GetEndIdx()) + ":" + std::to_string(b->GetOrder()) +
+           (b->IsAromatic() ? "a" : "") + (b->IsInRing() ? "r" : "") + " ";
+  }
+  return out;
+}
+
+// The graph molecule is read and perceived through its store, the other kinds through
+// the molecule interface: both give the same molecule.
+TEST(ReadSmilesTest, EveryMoleculeKindReadsAlike) {
+  const char* const cases[] = {
+      "c1ccc2c(c1)[nH]c1ccccc12.Cl", "O=c1cc[nH]cc1", "C1=CC=CC=C1C(=O)[O-].[Na+]", "c1cc2ccc3cccc4ccc(c1)c2c34",
+      "[nH]1cccc1-c1cccs1", "C1CC1CC(N)c1ccco1", "c1ccccc1c1ccccn1", "C1CCCCCCCCCCC1c1ccccc1",
+  };
+  for (const char* smiles : cases) {
+    SCOPED_TRACE(smiles);
+    QZGraphMolecule graph;
+    ASSERT_TRUE(QZReadSmiles(graph, smiles));
+    const std::string expected = Perceived(graph);
+    std::vector<std::unique_ptr<QZMolBase>> others;
+    others.emplace_back(QZNewMol(3));
+    others.emplace_back(QZNewMCMol(1));
+    for (const auto& other : others) {
+      QZSystem::QZErrorCapture capture;
+      EXPECT_EQ(QZReadSmiles(*other, smiles), true);
+      EXPECT_EQ(Perceived(*other), expected);
+    }
+  }
 }
 
 }  // namespace
