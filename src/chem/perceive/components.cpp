@@ -8,18 +8,13 @@
 #include "chem/model/bond.h"
 #include "chem/model/graph_mol.h"
 #include "chem/model/mol.h"
+#include "chem/model/mol_elements.h"
 
 namespace QZChem {
 
 namespace {
 
 using QZSystem::QZStackArray;
-
-// The store of a graph molecule, or null for a molecule of another class.
-const QZGraphStore* GraphStore(const QZMolBase& mol) {
-  if (mol.GetTypeId() != QZGraphMolecule::TypeId()) return nullptr;
-  return &static_cast<const QZGraphMolecule&>(mol).GetStore();
-}
 
 // The index of a graph molecule's atom, read in its record.
 unsigned RecordIdx(const QZAtomBase* atom) { return static_cast<const QZGraphAtom*>(atom)->GetRecord().index; }
@@ -75,7 +70,7 @@ unsigned QZDetermineComponents(const QZMolBase& mol, unsigned* parts) { return D
 QZComponentIndex::QZComponentIndex(const QZMolBase& mol)
     : mol_(mol), order_(mol.NumAtoms()), parts_(mol.GetMaxAtomIdx()), atoms_(order_.size()),
       atomStart_(order_.size() + 2), bonds_(mol.NumBonds()), bondStart_(order_.size() + 2) {
-  const QZGraphStore* store = GraphStore(mol);
+  const QZGraphStore* store = QZGraphStoreOf(mol);
   if (store != nullptr && store->AtomList().size() == order_.size()) {
     records_ = true;
     const std::span<QZAtomBase* const> atoms = store->AtomList();
@@ -159,7 +154,7 @@ void QZComponentIndex::Group() {
   const std::span<std::size_t> bondStarts(bondStart_.data(), std::size_t{count_} + 2);
   bool atomsInOrder = false;
   bool bondsInOrder = false;
-  const QZGraphStore* store = records_ ? GraphStore(mol_) : nullptr;
+  const QZGraphStore* store = records_ ? QZGraphStoreOf(mol_) : nullptr;
   if (store != nullptr && store->BondList().size() == bonds_.size()) {
     atomsInOrder = GroupBy<QZAtomBase>(order_.data(), atomCount_, count_,
                                        [&](const QZAtomBase* atom) { return partOf(RecordIdx(atom)); }, atoms_,
