@@ -51,11 +51,10 @@ QZBase::QZBase(const QZBase& other) {
   }
 }
 
-QZBase& QZBase::operator=(const QZBase& other) {
-  if (this == &other) return *this;
+void QZBase::Assign(const QZBase& other) {
+  if (this == &other) return;
   if (store_) store_->ClearData();
   if (other.store_) Store().AppendCopies(*other.store_, other.store_->GetItems().size());
-  return *this;
 }
 
 QZBase& QZBase::operator=(QZBase&& other) noexcept {
@@ -70,8 +69,6 @@ QZBase& QZBase::operator=(QZBase&& other) noexcept {
   }
   return *this;
 }
-
-QZBase::~QZBase() = default;
 
 void QZBase::Clear() {
   if (store_) store_->ClearData();

@@ -83,9 +83,14 @@ class QZBase {
   QZBase() noexcept = default;
   QZBase(const QZBase& other);
   QZBase(QZBase&& other) noexcept : store_(std::move(other.store_)) {}
-  QZBase& operator=(const QZBase& other);
+  // Between two objects without items (the common case of a copied atom or bond) there
+  // is nothing to do.
+  QZBase& operator=(const QZBase& other) {
+    if (store_ || other.store_) Assign(other);
+    return *this;
+  }
   QZBase& operator=(QZBase&& other) noexcept;
-  virtual ~QZBase();
+  virtual ~QZBase() = default;
 
   // Deletes every item; the store stays.
   virtual void Clear();
@@ -194,6 +199,7 @@ class QZBase {
 
  private:
   QZBaseImpl& Store();
+  void Assign(const QZBase& other);
   void AppendItem(std::unique_ptr<QZBaseData> item) { Store().Append(std::move(item)); }
 
   std::unique_ptr<QZBaseImpl> store_;
