@@ -20,6 +20,8 @@ class QZAtomTmplt final : public QZAtomRecordT<QZAtomBase, Record> {
   // A copy of the source (generic data, properties and index) with the given parent and
   // an empty bond list.
   QZAtomTmplt(const QZAtomBase& source, QZMolBase* parent) : QZAtomTmplt(source, parent, source.GetTypeId() == TypeId()) {}
+  // The same for a source known to be of this class.
+  QZAtomTmplt(const QZAtomTmplt& source, QZMolBase* parent) : Base(source, parent, &source.GetRecord()) {}
 
   static constexpr std::uint64_t TypeId() { return QZSystem::QZTypeId<QZAtomTmplt>; }
 
