@@ -74,24 +74,32 @@ class QZMolBaseImpl {
   // Cells in a pool's first block, and the room the element lists start with; both then
   // grow by half as the molecule grows (the pools' blocks up to CellsPerBlock cells).
   static constexpr std::size_t kFirstBlock = std::min<std::size_t>(8, CellsPerBlock);
+  // The largest coordinate array (in atoms) that Clear keeps.
+  static constexpr unsigned kKeptCoords = 160;
 
   explicit QZMolBaseImpl(QZMolBase* owner) noexcept : owner_(owner) {}
   ~QZMolBaseImpl() { DestroyElements(); }
   QZMolBaseImpl(const QZMolBaseImpl&) = delete;
   QZMolBaseImpl& operator=(const QZMolBaseImpl&) = delete;
 
-  // Empties the store; the owner's generic data stays.
+  // Empties the store; the owner's generic data stays. A coordinate array of a small
+  // molecule is kept, zeroed, for the next atoms (as the pools keep their first blocks).
   void Clear() {
     DestroyElements();
     atomCells_.Reset();
     bondCells_.Reset();
     atoms_.clear();
     bonds_.clear();
-    coords_.reset();
+    if (capacity_ <= kKeptCoords) {
+      if (coords_ != nullptr) std::fill(coords_.get(), coords_.get() + std::size_t{3} * capacity_, 0.0f);
+    } else {
+      coords_.reset();
+      capacity_ = 0;
+    }
     energy_ = 0.0f;
     title_.clear();
     deletedAtoms_ = deletedBonds_ = nextAtomIdx_ = nextBondIdx_ = 0;
-    dimension_ = perceived_ = capacity_ = 0;
+    dimension_ = perceived_ = 0;
   }
 
   // Makes the store (and the owner's generic data) a copy of the source: its live atoms

@@ -46,6 +46,28 @@ TEST(MolStoreCoordTests, GrowthRule) {
   }
 }
 
+// Clear keeps a small molecule's coordinate array for the next atoms and drops a large
+// one; either way the atoms that come after it read zeros until written.
+TEST(MolStoreCoordTests, AtomsAfterAClearReadZeros) {
+  for (auto [atoms, kept] : {std::pair{20u, 32u}, std::pair{200u, 0u}}) {
+    QZGraphMolecule mol;
+    for (unsigned i = 0; i < atoms; ++i) mol.NewAtom(6u);
+    std::vector<float> xyz(3 * atoms, 1.5f);
+    EXPECT_TRUE(mol.SetCoords(xyz.data()));
+    mol.Clear();
+    EXPECT_EQ(mol.GetStore().GetCoordCapacity(), kept) << atoms;
+    QZAtomBase* a = mol.NewAtom(6u);
+    QZAtomBase* b = mol.NewAtom(8u);
+    std::vector<float> out(6, 9.0f);
+    EXPECT_TRUE(mol.GetCoords(out.data()));
+    EXPECT_EQ(out, std::vector<float>(6, 0.0f)) << atoms;
+    const float moved[3] = {1, 2, 3};
+    EXPECT_TRUE(mol.SetCoords(b, moved));
+    EXPECT_EQ(CoordsOf(mol, a), (std::array<float, 3>{0, 0, 0})) << atoms;
+    EXPECT_EQ(CoordsOf(mol, b), (std::array<float, 3>{1, 2, 3})) << atoms;
+  }
+}
+
 TEST(MolStoreCoordTests, PrecisionsAndAtomsWithoutCoordinates) {
   QZGraphMolecule mol;
   QZAtomBase* a = mol.NewAtom(6u);
