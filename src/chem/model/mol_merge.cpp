@@ -330,9 +330,11 @@ class SubsetCopy {
     if (dst.IsRxn() != src_.IsRxn()) dst.SetRxn(src_.IsRxn());
     dst.SetDimension(src_.GetDimension());
 
+    // Without generic data on any copy, no element has stereo to restate.
+    bool withData = true;
     const std::uint64_t graph = QZGraphMolecule::TypeId();
     if (dst.GetTypeId() == graph && src_.GetTypeId() == graph) {
-      static_cast<QZGraphMolecule&>(dst).GetStore().AppendCopies(
+      withData = static_cast<QZGraphMolecule&>(dst).GetStore().AppendCopies(
           static_cast<const QZGraphMolecule&>(src_).GetStore(), atoms, atomCount, bonds, bondCount, amap_, n_, bmap_,
           m_);
     } else {
@@ -349,11 +351,13 @@ class SubsetCopy {
     // A graph molecule's store copied each atom's coordinates with the atom.
     if (dst.GetTypeId() != QZGraphMolecule::TypeId()) MoveCoords(atoms, atomCount);
     if (adjustHydrogens_ || makeRAtoms_) CapCutBonds();
-    StereoRestater restate([this](const QZAtomBase* atom) { return AtomImage(atom); });
-    for (std::size_t i = 0; i < atomCount; ++i)
-      if (QZAtomBase* image = AtomImage(atoms[i])) restate.Atom(*atoms[i], *image);
-    for (std::size_t i = 0; i < bondCount; ++i)
-      if (QZBondBase* image = BondImage(bonds[i])) restate.Bond(*bonds[i], *image);
+    if (withData) {
+      StereoRestater restate([this](const QZAtomBase* atom) { return AtomImage(atom); });
+      for (std::size_t i = 0; i < atomCount; ++i)
+        if (QZAtomBase* image = AtomImage(atoms[i])) restate.Atom(*atoms[i], *image);
+      for (std::size_t i = 0; i < bondCount; ++i)
+        if (QZBondBase* image = BondImage(bonds[i])) restate.Bond(*bonds[i], *image);
+    }
     if (reverseMap != nullptr)
       for (unsigned i = 0; i < n_; ++i)
         if (amap_[i] != nullptr) reverseMap[amap_[i]->GetIdx()] = i;
@@ -362,9 +366,15 @@ class SubsetCopy {
   }
 
   // Clears the map entries of the listed elements, all that a run without cut-bond
-  // treatment over them set.
+  // treatment over them set. A copy of a good part of the source clears the maps whole,
+  // which costs less than finding each entry.
   void Forget(const QZAtomBase* const* atoms, std::size_t atomCount, const QZBondBase* const* bonds,
               std::size_t bondCount) {
+    if (4 * (atomCount + bondCount) >= std::size_t{n_} + m_) {
+      std::fill(amap_, amap_ + n_, nullptr);
+      std::fill(bmap_, bmap_ + m_, nullptr);
+      return;
+    }
     for (std::size_t i = 0; i < atomCount; ++i) amap_[atoms[i]->GetIdx()] = nullptr;
     for (std::size_t i = 0; i < bondCount; ++i) bmap_[bonds[i]->GetIdx()] = nullptr;
   }

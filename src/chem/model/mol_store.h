@@ -184,10 +184,11 @@ class QZMolBaseImpl {
   // called for every copied atom in list order does. The listed elements are the
   // source's, within its index ranges n and m; the maps (n and m entries, null where
   // nothing is copied) receive the copies. One pass over each list, without a virtual
-  // call per element.
-  void AppendCopies(const QZMolBaseImpl& source, const QZAtomBase* const* atoms, std::size_t atomCount,
+  // call per element. True when a copy carries generic data (stereo among it, perhaps).
+  bool AppendCopies(const QZMolBaseImpl& source, const QZAtomBase* const* atoms, std::size_t atomCount,
                     const QZBondBase* const* bonds, std::size_t bondCount, QZAtomBase** atomMap, unsigned n,
                     QZBondBase** bondMap, unsigned m) {
+    bool withData = false;
     atoms_.reserve(atoms_.size() + atomCount);
     for (std::size_t i = 0; i < atomCount; ++i) {
       const AtomT& from = static_cast<const AtomT&>(*atoms[i]);
@@ -195,6 +196,7 @@ class QZMolBaseImpl {
       const unsigned idx = nextAtomIdx_++;
       atom->AtomT::SetIdx(idx);
       static_cast<QZSystem::QZBase*>(atom)->DeleteData(QZSystem::QZTagDeleted);
+      withData |= !atom->GetDataItems().empty();
       if (idx >= capacity_) GrowCoords();
       const unsigned sourceIdx = from.GetRecord().index;
       float* xyz = &coords_[std::size_t{3} * idx];
@@ -217,6 +219,7 @@ class QZMolBaseImpl {
       perceived_ = 0;
       bondMap[record.index] = bond;
       bond->BondT::CopyFrom(from);
+      withData |= !bond->GetDataItems().empty();
     }
     bool attached = false;
     for (std::size_t i = 0; i < atomCount; ++i) {
@@ -224,6 +227,7 @@ class QZMolBaseImpl {
       attached |= AttachRecordEnds(from, static_cast<AtomT&>(*atomMap[from.GetRecord().index]), bondMap, m);
     }
     if (attached) perceived_ &= ~(PerceivedFlag::AtomStereo | PerceivedFlag::BondStereo);
+    return withData;
   }
 
   // Gives the copies of the source atom's bonds their end at the image of the atom, in
