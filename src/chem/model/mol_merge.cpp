@@ -627,30 +627,38 @@ bool QZKeepMoleculeSubset(QZMolBase& mol, std::span<const QZAtomBase* const> ato
 
 class QZSubsetCopier::Impl {
  public:
-  explicit Impl(const QZMolBase& source) : source_(source), copy_(source, nullptr, nullptr) {}
+  explicit Impl(const QZMolBase& source)
+      : source_(source), graph_(source.GetTypeId() == QZGraphMolecule::TypeId()), copy_(source, nullptr, nullptr) {}
 
   bool Copy(QZMolBase& destination, std::span<const QZAtomBase* const> atoms,
             std::span<const QZBondBase* const> bonds) {
     if (&destination == &source_) return RefuseSameMolecule("QZCopyMoleculeSubset");
     QZStackArray<const QZAtomBase*> atomList(atoms.size());
     QZStackArray<const QZBondBase*> bondList(bonds.size());
-    const std::size_t atomCount = Select(atoms, atomList, copy_.AtomBound());
-    const std::size_t bondCount = Select(bonds, bondList, copy_.BondBound());
+    const std::size_t atomCount = Select<QZAtomBase, QZGraphAtom>(atoms, atomList, copy_.AtomBound());
+    const std::size_t bondCount = Select<QZBondBase, QZGraphBond>(bonds, bondList, copy_.BondBound());
     copy_.Run(destination, atomList.data(), atomCount, bondList.data(), bondCount, false, false, nullptr);
     copy_.Forget(atomList.data(), atomCount, bondList.data(), bondCount);
     return true;
   }
 
  private:
-  template <class T>
+  // The elements of the source within its index range, in list order. Those of a graph
+  // molecule are of its store's classes (the store's copy reads their records as well):
+  // their indices are read from their records.
+  template <class T, class GraphT>
   std::size_t Select(std::span<const T* const> from, QZStackArray<const T*>& to, unsigned bound) const {
     std::size_t count = 0;
-    for (const T* element : from)
-      if (element != nullptr && BelongsTo(*element, source_, bound)) to[count++] = element;
+    for (const T* element : from) {
+      if (element == nullptr || element->GetParent() != &source_) continue;
+      const unsigned idx = graph_ ? static_cast<const GraphT*>(element)->GetRecord().index : element->GetIdx();
+      if (idx < bound) to[count++] = element;
+    }
     return count;
   }
 
   const QZMolBase& source_;
+  const bool graph_;
   SubsetCopy copy_;
 };
 

@@ -586,9 +586,10 @@ class QZMolBaseImpl {
     return attached;
   }
 
+  // Whether an end of one of our bonds (an atom of our class) has a copy in the map.
   static bool HasCopy(QZAtomBase* const* atomMap, unsigned n, const QZAtomBase* atom) {
     if (atom == nullptr) return false;
-    const unsigned idx = atom->GetIdx();
+    const unsigned idx = static_cast<const AtomT*>(atom)->GetRecord().index;
     return idx < n && atomMap[idx] != nullptr;
   }
 
