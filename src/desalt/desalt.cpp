@@ -100,13 +100,15 @@ class Desalter::Run {
 
   // Makes out the result molecule, titled like the input.
   void CopyKept(QZMolBase& out) {
-    if (!split_)
+    if (!split_) {
       QZChem::QZAppendMolecule(out, input_);
-    else
+      out.SetTitle(input_.GetTitle());
+    } else {
       // The kept components in one copy, so that the input's own data (SD data,
-      // comments, groups) reaches the result once, whatever the number kept.
+      // comments, groups) reaches the result once, whatever the number kept. The
+      // copy takes the input's title with its header.
       QZChem::QZSubsetCopier(input_).Copy(out, keptAtoms_, keptBonds_);
-    out.SetTitle(input_.GetTitle());
+    }
   }
 
   // Makes the output what ReplaceWithResult makes of the result that CopyKept builds.

@@ -36,22 +36,27 @@ class QZBondRecordT : public Interface {
   // Generic data, integer type, order and flags from the source; parent, ends and index
   // stay.
   bool CopyFrom(const QZBondBase& source) override {
-    Data() = source;
+    // A bond of the same class answers these from its record.
     if (source.GetTypeId() == this->GetTypeId()) {
-      // A bond of the same class answers these from its record.
-      const Record& from = static_cast<const QZBondRecordT&>(source).rec_;
-      rec_.intType = from.intType;
-      rec_.order = from.order;
-      rec_.aromatic = from.aromatic;
-      rec_.inRing = from.inRing;
+      CopySameClass(static_cast<const QZBondRecordT&>(source));
       return true;
     }
+    Data() = source;
     rec_.intType = source.GetIntType();
     rec_.order = source.GetOrder();
     rec_.aromatic = source.IsAromatic();
     rec_.inRing = source.IsInRing();
     CopyForeignProperties(source);
     return true;
+  }
+
+  // CopyFrom for a source that a final class knows to be of its own class.
+  void CopySameClass(const QZBondRecordT& source) {
+    Data() = source;
+    rec_.intType = source.rec_.intType;
+    rec_.order = source.rec_.order;
+    rec_.aromatic = source.rec_.aromatic;
+    rec_.inRing = source.rec_.inRing;
   }
 
   bool PurgeDeleted() override { return true; }

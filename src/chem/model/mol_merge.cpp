@@ -34,13 +34,33 @@ bool RefuseSameMolecule(const char* function) {
   return false;
 }
 
-// A map of `count` entries: the caller's array or the scratch one, cleared either way.
-template <class T>
-T** ClearedMap(T** callers, QZStackArray<T*>& scratch, unsigned count) {
-  T** map = callers != nullptr ? callers : scratch.data();
-  std::fill(map, map + count, nullptr);
-  return map;
-}
+// Maps of a source's atom and bond indices (GetMaxAtomIdx and GetMaxBondIdx entries),
+// cleared: the caller's arrays where given, else scratch arrays inside this object,
+// which callers keep on the stack.
+class SourceMaps {
+ public:
+  SourceMaps(const QZMolBase& source, QZAtomBase** atomMap, QZBondBase** bondMap)
+      : atomScratch_(atomMap != nullptr ? 0 : source.GetMaxAtomIdx()),
+        bondScratch_(bondMap != nullptr ? 0 : source.GetMaxBondIdx()),
+        atoms_(Cleared(atomMap, atomScratch_, source.GetMaxAtomIdx())),
+        bonds_(Cleared(bondMap, bondScratch_, source.GetMaxBondIdx())) {}
+
+  QZAtomBase** Atoms() const { return atoms_; }
+  QZBondBase** Bonds() const { return bonds_; }
+
+ private:
+  template <class T>
+  static T** Cleared(T** callers, QZStackArray<T*>& scratch, unsigned count) {
+    T** map = callers != nullptr ? callers : scratch.data();
+    std::fill(map, map + count, nullptr);
+    return map;
+  }
+
+  QZStackArray<QZAtomBase*> atomScratch_;
+  QZStackArray<QZBondBase*> bondScratch_;
+  QZAtomBase** const atoms_;
+  QZBondBase** const bonds_;
+};
 
 // The image of a source element in a map of `count` entries, or null.
 template <class T, class Elem>
@@ -175,10 +195,9 @@ bool QZAppendMoleculeSep(QZMolBase& destination, const QZMolBase& source, const 
   if (MergeIntoEmptyGraph(destination, source, separator, atomMap, bondMap)) return true;
   const unsigned n = source.GetMaxAtomIdx();
   const unsigned m = source.GetMaxBondIdx();
-  QZStackArray<QZAtomBase*> atomScratch(atomMap != nullptr ? 0 : n);
-  QZStackArray<QZBondBase*> bondScratch(bondMap != nullptr ? 0 : m);
-  QZAtomBase** amap = ClearedMap(atomMap, atomScratch, n);
-  QZBondBase** bmap = ClearedMap(bondMap, bondScratch, m);
+  const SourceMaps maps(source, atomMap, bondMap);
+  QZAtomBase** amap = maps.Atoms();
+  QZBondBase** bmap = maps.Bonds();
 
   // Generic data: copies of the source's items after the destination's own, except its
   // groups and styles, which are rebuilt below for the destination's atoms.
@@ -301,20 +320,15 @@ class StereoRestater {
   std::vector<QZAtomBase*> images_;
 };
 
-// The subset copy proper, over the chosen source atoms and bonds in their order. The
-// maps (the caller's, or scratch arrays of the source's index ranges) are cleared once,
-// here; after a copy without cut-bond treatment, Forget clears the entries it set, so
-// that further copies from the same source cost in proportion to their own elements.
+// The subset copy proper, over the chosen source atoms and bonds in their order, into
+// maps of the source's index ranges that the caller holds and clears (SourceMaps). After
+// a copy without cut-bond treatment, Forget clears the entries it set, so that further
+// copies from the same source into the same maps cost in proportion to their own
+// elements.
 class SubsetCopy {
  public:
   SubsetCopy(const QZMolBase& source, QZAtomBase** atomMap, QZBondBase** bondMap)
-      : src_(source),
-        n_(source.GetMaxAtomIdx()),
-        m_(source.GetMaxBondIdx()),
-        atomScratch_(atomMap != nullptr ? 0 : n_),
-        bondScratch_(bondMap != nullptr ? 0 : m_),
-        amap_(ClearedMap(atomMap, atomScratch_, n_)),
-        bmap_(ClearedMap(bondMap, bondScratch_, m_)) {}
+      : src_(source), n_(source.GetMaxAtomIdx()), m_(source.GetMaxBondIdx()), amap_(atomMap), bmap_(bondMap) {}
 
   // The listed elements must belong to the source, within its index ranges.
   void Run(QZMolBase& destination, const QZAtomBase* const* atoms, std::size_t atomCount,
@@ -481,8 +495,6 @@ class SubsetCopy {
   QZMolBase* dst_ = nullptr;
   bool adjustHydrogens_ = false;
   bool makeRAtoms_ = false;
-  QZStackArray<QZAtomBase*> atomScratch_;
-  QZStackArray<QZBondBase*> bondScratch_;
   QZAtomBase** const amap_;
   QZBondBase** const bmap_;
 };
@@ -520,7 +532,8 @@ bool QZCopyMoleculeSubset(QZMolBase& destination, const QZMolBase& source, const
       return b.GetIdx() < m && isAccepted(b.GetBeginAtom()) && isAccepted(b.GetEndAtom());
     });
   }
-  SubsetCopy copy(source, atomMap, bondMap);
+  const SourceMaps maps(source, atomMap, bondMap);
+  SubsetCopy copy(source, maps.Atoms(), maps.Bonds());
   copy.Run(destination, atoms.data(), atomCount, bonds.data(), bondCount, adjustHydrogens, makeRAtoms, reverseMap);
   return true;
 }
@@ -549,7 +562,8 @@ bool QZCopyMoleculeSubset(QZMolBase& destination, const QZMolBase& source, QZAto
     atomCount = Collect(*atomIter, atomList, [&](const QZAtomBase& a) { return BelongsTo(a, source, n); });
   if (bondIter != nullptr)
     bondCount = Collect(*bondIter, bondList, [&](const QZBondBase& b) { return BelongsTo(b, source, m); });
-  SubsetCopy copy(source, atomMap, bondMap);
+  const SourceMaps maps(source, atomMap, bondMap);
+  SubsetCopy copy(source, maps.Atoms(), maps.Bonds());
   copy.Run(destination, atomList.data(), atomCount, bondList.data(), bondCount, adjustHydrogens, makeRAtoms,
            reverseMap);
   return true;
@@ -625,10 +639,16 @@ bool QZKeepMoleculeSubset(QZMolBase& mol, std::span<const QZAtomBase* const> ato
   return true;
 }
 
+// The maps (cleared, as made) live on the heap beside the copier, sized to the source:
+// scratch arrays' room inside the copier would make each copier a large block.
 class QZSubsetCopier::Impl {
  public:
   explicit Impl(const QZMolBase& source)
-      : source_(source), graph_(source.GetTypeId() == QZGraphMolecule::TypeId()), copy_(source, nullptr, nullptr) {}
+      : source_(source),
+        graph_(source.GetTypeId() == QZGraphMolecule::TypeId()),
+        atomMap_(std::make_unique<QZAtomBase*[]>(source.GetMaxAtomIdx())),
+        bondMap_(std::make_unique<QZBondBase*[]>(source.GetMaxBondIdx())),
+        copy_(source, atomMap_.get(), bondMap_.get()) {}
 
   bool Copy(QZMolBase& destination, std::span<const QZAtomBase* const> atoms,
             std::span<const QZBondBase* const> bonds) {
@@ -659,6 +679,8 @@ class QZSubsetCopier::Impl {
 
   const QZMolBase& source_;
   const bool graph_;
+  const std::unique_ptr<QZAtomBase*[]> atomMap_;
+  const std::unique_ptr<QZBondBase*[]> bondMap_;
   SubsetCopy copy_;
 };
 

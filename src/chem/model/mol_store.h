@@ -91,14 +91,16 @@ class QZMolBaseImpl {
     atoms_.clear();
     bonds_.clear();
     if (capacity_ <= kKeptCoords) {
-      if (coords_ != nullptr) std::fill(coords_.get(), coords_.get() + std::size_t{3} * capacity_, 0.0f);
+      if (coords_ != nullptr)
+        std::fill(coords_.get(), coords_.get() + std::size_t{3} * std::min(capacity_, std::max(nextAtomIdx_, coordsTop_)),
+                  0.0f);
     } else {
       coords_.reset();
       capacity_ = 0;
     }
     energy_ = 0.0f;
     title_.clear();
-    deletedAtoms_ = deletedBonds_ = nextAtomIdx_ = nextBondIdx_ = 0;
+    deletedAtoms_ = deletedBonds_ = nextAtomIdx_ = nextBondIdx_ = coordsTop_ = 0;
     dimension_ = perceived_ = 0;
   }
 
@@ -218,7 +220,7 @@ class QZMolBaseImpl {
       bonds_.push_back(bond);
       perceived_ = 0;
       bondMap[record.index] = bond;
-      bond->BondT::CopyFrom(from);
+      bond->CopySameClass(from);
       withData |= !bond->GetDataItems().empty();
     }
     bool attached = false;
@@ -501,6 +503,7 @@ class QZMolBaseImpl {
     }
     float* out = &coords_[std::size_t{3} * idx];
     for (int k = 0; k < 3; ++k) out[k] = StoreDetail::ToFloat(xyz[k]);
+    coordsTop_ = std::max(coordsTop_, idx + 1);
     perceived_ &= ~(PerceivedFlag::AtomStereo | PerceivedFlag::BondStereo);
     return true;
   }
@@ -608,6 +611,7 @@ class QZMolBaseImpl {
   void ReplaceCoords(std::size_t capacity) {
     coords_.reset(new float[3 * capacity]());
     capacity_ = static_cast<unsigned>(capacity);
+    coordsTop_ = 0;
   }
 
   template <class Elem>
@@ -636,7 +640,7 @@ class QZMolBaseImpl {
   void PurgeAtoms(const unsigned char* dropped, std::size_t live) {
     std::unique_ptr<float[]> old = std::move(coords_);
     const unsigned stored = std::min(capacity_, nextAtomIdx_);
-    capacity_ = 0;
+    capacity_ = coordsTop_ = 0;
     if (old != nullptr && live != 0) ReplaceCoords(live);
     unsigned count = 0;
     for (std::size_t pos = 0; pos < atoms_.size(); ++pos) {
@@ -724,6 +728,10 @@ class QZMolBaseImpl {
   unsigned dimension_ = 0;
   unsigned perceived_ = 0;
   unsigned capacity_ = 0;
+  // Atom indices at and beyond the next one whose coordinates were set (atoms whose
+  // index was set by hand) lie below this; the array holds zeros from the larger of
+  // the two on, so Clear zeroes no more than that.
+  unsigned coordsTop_ = 0;
   std::vector<QZAtomBase*> atoms_;
   std::vector<QZBondBase*> bonds_;
   // Clear keeps their first blocks, CellsPerBlock cells or a little more, for the next

@@ -68,6 +68,23 @@ TEST(MolStoreCoordTests, AtomsAfterAClearReadZeros) {
   }
 }
 
+// A Clear zeroes the coordinates of an atom whose index was set by hand beyond the next
+// atom's as well: an atom given that index after the Clear reads zeros.
+TEST(MolStoreCoordTests, ClearZeroesCoordinatesSetBeyondTheNextIndex) {
+  QZGraphMolecule mol;
+  QZAtomBase* a = mol.NewAtom(6u);
+  mol.NewAtom(6u);
+  a->SetIdx(25);
+  const float xyz[3] = {4, 5, 6};
+  ASSERT_TRUE(mol.SetCoords(a, xyz));
+  ASSERT_EQ(CoordsOf(mol, a), (std::array<float, 3>{4, 5, 6}));
+  mol.Clear();
+  ASSERT_EQ(mol.GetStore().GetCoordCapacity(), 32u);
+  QZAtomBase* b = mol.NewAtom(6u);
+  b->SetIdx(25);
+  EXPECT_EQ(CoordsOf(mol, b), (std::array<float, 3>{0, 0, 0}));
+}
+
 TEST(MolStoreCoordTests, PrecisionsAndAtomsWithoutCoordinates) {
   QZGraphMolecule mol;
   QZAtomBase* a = mol.NewAtom(6u);
