@@ -11,6 +11,7 @@
 
 #include "chem/depict/layout_2d.h"
 #include "layout_fixture.h"
+#include "system/error_capture.h"
 
 namespace QZChem {
 namespace {

@@ -13,6 +13,7 @@
 #include "chem/model/stereo_kinds.h"
 #include "chem/perceive/aromaticity.h"
 #include "chem/perceive/counting.h"
+#include "chem/model/mol_builder.h"
 #include "chem/perceive/test_mol.h"
 #include "chem/screen/screen_prepare.h"
 #include "chem/search/expr_analysis.h"
