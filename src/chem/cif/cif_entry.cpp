@@ -30,7 +30,6 @@
 #include "chem/residue/perceive_residues.h"
 #include "system/error_handler.h"
 #include "system/iterator.h"
-#include "system/string_split.h"
 
 namespace QZChem {
 
@@ -102,6 +101,34 @@ void QuoteTagLines(std::string& text) {
   text.swap(out);
 }
 
+// A word of a CIF line: [begin, end) in the line.
+struct LineWord {
+  std::size_t begin, end;
+};
+
+// The words of a line as CIF reads them, up to a comment: runs of characters between
+// blanks, a word that begins with a quote running to the same quote followed by a blank
+// or the line's end (to the line's end when there is none).
+std::vector<LineWord> LineWords(const std::string& line) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  std::vector<LineWord> words;
+  std::size_t at = 0;
+  for (;;) {
+    while (at < line.size() && blank(line[at])) ++at;
+    if (at == line.size() || line[at] == '#') return words;
+    const std::size_t begin = at;
+    if (line[at] == '\'' || line[at] == '"') {
+      const char quote = line[at];
+      for (++at; at < line.size() && !(line[at] == quote && (at + 1 == line.size() || blank(line[at + 1]))); ++at) {
+      }
+      at = std::min(at + 1, line.size());
+    } else {
+      while (at < line.size() && !blank(line[at])) ++at;
+    }
+    words.push_back({begin, at});
+  }
+}
+
 bool Contains(const std::string& text, std::string_view what) { return text.find(what) != std::string::npos; }
 
 bool ReadMMCIF(qzmolistream& in, QZMolBase& mol, const std::string& name, const std::string& text, unsigned flavor) {
@@ -159,19 +186,19 @@ class ConformerBlockTitle {
 
 std::string QZQuoteCIFTagLine(const std::string& line, const std::string& tag) {
   if (line.empty() || line.find(tag) == std::string::npos) return line;
-  std::vector<std::string> words;
-  QZSystem::QZSplitByString(words, line, " \t\n", "'\"", true);
-  if (words.size() == 2 || words.empty()) return line;
-  if (words.size() == 1) return line + "' '";
-  const std::size_t first = line.find(words[0]);
-  const std::size_t begin = line.find(words[1], first + words[0].size());
-  if (first == std::string::npos || begin == std::string::npos) return line;
+  const std::vector<LineWord> words = LineWords(line);
+  // The tag alone (its value on a line after it) or with one value: CIF as it stands.
+  if (words.size() <= 2) return line;
+  // A value with blanks and no quotes, up to the first run of two blanks (or up to a
+  // comment), loses one enclosing pair of quotes and gains single ones.
+  const std::size_t begin = words[1].begin;
+  const std::size_t limit = words.back().end;
   std::size_t end = line.find("  ", begin);
-  if (end == std::string::npos) end = line.back() == ' ' ? line.size() - 1 : line.size();
+  if (end == std::string::npos || end > limit) end = limit;
   std::string value = line.substr(begin, end - begin);
   for (char quote : {'"', '\''})
     if (value.size() >= 2 && value.front() == quote && value.back() == quote) value = value.substr(1, value.size() - 2);
-  return words[0] + " '" + value + "'";
+  return line.substr(words[0].begin, words[0].end - words[0].begin) + " '" + value + "'";
 }
 
 bool QZReadCIFBlockText(qzmolistream& in, std::string& name, std::string& text) {

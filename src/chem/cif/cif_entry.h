@@ -43,8 +43,9 @@ bool QZReadCIFDataBlock(qzmolistream& in, QZMolBase& mol, unsigned flavor);
 bool QZReadCIFBlockText(qzmolistream& in, std::string& name, std::string& text);
 
 // The line with the value of tag put in single quotes when it stands unquoted with
-// blanks in it, up to the first run of two blanks; a tag alone gets "' '" appended. A
-// line without the tag, or with the tag and one word, comes back unchanged.
+// blanks in it, up to the first run of two blanks or a comment. A line without the tag,
+// or with the tag alone or with one value (quoted or not) before any comment, comes back
+// unchanged.
 std::string QZQuoteCIFTagLine(const std::string& line, const std::string& tag);
 
 // A molecule with residue records, or any molecule on a stream of code 26, goes to the

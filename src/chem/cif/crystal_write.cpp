@@ -183,7 +183,7 @@ bool QZWriteCifCrystalMolecule(qzmolostream& out, QZMolBase& mol, std::uint32_t 
                                              "_cell_angle_beta                  ", "_cell_angle_gamma                 "};
     for (std::size_t i = 0; i < 6; ++i) {
       text += kTags[i];
-      AppendNumber(text, i < 3 ? cell[i] : cell[i] * 57.29577951308232);
+      AppendNumber(text, i < 3 ? cell[i] : cell[i] * kCifDegreesPerRadian);
       text += '\n';
     }
   }

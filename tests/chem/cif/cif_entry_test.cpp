@@ -90,6 +90,8 @@ TEST(CIFEntryTest, BlocksAndTheirNames) {
       {"no block at all", "loop_\n_x\n1\n", {}, {kSkippedText}},
       {"quoted values", "data_a\n_symmetry_space_group_name_Hall  -P 2ybc  junk\n_cell_length_a 5\n",
        {{"a", "data_a\n_symmetry_space_group_name_Hall '-P 2ybc'\n_cell_length_a 5\n"}}, {}},
+      {"a value on the next line", "data_a\n_symmetry_space_group_name_H-M\n'P 21/c'\n",
+       {{"a", "data_a\n_symmetry_space_group_name_H-M\n'P 21/c'\n"}}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -149,7 +151,11 @@ TEST(CIFEntryTest, QuotingTagLines) {
       {hm + "   P 21/c", hm, hm + " 'P 21/c'"},
       {hm + "   'P 21/c'", hm, hm + "   'P 21/c'"},
       {hm + " \"P 21/c\"", hm, hm + " \"P 21/c\""},
-      {hm, hm, hm + "' '"},
+      {hm, hm, hm},
+      {hm + " 'F d -3 m' # origin choice 2", hm, hm + " 'F d -3 m' # origin choice 2"},
+      {hm + "  P 21/c # origin 1", hm, hm + " 'P 21/c'"},
+      {hm + " P 21/c#1", hm, hm + " 'P 21/c#1'"},
+      {"_x '" + hm + " a b'", hm, "_x '" + hm + " a b'"},
       {hall + "  -P 2ybc  junk", hall, hall + " '-P 2ybc'"},
       {hall + " P 1 ", hall, hall + " 'P 1'"},
       {hall + " P 1 \"x", hall, hall + " 'P 1 \"x'"},
@@ -402,6 +408,47 @@ TEST(CIFGatherTest, ModelsOfOneBlockAreConformers) {
   ASSERT_TRUE(QZReadMolecule(in, *mol));
   EXPECT_EQ(mol->NumConfs(), 2u);
   EXPECT_FALSE(QZReadMolecule(in, *mol));
+}
+
+// ---------------------------------------------------------------- through the streams
+
+const std::string kCrystalBody =
+    "_cell_length_a 10\n_cell_length_b 10\n_cell_length_c 10\n_cell_angle_alpha 90\n_cell_angle_beta 90\n"
+    "_cell_angle_gamma 90\nloop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+    "_atom_site_fract_y\n_atom_site_fract_z\nNa1 Na 0.1 0.1 0.1\n";
+
+// Space-group names as files give them, read and written again: the line the crystal
+// writer writes for each.
+TEST(CIFStreamTest, SpaceGroupNamesReadAndWritten) {
+  const struct {
+    const char* what;
+    std::string items;
+    std::string line;
+  } cases[] = {
+      {"H-M on the next line", "_symmetry_space_group_name_H-M\n'P 21/c'\n",
+       "_symmetry_space_group_name_H-M    'P 21/c'\n"},
+      {"H-M before a comment", "_symmetry_space_group_name_H-M 'F d -3 m' # origin choice 2\n",
+       "_symmetry_space_group_name_H-M    'F d -3 m'\n"},
+      {"H-M unquoted before a comment", "_symmetry_space_group_name_H-M P 21/c # origin choice 2\n",
+       "_symmetry_space_group_name_H-M    'P 21/c'\n"},
+      {"the older Hall tag", "_symmetry_space_group_name_Hall -P 2ybc\n", "_space_group_name_Hall   '-P 2ybc'\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    qzmolistream in;
+    ASSERT_TRUE(in.SetFormat(QZFormat::CIF));
+    in.openstring("data_x\n" + c.items + kCrystalBody);
+    QZGraphMol mol;
+    QZErrorCapture capture;
+    ASSERT_TRUE(in.ReadGraphMol(*mol)) << capture.Text();
+    EXPECT_EQ(capture.Text(), "");
+    qzmolostream out;
+    ASSERT_TRUE(out.SetFormat(QZFormat::CIF));
+    out.openstring();
+    out.WriteByFormat(*mol);
+    const std::string written = out.GetString();
+    EXPECT_NE(written.find(c.line), std::string::npos) << written;
+  }
 }
 
 }  // namespace

@@ -80,6 +80,8 @@ TEST(CrystalReadTest, Cell) {
       {"_cell_angle_gamma 90", "_cell_angle_gamma 180.5", "unit cell angle gamma ( 180.500000 ) out of range"},
       {"_cell_angle_alpha 90", "_cell_angle_alpha -1", "unit cell angle alpha ( -1.000000 ) out of range"},
       {"_cell_length_b 10", "_cell_length_b -2", "unit cell sides a,b,c (10.000000 -2.000000 10.000000) are out of range"},
+      {"_cell_length_a 10", "_cell_length_a 0", "unit cell sides a,b,c (0.000000 10.000000 10.000000) are out of range"},
+      {"_cell_angle_beta 90", "_cell_angle_beta 0.0(1)", "unit cell angle beta ( 0.000000 ) out of range"},
       {"_cell_length_a 10\n", "", "Unit Cell Parameters missing from cif file!"},
   };
   for (const Case& c : cases) {
@@ -113,6 +115,10 @@ TEST(CrystalReadTest, Symmetry) {
        "loop_\n_space_group_symop_operation_xyz\nx,y,z\n-x,-y,-z\nloop_\n_symmetry_equiv_pos_as_xyz\n'x, y, z'\n"
        "'-x, 1/2+y, 1/2-z'\n_space_group_IT_number ' 7x'\n_space_group_crystal_system monoclinic\n",
        true, "monoclinic", "?", "?", 0, {"x, y, z", "-x, 1/2+y, 1/2-z"}},
+      {"the older Hall tag", "_symmetry_space_group_name_Hall '-P 2ybc'\n" + kOperation, true, "?", "?", "'-P 2ybc'", 0,
+       {"x,y,z"}},
+      {"both Hall tags", "_symmetry_space_group_name_Hall -P2ybc\n_space_group_name_Hall -P2yn\n" + kOperation, true, "?",
+       "?", "-P2yn", 0, {"x,y,z"}},
       {"the second column alone", "loop_\n_space_group_symop_operation_xyz\nx,y,z\n\"-x,-y,-z\"\n"
                                   "_symmetry_Int_Tables_number 99999999999999999999\n",
        true, "?", "?", "?", 4294967295u, {"x,y,z", "\"-x,-y,-z\""}},
@@ -148,7 +154,17 @@ TEST(CrystalReadTest, Blocks) {
       {"CSD_CIF_ alone kept", "CSD_CIF_", block, true, "CSD_CIF_", 3, 2, ""},
       {"global without a file name", "global", block, true, "", 3, 2, ""},
       {"no cell", "m", kOperation + kSites, true, "", 0, 0, ""},
-      {"no operation", "m", kCell + kSites, false, "", 0, 0, ""},
+      {"no operation: read with the identity", "m", kCell + kSites, true, "m", 3, 2, ""},
+      {"a zero length", "m", "_cell_length_a 0\n" + kCell.substr(kCell.find('\n') + 1) + kSites, false, "", 0, 0,
+       "unit cell sides a,b,c (0.000000 10.000000 10.000000) are out of range"},
+      {"angles that close no volume", "m",
+       kCell.substr(0, kCell.find("_cell_angle")) + "_cell_angle_alpha 60\n_cell_angle_beta 60\n_cell_angle_gamma 170\n" +
+           kSites,
+       false, "", 0, 0, "unit cell angles ( 60.000000 60.000000 170.000000 ) give the cell no volume"},
+      {"a cell too thin for its matrix", "m",
+       kCell.substr(0, kCell.find("_cell_angle")) + "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 0.5\n" +
+           kSites,
+       false, "", 0, 0, "unit cell angles ( 90.000000 90.000000 0.500000 ) give the cell no volume"},
       {"a site twice, 0x20 off", "m", block + "O2 O 1.05 0.5 0.5\n", false, "", 0, 0,
        "atom site has a pbc image!\ntest site: O2 element: O; frac coords: (1.05, 0.5, 0.5) occupancy: 1\n"
        "image site: O1 element: O; frac coords: (0.05, 0.5, 0.5) occupancy: 1"},
@@ -251,6 +267,26 @@ TEST(CrystalReadTest, CrystalDataAndChargesOnTheMolecule) {
   EXPECT_EQ(entry.GetSymmetryOperations(), VecOfSymmopStrings{"x,y,z"});
   EXPECT_EQ(entry.GetExtraFields(),
             (ExtraCifFields{{"_chemical_name_common", "'salt'"}, {"_refine_ls_R_factor_gt", "0.05"}}));
+}
+
+// A block without operations and with the older Hall tag keeps the identity and the Hall
+// symbol through a read and a write.
+TEST(CrystalReadTest, NoOperationsAndTheOlderHallTag) {
+  const std::string text = "data_x\n" + kCell + "_symmetry_space_group_name_Hall '-P 1'\n" + kSites;
+  qzmolistream stream;
+  QZGraphMol mol;
+  ASSERT_TRUE(QZReadCifCrystalBlock(stream, *mol, "x", text, 0x41FF));
+  EXPECT_EQ(mol->NumAtoms(), 3u);
+  const QZCifFileEntry entry(*mol);
+  ASSERT_TRUE(entry.IsValid());
+  EXPECT_EQ(entry.GetSymmetryOperations(), VecOfSymmopStrings{"x,y,z"});
+  EXPECT_EQ(entry.GetSpaceGroupNameHall(), "'-P 1'");
+  qzmolostream out;
+  out.openstring();
+  ASSERT_TRUE(QZWriteCifCrystalMolecule(out, *mol, 0));
+  const std::string written = out.GetString();
+  EXPECT_NE(written.find("\n_space_group_name_Hall   '-P 1'\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("\n1 'x,y,z'\n"), std::string::npos) << written;
 }
 
 // The molecule's crystal data set directly, with two carbons 1.5 angstrom apart.
