@@ -10,7 +10,9 @@ class qzmolostream;
 
 // Writes the molecule's crystal data (crystal_data.h) as one block: crystal system and
 // space group, the symmetry operations, the cell (angles in degrees) and one atom site
-// per atom with fractional coordinates, numbers to six significant digits. No bonds,
+// per atom with fractional coordinates. Numbers are the shortest texts that read back to
+// what the molecule holds: the cell's values, and fractional coordinates with the fewest
+// decimals that give the atoms' coordinates again through the cell. No bonds,
 // occupancies or extra fields. Blanks in the block name become '_' (an empty title gives
 // "molecule"), an unnamed atom is labelled by its symbol and 1-based position, an atom
 // without element has the type symbol "?". A cell too flat to invert writes no atom

@@ -25,6 +25,7 @@
 
 #include "chem/cif/cif_metadata.h"
 #include "chem/cif/internal/cif_loop_stub.h"
+#include "chem/cif/internal/cif_numbers.h"
 #include "chem/cif/internal/gemmi_document.h"
 #include "chem/cif/internal/mmcif_write_records.h"
 #include "chem/cif/internal/parsed_text_cache.h"
@@ -221,9 +222,9 @@ void AppendAtomSites(const gemmi::Structure& st, const cif::Loop& placeholder, s
     loop.Add(entity);
     loop.Add(labelSeq);
     loop.Add(gemmi::impl::pdbx_icode(residue));
-    loop.Add(gemmi::to_str(atom.pos.x));
-    loop.Add(gemmi::to_str(atom.pos.y));
-    loop.Add(gemmi::to_str(atom.pos.z));
+    loop.Add(Cif::StoredCoordinateText(atom.pos.x));
+    loop.Add(Cif::StoredCoordinateText(atom.pos.y));
+    loop.Add(Cif::StoredCoordinateText(atom.pos.z));
     loop.Add(gemmi::to_str(atom.occ));
     loop.Add(gemmi::to_str(atom.b_iso));
     loop.Add(atom.charge == 0 ? "?" : std::to_string(atom.charge));
