@@ -182,6 +182,18 @@ class ConformerBlockTitle {
   bool changed_ = false;
 };
 
+// The block handed to its reader: in a stream of code 24 a block that mentions neither
+// "pdbx_" nor "_chem_comp" to the crystal reader; any other turns the stream to code 26.
+bool ReadBlock(qzmolistream& in, QZMolBase& mol, const std::string& name, const std::string& text, unsigned flavor,
+               const QZCIFBlockReaders& readers) {
+  if (in.GetFormat() != QZFormat::MMCIF && !Contains(text, "pdbx_") && !Contains(text, "_chem_comp"))
+    return readers.crystal(in, mol, name, text, flavor);
+  in.SetFormat(QZFormat::MMCIF);
+  const unsigned mmcifFlavor = in.GetFormatFlavor(QZFormat::MMCIF);
+  if (Contains(text, "_atom_site")) return readers.mmcif(in, mol, name, text, mmcifFlavor);
+  return readers.chemComp(in, mol, name, text);
+}
+
 }  // namespace
 
 std::string QZQuoteCIFTagLine(const std::string& line, const std::string& tag) {
@@ -227,12 +239,14 @@ bool QZReadCIFDataBlock(qzmolistream& in, QZMolBase& mol, unsigned flavor, const
   std::string name;
   std::string& text = in.GetCIFBlockBuffer();  // the stream's, so its pages serve the next block
   if (!QZReadCIFBlockText(in, name, text)) return false;
-  if (in.GetFormat() != QZFormat::MMCIF && !Contains(text, "pdbx_") && !Contains(text, "_chem_comp"))
-    return readers.crystal(in, mol, name, text, flavor);
-  in.SetFormat(QZFormat::MMCIF);
-  const unsigned mmcifFlavor = in.GetFormatFlavor(QZFormat::MMCIF);
-  if (Contains(text, "_atom_site")) return readers.mmcif(in, mol, name, text, mmcifFlavor);
-  return readers.chemComp(in, mol, name, text);
+  const bool read = ReadBlock(in, mol, name, text, flavor, readers);
+  // A block that did not read is an unreadable record, the last one of the input too, and
+  // is named by its block name when its reader gave the molecule no title.
+  if (!read) {
+    in.NoteUnreadableRecord();
+    if (mol.GetTitle() == nullptr || *mol.GetTitle() == '\0') mol.SetTitle(name);
+  }
+  return read;
 }
 
 bool QZReadCIFDataBlock(qzmolistream& in, QZMolBase& mol, unsigned flavor) {

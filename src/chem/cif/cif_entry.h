@@ -33,7 +33,9 @@ bool QZReadCIFMolecule(qzmolistream& in, QZMolBase& mol, unsigned flavor);
 // it holds "_atom_site", else to the chemical-component reader. False at the end of the
 // input, and with the Warning "Unable to use ConfTest comparison with CIF and MMCIF
 // formats" when the stream's conformer test matches records. Otherwise the reader's
-// answer.
+// answer; a block that does not read is noted on the stream as an unreadable record
+// (qzmolistream::NoteUnreadableRecord) and, when its reader left the molecule without a
+// title, titled by its block name for the message.
 bool QZReadCIFDataBlock(qzmolistream& in, QZMolBase& mol, unsigned flavor);
 
 // The next data block (chem/io/cif_blocks.h) as the readers take it: the header line

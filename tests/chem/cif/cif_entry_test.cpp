@@ -451,5 +451,37 @@ TEST(CIFStreamTest, SpaceGroupNamesReadAndWritten) {
   }
 }
 
+// A block that does not read is counted and named wherever it stands, the last one of
+// the file too.
+TEST(CIFStreamTest, UnreadableBlocksAreCountedAndNamed) {
+  const std::string good = "data_good\n" + kCrystalBody;
+  std::string bad = "data_bad\n" + kCrystalBody;
+  bad.replace(bad.find("_cell_angle_beta 90"), 19, "_cell_angle_beta 0");
+  const std::string reported = "Error reading molecule \"bad\" in Crystallographic Information File (CIF) format.";
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<std::string> titles;
+  } cases[] = {
+      {"good, then bad", good + bad, {"good"}},
+      {"bad, then good", bad + good, {"good"}},
+      {"bad alone", bad, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    qzmolistream in;
+    ASSERT_TRUE(in.SetFormat(QZFormat::CIF));
+    in.openstring(c.text);
+    QZErrorCapture capture;
+    std::vector<std::string> titles;
+    QZGraphMol mol;
+    while (in.ReadGraphMol(*mol)) titles.push_back(mol->GetTitle());
+    EXPECT_EQ(titles, c.titles);
+    EXPECT_EQ(in.GetErrorCount(), 1u);
+    const std::vector<std::string> messages = Texts(capture);
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), reported), 1) << capture.Text();
+  }
+}
+
 }  // namespace
 }  // namespace QZChem
