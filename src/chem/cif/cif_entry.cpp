@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "chem/cif/crystal_data.h"
@@ -159,28 +160,77 @@ unsigned RepeatedConformerNumber(const QZMolBase& mol) {
   return 0;
 }
 
-// Each conformer is written as a data block of its own, named after the title; the block
-// names of one file must differ, so while a conformer whose name would repeat is written
-// the title has "_N" appended, N its position ("6YFY", "6YFY_2", ...).
-class ConformerBlockTitle {
+// The molecule's own title: a conformer's or a multi-conformer molecule's without the
+// one GetTitle falls back to.
+std::string OwnTitle(const QZMolBase& mol) {
+  if (const auto* conf = dynamic_cast<const QZConfBase*>(&mol)) return conf->HasTitle() ? conf->GetTitle() : "";
+  if (const auto* mc = dynamic_cast<const QZMCMolBase*>(&mol)) return mc->GetMolTitle();
+  return mol.GetTitle() != nullptr ? mol.GetTitle() : "";
+}
+
+// The molecule's title with "_N" appended while it is written, and its own title as it
+// was afterwards.
+class SuffixedTitle {
  public:
-  explicit ConformerBlockTitle(QZMolBase& mol) : mol_(mol) {
-    const unsigned number = RepeatedConformerNumber(mol);
+  SuffixedTitle(QZMolBase& mol, unsigned number) : mol_(mol) {
     if (number == 0) return;
-    saved_ = mol.GetTitle() != nullptr ? mol.GetTitle() : "";
-    changed_ = mol.SetTitle(saved_ + "_" + std::to_string(number));
+    saved_ = OwnTitle(mol);
+    const char* title = mol.GetTitle();
+    changed_ = mol.SetTitle((title != nullptr && *title != '\0' ? std::string(title) : std::string("molecule")) + "_" +
+                            std::to_string(number));
   }
-  ~ConformerBlockTitle() {
+  ~SuffixedTitle() {
     if (changed_) mol_.SetTitle(saved_);
   }
-  ConformerBlockTitle(const ConformerBlockTitle&) = delete;
-  ConformerBlockTitle& operator=(const ConformerBlockTitle&) = delete;
+  SuffixedTitle(const SuffixedTitle&) = delete;
+  SuffixedTitle& operator=(const SuffixedTitle&) = delete;
 
  private:
   QZMolBase& mol_;
   std::string saved_;
   bool changed_ = false;
 };
+
+// Each conformer is written as a data block of its own, named after the title; the block
+// names of one file must differ, so while a conformer whose name would repeat is written
+// the title has "_N" appended, N its position ("6YFY", "6YFY_2", ...).
+class ConformerBlockTitle : public SuffixedTitle {
+ public:
+  explicit ConformerBlockTitle(QZMolBase& mol) : SuffixedTitle(mol, RepeatedConformerNumber(mol)) {}
+};
+
+// The block name the chosen writer gives the molecule.
+std::string WrittenBlockName(const QZMolBase& mol, bool mmcif) {
+  const std::string name = mmcif ? QZMMCIFBlockName(mol) : QZCrystalBlockName(mol.GetTitle() != nullptr ? mol.GetTitle() : "");
+  return name.empty() ? "molecule" : name;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// The first number from 2 that, appended as "_N", makes the name one the stream has not
+// written; 0 when the name is new.
+unsigned FreeBlockNumber(const std::unordered_set<std::string>& written, const std::string& name) {
+  if (written.count(Lower(name)) == 0) return 0;
+  unsigned number = 2;
+  while (written.count(Lower(name + "_" + std::to_string(number))) != 0) ++number;
+  return number;
+}
+
+// The molecule by the chosen writer, in a block whose name no earlier block of the
+// stream has (a repeated title gets "_N" appended, as a conformer's does); the name is
+// kept on the stream once written.
+bool WriteUniqueBlock(qzmolostream& out, QZMolBase& mol, unsigned flavor, const QZCIFBlockWriters& writers) {
+  const bool mmcif = QZHasResidues(mol) || out.GetFormat() == QZFormat::MMCIF;
+  std::unordered_set<std::string>& written = out.GetCIFBlockNames();
+  const SuffixedTitle title(mol, FreeBlockNumber(written, WrittenBlockName(mol, mmcif)));
+  const bool ok = QZWriteCIFMolecule(out, mol, flavor, writers);
+  if (ok) written.insert(Lower(WrittenBlockName(mol, mmcif)));
+  return ok;
+}
 
 // The block handed to its reader: in a stream of code 24 a block that mentions neither
 // "pdbx_" nor "_chem_comp" to the crystal reader; any other turns the stream to code 26.
@@ -301,13 +351,13 @@ bool QZWriteCIFMolecule(qzmolostream& out, QZMolBase& mol, unsigned flavor) {
 
 bool QZWriteCIFRecord(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor, const QZCIFBlockWriters& writers) {
   const ConformerBlockTitle blockTitle(mol);
-  if (QZHasResidues(mol)) return QZWriteCIFMolecule(out, mol, out.GetFormatFlavor(QZFormat::MMCIF), writers);
+  if (QZHasResidues(mol)) return WriteUniqueBlock(out, mol, out.GetFormatFlavor(QZFormat::MMCIF), writers);
   // A crystal read into a multi-conformer molecule keeps its crystal data with the
   // conformer, as a record's data stay there: the conformer is written then.
   if (auto* mc = dynamic_cast<QZMCMolBase*>(&mol); mc != nullptr && !QZHasUnitCellInfo(mol))
     if (QZConfBase* active = mc->GetActive(); active != nullptr && QZHasUnitCellInfo(*active))
-      return QZWriteCIFMolecule(out, *active, flavor, writers);
-  return QZWriteCIFMolecule(out, mol, flavor, writers);
+      return WriteUniqueBlock(out, *active, flavor, writers);
+  return WriteUniqueBlock(out, mol, flavor, writers);
 }
 
 bool QZWriteMMCIFRecord(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor, const QZCIFBlockWriters& writers) {
@@ -317,7 +367,7 @@ bool QZWriteMMCIFRecord(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor,
   } else {
     QZPerceiveResidues(mol, QZPerceiveResiduesKeep::All);
   }
-  return QZWriteCIFMolecule(out, mol, flavor, writers);
+  return WriteUniqueBlock(out, mol, flavor, writers);
 }
 
 }  // namespace QZChem

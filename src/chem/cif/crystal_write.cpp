@@ -40,16 +40,6 @@ std::string QuotedName(const std::string& name) {
   return "'" + name + "'";
 }
 
-// The block name of a title: blanks and control characters become '_'; "molecule" for
-// an empty title.
-std::string BlockName(const std::string& title) {
-  if (title.empty()) return "molecule";
-  std::string name = title;
-  for (char& c : name)
-    if (std::isgraph(static_cast<unsigned char>(c)) == 0) c = '_';
-  return name;
-}
-
 // The molecule's atoms in order, their coordinates and their fractional coordinates (x,
 // y, z per atom); false when QZCifFileEntry::CartesianToFractional fails.
 bool AtomsAndFractionalCoordinates(const QZCifFileEntry& entry, const QZMolBase& mol, std::vector<QZAtomBase*>& atoms,
@@ -88,6 +78,14 @@ std::array<std::string, 3> FractionalTexts(const double* fractional, const doubl
 
 }  // namespace
 
+std::string QZCrystalBlockName(const std::string& title) {
+  if (title.empty()) return "molecule";
+  std::string name = title;
+  for (char& c : name)
+    if (std::isgraph(static_cast<unsigned char>(c)) == 0) c = '_';
+  return name;
+}
+
 QZCifFileEntry::QZCifFileEntry(const QZMolBase& mol) {
   std::string title, cellSetting, spaceGroupNameHM, spaceGroupNameHall;
   int spaceGroupNumber = 0;
@@ -125,7 +123,7 @@ bool QZWriteCifCrystalMolecule(qzmolostream& out, QZMolBase& mol, std::uint32_t 
   if (!entry.IsValid()) return refuse();
   std::string text;
   text.reserve(1024 + 64 * static_cast<std::size_t>(mol.NumAtoms()));
-  text += "data_" + BlockName(mol.GetTitle()) + "\n\n";
+  text += "data_" + QZCrystalBlockName(mol.GetTitle()) + "\n\n";
   AppendLine(text, "_symmetry_cell_setting            ", entry.GetCrystalSystem());
   AppendLine(text, "_symmetry_space_group_name_H-M    ", QuotedName(entry.GetSpaceGroupNameHM()));
   AppendLine(text, "_space_group_name_Hall   ", QuotedName(entry.GetSpaceGroupNameHall()));

@@ -2,6 +2,7 @@
 // The writer of one small-molecule crystal data block.
 
 #include <cstdint>
+#include <string>
 
 namespace QZChem {
 
@@ -20,5 +21,9 @@ class qzmolostream;
 // %s" (title, format), when the molecule has no valid crystal data (nothing is written)
 // or the stream fails.
 bool QZWriteCifCrystalMolecule(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor);
+
+// The block name the writer gives a title: blanks and control characters become '_';
+// "molecule" for an empty title.
+std::string QZCrystalBlockName(const std::string& title);
 
 }  // namespace QZChem

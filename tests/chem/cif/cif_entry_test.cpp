@@ -451,6 +451,42 @@ TEST(CIFStreamTest, SpaceGroupNamesReadAndWritten) {
   }
 }
 
+// Block names of the data blocks of a text, in order.
+std::vector<std::string> BlockNamesOf(const std::string& text) {
+  std::vector<std::string> names;
+  for (std::size_t at = 0; (at = text.find("data_", at)) != std::string::npos; at += 5)
+    if (at == 0 || text[at - 1] == '\n') names.push_back(text.substr(at + 5, text.find('\n', at) - at - 5));
+  return names;
+}
+
+// Molecules of one title written to one stream get blocks of distinct names (compared
+// without letter case, as CIF compares them), and keep their titles; a stream opened
+// again starts afresh.
+TEST(CIFStreamTest, BlockNamesOfOneStreamDiffer) {
+  qzmolistream in;
+  ASSERT_TRUE(in.SetFormat(QZFormat::CIF));
+  in.openstring("data_x\n" + kCrystalBody);
+  QZGraphMol mol;
+  ASSERT_TRUE(in.ReadGraphMol(*mol));
+  for (const unsigned format : {QZFormat::CIF, QZFormat::MMCIF}) {
+    SCOPED_TRACE(format);
+    qzmolostream out;
+    ASSERT_TRUE(out.SetFormat(format));
+    out.openstring();
+    for (const char* title : {"x", "x", "X", "x_2", ""}) {
+      QZGraphMol copy = mol;
+      copy->SetTitle(title);
+      out.WriteByFormat(*copy);
+      EXPECT_STREQ(copy->GetTitle(), title);
+    }
+    EXPECT_EQ(BlockNamesOf(out.GetString()),
+              (std::vector<std::string>{"x", "x_2", "X_3", "x_2_2", "molecule"}));
+    out.openstring();
+    out.WriteByFormat(*mol);
+    EXPECT_EQ(BlockNamesOf(out.GetString()), (std::vector<std::string>{"x"}));
+  }
+}
+
 // A block that does not read is counted and named wherever it stands, the last one of
 // the file too.
 TEST(CIFStreamTest, UnreadableBlocksAreCountedAndNamed) {
