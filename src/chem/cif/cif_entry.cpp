@@ -352,12 +352,8 @@ bool QZWriteCIFMolecule(qzmolostream& out, QZMolBase& mol, unsigned flavor) {
 bool QZWriteCIFRecord(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor, const QZCIFBlockWriters& writers) {
   const ConformerBlockTitle blockTitle(mol);
   if (QZHasResidues(mol)) return WriteUniqueBlock(out, mol, out.GetFormatFlavor(QZFormat::MMCIF), writers);
-  // A crystal read into a multi-conformer molecule keeps its crystal data with the
-  // conformer, as a record's data stay there: the conformer is written then.
-  if (auto* mc = dynamic_cast<QZMCMolBase*>(&mol); mc != nullptr && !QZHasUnitCellInfo(mol))
-    if (QZConfBase* active = mc->GetActive(); active != nullptr && QZHasUnitCellInfo(*active))
-      return WriteUniqueBlock(out, *active, flavor, writers);
-  return WriteUniqueBlock(out, mol, flavor, writers);
+  // A crystal whose data its active conformer keeps: the conformer is written.
+  return WriteUniqueBlock(out, QZCrystalDataHolder(mol), flavor, writers);
 }
 
 bool QZWriteMMCIFRecord(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor, const QZCIFBlockWriters& writers) {

@@ -451,6 +451,30 @@ TEST(CIFStreamTest, SpaceGroupNamesReadAndWritten) {
   }
 }
 
+// A crystal written as mmCIF keeps its cell and space group, read back as they were.
+TEST(CIFStreamTest, CrystalDataWrittenAsMMCIF) {
+  qzmolistream in;
+  ASSERT_TRUE(in.SetFormat(QZFormat::CIF));
+  in.openstring(
+      "data_x\n_symmetry_space_group_name_H-M 'P 21/c'\n_space_group_name_Hall '-P 2ybc'\n"
+      "_symmetry_Int_Tables_number 14\n_cell_length_a 10.1234567\n_cell_length_b 11\n_cell_length_c 12\n"
+      "_cell_angle_alpha 90\n_cell_angle_beta 93.021\n_cell_angle_gamma 90\nloop_\n_atom_site_label\n"
+      "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+      "Na1 Na+ 0.1 0.1 0.1\nCl1 Cl- 0.6 0.6 0.6\n");
+  QZMol mol;
+  ASSERT_TRUE(QZReadMolecule(in, *mol));
+  qzmolostream out;
+  ASSERT_TRUE(out.SetFormat(QZFormat::MMCIF));
+  out.openstring();
+  ASSERT_EQ(QZWriteMolecule(out, *mol), QZWriteCode::Written);
+  const std::string text = out.GetString();
+  for (const char* line : {"\n_cell.length_a 10.1234567\n", "\n_cell.length_b 11\n", "\n_cell.length_c 12\n",
+                           "\n_cell.angle_alpha 90\n", "\n_cell.angle_beta 93.021\n", "\n_cell.angle_gamma 90\n",
+                           "\n_symmetry.space_group_name_H-M 'P 21/c'\n", "\n_symmetry.Int_Tables_number 14\n",
+                           "\n_symmetry.space_group_name_Hall '-P 2ybc'\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << text;
+}
+
 // Block names of the data blocks of a text, in order.
 std::vector<std::string> BlockNamesOf(const std::string& text) {
   std::vector<std::string> names;
