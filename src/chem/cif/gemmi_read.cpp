@@ -40,7 +40,7 @@ namespace {
 
 // The items gemmi's structure reading takes as integers, with no check for overflow:
 // those whose leading digits it reads (a sign allowed), and operation expressions, of
-// which it reads every run of digits ("(1-60)").
+// which it reads every run of digits and lists every operation of a range ("(1-60)").
 enum class IntegerItem { None, Leading, EveryRun };
 
 IntegerItem IntegerItemOf(std::string_view tag) {
@@ -108,8 +108,36 @@ bool IntegerOverflows(IntegerItem kind, std::string_view value) {
   return false;
 }
 
-std::string IntegerRangeError(std::string_view tag, std::string_view value) {
-  return "value " + std::string(value) + " of " + std::string(tag) + " is outside the integer range";
+// The operations an expression's ranges ("(1-60)", "1-3,7-9") stand for, which gemmi
+// lists one by one; its numbers lie in the int range.
+long long RangeOperations(std::string_view value) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  long long total = 0;
+  for (std::size_t dash = value.find('-'); dash != std::string_view::npos; dash = value.find('-', dash + 1)) {
+    if (dash == 0 || dash + 1 == value.size() || !digit(value[dash - 1]) || !digit(value[dash + 1])) continue;
+    std::size_t begin = dash;
+    while (begin > 0 && digit(value[begin - 1])) --begin;
+    std::size_t end = dash + 1;
+    while (end < value.size() && digit(value[end])) ++end;
+    const long long low = std::stoll(std::string(value.substr(begin, dash - begin)));
+    const long long high = std::stoll(std::string(value.substr(dash + 1, end - dash - 1)));
+    if (high >= low) total += high - low + 1;
+  }
+  return total;
+}
+
+// More operations than any assembly has: the expression is refused rather than listed.
+constexpr long long kMaxRangeOperations = 100000;
+
+// The message for a value of an integer field that gemmi cannot read safely; empty for
+// any other value.
+std::string IntegerFieldError(IntegerItem kind, std::string_view tag, std::string_view value) {
+  if (IntegerOverflows(kind, value))
+    return "value " + std::string(value) + " of " + std::string(tag) + " is outside the integer range";
+  if (kind == IntegerItem::EveryRun && RangeOperations(value) > kMaxRangeOperations)
+    return "value " + std::string(value) + " of " + std::string(tag) + " stands for more than " +
+           std::to_string(kMaxRangeOperations) + " operations";
+  return {};
 }
 
 // QZCheckMMCIFIntegerRange for a block whose item at the given position had its values
@@ -120,17 +148,20 @@ void CheckIntegerRange(const cif::Block& block, std::size_t checkedItem, const s
     if (i == checkedItem) {
       if (!checkedError.empty()) throw std::runtime_error(checkedError);
     } else if (item.type == cif::ItemType::Pair) {
-      if (IntegerOverflows(IntegerItemOf(item.pair[0]), item.pair[1]))
-        throw std::runtime_error(IntegerRangeError(item.pair[0], item.pair[1]));
+      const std::string error = IntegerFieldError(IntegerItemOf(item.pair[0]), item.pair[0], item.pair[1]);
+      if (!error.empty()) throw std::runtime_error(error);
     } else if (item.type == cif::ItemType::Loop && !item.loop.tags.empty()) {
       const std::vector<std::string>& tags = item.loop.tags;
       std::vector<IntegerItem> kinds(tags.size());
       bool any = false;
       for (std::size_t t = 0; t < tags.size(); ++t) any |= (kinds[t] = IntegerItemOf(tags[t])) != IntegerItem::None;
       if (!any) continue;
-      for (std::size_t k = 0; k < item.loop.values.size(); ++k)
-        if (IntegerOverflows(kinds[k % tags.size()], item.loop.values[k]))
-          throw std::runtime_error(IntegerRangeError(tags[k % tags.size()], item.loop.values[k]));
+      for (std::size_t k = 0; k < item.loop.values.size(); ++k) {
+        const IntegerItem kind = kinds[k % tags.size()];
+        if (kind == IntegerItem::None) continue;
+        const std::string error = IntegerFieldError(kind, tags[k % tags.size()], item.loop.values[k]);
+        if (!error.empty()) throw std::runtime_error(error);
+      }
     }
   }
 }
@@ -472,7 +503,7 @@ class AtomSiteRows {
   void Add(std::string_view value) {
     if (used_[column_]) cells_[column_].assign(value.data(), value.size());
     if (rangeError_.empty() && IntegerOverflows(kinds_[column_], value)) {
-      rangeError_ = IntegerRangeError((*tags_)[column_], value);
+      rangeError_ = IntegerFieldError(kinds_[column_], (*tags_)[column_], value);
       stopped_ = true;
     }
     if (++column_ < cells_.size()) return;

@@ -1,5 +1,7 @@
 // The range guard in front of gemmi's structure reading, which reads integer fields into
-// an int unchecked: values outside the int range are refused in integer fields only.
+// an int unchecked and lists every operation of an assembly's ranges: values outside the
+// int range are refused in integer fields only, and ranges of more operations than any
+// assembly has.
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,25 @@ TEST(GemmiReadTest, OnlyIntegerFieldsAreRangeChecked) {
                                "_pdbx_struct_assembly_gen.oper_expression (1-99999999999)\n"
                                "_pdbx_struct_assembly_gen.asym_id_list A\n"),
        refused + "(1-99999999999) of _pdbx_struct_assembly_gen.oper_expression is outside the integer range"},
+      {"ranges of too many operations",
+       Block("1.5", "1", "20", "_pdbx_struct_assembly.id 1\n_pdbx_struct_assembly.details author_defined_assembly\n"
+                               "_pdbx_struct_assembly.method_details ?\n"
+                               "_pdbx_struct_assembly.oligomeric_details monomeric\n"
+                               "_pdbx_struct_assembly.oligomeric_count 1\n"
+                               "_pdbx_struct_assembly_gen.assembly_id 1\n"
+                               "_pdbx_struct_assembly_gen.oper_expression '(1-60,2-2000000000)'\n"
+                               "_pdbx_struct_assembly_gen.asym_id_list A\n"),
+       refused + "'(1-60,2-2000000000)' of _pdbx_struct_assembly_gen.oper_expression stands for more than 100000 "
+                 "operations"},
+      {"an icosahedral assembly",
+       Block("1.5", "1", "20", "_pdbx_struct_assembly.id 1\n_pdbx_struct_assembly.details author_defined_assembly\n"
+                               "_pdbx_struct_assembly.method_details ?\n"
+                               "_pdbx_struct_assembly.oligomeric_details 60-meric\n"
+                               "_pdbx_struct_assembly.oligomeric_count 60\n"
+                               "_pdbx_struct_assembly_gen.assembly_id 1\n"
+                               "_pdbx_struct_assembly_gen.oper_expression (1-60)\n"
+                               "_pdbx_struct_assembly_gen.asym_id_list A\n"),
+       ""},
       {"an atom serial", Replaced(Block("1.5", "1", "20"), "ATOM 1 ", "ATOM 99999999999 "),
        refused + "99999999999 of _atom_site.id is outside the integer range"},
   };

@@ -20,7 +20,9 @@ gemmi::cif::Document QZReadCIFDocument(const std::string& text);
 // operation expressions) into an int without a range check, so a longer run of digits
 // overflows inside it. Call before a structure is built from the block: throws
 // std::runtime_error naming the first value of such a field whose integer lies outside
-// the int range. Other fields (coordinates, resolutions) are not looked at.
+// the int range, or an operation expression whose ranges stand for more than 100,000
+// operations (gemmi would list them all). Other fields (coordinates, resolutions) are not
+// looked at.
 void QZCheckMMCIFIntegerRange(const gemmi::cif::Block& block);
 
 }  // namespace QZChem
