@@ -201,7 +201,8 @@ class ConformerBlockTitle : public SuffixedTitle {
 
 // The block name the chosen writer gives the molecule.
 std::string WrittenBlockName(const QZMolBase& mol, bool mmcif) {
-  const std::string name = mmcif ? QZMMCIFBlockName(mol) : QZCrystalBlockName(mol.GetTitle() != nullptr ? mol.GetTitle() : "");
+  const char* title = mol.GetTitle();
+  const std::string name = mmcif ? QZMMCIFBlockName(mol) : QZCrystalBlockName(title != nullptr ? title : "");
   return name.empty() ? "molecule" : name;
 }
 

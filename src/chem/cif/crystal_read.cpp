@@ -190,8 +190,9 @@ CifCrystalBlock::CifCrystalBlock(const Cif::CrystalDocument& document, const std
   // Each length and angle is in range here: a cell refused now, or too flat for its
   // matrix, has angles that close no volume.
   const auto warnFlat = [&cell] {
-    QZGlobalErrorHandler.Warning("unit cell angles ( %f %f %f ) give the cell no volume", cell[3] * kCifDegreesPerRadian,
-                                 cell[4] * kCifDegreesPerRadian, cell[5] * kCifDegreesPerRadian);
+    QZGlobalErrorHandler.Warning("unit cell angles ( %f %f %f ) give the cell no volume",
+                                 cell[3] * kCifDegreesPerRadian, cell[4] * kCifDegreesPerRadian,
+                                 cell[5] * kCifDegreesPerRadian);
   };
   if (!record.IsValid()) {
     warnFlat();
