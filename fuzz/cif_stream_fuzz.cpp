@@ -2,7 +2,8 @@
 // first two are read as a stream of code 24 (first byte even) or 26 (odd), through the
 // gzip layer when bit 0 of the second byte is set: to the end by graph reads, then again
 // by QZReadMolecule with pending molecules drained. Every molecule read is written back
-// in the stream's format (the code it has after the read) and the text read again. No
+// in the stream's format (the code it has after the read) and the text read again; a
+// crystal (code 24) is written as mmCIF too, which takes its cell and space group. No
 // input may crash, hang or leak.
 //
 // Inputs over kMaxInput bytes (64 KB) are skipped. Recommended: -max_len=16384 and a
@@ -66,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (QZReadMolecule(*in, *mol)) {
       Check(in->NumPendingMols() == 0);
       WriteAndReadBack(*mol, in->GetFormat());
+      if (in->GetFormat() == QZFormat::CIF) WriteAndReadBack(*mol, QZFormat::MMCIF);
     }
   }
   return 0;

@@ -33,7 +33,9 @@ bool QZReadCIFMolecule(qzmolistream& in, QZMolBase& mol, unsigned flavor);
 // it holds "_atom_site", else to the chemical-component reader. False at the end of the
 // input, and with the Warning "Unable to use ConfTest comparison with CIF and MMCIF
 // formats" when the stream's conformer test matches records. Otherwise the reader's
-// answer.
+// answer; a block that does not read is noted on the stream as an unreadable record
+// (qzmolistream::NoteUnreadableRecord) and, when its reader left the molecule without a
+// title, titled by its block name for the message.
 bool QZReadCIFDataBlock(qzmolistream& in, QZMolBase& mol, unsigned flavor);
 
 // The next data block (chem/io/cif_blocks.h) as the readers take it: the header line
@@ -43,8 +45,9 @@ bool QZReadCIFDataBlock(qzmolistream& in, QZMolBase& mol, unsigned flavor);
 bool QZReadCIFBlockText(qzmolistream& in, std::string& name, std::string& text);
 
 // The line with the value of tag put in single quotes when it stands unquoted with
-// blanks in it, up to the first run of two blanks; a tag alone gets "' '" appended. A
-// line without the tag, or with the tag and one word, comes back unchanged.
+// blanks in it, up to the first run of two blanks or a comment. A line without the tag,
+// or with the tag alone or with one value (quoted or not) before any comment, comes back
+// unchanged.
 std::string QZQuoteCIFTagLine(const std::string& line, const std::string& tag);
 
 // A molecule with residue records, or any molecule on a stream of code 26, goes to the

@@ -128,6 +128,7 @@ bool qzmolistream::ReadGraphMol(QZMolBase& mol) {
   for (;;) {
     mol.Clear();
     const std::int64_t before = tell();
+    unreadableRecord_ = false;
     const bool read = ReadByFormat(mol);
     const bool atEnd = AtEndOfInput();
     if (read && (mol.HasAtoms() || emptyCounts)) break;
@@ -138,7 +139,7 @@ bool qzmolistream::ReadGraphMol(QZMolBase& mol) {
       if (atEnd || stuck) break;  // an empty record where nothing follows
       continue;
     }
-    if (!atEnd || mol.HasAtoms()) {
+    if (!atEnd || mol.HasAtoms() || unreadableRecord_) {
       QZGlobalErrorHandler.Warning("Error reading molecule \"%s\" in %s format.", mol.GetTitle(),
                                    QZGetFormatString(format_));
       CountUnreadableRecord();
