@@ -824,6 +824,9 @@ class Connector {
   bool Compatible(const Record& a, const Record& b) const {
     if (a.specHydrogen || b.specHydrogen || (a.bonded && b.bonded && a.atom->IsConnected(b.atom))) return false;
     if (a.model != b.model) return false;
+    // Two different alternate locations are two versions of the structure: never one
+    // molecule, in one residue or across residues.
+    if (altLocCheck_ && a.altLoc != ' ' && b.altLoc != ' ' && a.altLoc != b.altLoc) return false;
     bool same;
     if (a.fragment == b.fragment)
       same = a.residueId == b.residueId;
@@ -831,10 +834,7 @@ class Connector {
       same = QZSameResidue(*a.residue, *b.residue);
     else
       return false;
-    if (same) {
-      if (altLocCheck_ && a.altLoc != ' ' && b.altLoc != ' ') return a.altLoc == b.altLoc;
-      return true;
-    }
+    if (same) return true;
     return !(a.metal || b.metal || a.isolated || b.isolated);
   }
 

@@ -27,8 +27,8 @@ class QZMolBase;
 
 // Adds single bonds to a 3D molecule and prunes them. A molecule without atoms is left
 // alone; one whose dimension is not 3 too, after the warning "QZDetermineConnectivity()
-// requires 3D coordinates!". With altLocCheck two atoms of one residue whose alternate
-// locations are both set and differ do not bond (readers pass true).
+// requires 3D coordinates!". With altLocCheck two atoms whose alternate locations are
+// both set and differ do not bond, in one residue or across residues (readers pass true).
 void QZDetermineConnectivity(QZMolBase& mol, bool altLocCheck);
 
 // Makes the bond of one link record between a and b. False only when their distance is

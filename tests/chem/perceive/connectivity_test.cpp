@@ -146,6 +146,13 @@ TEST(ConnectivityTests, ModelsFragmentsAndAlternateLocationsStayApart) {
       {"locations A and B", MakeResidue("SER", 4, 'A'), MakeResidue("SER", 4, 'B'), " CB ", " OG ", 6, 8, 1.4, false},
       {"locations A and A", MakeResidue("SER", 4, 'A'), MakeResidue("SER", 4, 'A'), " CB ", " OG ", 6, 8, 1.4, true},
       {"locations A and blank", MakeResidue("SER", 4, 'A'), MakeResidue("SER", 4, ' '), " CB ", " OG ", 6, 8, 1.4, true},
+      // Two versions of the chain: location A of one residue never joins B of the next.
+      {"locations A and B of two residues", MakeResidue("SER", 6, 'A'), MakeResidue("SER", 7, 'B'), " C  ", " N  ", 6,
+       7, 1.33, false},
+      {"locations A and A of two residues", MakeResidue("SER", 6, 'A'), MakeResidue("SER", 7, 'A'), " C  ", " N  ", 6,
+       7, 1.33, true},
+      {"locations A and blank of two residues", MakeResidue("SER", 6, 'A'), MakeResidue("SER", 7, ' '), " C  ", " N  ",
+       6, 7, 1.33, true},
       {"a water near a protein atom", gly, MakeResidue("HOH", 300), " N  ", " O  ", 7, 8, 1.4, false},
       {"a sulfate near a protein atom", gly, MakeResidue("SO4", 301), " N  ", " O1 ", 7, 8, 1.4, false},
       {"an octane near a protein atom", gly, MakeResidue("OCT", 302), " CA ", " C1 ", 6, 6, 1.5, false},
