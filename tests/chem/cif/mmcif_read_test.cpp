@@ -282,6 +282,56 @@ TEST(MMCIFReaderTest, ConnectionsAndAmideBonds) {
   EXPECT_NE(mol->GetBond(atoms[3], atoms[4]), nullptr);
 }
 
+// With every location read, the backbone of location A joins A and that of B joins B:
+// never A of one residue to B of the next.
+TEST(MMCIFReaderTest, AmideBondsKeepAlternateLocationsApart) {
+  const std::vector<Site> sites = {
+      {"C", "C", "A", "SER", "A", 6, 0, 0, 0},      {"C", "C", "B", "SER", "A", 6, 0, 0.3, 0},
+      {"N", "N", "A", "SER", "A", 7, 1.33, 0, 0},   {"N", "N", "B", "SER", "A", 7, 1.33, 0.3, 0},
+      {"C", "C", ".", "GLY", "A", 7, 5, 0, 0},      {"N", "N", "A", "GLY", "A", 8, 6.33, 0, 0},
+  };
+  qzmolistream stream;
+  QZGraphMol mol;
+  ASSERT_TRUE(QZReadMMCIFBlock(stream, *mol, "TEST", AtomSites(sites), 0x40));
+  const std::vector<QZAtomBase*> a = Atoms(*mol);
+  EXPECT_NE(mol->GetBond(a[0], a[2]), nullptr);
+  EXPECT_NE(mol->GetBond(a[1], a[3]), nullptr);
+  EXPECT_EQ(mol->GetBond(a[0], a[3]), nullptr);
+  EXPECT_EQ(mol->GetBond(a[1], a[2]), nullptr);
+  EXPECT_NE(mol->GetBond(a[4], a[5]), nullptr);  // a blank location joins any
+  EXPECT_EQ(mol->NumBonds(), 3u);
+}
+
+// The same residue numbers in chain after chain, every atom at the origin: the N and C
+// atoms of one chain bond as amides (work that grows with the atoms), those of 300 chains
+// are refused with a warning rather than met pair by pair.
+TEST(MMCIFReaderTest, AmideBondsOfAtomsPiledUpAreBounded) {
+  const struct {
+    int chains, residues;
+    unsigned bonds;
+    bool warned;
+  } cases[] = {{1, 200, 2 * 199, false}, {300, 2, 0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chains);
+    std::vector<Site> sites;
+    std::vector<std::string> names;  // the chain names, kept while the sites point at them
+    for (int k = 0; k < c.chains; ++k) names.push_back("C" + std::to_string(k));
+    for (int k = 0; k < c.chains; ++k)
+      for (int r = 1; r <= c.residues; ++r) {
+        sites.push_back({"N", "N", ".", "ALA", names[k].c_str(), r, 0, 0, 0});
+        sites.push_back({"C", "C", ".", "ALA", names[k].c_str(), r, 0, 0, 0});
+      }
+    qzmolistream stream;
+    QZGraphMol mol;
+    QZErrorCapture capture;
+    ASSERT_TRUE(QZReadMMCIFBlock(stream, *mol, "PILE", AtomSites(sites), 0));
+    EXPECT_EQ(mol->NumBonds(), c.bonds);
+    const std::vector<std::string> texts = Texts(capture);
+    ASSERT_EQ(texts.size(), c.warned ? 1u : 0u);
+    if (c.warned) EXPECT_NE(texts[0].find("packed too densely to find amide bonds"), std::string::npos) << texts[0];
+  }
+}
+
 TEST(MMCIFReaderTest, ComponentBondsOnTheFirstModelOnly) {
   const std::vector<Site> sites = {
       {"C", "C1", ".", "LIG", "A", 1, 0, 0, 0},  {"N", "N1", ".", "LIG", "A", 1, 3, 0, 0},
