@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <utility>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "chem/cif/cif_metadata.h"
@@ -443,6 +444,27 @@ class ModelMolecules {
 };
 
 }  // namespace
+
+bool QZSameModelAtoms(const QZMolBase& a, const QZMolBase& b) {
+  if (a.NumAtoms() != b.NumAtoms()) return false;
+  const auto name = [](const QZAtomBase& atom) {
+    const char* text = atom.GetName();
+    return std::string_view(text != nullptr ? text : "");
+  };
+  std::unique_ptr<QZAtomIter> x(a.GetAtoms());
+  std::unique_ptr<QZAtomIter> y(b.GetAtoms());
+  for (; x->IsValid() && y->IsValid(); x->Next(), y->Next()) {
+    const QZAtomBase& p = *x->Target();
+    const QZAtomBase& q = *y->Target();
+    if (p.GetAtomicNum() != q.GetAtomicNum() || name(p) != name(q)) return false;
+    const QZResidue& r = QZAtomGetResidue(p);
+    const QZResidue& s = QZAtomGetResidue(q);
+    if (r.GetResidueNumber() != s.GetResidueNumber() || r.GetInsertCode() != s.GetInsertCode() ||
+        r.GetAltLoc() != s.GetAltLoc() || r.GetName() != s.GetName() || r.GetChainID() != s.GetChainID())
+      return false;
+  }
+  return !x->IsValid() && !y->IsValid();
+}
 
 bool QZReadMMCIFBlock(qzmolistream& stream, QZMolBase& mol, const std::string& blockName,
                       const std::string& blockText, unsigned flavor) {

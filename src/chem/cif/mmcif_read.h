@@ -32,4 +32,9 @@ bool QZReadChemCompBlock(qzmolistream& stream, QZMolBase& mol, const std::string
 bool QZReadMMCIFBlock(qzmolistream& stream, QZMolBase& mol, const std::string& blockName,
                       const std::string& blockText, unsigned flavor);
 
+// Whether two models hold the same atoms, so that one can be a conformer of the other:
+// as many atoms, and atom by atom in order the same element, atom name, chain, residue
+// (name, number, insertion code) and alternate location.
+bool QZSameModelAtoms(const QZMolBase& a, const QZMolBase& b);
+
 }  // namespace QZChem
