@@ -168,6 +168,9 @@ bool QZChemCompToMolecule(QZMolBase& mol, const QZChemComp& comp) {
       complete = false;
       continue;
     }
+    // The file's bond: perception after the read neither adds to the component's bonds
+    // by distance nor changes their orders.
+    SetFlag(*made, "__MMCIF_SPEC_BOND_FLAG__");
     if (bond.aromatic) made->SetAromatic(true);
   }
   return complete;

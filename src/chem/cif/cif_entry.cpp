@@ -12,6 +12,7 @@
 #include "chem/cif/crystal_read.h"
 #include "chem/cif/crystal_write.h"
 #include "chem/cif/internal/cif_entry_parts.h"
+#include "chem/cif/internal/stated_data.h"
 #include "chem/cif/mmcif_read.h"
 #include "chem/cif/mmcif_write.h"
 #include "chem/io/cif_blocks.h"
@@ -21,9 +22,7 @@
 #include "chem/model/mc_mol.h"
 #include "chem/model/residue.h"
 #include "chem/model/residue_order.h"
-#include "chem/perceive/bond_orders_3d.h"
 #include "chem/perceive/connectivity.h"
-#include "chem/perceive/formal_charges.h"
 #include "chem/perceive/implicit_hydrogens.h"
 #include "chem/perceive/rings.h"
 #include "chem/perceive/secondary_structure.h"
@@ -217,10 +216,10 @@ bool QZReadCIFMolecule(qzmolistream& in, QZMolBase& mol, unsigned flavor) {
 }
 
 const QZCIFReadSteps& QZDefaultCIFReadSteps() {
-  static constexpr QZCIFReadSteps steps{&DetermineConnectivity,     &QZAssignRingFlags,
-                                        &QZAssignBondOrdersFromGeometry, &AssignImplicitHydrogenCounts,
-                                        &QZAssignFormalChargesFromValence, &PerceiveSecondaryStructure,
-                                        &QZClearMMCIFSpecBondFlags, &PurgeDeleted};
+  static constexpr QZCIFReadSteps steps{&DetermineConnectivity,        &QZAssignRingFlags,
+                                        &QZAssignOpenBondOrders,       &AssignImplicitHydrogenCounts,
+                                        &QZAssignOpenFormalCharges,    &PerceiveSecondaryStructure,
+                                        &QZClearStatedMarks,           &PurgeDeleted};
   return steps;
 }
 

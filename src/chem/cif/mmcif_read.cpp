@@ -19,6 +19,7 @@
 #include "chem/cif/cif_metadata.h"
 #include "chem/cif/internal/chem_comp.h"
 #include "chem/cif/internal/mmcif_records.h"
+#include "chem/cif/internal/stated_data.h"
 #include "chem/cif/mmcif_names.h"
 #include "chem/io/mol_istream.h"
 #include "chem/model/anisou.h"
@@ -112,13 +113,15 @@ QZResidue MakeResidue(const QZMMCIFAtomRecord& record, int modelNumber, int frag
   return residue;
 }
 
-void AddAtom(QZMolBase& mol, const QZMMCIFAtomRecord& record, const QZResidue& residue) {
+// With markStated the atom is marked when the file gives its charge (stated_data.h).
+void AddAtom(QZMolBase& mol, const QZMMCIFAtomRecord& record, const QZResidue& residue, bool markStated) {
   QZAtomBase* atom = mol.NewAtom(record.atomicNum);
   if (atom == nullptr) return;
   QZSetPaddedAtomName(*atom, record.name);
   const double xyz[3] = {Finite(record.x), Finite(record.y), Finite(record.z)};
   mol.SetCoords(atom, xyz);
   atom->SetFormalCharge(record.charge);
+  if (markStated && record.chargeStated) QZMarkStatedCharge(*atom);
   int u[6];
   if (AnisouValues(record.aniso, u)) QZSetANISOU(*atom, u[0], u[1], u[2], u[3], u[4], u[5]);
   QZAtomSetResidue(*atom, residue);
@@ -423,7 +426,8 @@ class ModelMolecules {
       if (!ReadsAltLoc(record.altLoc, flavor_)) continue;
       const auto [it, added] =
           fragments_.emplace(std::make_pair(record.chain, record.entity), static_cast<int>(fragments_.size()) + 1);
-      AddAtom(*built, record, MakeResidue(record, model.number, it->second));
+      // The first model is perceived when read through the stream, which clears the marks.
+      AddAtom(*built, record, MakeResidue(record, model.number, it->second), models_ == 0);
     }
     if (models_++ == 0) {
       mol_.Assign(*built);

@@ -23,12 +23,13 @@ bool QZReadChemCompBlock(qzmolistream& stream, QZMolBase& mol, const std::string
 // (through QZFormLinkBond), of the block's component tables, and amide bonds between N
 // and C atoms of consecutive residue numbers closer than 1.5 angstroms (not of two
 // different alternate locations; atoms piled up beyond any structure get none, with a
-// Warning). Later models wait in the stream's pending-molecule queue, without header or
-// bonds. Atoms of alternate locations other than none, blank, 'A' and '!' are read only
-// with bit 0x40 of the flavor. False, with a Warning, for text that is not CIF ("Failed
-// to parse MMCIF file, header data is potentially incomplete or corrupted: %s") or that
-// holds no model ("Failed to parse MMCIF file, file is potentially incomplete or
-// corrupted: %s").
+// Warning); its atoms whose charges the file gives, and its component bonds, carry the
+// marks of stated_data.h. Later models wait in the stream's pending-molecule queue,
+// without header, bonds or marks. Atoms of alternate locations other than none, blank,
+// 'A' and '!' are read only with bit 0x40 of the flavor. False, with a Warning, for text
+// that is not CIF ("Failed to parse MMCIF file, header data is potentially incomplete or
+// corrupted: %s") or that holds no model ("Failed to parse MMCIF file, file is
+// potentially incomplete or corrupted: %s").
 bool QZReadMMCIFBlock(qzmolistream& stream, QZMolBase& mol, const std::string& blockName,
                       const std::string& blockText, unsigned flavor);
 

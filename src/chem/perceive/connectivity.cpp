@@ -227,7 +227,8 @@ struct Record {
   bool metal;
   bool bonded;        // has bonds before the search
   bool isolated;      // an excluded residue
-  bool specHydrogen;  // a hydrogen with a bond from the mmCIF component dictionary
+  bool specBonded;    // has a bond from the mmCIF component dictionary
+  bool specHydrogen;  // a hydrogen with such a bond
   bool cysSulfur;     // CYS " SG "
 };
 
@@ -363,8 +364,9 @@ class Connector {
       }
       r.isolated = isolated;
       r.cysSulfur = residueIndex == kCysteine && QZGetPDBAtomIndex(*atom) == kGammaSulfur;
-      if (atom->GetAtomicNum() == 1)
-        for (const QZNbrLink& link : QZAtomNbrs(*atom)) r.specHydrogen |= link.bond->HasData(SpecBondFlagTag());
+      if (r.bonded)
+        for (const QZNbrLink& link : QZAtomNbrs(*atom)) r.specBonded |= link.bond->HasData(SpecBondFlagTag());
+      r.specHydrogen = r.specBonded && atom->GetAtomicNum() == 1;
       records_.push_back(r);
     }
     NumberResidues();
@@ -834,7 +836,8 @@ class Connector {
       same = QZSameResidue(*a.residue, *b.residue);
     else
       return false;
-    if (same) return true;
+    // The component dictionary gave the residue's bonds: they are not second-guessed.
+    if (same) return !(a.specBonded && b.specBonded);
     return !(a.metal || b.metal || a.isolated || b.isolated);
   }
 

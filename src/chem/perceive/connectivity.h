@@ -16,9 +16,10 @@
 //
 // Two marks, boolean generic data by name, tie this to the readers:
 // "__MMCIF_SPEC_BOND_FLAG__" on bonds the mmCIF reader took from its component
-// dictionary (a hydrogen on such a bond gets no further bond), and "__LINK_BOND_FLAG__"
-// on the atoms and bonds of link bonds (a bond between two flagged atoms survives the
-// degree pruning).
+// dictionary (the residue's bonds as the file states them: two atoms of one residue that
+// both have such a bond get no bond by distance, and a hydrogen that has one gets no
+// further bond), and "__LINK_BOND_FLAG__" on the atoms and bonds of link bonds (a bond
+// between two flagged atoms survives the degree pruning).
 
 namespace QZChem {
 

@@ -259,6 +259,26 @@ TEST(ConnectivityTests, HydrogensOfComponentBondsGetNoMore) {
   EXPECT_FALSE(spec->HasData("__MMCIF_SPEC_BOND_FLAG__"));
 }
 
+// Where the component dictionary gave a residue's bonds, two of its atoms that both have
+// such a bond get no bond by distance; an atom of the residue without one, and atoms of
+// other residues, still do.
+TEST(ConnectivityTests, ComponentBondsOfAResidueAreNotSecondGuessed) {
+  // 0-1-2 a triangle of 1.5 A sides in LIG 1; 3 of LIG 1 near 0 without component bonds;
+  // 4 of LIG 2, with a component bond to 5, near 2.
+  auto mol = PlaceAtoms({{6, {0, 0, 0}},
+                         {6, {1.5, 0, 0}},
+                         {6, {0.75, 1.3, 0}},
+                         {6, {-1.5, 0, 0}},
+                         {6, {0.75, 2.8, 0}},
+                         {6, {0.75, 4.3, 0}}});
+  const auto atoms = Atoms(*mol);
+  for (int i = 0; i < 6; ++i) SetResidue(atoms[i], MakeResidue("LIG", i < 4 ? 1 : 2));
+  for (const auto& [a, b] : {std::pair{0, 1}, {1, 2}, {4, 5}})
+    mol->NewBond(atoms[a], atoms[b], 2)->SetData<bool>("__MMCIF_SPEC_BOND_FLAG__", true);
+  QZDetermineConnectivity(*mol, true);
+  EXPECT_EQ(BondTriples(*mol), (Triples{{0, 1, 2}, {0, 3, 1}, {1, 2, 2}, {2, 4, 1}, {4, 5, 2}}));
+}
+
 TEST(ConnectivityTests, LinkBondsAreCheckedAndFlagged) {
   auto mol = PlaceAtoms({{6, {0, 0, 0}}, {16, {2.2, 0, 0}}, {16, {2.6, 0, 0}}});
   const auto atoms = Atoms(*mol);
