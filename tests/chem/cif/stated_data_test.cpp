@@ -167,12 +167,22 @@ TEST(StatedDataTest, StatedOrdersAndChargesAreKeptTheRestPerceived) {
     rows.push_back({residue, 1, "O2", "O", x + 2.19, -1.16, 0, "?"});
     x += 10.0;
   }
-  const QZGraphMol mol = ReadBack(Block(rows, table));
-  EXPECT_EQ(BondTriples(*mol), (Triples{{0, 1, 1}, {1, 2, 1}, {1, 3, 2},  // LIG as stated
-                                        {4, 5, 1}, {5, 6, 1}, {5, 7, 1},  // GEM as stated
-                                        {8, 9, 1}, {9, 10, 2}, {9, 11, 1}}));
-  // LIG's O1 keeps its stated 0; ACT's open O2 is perceived as the acid's anion.
-  EXPECT_EQ(Charges(*mol), (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1}));
+  // A connection table named by label numbers only has the whole atom table read by gemmi
+  // (another way through the reader).
+  const std::string labelOnly =
+      "loop_\n_struct_conn.id\n_struct_conn.conn_type_id\n_struct_conn.ptnr1_label_asym_id\n"
+      "_struct_conn.ptnr1_label_seq_id\n_struct_conn.ptnr1_label_comp_id\n_struct_conn.ptnr1_label_atom_id\n"
+      "_struct_conn.ptnr2_label_asym_id\n_struct_conn.ptnr2_label_seq_id\n_struct_conn.ptnr2_label_comp_id\n"
+      "_struct_conn.ptnr2_label_atom_id\nhydrog1 hydrog A 1 LIG O1 A 1 ACT O2\n";
+  for (const std::string& more : {std::string(), labelOnly}) {
+    SCOPED_TRACE(more);
+    const QZGraphMol mol = ReadBack(Block(rows, table + more));
+    EXPECT_EQ(BondTriples(*mol), (Triples{{0, 1, 1}, {1, 2, 1}, {1, 3, 2},  // LIG as stated
+                                          {4, 5, 1}, {5, 6, 1}, {5, 7, 1},  // GEM as stated
+                                          {8, 9, 1}, {9, 10, 2}, {9, 11, 1}}));
+    // LIG's O1 keeps its stated 0; ACT's open O2 is perceived as the acid's anion.
+    EXPECT_EQ(Charges(*mol), (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1}));
+  }
 }
 
 }  // namespace
