@@ -1,7 +1,8 @@
 // libFuzzer target for CIF and mmCIF through the molecule streams: the bytes after the
 // first two are read as a stream of code 24 (first byte even) or 26 (odd), through the
 // gzip layer when bit 0 of the second byte is set: to the end by graph reads, then again
-// by QZReadMolecule with pending molecules drained. Every molecule read is written back
+// by QZReadMolecule, which gathers a block's models while they hold the same atoms (a
+// model left queued holds others). Every molecule read is written back
 // in the stream's format (the code it has after the read) and the text read again. No
 // input may crash, hang or leak.
 //
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "chem/cif/mmcif_read.h"
 #include "chem/io/format.h"
 #include "chem/io/mol_istream.h"
 #include "chem/io/mol_ostream.h"
@@ -64,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (Open(*in, format, gzip, bytes)) {
     QZMol mol;
     while (QZReadMolecule(*in, *mol)) {
-      Check(in->NumPendingMols() == 0);
+      const QZMolBase* next = in->PeekPendingMol();
+      Check(next == nullptr || (next->HasAtoms() && !QZSameModelAtoms(*mol, *next)));
       WriteAndReadBack(*mol, in->GetFormat());
     }
   }
