@@ -21,14 +21,9 @@ unsigned StatedChargeTag() {
   return tag;
 }
 
-unsigned StatedBondTag() {
-  static const unsigned tag = QZSystem::QZGetTagId("__MMCIF_SPEC_BOND_FLAG__");
-  return tag;
-}
-
 bool HasStatedOrder(const QZBondBase& bond) {
   const unsigned order = bond.GetOrder();
-  return order >= 1 && order <= 3 && bond.HasData(StatedBondTag());
+  return order >= 1 && order <= 3 && bond.HasData(QZGetMMCIFSpecBondFlagTag());
 }
 
 std::vector<QZAtomBase*> AtomsOf(const QZMolBase& mol) {

@@ -66,11 +66,6 @@ unsigned LinkFlagTag() {
   return tag;
 }
 
-unsigned SpecBondFlagTag() {
-  static const unsigned tag = QZSystem::QZGetTagId("__MMCIF_SPEC_BOND_FLAG__");
-  return tag;
-}
-
 bool HasLinkFlag(const QZSystem::QZBase& object) { return object.GetData<bool>(LinkFlagTag()); }
 
 // Residues that never bond to another residue by distance: waters, ions and small solvents.
@@ -365,7 +360,7 @@ class Connector {
       r.isolated = isolated;
       r.cysSulfur = residueIndex == kCysteine && QZGetPDBAtomIndex(*atom) == kGammaSulfur;
       if (r.bonded)
-        for (const QZNbrLink& link : QZAtomNbrs(*atom)) r.specBonded |= link.bond->HasData(SpecBondFlagTag());
+        for (const QZNbrLink& link : QZAtomNbrs(*atom)) r.specBonded |= link.bond->HasData(QZGetMMCIFSpecBondFlagTag());
       r.specHydrogen = r.specBonded && atom->GetAtomicNum() == 1;
       records_.push_back(r);
     }
@@ -1204,9 +1199,14 @@ bool QZFormLinkBond(QZAtomBase* a, QZAtomBase* b, QZMolBase& mol) {
   return true;
 }
 
+unsigned QZGetMMCIFSpecBondFlagTag() {
+  static const unsigned tag = QZSystem::QZGetTagId("__MMCIF_SPEC_BOND_FLAG__");
+  return tag;
+}
+
 void QZClearMMCIFSpecBondFlags(QZMolBase& mol) {
   std::unique_ptr<QZBondIter> bonds(mol.GetBonds());
-  for (; bonds->IsValid(); bonds->Next()) bonds->Target()->DeleteData(SpecBondFlagTag());
+  for (; bonds->IsValid(); bonds->Next()) bonds->Target()->DeleteData(QZGetMMCIFSpecBondFlagTag());
 }
 
 }  // namespace QZChem

@@ -39,6 +39,9 @@ void QZDetermineConnectivity(QZMolBase& mol, bool altLocCheck);
 // at Debug level.
 bool QZFormLinkBond(QZAtomBase* a, QZAtomBase* b, QZMolBase& mol);
 
+// The tag id of "__MMCIF_SPEC_BOND_FLAG__".
+unsigned QZGetMMCIFSpecBondFlagTag();
+
 // Deletes the "__MMCIF_SPEC_BOND_FLAG__" item from every bond.
 void QZClearMMCIFSpecBondFlags(QZMolBase& mol);
 
