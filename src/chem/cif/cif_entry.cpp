@@ -23,7 +23,6 @@
 #include "chem/model/residue.h"
 #include "chem/model/residue_order.h"
 #include "chem/perceive/connectivity.h"
-#include "chem/perceive/implicit_hydrogens.h"
 #include "chem/perceive/rings.h"
 #include "chem/perceive/secondary_structure.h"
 #include "chem/residue/perceive_residues.h"
@@ -108,7 +107,6 @@ bool ReadMMCIF(qzmolistream& in, QZMolBase& mol, const std::string& name, const 
 }
 
 void DetermineConnectivity(QZMolBase& mol) { QZDetermineConnectivity(mol, true); }
-void AssignImplicitHydrogenCounts(QZMolBase& mol) { QZAssignImplicitHydrogenCounts(mol); }
 void PerceiveSecondaryStructure(QZMolBase& mol) { QZPerceiveSecondaryStructure(mol, true); }
 void PurgeDeleted(QZMolBase& mol) { mol.PurgeDeleted(); }
 
@@ -217,7 +215,7 @@ bool QZReadCIFMolecule(qzmolistream& in, QZMolBase& mol, unsigned flavor) {
 
 const QZCIFReadSteps& QZDefaultCIFReadSteps() {
   static constexpr QZCIFReadSteps steps{&DetermineConnectivity,        &QZAssignRingFlags,
-                                        &QZAssignOpenBondOrders,       &AssignImplicitHydrogenCounts,
+                                        &QZAssignOpenBondOrders,       &QZAssignOpenImplicitHydrogenCounts,
                                         &QZAssignOpenFormalCharges,    &PerceiveSecondaryStructure,
                                         &QZClearStatedMarks,           &PurgeDeleted};
   return steps;

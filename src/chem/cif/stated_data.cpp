@@ -10,6 +10,7 @@
 #include "chem/perceive/bond_orders_3d.h"
 #include "chem/perceive/connectivity.h"
 #include "chem/perceive/formal_charges.h"
+#include "chem/perceive/implicit_hydrogens.h"
 #include "system/tags.h"
 
 namespace QZChem {
@@ -91,15 +92,26 @@ void QZAssignOpenBondOrders(QZMolBase& mol) {
   }
 }
 
-void QZAssignOpenFormalCharges(QZMolBase& mol) {
-  std::vector<std::uint8_t> kept;
+namespace {
+
+// A byte per atom index, 1 for an atom of stated charge; empty when there is none.
+std::vector<std::uint8_t> StatedChargeAtoms(const QZMolBase& mol) {
+  std::vector<std::uint8_t> stated;
   for (const QZAtomBase* atom : AtomsOf(mol)) {
     if (!atom->HasData(StatedChargeTag())) continue;
-    if (kept.empty()) kept.assign(mol.GetMaxAtomIdx(), 0);
-    kept[atom->GetIdx()] = 1;
+    if (stated.empty()) stated.assign(mol.GetMaxAtomIdx(), 0);
+    stated[atom->GetIdx()] = 1;
   }
-  QZAssignFormalChargesFromValence(mol, kept);
+  return stated;
 }
+
+}  // namespace
+
+void QZAssignOpenImplicitHydrogenCounts(QZMolBase& mol) {
+  QZAssignImplicitHydrogenCounts(mol, StatedChargeAtoms(mol));
+}
+
+void QZAssignOpenFormalCharges(QZMolBase& mol) { QZAssignFormalChargesFromValence(mol, StatedChargeAtoms(mol)); }
 
 void QZClearStatedMarks(QZMolBase& mol) {
   QZClearMMCIFSpecBondFlags(mol);

@@ -44,6 +44,12 @@ std::vector<int> Charges(const QZMolBase& mol) {
   return charges;
 }
 
+std::vector<unsigned> Hydrogens(const QZMolBase& mol) {
+  std::vector<unsigned> counts;
+  for (const QZAtomBase* atom : QZSystem::QZDrainIter(mol.GetAtoms())) counts.push_back(atom->GetImplicitHCount());
+  return counts;
+}
+
 // The next molecule of the text, read as mmCIF with the default flavor.
 QZGraphMol ReadBack(const std::string& text) {
   qzmolistream in;
@@ -180,8 +186,10 @@ TEST(StatedDataTest, StatedOrdersAndChargesAreKeptTheRestPerceived) {
     EXPECT_EQ(BondTriples(*mol), (Triples{{0, 1, 1}, {1, 2, 1}, {1, 3, 2},  // LIG as stated
                                           {4, 5, 1}, {5, 6, 1}, {5, 7, 1},  // GEM as stated
                                           {8, 9, 1}, {9, 10, 2}, {9, 11, 1}}));
-    // LIG's O1 keeps its stated 0; ACT's open O2 is perceived as the acid's anion.
+    // LIG's O1 keeps its stated 0, and with it its hydrogen; ACT's open O2 is perceived
+    // as the acid's anion.
     EXPECT_EQ(Charges(*mol), (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1}));
+    EXPECT_EQ(Hydrogens(*mol), (std::vector<unsigned>{3, 0, 1, 0, 3, 1, 1, 1, 3, 0, 0, 0}));
   }
 }
 

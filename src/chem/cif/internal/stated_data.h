@@ -21,6 +21,10 @@ void QZMarkStatedCharge(QZAtomBase& atom);
 // When every bond has a stated order the perception does not run.
 void QZAssignOpenBondOrders(QZMolBase& mol);
 
+// Implicit hydrogen counts; an atom whose charge the file gives gets the count that
+// charge leaves, so that a neutral acid oxygen keeps its hydrogen.
+void QZAssignOpenImplicitHydrogenCounts(QZMolBase& mol);
+
 // Formal charges from valence for the atoms whose charges the file does not give.
 void QZAssignOpenFormalCharges(QZMolBase& mol);
 
