@@ -432,7 +432,9 @@ class ModelMolecules {
     if (models_++ == 0) {
       mol_.Assign(*built);
       AppendHeader(mol_, blockText_);
-    } else {
+    } else if (built->HasAtoms()) {
+      // A later model none of whose atoms is read (all of other alternate locations) is
+      // no molecule.
       stream_.PushPendingMol(std::move(built), 0);
     }
   }

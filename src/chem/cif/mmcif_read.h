@@ -25,7 +25,7 @@ bool QZReadChemCompBlock(qzmolistream& stream, QZMolBase& mol, const std::string
 // different alternate locations; atoms piled up beyond any structure get none, with a
 // Warning); its atoms whose charges the file gives, and its component bonds, carry the
 // marks of stated_data.h. Later models wait in the stream's pending-molecule queue,
-// without header, bonds or marks. Atoms of alternate locations other than none, blank,
+// without header, bonds or marks (a model none of whose atoms is read is left out). Atoms of alternate locations other than none, blank,
 // 'A' and '!' are read only with bit 0x40 of the flavor. False, with a Warning, for text
 // that is not CIF ("Failed to parse MMCIF file, header data is potentially incomplete or
 // corrupted: %s") or that holds no model ("Failed to parse MMCIF file, file is

@@ -31,12 +31,12 @@ const QZFormatDescriptor& DescriptorOf(unsigned format) {
 }
 
 // Whether the next queued molecule joins mol as a further conformer, as the format
-// decides. One without atoms joins: merging refuses it, so it goes without a trace.
+// decides.
 bool NextQueuedJoins(const qzmolistream& in, const QZMCMolBase& mol) {
   const QZMolBase* next = in.PeekPendingMol();
   if (next == nullptr) return false;
   const auto joins = DescriptorOf(in.GetFormat()).joinsQueued;
-  return joins == nullptr || !next->HasAtoms() || joins(mol, *next);
+  return joins == nullptr || joins(mol, *next);
 }
 
 // Reads records while the conformer test finds them to be conformers of mol; the first

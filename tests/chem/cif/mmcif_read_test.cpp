@@ -245,6 +245,17 @@ TEST(MMCIFReaderTest, ModelsResiduesAndAlternateLocations) {
   atoms = Atoms(*mol);
   ASSERT_EQ(atoms.size(), 5u);
   EXPECT_EQ(QZAtomGetResidue(*atoms[1]).GetAltLoc(), 'B');
+
+  // A later model whose atoms are all of a location not read is no molecule.
+  const std::string onlyB = AtomSites({{"C", "CA", ".", "GLY", "A", 10, 0, 0, 0},
+                                       {"C", "CA", "B", "GLY", "A", 10, 0, 0, 0, 2},
+                                       {"C", "CA", ".", "GLY", "A", 10, 0, 0, 0, 3}});
+  for (const unsigned flavor : {0u, 0x40u}) {
+    qzmolistream models;
+    ASSERT_TRUE(QZReadMMCIFBlock(models, *mol, "TEST", onlyB, flavor));
+    EXPECT_EQ(models.NumPendingMols(), flavor == 0 ? 1u : 2u);
+    while (std::unique_ptr<QZMolBase> model = models.PopPendingMol()) EXPECT_TRUE(model->HasAtoms());
+  }
 }
 
 TEST(MMCIFReaderTest, ConnectionsAndAmideBonds) {
