@@ -13,6 +13,7 @@
 #include "chem/cif/crystal_read.h"
 #include "chem/cif/crystal_write.h"
 #include "chem/cif/internal/cif_entry_parts.h"
+#include "chem/cif/internal/stated_data.h"
 #include "chem/cif/mmcif_read.h"
 #include "chem/cif/mmcif_write.h"
 #include "chem/io/cif_blocks.h"
@@ -22,10 +23,7 @@
 #include "chem/model/mc_mol.h"
 #include "chem/model/residue.h"
 #include "chem/model/residue_order.h"
-#include "chem/perceive/bond_orders_3d.h"
 #include "chem/perceive/connectivity.h"
-#include "chem/perceive/formal_charges.h"
-#include "chem/perceive/implicit_hydrogens.h"
 #include "chem/perceive/rings.h"
 #include "chem/perceive/secondary_structure.h"
 #include "chem/residue/perceive_residues.h"
@@ -137,7 +135,6 @@ bool ReadMMCIF(qzmolistream& in, QZMolBase& mol, const std::string& name, const 
 }
 
 void DetermineConnectivity(QZMolBase& mol) { QZDetermineConnectivity(mol, true); }
-void AssignImplicitHydrogenCounts(QZMolBase& mol) { QZAssignImplicitHydrogenCounts(mol); }
 void PerceiveSecondaryStructure(QZMolBase& mol) { QZPerceiveSecondaryStructure(mol, true); }
 void PurgeDeleted(QZMolBase& mol) { mol.PurgeDeleted(); }
 
@@ -309,10 +306,10 @@ bool QZReadCIFMolecule(qzmolistream& in, QZMolBase& mol, unsigned flavor) {
 }
 
 const QZCIFReadSteps& QZDefaultCIFReadSteps() {
-  static constexpr QZCIFReadSteps steps{&DetermineConnectivity,     &QZAssignRingFlags,
-                                        &QZAssignBondOrdersFromGeometry, &AssignImplicitHydrogenCounts,
-                                        &QZAssignFormalChargesFromValence, &PerceiveSecondaryStructure,
-                                        &QZClearMMCIFSpecBondFlags, &PurgeDeleted};
+  static constexpr QZCIFReadSteps steps{&DetermineConnectivity,        &QZAssignRingFlags,
+                                        &QZAssignOpenBondOrders,       &QZAssignOpenImplicitHydrogenCounts,
+                                        &QZAssignOpenFormalCharges,    &PerceiveSecondaryStructure,
+                                        &QZClearStatedMarks,           &PurgeDeleted};
   return steps;
 }
 

@@ -1,11 +1,13 @@
 // CIF (code 24) and mmCIF (26): records are data blocks, the conformers of a molecule
-// the models of one block, and each conformer one block when written. The reader and the
+// the models of one block that hold the same atoms (the others are molecules of their
+// own), and each conformer one block when written. The reader and the
 // writer are the CIF entry's (chem/cif), which sets them as the codes' handlers.
 
 #include <cstdint>
 #include <memory>
 
 #include "chem/cif/internal/cif_entry_parts.h"
+#include "chem/cif/mmcif_read.h"
 #include "chem/io/format.h"
 #include "chem/io/format_descriptor.h"
 #include "chem/io/tokenizer.h"
@@ -38,6 +40,7 @@ constexpr QZFormatDescriptor kCIF{
     .write = &WriteCIFRecord,
     .tokenizer = &CIFTokenizer,
     .multiRead = QZMultiRead::GatherQueued,
+    .joinsQueued = &QZSameModelAtoms,
     .multiWrite = QZMultiWrite::EachConformer,
 };
 
@@ -49,6 +52,7 @@ constexpr QZFormatDescriptor kMMCIF{
     .write = &WriteMMCIFRecord,
     .tokenizer = &CIFTokenizer,
     .multiRead = QZMultiRead::GatherQueued,
+    .joinsQueued = &QZSameModelAtoms,
     .multiWrite = QZMultiWrite::EachConformer,
 };
 

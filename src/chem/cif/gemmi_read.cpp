@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <set>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -430,6 +431,24 @@ class ModelIndex {
   std::map<AtomKey, std::vector<const gemmi::Atom*>> atoms_;
 };
 
+// gemmi's custom atom flag on the atoms whose rows give their formal charge.
+constexpr char kChargeStated = 'q';
+
+// The structure reading of gemmi keeps no word of which rows give a charge: the atoms of
+// those rows, found by model and serial number, get the flag.
+void FlagStatedCharges(cif::Block& block, gemmi::Structure& st) {
+  cif::Table rows = block.find("_atom_site.", {"id", "pdbx_formal_charge", "?pdbx_PDB_model_num"});
+  std::set<std::pair<std::string, int>> stated;
+  for (cif::Table::Row row : rows)
+    if (row.has2(1)) stated.emplace(row.has(2) ? row.str(2) : std::string("1"), gemmi::string_to_int(row[0], false));
+  if (stated.empty()) return;
+  for (gemmi::Model& model : st.models)
+    for (gemmi::Chain& chain : model.chains)
+      for (gemmi::Residue& residue : chain.residues)
+        for (gemmi::Atom& atom : residue.atoms)
+          if (stated.count({model.name, atom.serial}) != 0) atom.flag = kChargeStated;
+}
+
 void CopyModel(const gemmi::Model& model, QZMMCIFModelRecord& record) {
   std::size_t atoms = 0;
   for (const gemmi::Chain& chain : model.chains)
@@ -452,6 +471,7 @@ void CopyModel(const gemmi::Model& model, QZMMCIFModelRecord& record) {
         out.altLoc = atom.altloc;
         out.atomicNum = AtomicNumber(atom.element);
         out.charge = atom.charge;
+        out.chargeStated = atom.flag == kChargeStated;
         out.serial = atom.serial;
         out.x = atom.pos.x;
         out.y = atom.pos.y;
@@ -593,6 +613,7 @@ class AtomSiteRows {
     atom.name = cif::as_string(Cell(atomId));
     atom.altloc = cif::as_char(Cell(kAltId), '\0');
     atom.charge = Has2(kCharge) ? cif::as_int(Cell(kCharge)) : 0;
+    if (Has2(kCharge)) atom.flag = kChargeStated;
     atom.element = gemmi::Element(cif::as_string(Cell(kSymbol)));
     atom.serial = gemmi::string_to_int(Cell(kId), false);
     atom.pos.x = cif::as_number(Cell(kX));
@@ -782,8 +803,9 @@ void ParseStoredMMCIFBlock(const std::string& text, QZMMCIFStructureRecord& stru
   cif::Block& block = document.blocks.front();
   QZCheckMMCIFIntegerRange(block);
   ReadMMCIFChemComps(block, comps);
-  const gemmi::Structure st = gemmi::make_structure_from_block(block);
+  gemmi::Structure st = gemmi::make_structure_from_block(block);
   if (st.models.empty()) throw std::runtime_error("no model in data block " + block.name);
+  FlagStatedCharges(block, st);
   CopyStructure(st, structure, eachModel);
 }
 

@@ -88,7 +88,8 @@ enum class QZMultiRead : std::uint8_t {
   GatherWhenAsked,  // one record, or the conformers the stream's conformer test gathers
   Gather,           // always the conformers the conformer test gathers
   GatherQueued,     // one record with the molecules its reader queued (further models of
-                    // the same record) as its further conformers
+                    // the same record) as its further conformers, while joinsQueued lets
+                    // them join; the others follow as molecules of their own
   Whole,            // readWhole reads the molecule
 };
 
@@ -116,6 +117,9 @@ struct QZFormatDescriptor {
   std::unique_ptr<QZTokenizerBase> (*tokenizer)(std::uint32_t flags) = nullptr;
 
   QZMultiRead multiRead = QZMultiRead::None;
+  // QZMultiRead::GatherQueued: whether a queued molecule is a further conformer of the
+  // molecule gathered so far (the same atoms); null: every queued molecule is.
+  bool (*joinsQueued)(const QZMolBase& mol, const QZMolBase& queued) = nullptr;
   // QZMultiRead::Whole: reads the next molecule and answers whether it did, or nothing
   // to have it read record by record as QZMultiRead::GatherWhenAsked does.
   std::optional<bool> (*readWhole)(qzmolistream& in, QZMCMolBase& mol) = nullptr;

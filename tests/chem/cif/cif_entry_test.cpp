@@ -543,5 +543,89 @@ TEST(CIFStreamTest, UnreadableBlocksAreCountedAndNamed) {
   }
 }
 
+// One atom of a model: residue, number, atom name, alternate location ('.' for none).
+struct ModelAtom {
+  const char* residue;
+  int number;
+  const char* atom;
+  char altLoc = '.';
+};
+
+// A block of the models, the atoms of model m at x = 10 m + their place in the model, so
+// that every coordinate tells the model and the atom it belongs to.
+std::string Models(const std::vector<std::vector<ModelAtom>>& models) {
+  std::string text =
+      "data_ENS\n_entry.id ENS\nloop_\n_atom_site.group_PDB\n_atom_site.id\n_atom_site.type_symbol\n"
+      "_atom_site.label_atom_id\n_atom_site.label_alt_id\n_atom_site.label_comp_id\n_atom_site.label_asym_id\n"
+      "_atom_site.label_entity_id\n_atom_site.label_seq_id\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n"
+      "_atom_site.Cartn_z\n_atom_site.occupancy\n_atom_site.B_iso_or_equiv\n_atom_site.auth_seq_id\n"
+      "_atom_site.pdbx_PDB_model_num\n";
+  int serial = 0;
+  for (std::size_t m = 0; m < models.size(); ++m)
+    for (std::size_t i = 0; i < models[m].size(); ++i) {
+      const ModelAtom& a = models[m][i];
+      const std::string number = std::to_string(a.number);
+      text += "ATOM " + std::to_string(++serial) + " " + std::string(1, a.atom[0]) + " " + a.atom + " " +
+              std::string(1, a.altLoc) + " " + a.residue + " A 1 " + number + " " + std::to_string(10 * (m + 1) + i) +
+              " 0 0 1 10 " + number + " " + std::to_string(m + 1) + "\n";
+    }
+  return text;
+}
+
+// Models are one molecule's conformers only when they hold the same atoms; the others come
+// as molecules of their own, in order, each with its own coordinates and no warning.
+TEST(CIFGatherTest, ModelsOfOtherAtomsAreMoleculesOfTheirOwn) {
+  const std::vector<ModelAtom> gly = {{"GLY", 1, "N"}, {"GLY", 1, "CA"}, {"GLY", 1, "C"}};
+  const std::vector<ModelAtom> glyMissingC = {{"GLY", 1, "N"}, {"GLY", 1, "CA"}};
+  const std::vector<ModelAtom> waters12 = {{"HOH", 1, "O"}, {"HOH", 2, "O"}};
+  const std::vector<ModelAtom> waters13 = {{"HOH", 1, "O"}, {"HOH", 3, "O"}};
+  const std::vector<ModelAtom> locationA = {{"SER", 1, "OG", 'A'}};
+  const std::vector<ModelAtom> locationB = {{"SER", 1, "OG", 'B'}};
+  constexpr std::uint32_t kAllLocations = 0x403F | 0x40;
+  const struct {
+    const char* what;
+    std::vector<std::vector<ModelAtom>> models;
+    std::vector<std::vector<int>> molecules;  // per molecule, the models of its conformers
+    std::uint32_t flavor = 0x403F;
+  } cases[] = {
+      {"the same atoms", {gly, gly, gly}, {{1, 2, 3}}},
+      {"an atom missing", {gly, glyMissingC, gly}, {{1}, {2}, {3}}},
+      {"waters that come and go, equal counts", {waters12, waters13}, {{1}, {2}}},
+      {"another alternate location", {locationA, locationB}, {{1}, {2}}, kAllLocations},
+      {"a model left without atoms", {locationA, locationB}, {{1}}},
+      {"runs of equal models", {gly, gly, glyMissingC, glyMissingC, gly}, {{1, 2}, {3, 4}, {5}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = Models(c.models);
+    qzmolistream in;
+    in.SetFormat(QZFormat::MMCIF);
+    ASSERT_TRUE(in.SetFlavor(QZFormat::MMCIF, c.flavor));
+    in.openstring(text);
+    QZErrorCapture capture;
+    QZMol mol;
+    std::vector<std::vector<int>> molecules;
+    while (QZReadMolecule(in, *mol)) {
+      std::vector<int> confs;
+      for (const QZConfBase* conf : QZSystem::QZDrainIter(mol->GetConfs())) {
+        // Each conformer holds one model's coordinates in the model's atom order.
+        std::vector<double> xs;
+        for (const QZAtomBase* atom : QZSystem::QZDrainIter(mol->GetAtoms())) {
+          double xyz[3];
+          ASSERT_TRUE(conf->GetCoords(atom, xyz));
+          xs.push_back(xyz[0]);
+        }
+        const int model = static_cast<int>(xs.front()) / 10;
+        for (std::size_t i = 0; i < xs.size(); ++i) EXPECT_EQ(xs[i], 10.0 * model + static_cast<double>(i));
+        EXPECT_EQ(mol->NumAtoms(), c.models[model - 1].size());
+        confs.push_back(model);
+      }
+      molecules.push_back(confs);
+    }
+    EXPECT_EQ(molecules, c.molecules);
+    EXPECT_EQ(Texts(capture), std::vector<std::string>());
+  }
+}
+
 }  // namespace
 }  // namespace QZChem
