@@ -406,7 +406,7 @@ void QZMDLSubSearchScreenCreator::ScreenSulfurAtoms(QZSubSearchScreen& screen, c
       {Count::Atoms, 0, 314, 3},         {Count::Aromatic, 0, 317, 1},      {Count::Aliphatic, 0, 318, 2},
       {Count::MinHvyValence, 2, 320, 2}, {Count::MinHvyValence, 3, 322, 1}, {Count::MinHvyValence, 4, 323, 1},
       {Count::MinHvyValence, 6, 324, 1}, {Count::BondOrder, 2, 325, 2},     {Count::Connections, 0, 327, 3, true, {1, 2, 4}},
-      {Count::HCount, 1, 330, 1, true},  {Count::NearRing, 1, 331, 1, true, {1, 2, 3}},
+      {Count::HCount, 1, 330, 1, true},  {Count::NearRing, 1, 331, 3, true},
   };
   ScreenElementAtoms(screen, target, slotBits, 16, kRows);
 }

@@ -386,7 +386,8 @@ constexpr ElementFeature kOtherElements[] = {{5, "B ", 1}, {14, "Si", 1}};
 }  // namespace
 
 QZMDLSubSearchScreenCreator::QZMDLSubSearchScreenCreator()
-    : QZSubSearchScreenCreatorBase(2, 896, 0, 0, QZMDLScreenBitPermutation, "MDL SubSearch Screen", "0.9.0"),
+    : QZSubSearchScreenCreatorBase(2, 896, 0, 0, QZMDLScreenBitPermutation, "MDL SubSearch Screen",
+                                   QZMDLScreenVersion),
       slotBits(896, 0) {
   QZScreenBitLayout& layout = GetBitLayout();
   const auto texts = [&](std::int32_t first, std::int32_t last) {

@@ -275,7 +275,8 @@ constexpr FixedFeature kPropaneSplit[] = {{138, "uncommon"}, {139, "rare"}};
 }  // namespace
 
 QZMoleculeSubSearchScreenCreator::QZMoleculeSubSearchScreenCreator()
-    : QZSubSearchScreenCreatorBase(1, 768, 0, 0, QZMoleculeScreenBitPermutation, "Molecule SubSearch Screen", "0.9.0"),
+    : QZSubSearchScreenCreatorBase(1, 768, 0, 0, QZMoleculeScreenBitPermutation, "Molecule SubSearch Screen",
+                                   QZMoleculeScreenVersion),
       slotBits(768, 0) {
   QZScreenBitLayout& layout = GetBitLayout();
   const auto fixed = [&](const std::string& prefix, std::span<const FixedFeature> features) {

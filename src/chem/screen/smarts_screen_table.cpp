@@ -302,7 +302,8 @@ constexpr const char* kPropaneSplit[] = {"uncommon", "rare"};
 }  // namespace
 
 QZSMARTSSubSearchScreenCreator::QZSMARTSSubSearchScreenCreator()
-    : QZSubSearchScreenCreatorBase(3, 896, 0, 0, QZSMARTSScreenBitPermutation, "SMARTS SubSearch Screen", "0.9.0"),
+    : QZSubSearchScreenCreatorBase(3, 896, 0, 0, QZSMARTSScreenBitPermutation, "SMARTS SubSearch Screen",
+                                   QZSMARTSScreenVersion),
       slotBits(896, 0) {
   QZScreenBitLayout& layout = GetBitLayout();
   std::int32_t slot = 0;  // the next fixed feature's slot: they are registered in slot order
