@@ -1,14 +1,14 @@
 #pragma once
-// Helpers of the creators' feature tables and computations: text lists, threshold lists,
-// numbered runs of slot descriptions, filled templates, and the bits of slots.
+// Helpers of the creators' feature tables: text lists, threshold lists, the rows that
+// describe runs of slots (QZScreenSlots) with their thresholds, and filled templates.
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "chem/screen/screen_bits.h"
+#include "chem/screen/screen_creator.h"
+#include "chem/screen/screen_slots.h"
 #include "chem/screen/screen_smarts.h"
 
 namespace QZChem::ScreenTable {
@@ -24,7 +24,17 @@ inline std::vector<std::int32_t> UpTo(std::int32_t n) {
   return counts;
 }
 
-// Slots first .. last described head + (times * slot + plus) + tail.
+// A run of slots from `first`: with no counts one slot set at 1 and described by the text;
+// else `counts` slots set at from, from + 1, .. and described by the text and " (1X)",
+// " (2X)", .. with the threshold.
+struct SlotRun {
+  std::int32_t first;
+  const char* text;
+  std::int32_t counts = 0;
+  std::int32_t from = 1;
+};
+
+// Slots first .. last set at times * slot + plus and described head + that number + tail.
 struct NumberedRun {
   std::int32_t first, last;
   const char* head;
@@ -32,13 +42,52 @@ struct NumberedRun {
   const char* tail;
 };
 
-// Slots first .. last: at least `atoms` non-carbon atoms within `radius`, found slot + plus
-// times.
+// Slots first .. last: atoms with at least `atoms` atoms within `radius` bonds, found slot +
+// plus times (QZScreenNeighbourDescription).
 struct NeighbourRun {
   std::int32_t first, last;
   std::uint32_t atoms, radius;
   std::int32_t plus;
 };
+
+inline void Describe(QZScreenSlots& slots, std::span<const SlotRun> runs) {
+  for (const SlotRun& run : runs) {
+    std::vector<QZScreenSlots::Feature> features;
+    if (run.counts == 0) features.push_back({run.text, 1});
+    for (std::int32_t i = 0; i < run.counts; ++i) {
+      const std::int32_t n = run.from + i;
+      features.push_back({std::string(run.text) + " (" + std::to_string(n) + "X)", static_cast<std::uint32_t>(n)});
+    }
+    slots.DescribeRun(static_cast<std::size_t>(run.first), std::move(features));
+  }
+}
+
+inline void Describe(QZScreenSlots& slots, std::span<const NumberedRun> runs) {
+  for (const NumberedRun& run : runs) {
+    std::vector<QZScreenSlots::Feature> features;
+    for (std::int32_t s = run.first; s <= run.last; ++s) {
+      const std::int32_t n = run.times * s + run.plus;
+      features.push_back({run.head + std::to_string(n) + run.tail, static_cast<std::uint32_t>(n)});
+    }
+    slots.DescribeRun(static_cast<std::size_t>(run.first), std::move(features));
+  }
+}
+
+inline void Describe(QZScreenSlots& slots, std::span<const NeighbourRun> runs) {
+  for (const NeighbourRun& run : runs) {
+    std::vector<QZScreenSlots::Feature> features;
+    for (std::int32_t s = run.first; s <= run.last; ++s) {
+      const auto n = static_cast<std::uint32_t>(s + run.plus);
+      features.push_back({QZScreenNeighbourDescription(run.atoms, run.radius, n), n});
+    }
+    slots.DescribeRun(static_cast<std::size_t>(run.first), std::move(features));
+  }
+}
+
+// One plain slot for each text, from `first` on (texts registered under a prefix).
+inline void DescribePlain(QZScreenSlots& slots, std::int32_t first, const std::string& prefix, Texts texts) {
+  for (const char* text : texts) slots.DescribeRun(static_cast<std::size_t>(first++), {{prefix + text, 1}});
+}
 
 // Every template with its placeholder filled with each element in turn, the element the
 // outer loop.
@@ -47,21 +96,6 @@ inline std::vector<std::string> Filled(Texts elements, Texts templates, const ch
   for (const char* element : elements)
     for (const char* text : templates) smarts.push_back(QZFillScreenTemplate(text, placeholder, element));
   return smarts;
-}
-
-// Slots s = first .. last set when n >= a * s + b.
-inline void SetSlotsIfAtLeast(QZSubSearchScreen& screen, const std::vector<std::int32_t>& slotBits, std::size_t first,
-                              std::size_t last, std::uint32_t n, int a, int b) {
-  for (std::size_t s = first; s <= last; ++s)
-    QZScreenSetBitIfAtLeast(screen, slotBits[s], n, static_cast<std::uint32_t>(a * static_cast<int>(s) + b));
-}
-
-// The bits of consecutive slots.
-template <std::size_t N>
-std::array<std::int32_t, N> SlotRange(const std::vector<std::int32_t>& slotBits, std::size_t first) {
-  std::array<std::int32_t, N> bits{};
-  for (std::size_t i = 0; i < N; ++i) bits[i] = slotBits[first + i];
-  return bits;
 }
 
 }  // namespace QZChem::ScreenTable
