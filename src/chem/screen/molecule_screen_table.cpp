@@ -276,8 +276,7 @@ constexpr FixedFeature kPropaneSplit[] = {{138, "uncommon"}, {139, "rare"}};
 QZMoleculeSubSearchScreenCreator::QZMoleculeSubSearchScreenCreator()
     // The fragment and neighbourhood counts of slots 17 to 41 are never set.
     : QZSlotScreenCreator(1, 768, QZMoleculeScreenBitPermutation, "Molecule SubSearch Screen", QZMoleculeScreenVersion,
-                          {17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39,
-                           40, 41}) {
+                          SlotList(17, 41)) {
   QZScreenBitLayout& layout = GetBitLayout();
   // Plain slots, registered at once.
   const auto fixed = [&](const std::string& prefix, std::span<const FixedFeature> features) {

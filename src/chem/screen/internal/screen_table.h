@@ -2,9 +2,11 @@
 // Helpers of the creators' feature tables: text lists, threshold lists, the rows that
 // describe runs of slots (QZScreenSlots) with their thresholds, and filled templates.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chem/screen/screen_creator.h"
@@ -16,6 +18,13 @@ namespace QZChem::ScreenTable {
 using Texts = std::span<const char* const>;
 
 inline std::vector<std::string> Strings(Texts texts) { return {texts.begin(), texts.end()}; }
+
+// The slots first .. last.
+inline std::vector<std::size_t> SlotList(std::size_t first, std::size_t last) {
+  std::vector<std::size_t> slots;
+  for (std::size_t s = first; s <= last; ++s) slots.push_back(s);
+  return slots;
+}
 
 // The thresholds 1 .. n.
 inline std::vector<std::int32_t> UpTo(std::int32_t n) {
