@@ -6,10 +6,8 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "chem/screen/screen_creator.h"
 #include "chem/screen/screen_slots.h"
 #include "chem/screen/screen_smarts.h"
 
@@ -20,11 +18,7 @@ using Texts = std::span<const char* const>;
 inline std::vector<std::string> Strings(Texts texts) { return {texts.begin(), texts.end()}; }
 
 // The slots first .. last.
-inline std::vector<std::size_t> SlotList(std::size_t first, std::size_t last) {
-  std::vector<std::size_t> slots;
-  for (std::size_t s = first; s <= last; ++s) slots.push_back(s);
-  return slots;
-}
+std::vector<std::size_t> SlotList(std::size_t first, std::size_t last);
 
 // The thresholds 1 .. n.
 inline std::vector<std::int32_t> UpTo(std::int32_t n) {
@@ -59,44 +53,12 @@ struct NeighbourRun {
   std::int32_t plus;
 };
 
-inline void Describe(QZScreenSlots& slots, std::span<const SlotRun> runs) {
-  for (const SlotRun& run : runs) {
-    std::vector<QZScreenSlots::Feature> features;
-    if (run.counts == 0) features.push_back({run.text, 1});
-    for (std::int32_t i = 0; i < run.counts; ++i) {
-      const std::int32_t n = run.from + i;
-      features.push_back({std::string(run.text) + " (" + std::to_string(n) + "X)", static_cast<std::uint32_t>(n)});
-    }
-    slots.DescribeRun(static_cast<std::size_t>(run.first), std::move(features));
-  }
-}
-
-inline void Describe(QZScreenSlots& slots, std::span<const NumberedRun> runs) {
-  for (const NumberedRun& run : runs) {
-    std::vector<QZScreenSlots::Feature> features;
-    for (std::int32_t s = run.first; s <= run.last; ++s) {
-      const std::int32_t n = run.times * s + run.plus;
-      features.push_back({run.head + std::to_string(n) + run.tail, static_cast<std::uint32_t>(n)});
-    }
-    slots.DescribeRun(static_cast<std::size_t>(run.first), std::move(features));
-  }
-}
-
-inline void Describe(QZScreenSlots& slots, std::span<const NeighbourRun> runs) {
-  for (const NeighbourRun& run : runs) {
-    std::vector<QZScreenSlots::Feature> features;
-    for (std::int32_t s = run.first; s <= run.last; ++s) {
-      const auto n = static_cast<std::uint32_t>(s + run.plus);
-      features.push_back({QZScreenNeighbourDescription(run.atoms, run.radius, n), n});
-    }
-    slots.DescribeRun(static_cast<std::size_t>(run.first), std::move(features));
-  }
-}
-
-// One plain slot for each text, from `first` on (texts registered under a prefix).
-inline void DescribePlain(QZScreenSlots& slots, std::int32_t first, const std::string& prefix, Texts texts) {
-  for (const char* text : texts) slots.DescribeRun(static_cast<std::size_t>(first++), {{prefix + text, 1}});
-}
+// The runs of the table's rows, described on the slots (QZScreenSlots::DescribeRun).
+void Describe(QZScreenSlots& slots, std::span<const SlotRun> runs);
+void Describe(QZScreenSlots& slots, std::span<const NumberedRun> runs);
+void Describe(QZScreenSlots& slots, std::span<const NeighbourRun> runs);
+// One slot set at 1 for each text, from `first` on, described prefix + text.
+void DescribePlain(QZScreenSlots& slots, std::int32_t first, const std::string& prefix, Texts texts);
 
 // Every template with its placeholder filled with each element in turn, the element the
 // outer loop.
