@@ -21,7 +21,22 @@ inline constexpr std::uint32_t BondOrders = 0x4;
 inline constexpr std::uint32_t RingFlags = 0x8;
 inline constexpr std::uint32_t Connectivity = 0x10;
 inline constexpr std::uint32_t SecondaryStructure = 0x20;
+// mmCIF: every alternate location is read, not only none, a blank, 'A' and '!'.
+inline constexpr std::uint32_t AllAltLocs = 0x40;
+// Crystal CIF: sites whose label holds '?' get occupancy 0. The crystal reader also drops
+// sites of occupancy at most 0.55 with Connectivity and duplicate sites with
+// SecondaryStructure.
+inline constexpr std::uint32_t UnoccupiedQueriedSites = 0x100;
+// The one flavor a crystal read takes: every bit up to UnoccupiedQueriedSites (0x80 is
+// read by nothing).
+inline constexpr std::uint32_t CrystalBits = 0x1FF;
 }  // namespace QZIFlavor::CIF
+
+// The output flavor bit of code 26: the entity, component, cell, symmetry and structure
+// groups are made anew.
+namespace QZOFlavor::CIF {
+inline constexpr std::uint32_t RegenerateGroups = 0x1;
+}  // namespace QZOFlavor::CIF
 
 // One data block of the stream into the molecule: QZReadCIFDataBlock.
 bool QZReadCIFMolecule(qzmolistream& in, QZMolBase& mol, unsigned flavor);

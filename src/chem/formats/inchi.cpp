@@ -417,10 +417,13 @@ bool WriteInChIKeyLine(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor) 
 
 std::unique_ptr<QZTokenizerBase> InChITokenizer(std::uint32_t) { return std::make_unique<QZINCHITokenizer>(); }
 
+constexpr std::uint32_t kDefaultOutput =
+    QZGenericFlavor::PerceiveRings | QZOFlavor::InChI::Stereo | QZOFlavor::InChI::Title;
+
 constexpr QZFormatDescriptor kInChI{
     .code = QZFormat::INCHI,
-    .record = {"IUPAC InChI", {"inchi"}, true, true, 0x4000, 0x4082, QZFormatBitsRule::Subset(0),
-               QZFormatBitsRule::Subset(0xFF), false},
+    .record = {"IUPAC InChI", {"inchi"}, true, true, QZGenericFlavor::PerceiveRings, kDefaultOutput,
+               QZFormatBitsRule::Subset(0), QZFormatBitsRule::Subset(QZOFlavor::InChI::All), false},
     .read = &ReadInChILine,
     .write = &WriteInChILine,
     .tokenizer = &InChITokenizer,
@@ -430,8 +433,8 @@ constexpr QZFormatDescriptor kInChI{
 
 constexpr QZFormatDescriptor kInChIKey{
     .code = QZFormat::INCHIKEY,
-    .record = {"IUPAC InChI Key", {"inchikey"}, false, true, 0x4000, 0x4082, QZFormatBitsRule::Never(),
-               QZFormatBitsRule::Subset(0xFF), false},
+    .record = {"IUPAC InChI Key", {"inchikey"}, false, true, QZGenericFlavor::PerceiveRings, kDefaultOutput,
+               QZFormatBitsRule::Never(), QZFormatBitsRule::Subset(QZOFlavor::InChI::All), false},
     .write = &WriteInChIKeyLine,
     .multiWrite = QZMultiWrite::ActiveConformer,
 };

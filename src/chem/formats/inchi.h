@@ -37,9 +37,20 @@ struct QZInChIOptions {
   std::int32_t TimeoutSeconds = 0;  // non-zero: "W" and the value
 };
 
-// Output flavor bits of codes 20 and 21: 0x01 add hydrogens by valence, 0x02 stereo,
-// 0x04 perceive chirality, 0x08 FixedH, 0x10 RecMet, 0x20 SRel, 0x40 SRac, 0x80 the
-// title after the text. TimeoutSeconds is 60.
+// Output flavor bits of codes 20 and 21.
+namespace QZOFlavor::InChI {
+inline constexpr std::uint32_t AddHydrogens = 0x01;  // hydrogens added by valence
+inline constexpr std::uint32_t Stereo = 0x02;
+inline constexpr std::uint32_t PerceiveChirality = 0x04;
+inline constexpr std::uint32_t FixedHydrogens = 0x08;   // "FixedH"
+inline constexpr std::uint32_t ReconnectMetals = 0x10;  // "RecMet"
+inline constexpr std::uint32_t RelativeStereo = 0x20;   // "SRel"
+inline constexpr std::uint32_t RacemicStereo = 0x40;    // "SRac"
+inline constexpr std::uint32_t Title = 0x80;            // the title after the text
+inline constexpr std::uint32_t All = 0xFF;
+}  // namespace QZOFlavor::InChI
+
+// The options of the output flavor's bits (QZOFlavor::InChI). TimeoutSeconds is 60.
 QZInChIOptions QZInChIOptionsFromFlavor(std::uint32_t flavor);
 // The option words, each written " -word" (the library on Linux reads only '-').
 std::string QZInChIOptionString(const QZInChIOptions& options);

@@ -27,7 +27,7 @@ namespace QZChem {
 class QZMCMolBase;
 class QZTokenizerBase;
 
-// Which format-specific flavor bits (mask 0x3FFF) a format accepts.
+// Which format-specific flavor bits (QZGenericFlavor::FormatMask) a format accepts.
 struct QZFormatBitsRule {
   enum Kind : std::uint8_t {
     None,         // no flavor at all
@@ -70,12 +70,12 @@ struct QZFormatRecord {
   const char* extensions[3];  // lower case, unused ones null
   bool readable;
   bool writable;
-  std::uint32_t defaultIFlavor;  // 0x4000 where the format cannot be read
+  std::uint32_t defaultIFlavor;  // QZGenericFlavor::PerceiveRings where the format cannot be read
   std::uint32_t defaultOFlavor;  // 0 where it cannot be written
   QZFormatBitsRule input;
   QZFormatBitsRule output;
   // Output flavors of this format take no aromaticity model: their generic part is 0 or
-  // 0x4000 and bits 20-31 are clear.
+  // QZGenericFlavor::PerceiveRings and bits 20-31 are clear.
   bool plainOutputGeneric;
   // An extension that names the format also when digits follow it ("pdb" for "pdb1").
   const char* numberedExtension = nullptr;
