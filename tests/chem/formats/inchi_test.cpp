@@ -13,6 +13,7 @@
 #include "chem/io/mol_string.h"
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
+#include "chem/model/elements.h"
 #include "chem/model/group.h"
 #include "chem/model/mc_mol.h"
 #include "chem/model/mdl_bond_stereo_marks.h"
@@ -156,14 +157,19 @@ TEST(InChIWriteTest, WedgeMarksCountAtTheirBeginAtom) {
 }
 
 TEST(InChIWriteTest, UnknownElementIsTheLibrarysWarning) {
-  auto mol = Smiles("[Db]");
+  // An atomic number beyond the element table has no symbol, which the library refuses.
+  std::unique_ptr<QZMolBase> mol(QZNewMol(1));
+  mol->NewAtom(QZMaxAtomicNum + 1);
   QZErrorCapture capture;
   EXPECT_EQ(QZMakeInChIText(*mol, kNoTitle, "test"), "");
   ASSERT_EQ(capture.Messages().size(), 2u);
-  EXPECT_EQ(capture.Messages()[0].text, "Unknown element(s): Db");
+  EXPECT_EQ(capture.Messages()[0].text, "Unknown element(s):");
   EXPECT_EQ(capture.Messages()[0].level, QZSystem::QZErrorLevel::Warning);
   EXPECT_EQ(capture.Messages()[1].text, "QZCreateInChI: No InChI string generated!");
-  EXPECT_EQ(InChIOf("[Rf]"), "InChI=1S/Rf");
+  // Every element of the table is known to the library, the heaviest ones too.
+  for (const char* element : {"Rf", "Db", "Cn", "Og"}) {
+    EXPECT_EQ(InChIOf(std::string("[") + element + "]"), std::string("InChI=1S/") + element);
+  }
 }
 
 TEST(InChIWriteTest, WildcardAndCrowdedAtomsFail) {
