@@ -31,8 +31,8 @@ struct QZInChIOptions {
   bool DistinctUnknownStereo = false;  // "SLUUD"
   bool FixedHydrogens = false;         // "FixedH"
   bool ReconnectMetals = false;        // "RecMet"
-  // Kept for completeness; the library in use (1.03) has no wild-card atoms, so nothing
-  // sets it and an atom of atomic number 0 always fails.
+  // "NPZz": atoms of atomic number 0 are sent as "*" through the library's extended call,
+  // which names them "Zz" (InChI=1B/...). No flavor sets it; without it such an atom fails.
   bool WildcardAtoms = false;
   std::int32_t TimeoutSeconds = 0;  // non-zero: "W" and the value
 };

@@ -172,6 +172,40 @@ TEST(InChIWriteTest, UnknownElementIsTheLibrarysWarning) {
   }
 }
 
+// No flavor asks for wild-card atoms; the options record does. They are sent as "*", which
+// the extended call names "Zz" under the option "NPZz".
+TEST(InChIWriteTest, WildcardAtomsThroughTheOptionsRecord) {
+  EXPECT_FALSE(QZInChIOptionsFromFlavor(0xFF).WildcardAtoms);
+  QZInChIOptions options = QZInChIOptionsFromFlavor(kNoTitle);
+  options.WildcardAtoms = true;
+  const struct {
+    const char* smiles;
+    const char* inchi;
+    const char* key;
+  } cases[] = {
+      {"CC*", "InChI=1B/C2H5Zz/c1-2-3/h2H2,1H3", "ZPJUWGRAFMFXJG-UHFFFAOYBA-N"},
+      {"*", "InChI=1B/Zz", ""},
+      {"*C[C@H](N)C(=O)O", "InChI=1B/C3H6NO2Zz/c4-2(1-7)3(5)6/h2H,1,4H2,(H,5,6)/t2-/m0/s1", ""},
+      // Without a wild card the plain call gives the standard InChI as before.
+      {"CCO", "InChI=1S/C2H6O/c1-2-3/h3H,2H2,1H3", "LFQSCWFLJHTTHZ-UHFFFAOYSA-N"},
+  };
+  for (const auto& c : cases) {
+    auto mol = Smiles(c.smiles);
+    const unsigned atoms = mol->NumAtoms();
+    QZErrorCapture capture;
+    EXPECT_EQ(QZCreateInChI(*mol, options), c.inchi) << c.smiles;
+    if (*c.key != '\0') {
+      QZInChIOptions key = options;
+      key.MakeKey = true;
+      EXPECT_EQ(QZCreateInChI(*mol, key), c.key) << c.smiles;
+    }
+    EXPECT_EQ(capture.Text(), "") << c.smiles;
+    // The caller's molecule keeps its atoms, the wild cards as atomic number 0.
+    EXPECT_EQ(mol->NumAtoms(), atoms);
+    if (c.smiles[0] == '*') EXPECT_EQ(QZDrainIter(mol->GetAtoms())[0]->GetAtomicNum(), 0u);
+  }
+}
+
 TEST(InChIWriteTest, WildcardAndCrowdedAtomsFail) {
   QZErrorCapture capture;
   EXPECT_EQ(InChIOf("*C"), "");
