@@ -209,7 +209,8 @@ bool AddDoubleBondStereo(const QZBondBase& bond, const AtomNumbers& numbers, std
          (out.push_back(element), true);
 }
 
-// The library's output, released when it goes out of scope.
+// The library's output, released when it goes out of scope. Releasing frees only the
+// output's own strings and arrays, so it runs outside the library mutex.
 struct InChIOutput : inchi_Output {
   InChIOutput() : inchi_Output{} {}
   ~InChIOutput() { FreeINCHI(this); }
@@ -554,6 +555,7 @@ std::string QZCreateInChI(const QZMolBase& mol, const QZInChIOptions& options) {
     return {};
   }
   std::string result = output.szInChI;
+  // The key is a hash of the finished text, computed in the call's own buffers: no mutex.
   if (options.MakeKey) {
     char key[32] = {};
     if (GetINCHIKeyFromINCHI(result.c_str(), 0, 0, key, nullptr, nullptr) != INCHIKEY_OK) {
