@@ -4,6 +4,8 @@
 // read from the text is written again; the same bytes read as SMILES, when they parse,
 // are written as an InChIKey with the default flavor and with a set of options chosen by
 // the text's hash, wild-card atoms always admitted (the extended library call).
+// Recommended: -max_len=1024 (an InChI with fixed-H and reconnected layers runs to a few
+// hundred bytes).
 
 #include <cstddef>
 #include <cstdint>
