@@ -17,10 +17,13 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <qzchem/qzchem.h>
+
+#include "platform/file_stream.h"
 
 namespace {
 
@@ -112,29 +115,39 @@ bool MakeEndpoint(const char* path, const char* format, Direction direction, End
   return Usable(QZChem::QZGetFileFormat(QZChem::QZGetFileExtension(endpoint.formatName.c_str())), direction, named);
 }
 
-// Opens the stream on the endpoint: a standard stream by the format's name, a file by its
-// path, then in the format given, if any. False, after the reasons (the system's first),
-// when it cannot be opened.
+// The file stream of each direction, to hand to a molecule stream.
+template <class Stream>
+struct FileOf;
+template <>
+struct FileOf<QZChem::qzmolistream> {
+  using type = QZPlatform::qzifstream;
+};
+template <>
+struct FileOf<QZChem::qzmolostream> {
+  using type = QZPlatform::qzofstream;
+};
+
+// Opens the stream on the endpoint. Without a format given, the stream opens the file (or
+// the standard stream) by its name and takes the format and the gzip layer from it. With
+// one, the file is opened here and handed to the stream in that format, so that the
+// file's own extension plays no part (an output named .gz gets no gzip header unless the
+// format asks for one). False, after the reasons (the system's first), when it cannot be
+// opened.
 template <class Stream>
 bool Open(Stream& stream, const Endpoint& endpoint, const char* what) {
   QZSystem::QZErrorCapture capture;
-  const bool named = endpoint.formatGiven && !endpoint.standard;
   bool opened = false;
-  int reason = 0;
-  {
-    QZSystem::QZErrorCapture opening;
-    errno = 0;
-    opened = stream.open(endpoint.standard ? endpoint.formatName.c_str() : endpoint.path.c_str());
-    reason = errno;
-    // With a format given, what the file's own extension said does not count: a file
-    // that does not open is then told by the system's reason alone, if there is one.
-    if (!named || (!opened && reason == 0)) opening.Deliver();
-  }
-  if (opened && named) {
+  errno = 0;
+  if (endpoint.formatGiven && !endpoint.standard) {
+    auto file = std::make_unique<typename FileOf<Stream>::type>();
     const char* name = endpoint.formatName.c_str();
-    opened = stream.SetFormat(QZChem::QZGetFileFormat(QZChem::QZGetFileExtension(name))) &&
-             stream.SetGzip(QZChem::QZIsGzipName(name));
+    opened = file->open(endpoint.path.c_str()) &&
+             stream.SetFormat(QZChem::QZGetFileFormat(QZChem::QZGetFileExtension(name))) &&
+             stream.SetGzip(QZChem::QZIsGzipName(name), file.release(), true);
+  } else {
+    opened = stream.open(endpoint.standard ? endpoint.formatName.c_str() : endpoint.path.c_str());
   }
+  const int reason = errno;
   if (!opened) {
     std::string heading = std::string("cannot ") + what + " '" + endpoint.path + "'";
     if (reason != 0) heading += std::string(" (") + std::strerror(reason) + ")";

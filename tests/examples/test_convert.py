@@ -58,6 +58,12 @@ def test_formats_given_for_named_files_replace_their_extensions(tmp_path):
     assert proc.returncode == 0, proc.stderr
     assert (tmp_path / "back.sdf").read_text() == "CCO ethanol\nc1ccc(cc1)C(=O)O benzoic acid\n"
 
+    # ... and a plain format written to a name ending in .gz gets no gzip header.
+    plain = tmp_path / "plain.smi.gz"
+    proc = convert("-i", "sdf.gz", "-o", "smi", packed, plain)
+    assert proc.returncode == 0, proc.stderr
+    assert plain.read_bytes() == b"CCO ethanol\nc1ccc(cc1)C(=O)O benzoic acid\n"
+
 
 def test_a_molecule_too_large_for_pdb_is_reported_once_with_what_the_code_means(tmp_path):
     (tmp_path / "big.smi").write_text("C" * 100000 + " big\n")
