@@ -119,6 +119,15 @@ class qzmolistream : public qzmolstreambase {
   unsigned GetErrorCount() const { return errorCount_; }
   void CountUnreadableRecord() { ++errorCount_; }
 
+  // Called by the read entry points after each attempt on a record, with the offset
+  // (tell()) where the attempt began. A gzip member's bytes are handed out before its
+  // trailer checks them; once the gzip layer has found damage, a record that holds
+  // damaged bytes is refused: the reason and "Error reading molecule ..." are warned, the
+  // record is counted, mol is cleared and the rest of the input is passed over. True when
+  // the record was refused. Damage that spares every byte read (a trailer cut off after
+  // complete data, text after the last member) is warned about once and refuses nothing.
+  bool RefuseDamagedRecord(QZMolBase& mol, std::int64_t start);
+
  private:
   bool FileIsStdin() const { return file_ == &QZPlatform::qzstdin; }
   std::unique_ptr<std::string> ReadJSONRecord();
@@ -142,6 +151,7 @@ class qzmolistream : public qzmolstreambase {
   QZPlatform::qzistream* plain_ = nullptr;    // the stream read, under the gzip layer
   QZPlatform::qzistream* active_ = nullptr;   // gzLayer_ or plain_
   unsigned errorCount_ = 0;
+  bool gzipDamageReported_ = false;  // the gzip layer's damage was warned about
 };
 
 }  // namespace QZChem

@@ -129,6 +129,7 @@ bool qzmolistream::ReadGraphMol(QZMolBase& mol) {
     mol.Clear();
     const std::int64_t before = tell();
     const bool read = ReadByFormat(mol);
+    if (RefuseDamagedRecord(mol, before)) return false;
     const bool atEnd = AtEndOfInput();
     if (read && (mol.HasAtoms() || emptyCounts)) break;
     // Retries must move on: an attempt that consumed nothing and queued nothing would
@@ -191,10 +192,13 @@ bool QZReadMolecule(qzmolistream& in, QZMCMolBase& mol) {
       return GatherConformers(in, mol);
     case QZMultiRead::GatherQueued:
       return GatherConformers(in, mol, true);
-    case QZMultiRead::Whole:
+    case QZMultiRead::Whole: {
       if (descriptor.readWhole == nullptr) break;
-      if (const std::optional<bool> read = descriptor.readWhole(in, mol)) return *read;
+      const std::int64_t start = in.tell();
+      if (const std::optional<bool> read = descriptor.readWhole(in, mol))
+        return !in.RefuseDamagedRecord(mol, start) && *read;
       return ReadOrGatherConformers(in, mol);
+    }
   }
   QZGlobalErrorHandler.Warning("Invalid format for QZReadMolecule with an QZMCMolBase (%u): %s", format,
                                QZGetFormatString(format));
