@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <memory>
 
 #include "chem/formats/mdl_reader.h"
 #include "chem/formats/mdl_writer.h"
@@ -13,14 +12,17 @@
 #include "chem/io/mol_ostream.h"
 #include "chem/io/tokenizer.h"
 #include "chem/io/write_molecule.h"
-#include "chem/io/tokenizer.h"
 
 namespace QZChem {
 
 namespace {
 
 bool ReadRecord(qzmolistream& in, QZMolBase& mol, std::uint32_t flavor) {
-  return QZReadMDL(in.GetStream(), mol, in.GetFormat(), flavor);
+  QZMDLRecordLines lines{.first = in.NextLineNumber()};
+  const bool read = QZReadMDL(in.GetStream(), mol, in.GetFormat(), flavor, &lines);
+  in.LinesRead(lines.first, lines.read);
+  if (lines.refused) in.RefuseRecord();
+  return read;
 }
 
 bool WriteRecord(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor) {

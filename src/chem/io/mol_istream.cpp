@@ -36,6 +36,7 @@ qzmolistream::~qzmolistream() {
 bool qzmolistream::ReadFrom(qzistream* source, bool gzip) {
   cifHeld_.Clear();
   gzipDamageReported_ = false;
+  lineOffset_ = -1;
   if (gzLayer_) gzLayer_->Detach();
   if (ownedSource_ && ownedSource_.get() != source) ownedSource_.reset();
   plain_ = active_ = source;
@@ -173,6 +174,17 @@ bool qzmolistream::seek(std::int64_t offset) {
   // A backward seek through gzip decodes again and finds the damage again.
   gzipDamageReported_ = false;
   return active_->seek(offset);
+}
+
+std::uint64_t qzmolistream::NextLineNumber() {
+  const std::int64_t here = active_->tell();
+  if (here == 0) return 1;
+  return here == lineOffset_ ? lineNumber_ : 0;
+}
+
+void qzmolistream::LinesRead(std::uint64_t first, std::uint64_t count) {
+  lineOffset_ = active_->tell();
+  lineNumber_ = first != 0 ? first + count : 0;
 }
 
 bool qzmolistream::RefuseDamagedRecord(QZMolBase& mol, std::int64_t start) {

@@ -119,6 +119,19 @@ class qzmolistream : public qzmolstreambase {
   unsigned GetErrorCount() const { return errorCount_; }
   void CountUnreadableRecord() { ++errorCount_; }
 
+  // A reader that refuses a broken record, with a warning that says why, marks it: the
+  // record then counts as unreadable also where the input ends with it. The read entry
+  // points clear the mark before each attempt.
+  void RefuseRecord() { recordRefused_ = true; }
+
+  // Line numbers for the reasons that line readers give. The number (from 1) of the
+  // line that begins at the current offset, as far as line readers counted up to it with
+  // LinesRead(); 0 when not known (after a seek elsewhere than the start, or after a
+  // reader that keeps no count).
+  std::uint64_t NextLineNumber();
+  // A line reader that began at line `first` (0: not known) read `count` lines.
+  void LinesRead(std::uint64_t first, std::uint64_t count);
+
   // Called by the read entry points after each attempt on a record, with the offset
   // (tell()) where the attempt began. A gzip member's bytes are handed out before its
   // trailer checks them; once the gzip layer has found damage, a record that holds
@@ -152,6 +165,10 @@ class qzmolistream : public qzmolstreambase {
   QZPlatform::qzistream* active_ = nullptr;   // gzLayer_ or plain_
   unsigned errorCount_ = 0;
   bool gzipDamageReported_ = false;  // the gzip layer's damage was warned about
+  bool recordRefused_ = false;
+  // The line number of the line at an offset of the active stream; -1: none known.
+  std::int64_t lineOffset_ = -1;
+  std::uint64_t lineNumber_ = 0;
 };
 
 }  // namespace QZChem

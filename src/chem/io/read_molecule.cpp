@@ -128,6 +128,7 @@ bool qzmolistream::ReadGraphMol(QZMolBase& mol) {
   for (;;) {
     mol.Clear();
     const std::int64_t before = tell();
+    recordRefused_ = false;
     const bool read = ReadByFormat(mol);
     if (RefuseDamagedRecord(mol, before)) return false;
     const bool atEnd = AtEndOfInput();
@@ -139,7 +140,7 @@ bool qzmolistream::ReadGraphMol(QZMolBase& mol) {
       if (atEnd || stuck) break;  // an empty record where nothing follows
       continue;
     }
-    if (!atEnd || mol.HasAtoms()) {
+    if (!atEnd || mol.HasAtoms() || recordRefused_) {
       QZGlobalErrorHandler.Warning("Error reading molecule \"%s\" in %s format.", mol.GetTitle(),
                                    QZGetFormatString(format_));
       CountUnreadableRecord();
