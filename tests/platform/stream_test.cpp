@@ -124,7 +124,8 @@ TEST(QzistreamGetline, LineEndsAndControlBytes) {
 
 // The line that lost a NUL byte says where, across windows of any size.
 TEST(QzistreamGetline, TheFirstDroppedNulIsReported) {
-  const std::string bytes = std::string("CC\0O x\0y\n", 9) + "\x01plain\n" + std::string(40, 'a') + std::string(1, '\0');
+  const std::string bytes =
+      std::string("CC\0O x\0y\n", 9) + "\x01plain\n" + std::string(40, 'a') + std::string(1, '\0');
   for (const std::size_t chunk : Chunks) {
     SCOPED_TRACE("chunk " + std::to_string(chunk));
     auto in = input(bytes, chunk);

@@ -203,7 +203,8 @@ bool qzmolistream::RefuseDamagedRecord(QZMolBase& mol, std::int64_t start) {
   }
   QZGlobalErrorHandler.Warning(
       "Damaged gzip input (%s): the record that holds damaged data is refused and nothing after it is read.", reason);
-  QZGlobalErrorHandler.Warning("Error reading molecule \"%s\" in %s format.", mol.GetTitle(), QZGetFormatString(format_));
+  QZGlobalErrorHandler.Warning("Error reading molecule \"%s\" in %s format.", mol.GetTitle(),
+                               QZGetFormatString(format_));
   CountUnreadableRecord();
   mol.Clear();
   ClearPendingMols();

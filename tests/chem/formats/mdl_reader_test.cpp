@@ -394,7 +394,8 @@ TEST(MDLReaderTest, BrokenRecordsNameTheirReasonAndLineAndTheNextRecordReads) {
   std::string garbageCounts = V2000Record(1, 0, {AtomLine("C")});
   garbageCounts.replace(garbageCounts.find("  1  0  0"), 9, "garbage  ");
   std::string shortCounts = V2000Record(1, 0, {AtomLine("C")});
-  shortCounts.replace(shortCounts.find("  1  0  0  0"), std::string::npos, "  1\n" + AtomLine("C") + "\nM  END\n$$$$\n");
+  shortCounts.replace(shortCounts.find("  1  0  0  0"), std::string::npos,
+                      "  1\n" + AtomLine("C") + "\nM  END\n$$$$\n");
   const std::vector<std::string> methane = {AtomLine("C")};
   const struct {
     const char* what;
@@ -480,7 +481,8 @@ TEST(MDLReaderTest, TheEndOfTheInputRefusesOnlyARecordThatWasThere) {
 // that holds none reads as 0 with a warning that names the atom and the line.
 TEST(MDLReaderTest, CoordinatesOutOfTheirColumnsAreReadAsTheNumbersTheyHold) {
   const std::string shifted = std::string("       1.5") + "     -2.25" + "3e-1      " + " C   0  0";
-  const std::string text = V2000Record(2, 0, {shifted, std::string("   -1.5000") + " x.y      " + "    0.0000" + " O   0  0"});
+  const std::string noNumber = std::string("   -1.5000") + " x.y      " + "    0.0000" + " O   0  0";
+  const std::string text = V2000Record(2, 0, {shifted, noNumber});
   const auto read = ReadFirstMDL(text);
   ASSERT_TRUE(read.mol);
   double xyz[3];
@@ -492,7 +494,8 @@ TEST(MDLReaderTest, CoordinatesOutOfTheirColumnsAreReadAsTheNumbersTheyHold) {
   EXPECT_FLOAT_EQ(xyz[0], -1.5f);
   EXPECT_FLOAT_EQ(xyz[1], 0.0f);
   EXPECT_EQ(read.messages,
-            "Coordinate \" x.y      \" of atom 2 of MDL record \"test\" at line 6 of the record is no number; read as 0");
+            "Coordinate \" x.y      \" of atom 2 of MDL record \"test\" at line 6 of the record is no number; "
+            "read as 0");
 }
 
 TEST(MDLReaderTest, V3000AtomListsInAnyForm) {
