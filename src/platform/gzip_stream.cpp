@@ -30,13 +30,15 @@ constexpr unsigned FlagsReserved = 0xE0;
 // Raw deflate: no zlib header or checksum, the gzip framing is ours.
 constexpr int RawWindowBits = -MAX_WBITS;
 
-// One diagnostic line (platform/diagnostic.h), with zlib's own text when it
-// has one.
-void report(const char* what, const z_stream& zs) {
+// The line of a zlib failure, with zlib's own text when it has one.
+std::string zlibLine(const char* what, const z_stream& zs) {
   std::string line(what);
   if (zs.msg != nullptr) line.append(": ").append(zs.msg);
-  QZDiagnostic(line);
+  return line;
 }
+
+// One diagnostic line (platform/diagnostic.h).
+void report(const char* what, const z_stream& zs) { QZDiagnostic(zlibLine(what, zs)); }
 
 uint32_t littleEndian32(const unsigned char* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -220,16 +222,9 @@ struct QZGzState {
     }
     if (!readMemberHeader(source)) return;
     if (inflateReset(&zs) != Z_OK) {
-      damageMember(zlibReport("qzigzstream fill error"));
+      damageMember(zlibLine("qzigzstream fill error", zs));
       lastResult = Z_STREAM_ERROR;
     }
-  }
-
-  // The line of a zlib failure, with zlib's own text when it has one.
-  std::string zlibReport(const char* what) const {
-    std::string line(what);
-    if (zs.msg != nullptr) line.append(": ").append(zs.msg);
-    return line;
   }
 
   // Start-up: examines the start of the input. False when nothing can be
@@ -293,7 +288,7 @@ struct QZGzState {
       damage("qzigzstream truncation error", std::max(memberStart, decoded - 1));
       return -1;
     }
-    damageMember(zlibReport("qzigzstream fill error"));
+    damageMember(zlibLine("qzigzstream fill error", zs));
     lastResult = result == Z_OK ? Z_BUF_ERROR : result;
     return -1;
   }

@@ -580,6 +580,25 @@ bool ReadProperties(LineSource& lines, Record& record) {
   }
 }
 
+// Why a block of fixed-column lines cannot be read to its end.
+struct BlockEnds {
+  const char* input;   // the input ends first
+  const char* record;  // a "$$$$" line comes first
+};
+constexpr BlockEnds kAtomBlockEnds{"the input ends inside the atom block", "the record ends inside the atom block"};
+constexpr BlockEnds kBondBlockEnds{"the input ends inside the bond block", "the record ends inside the bond block"};
+
+// The next line of the atom or bond block, else the record is refused.
+bool ReadBlockLine(LineSource& lines, std::string& line, const BlockEnds& ends) {
+  if (!lines.ReadFixed(line)) {
+    lines.RefuseAtEnd(ends.input);
+    return false;
+  }
+  if (!lines.RecordEndRead()) return true;
+  lines.RefuseAtLine(ends.record);
+  return false;
+}
+
 // Whether the atom and bond count fields (columns 1-6) hold nothing but blanks, digits
 // and signs.
 bool HasCounts(std::string_view counts) {
@@ -608,17 +627,8 @@ bool ReadV2000(LineSource& lines, std::string& counts, Record& record) {
   std::string line;
   try {
     record.atoms.reserve(static_cast<std::size_t>(atoms));
-    for (int i = 0; i < atoms; ++i) {
-      if (!lines.ReadFixed(line)) {
-        lines.RefuseAtEnd("the input ends inside the atom block");
-        return false;
-      }
-      if (lines.RecordEndRead()) {
-        lines.RefuseAtLine("the record ends inside the atom block");
-        return false;
-      }
-      if (!ReadAtomLine(line, record, lines)) return false;
-    }
+    for (int i = 0; i < atoms; ++i)
+      if (!ReadBlockLine(lines, line, kAtomBlockEnds) || !ReadAtomLine(line, record, lines)) return false;
   } catch (const std::bad_alloc&) {
     QZGlobalErrorHandler.Warning("Unable to allocate enough memory for reading all the atoms from V2000 record: %s",
                                  Title(record.mol));
@@ -626,17 +636,8 @@ bool ReadV2000(LineSource& lines, std::string& counts, Record& record) {
   }
   try {
     record.cisTransFromCoords.reserve(std::size_t{record.mol.GetMaxBondIdx()} + static_cast<std::size_t>(bonds));
-    for (int i = 0; i < bonds; ++i) {
-      if (!lines.ReadFixed(line)) {
-        lines.RefuseAtEnd("the input ends inside the bond block");
-        return false;
-      }
-      if (lines.RecordEndRead()) {
-        lines.RefuseAtLine("the record ends inside the bond block");
-        return false;
-      }
-      if (!ReadBondLine(line, record, lines)) return false;
-    }
+    for (int i = 0; i < bonds; ++i)
+      if (!ReadBlockLine(lines, line, kBondBlockEnds) || !ReadBondLine(line, record, lines)) return false;
   } catch (const std::bad_alloc&) {
     QZGlobalErrorHandler.Warning("Unable to allocate enough memory for reading all the bonds from V2000 record: %s",
                                  Title(record.mol));

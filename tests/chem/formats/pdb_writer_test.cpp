@@ -362,6 +362,14 @@ TEST(PDBWriterTests, AtomNamesInTheirColumns) {
 
 // A peptide read from MOL2 substructures, with the names those files give ("CA", "OG"),
 // keeps its elements through PDB.
+// A MOL2 record read with its substructures as residues.
+bool ReadMOL2WithSubstructures(const std::string& text, QZMolBase& mol) {
+  qzmolistream in;
+  in.SetFormat(QZFormat::MOL2);
+  in.SetFlavor(QZFormat::MOL2, QZIFlavor::MOL2::Substructures);
+  return in.openstring(text) && in.ReadGraphMol(mol);
+}
+
 TEST(PDBWriterTests, PeptideFromMOL2KeepsItsElements) {
   const char* atoms[][3] = {
       {"N", "N.4", "ALA1"},  {"CA", "C.3", "ALA1"}, {"C", "C.2", "ALA1"},   {"O", "O.2", "ALA1"},
@@ -382,12 +390,8 @@ TEST(PDBWriterTests, PeptideFromMOL2KeepsItsElements) {
   serial = 0;
   for (const char* b : bonds) text += std::to_string(++serial) + " " + b + "\n";
   // Through the dispatch, as a user converts: MOL2 with substructures in, PDB out.
-  qzmolistream in;
-  in.SetFormat(QZFormat::MOL2);
-  in.SetFlavor(QZFormat::MOL2, QZIFlavor::MOL2::Substructures);
-  in.openstring(text);
   QZMol mol;
-  ASSERT_TRUE(in.ReadGraphMol(*mol));
+  ASSERT_TRUE(ReadMOL2WithSubstructures(text, *mol));
   // Residue, trimmed name and element of every atom, sorted (PDB order differs).
   auto describe = [](const QZMolBase& m) {
     std::vector<std::string> out;
@@ -423,12 +427,8 @@ TEST(PDBWriterTests, MOL2AtomsWithoutSerialNumbersAreNumberedAndLonePairsReadBac
       "1 O1 0.0 0.0 0.0 O.3 1 HOH1 0.0\n2 H1 0.9572 0.0 0.0 H 1 HOH1 0.0\n3 H2 -0.24 0.9266 0.0 H 1 HOH1 0.0\n"
       "4 LP1 -0.3 -0.3 0.5 LP 1 HOH1 0.0\n5 LP2 -0.3 -0.3 -0.5 LP 1 HOH1 0.0\n"
       "@<TRIPOS>BOND\n1 1 2 1\n2 1 3 1\n3 1 4 1\n4 1 5 1\n";
-  qzmolistream in;
-  in.SetFormat(QZFormat::MOL2);
-  in.SetFlavor(QZFormat::MOL2, QZIFlavor::MOL2::Substructures);
-  in.openstring(text);
   QZMol mol;
-  ASSERT_TRUE(in.ReadGraphMol(*mol));
+  ASSERT_TRUE(ReadMOL2WithSubstructures(text, *mol));
   std::string pdb;
   ASSERT_TRUE(QZWriteMoleculeToString(pdb, QZFormat::PDB, 0x2645, false, *mol));
   std::vector<std::string> serials, conect;

@@ -161,22 +161,6 @@ TEST(ReadMolecule, GathersConsecutiveRecordsThatTheTestMatches) {
   EXPECT_STREQ(mol->GetTitle(), "A1");
 }
 
-// Gzip data stored without compression: a cut anywhere in it leaves exactly the bytes
-// before the cut.
-std::string StoredGzip(const std::string& data) {
-  z_stream zs{};
-  deflateInit2(&zs, 0, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&zs, static_cast<uLong>(data.size())), '\0');
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  zs.avail_in = static_cast<uInt>(data.size());
-  zs.next_out = reinterpret_cast<Bytef*>(out.data());
-  zs.avail_out = static_cast<uInt>(out.size());
-  deflate(&zs, Z_FINISH);
-  out.resize(zs.total_out);
-  deflateEnd(&zs);
-  return out;
-}
-
 // A gzip member's bytes come before the trailer that checks them. Damage refuses the
 // record that holds damaged bytes, with its reason, and ends the input; damage that
 // spares every byte read is warned about and refuses nothing.
@@ -188,7 +172,7 @@ TEST(ReadMolecule, DamagedGzipInputRefusesTheRecordThatReachesTheDamage) {
   std::string badLength = member;
   badLength[member.size() - 1] ^= 0x01;
   const std::string good = Testing::ZlibGzip("CC ethane\n");
-  const std::string stored = StoredGzip(text);
+  const std::string stored = Testing::ZlibGzip(text, 0);
   const char* const refused =
       "Damaged gzip input (%s): the record that holds damaged data is refused and nothing after it is read.";
   const char* const spared = "The gzip input is damaged after the records read (%s); they are kept.";
