@@ -272,8 +272,11 @@ bool ReadHeader(LineSource& lines, QZMolBase& mol, std::string& counts, bool& qu
         if (!SkipDollarLines(lines)) return outOfOrder("no RD file header line follows \"$RDFILE\"", line);
         if (!lines.Read(line)) return endsInside();
       }
-      // Data fields at the end of an RD file end it.
-      if (!SkipRDFieldsAndReactions(lines, line)) return false;
+      // Data fields at the end of an RD file end it; they are no record.
+      if (!SkipRDFieldsAndReactions(lines, line)) {
+        lines.PassedRecordOver();
+        return false;
+      }
       if (StartsWith(line, "$MFMT")) {
         if (!lines.Read(line)) return endsInside();
       } else if (StartsWith(line, "$MDL")) {
@@ -292,8 +295,9 @@ bool ReadHeader(LineSource& lines, QZMolBase& mol, std::string& counts, bool& qu
     }
     if (!lines.Read(line2)) return endsInside();
     if (!StartsWith(line2, "$$$$")) break;
-    // A record of a title line only.
+    // A record of a title line only: passed over, it is no broken record.
     mol.SetTitle("");
+    lines.PassedRecordOver();
     if (!lines.Read(line)) return false;
   }
 

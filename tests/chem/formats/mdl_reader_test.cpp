@@ -449,6 +449,8 @@ TEST(MDLReaderTest, TheEndOfTheInputRefusesOnlyARecordThatWasThere) {
       {"nothing", "", QZFormat::SDF, false, ""},
       {"blank lines", "\n\n\n\n", QZFormat::SDF, false, ""},
       {"a title", "lonely title\n", QZFormat::SDF, true, "at the end of the input: the input ends inside the header"},
+      {"a record of a title line only", "lonely title\n$$$$\n", QZFormat::SDF, false, ""},
+      {"data fields at the end of an RD file", "$DTYPE name\n$DATUM value\n", QZFormat::RDF, false, ""},
       {"cut in the atoms", V2000Record(2, 0, {AtomLine("C")}, 0, ""), QZFormat::SDF, true,
        "at the end of the input: the input ends inside the atom block"},
       {"a molfile without M  END", V2000Record(1, 0, {AtomLine("C")}, 0, ""), QZFormat::MDL, true,

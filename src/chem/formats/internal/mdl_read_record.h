@@ -39,6 +39,12 @@ class LineSource {
   // record, which a broken record must not look for again.
   bool RecordEndRead() const { return recordEndRead_; }
   void ForgetRecordEnd() { recordEndRead_ = false; }
+  // The lines read so far are passed over as no record (a record of a title line only,
+  // the data fields of an RD file): what follows is looked at as a record of its own.
+  void PassedRecordOver() {
+    sawText_ = false;
+    recordEndRead_ = false;
+  }
 
   // Refuses the record (the first reason stays): at the line read last, shown with its
   // text when given; before the next line, which is not read; at the end of the input.
