@@ -360,8 +360,6 @@ TEST(PDBWriterTests, AtomNamesInTheirColumns) {
   }
 }
 
-// A peptide read from MOL2 substructures, with the names those files give ("CA", "OG"),
-// keeps its elements through PDB.
 // A MOL2 record read with its substructures as residues.
 bool ReadMOL2WithSubstructures(const std::string& text, QZMolBase& mol) {
   qzmolistream in;
@@ -370,6 +368,8 @@ bool ReadMOL2WithSubstructures(const std::string& text, QZMolBase& mol) {
   return in.openstring(text) && in.ReadGraphMol(mol);
 }
 
+// A peptide read from MOL2 substructures, with the names those files give ("CA", "OG"),
+// keeps its elements through PDB.
 TEST(PDBWriterTests, PeptideFromMOL2KeepsItsElements) {
   const char* atoms[][3] = {
       {"N", "N.4", "ALA1"},  {"CA", "C.3", "ALA1"}, {"C", "C.2", "ALA1"},   {"O", "O.2", "ALA1"},
