@@ -26,7 +26,7 @@ def summary(mol):
 
 
 def cdk2_molecules():
-    assert os.path.exists(CDK2), "rdkit-data is missing: run scripts/setup-debian.sh"
+    assert os.path.exists(CDK2), "rdkit-data is missing: run scripts/setup-debian.sh --test"
     with qzmolistream(CDK2) as molecules:
         return list(molecules)
 
