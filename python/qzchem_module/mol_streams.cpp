@@ -326,7 +326,11 @@ PyObject* delete_qzmolistream(PyObject*, PyObject* arg) {
 // Every call sets its format and gzip again; the interpreter lock keeps it to one call
 // at a time, and nothing of it belongs to a thread.
 qzmolistream& TextInput() {
-  static qzmolistream* in = new qzmolistream;
+  static qzmolistream* in = [] {
+    auto* stream = new qzmolistream;
+    stream->close();  // a new stream reads standard input; this one reads only its texts
+    return stream;
+  }();
   return *in;
 }
 
