@@ -139,7 +139,27 @@ def _where(name):
     return "standard input" if name == "-" else repr(name)
 
 
-class qzmolistream(object):
+class _MolStream(object):
+    """What both molecule streams share: closed, the context manager, the repr."""
+
+    @property
+    def closed(self):
+        """Whether close() was called."""
+        return self._closed
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    def __repr__(self):
+        cls = type(self)
+        return "<%s.%s name=%r%s>" % (cls.__module__, cls.__name__, self.name, " closed" if self._closed else "")
+
+
+class qzmolistream(_MolStream):
     """The molecules of a file, one by one, as new QZGraphMol objects:
 
         with qzmolistream("salts.sdf.gz") as molecules:
@@ -166,11 +186,6 @@ class qzmolistream(object):
         self._queue = deque()  # errors and a molecule read, in input order
         self._closed = False
         self.this = self._backend.new_qzmolistream(os.fsencode(path), format)
-
-    @property
-    def closed(self):
-        """Whether close() was called."""
-        return self._closed
 
     def __iter__(self):
         return self
@@ -210,18 +225,8 @@ class qzmolistream(object):
             self._queue.clear()
             self._backend.delete_qzmolistream(self)
 
-    def __enter__(self):
-        return self
 
-    def __exit__(self, *exc):
-        self.close()
-        return False
-
-    def __repr__(self):
-        return "<%s.qzmolistream name=%r%s>" % (self.__module__, self.name, " closed" if self._closed else "")
-
-
-class qzmolostream(object):
+class qzmolostream(_MolStream):
     """Writes molecules to a file, one record each (a line for the SMILES formats):
 
         with qzmolostream("parents.smi") as out:
@@ -242,11 +247,6 @@ class qzmolostream(object):
         self._closed = False
         self.this = self._backend.new_qzmolostream(os.fsencode(path), format)
 
-    @property
-    def closed(self):
-        """Whether close() was called."""
-        return self._closed
-
     def WriteMolecule(self, mol):
         """Writes mol (which is not changed) in the stream's format. ValueError with the
         writer's reasons when the format refuses the molecule; OSError when the file
@@ -261,13 +261,3 @@ class qzmolostream(object):
         if not self._closed:
             self._closed = True
             self._backend.qzmolostream_close(self)
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-        return False
-
-    def __repr__(self):
-        return "<%s.qzmolostream name=%r%s>" % (self.__module__, self.name, " closed" if self._closed else "")
