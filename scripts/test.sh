@@ -9,7 +9,7 @@
 # example project is built against it.
 set -eu
 cd "$(dirname "$0")/.."
-./scripts/setup-debian.sh
+./scripts/setup-debian.sh --test
 BUILD=${QZ_TEST_BUILD_DIR:-build/test}
 TSAN_BUILD=${QZ_TSAN_BUILD_DIR:-build/tsan}
 JOBS=${QZ_JOBS:-$(nproc)}
