@@ -5,6 +5,7 @@
 #define GEMMI_WRITE_IMPLEMENTATION
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <exception>
 #include <map>
@@ -12,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -151,8 +153,8 @@ void PlaceAtomSites(const gemmi::Structure& st, cif::Block& block) {
   cif::Loop& sites = block.init_mmcif_loop(
       "_atom_site.", {"id", "type_symbol", "label_atom_id", "label_alt_id", "label_comp_id", "label_asym_id",
                       "label_entity_id", "label_seq_id", "pdbx_PDB_ins_code", "Cartn_x", "Cartn_y", "Cartn_z",
-                      "occupancy", "B_iso_or_equiv", "pdbx_formal_charge", "auth_seq_id", "auth_asym_id",
-                      "pdbx_PDB_model_num"});
+                      "occupancy", "B_iso_or_equiv", "pdbx_formal_charge", "auth_seq_id", "auth_comp_id",
+                      "auth_asym_id", "auth_atom_id", "pdbx_PDB_model_num"});
   sites.tags.emplace(sites.tags.begin(), "_atom_site.group_PDB");
   bool calcFlag = false;
   bool tlsGroup = false;
@@ -174,7 +176,9 @@ void PlaceAtomSites(const gemmi::Structure& st, cif::Block& block) {
   anisoSites.values = {kSitesMark};
 }
 
-// The rows of the placeholder loop: what gemmi's writer gives for the structure's atoms.
+// The rows of the placeholder loop: what gemmi's writer gives for the structure's atoms,
+// with the author columns of the residue and atom names beside the label ones (the same
+// names: both sets of readers take the author ones first).
 void AppendAtomSites(const gemmi::Structure& st, const cif::Loop& placeholder, std::string& out) {
   const bool anisoLoop = placeholder.tags.front().compare(0, 21, "_atom_site_anisotrop.") == 0;
   const bool groupPdb = !anisoLoop && placeholder.tags.front() == "_atom_site.group_PDB";
@@ -192,6 +196,7 @@ void AppendAtomSites(const gemmi::Structure& st, const cif::Loop& placeholder, s
   std::string labelSeq;
   std::string authSeq;
   std::string entity;
+  std::string compId;
   ForEachAtom(st, [&](const gemmi::Model& model, const gemmi::Chain& chain, const gemmi::Residue& residue,
                       const gemmi::Atom& atom) {
     ++serial;
@@ -208,15 +213,17 @@ void AppendAtomSites(const gemmi::Structure& st, const cif::Loop& placeholder, s
       last = &residue;
       labelSeq = residue.label_seq.str('.');
       authSeq = residue.seqid.num.str();
+      compId = cif::quote(residue.name);
       const gemmi::Entity* of = gemmi::find_entity_of_subchain(residue.subchain, st.entities);
       entity = of != nullptr ? cif::quote(of->name) : gemmi::impl::string_or_dot(residue.entity_id);
     }
     if (groupPdb) loop.Add(residue.het_flag != 'H' ? "ATOM" : "HETATM");
+    const std::string atomId = cif::quote(atom.name);
     loop.Add(std::to_string(serial));
     loop.Add(atom.element.uname());
-    loop.Add(cif::quote(atom.name));
+    loop.Add(atomId);
     loop.Add(std::string(1, atom.altloc_or('.')));
-    loop.Add(cif::quote(residue.name));
+    loop.Add(compId);
     loop.Add(gemmi::impl::subchain_or_dot(residue));
     loop.Add(entity);
     loop.Add(labelSeq);
@@ -228,7 +235,9 @@ void AppendAtomSites(const gemmi::Structure& st, const cif::Loop& placeholder, s
     loop.Add(gemmi::to_str(atom.b_iso));
     loop.Add(atom.charge == 0 ? "?" : std::to_string(atom.charge));
     loop.Add(authSeq);
+    loop.Add(compId);
     loop.Add(gemmi::impl::qchain(chain.name));
+    loop.Add(atomId);
     loop.Add(gemmi::impl::string_or_qmark(model.name));
     if (calcFlag) loop.Add(&".\0d\0c\0dum"[2 * static_cast<int>(atom.calc_flag)]);
     if (tlsGroup) loop.Add(gemmi::impl::int_or_qmark(atom.tls_group_id));
@@ -337,12 +346,51 @@ void SetUpEntities(gemmi::Structure& st) {
     if (!IsNumber(entity.name)) entity.name = std::to_string(++next);
 }
 
+bool HighByte(char c) { return static_cast<unsigned char>(c) > 127; }
+
+// The header records as text gemmi's PDB reader takes. It tells records apart by their
+// first four bytes and residues by the bytes of their names, with shifts that a byte
+// above 127 makes undefined, and it ends a line at a NUL or such a byte when it passes
+// over the part of a line beyond column 120: each of these bytes is given to it as '?'.
+std::string PDBHeaderText(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    for (const char c : line) text += c == '\0' || HighByte(c) ? '?' : c;
+    text += '\n';
+  }
+  return text;
+}
+
+// gemmi types residues (polymer, water, ligand) by their names with the same shifts: a
+// name that holds a byte above 127 is typed under a stand-in, its bytes as '?', which no
+// residue gemmi knows has. StandIns::Restore gives the residues their names back.
+class StandIns {
+ public:
+  explicit StandIns(gemmi::Structure& st) {
+    for (gemmi::Model& model : st.models)
+      for (gemmi::Chain& chain : model.chains)
+        for (gemmi::Residue& residue : chain.residues) {
+          if (std::none_of(residue.name.begin(), residue.name.end(), HighByte)) continue;
+          names_.emplace_back(&residue, residue.name);
+          std::replace_if(residue.name.begin(), residue.name.end(), HighByte, '?');
+        }
+  }
+  StandIns(const StandIns&) = delete;
+  StandIns& operator=(const StandIns&) = delete;
+
+  void Restore() {
+    for (auto& [residue, name] : names_) residue->name = std::move(name);
+    names_.clear();
+  }
+
+ private:
+  std::vector<std::pair<gemmi::Residue*, std::string>> names_;
+};
+
 gemmi::Structure MakeStructure(const QZMMCIFWriteRecord& record) {
   gemmi::Structure st;
   if (!record.pdbHeaderLines.empty()) {
-    std::string text;
-    for (const std::string& line : record.pdbHeaderLines) text += line + "\n";
-    st = gemmi::read_pdb_string(text, "pdb.pdb");
+    st = gemmi::read_pdb_string(PDBHeaderText(record.pdbHeaderLines), "pdb.pdb");
     st.models.clear();
   }
   st.name = record.name;
@@ -368,8 +416,10 @@ gemmi::Structure MakeStructure(const QZMMCIFWriteRecord& record) {
     for (std::size_t a = start; a < end; ++a) residue.atoms.push_back(MakeAtom(record.atoms[a], record.hasAniso[a]));
     chain->residues.push_back(std::move(residue));
   }
+  StandIns standIns(st);
   SetUpEntities(st);
   gemmi::assign_label_seq_id(st, false);
+  standIns.Restore();
   return st;
 }
 
@@ -446,6 +496,77 @@ void UseStoredData(const gemmi::Structure& from, gemmi::Structure& st) {
   if (!from.spacegroup_hm.empty()) st.spacegroup_hm = from.spacegroup_hm;
 }
 
+// The polymer residues of a span in sequence: each run of residues of one sequence id (a
+// residue and those that stand in its place) is one item of the sequence.
+using SequenceItems = std::vector<std::vector<gemmi::Residue*>>;
+
+SequenceItems PolymerItems(gemmi::ResidueSpan span) {
+  SequenceItems items;
+  for (gemmi::Residue& residue : span) {
+    if (residue.entity_type != gemmi::EntityType::Polymer) continue;
+    if (items.empty() || items.back().front()->seqid != residue.seqid) items.emplace_back();
+    items.back().push_back(&residue);
+  }
+  return items;
+}
+
+// An item as a sequence holds it: the names of its residues, each once, joined by ','.
+std::string ItemText(const std::vector<gemmi::Residue*>& item) {
+  std::string text;
+  std::set<std::string> names;
+  for (const gemmi::Residue* residue : item) {
+    if (!names.insert(residue->name).second) continue;
+    if (!text.empty()) text += ',';
+    text += residue->name;
+  }
+  return text;
+}
+
+// The sequence of each polymer entity that has none, from the residues of its first
+// subchain, when they are numbered 1, 2, ... in order or not at all; the residues of the
+// entity's subchains that have this sequence and no numbers are numbered along it.
+void FillSequencesFromResidues(gemmi::Structure& st) {
+  if (st.models.empty()) return;
+  gemmi::Model& model = st.models.front();
+  for (gemmi::Entity& entity : st.entities) {
+    if (entity.entity_type != gemmi::EntityType::Polymer || !entity.full_sequence.empty()) continue;
+    std::vector<SequenceItems> spans;
+    for (const std::string& subchain : entity.subchains)
+      for (gemmi::Chain& chain : model.chains)
+        if (gemmi::ResidueSpan span = chain.get_subchain(subchain)) {
+          SequenceItems items = PolymerItems(span);
+          if (!items.empty()) spans.push_back(std::move(items));
+        }
+    if (spans.empty()) continue;
+    bool numbered = false;
+    bool unnumbered = false;
+    bool inOrder = true;
+    for (std::size_t i = 0; i < spans.front().size(); ++i) {
+      for (const gemmi::Residue* residue : spans.front()[i]) {
+        if (!residue->label_seq) {
+          unnumbered = true;
+        } else {
+          numbered = true;
+          inOrder = inOrder && *residue->label_seq == static_cast<int>(i + 1);
+        }
+      }
+    }
+    if (!inOrder || (numbered && unnumbered)) continue;
+    for (const auto& item : spans.front()) entity.full_sequence.push_back(ItemText(item));
+    for (SequenceItems& items : spans) {
+      if (items.size() != entity.full_sequence.size()) continue;
+      bool fits = true;
+      for (std::size_t i = 0; fits && i < items.size(); ++i) {
+        fits = ItemText(items[i]) == entity.full_sequence[i];
+        for (const gemmi::Residue* residue : items[i]) fits = fits && !residue->label_seq;
+      }
+      if (!fits) continue;
+      for (std::size_t i = 0; i < items.size(); ++i)
+        for (gemmi::Residue* residue : items[i]) residue->label_seq = static_cast<int>(i + 1);
+    }
+  }
+}
+
 bool HasCategory(const cif::Block& block, const std::string& category) {
   for (const cif::Item& item : block.items) {
     if (item.type == cif::ItemType::Pair && item.pair[0].compare(0, category.size(), category) == 0) return true;
@@ -518,6 +639,118 @@ void AddConnections(const QZMMCIFWriteRecord& record, gemmi::Structure& st) {
     if (st.find_connection(connection.partner1, connection.partner2) != nullptr) continue;
     names.insert(connection.name);
     st.connections.push_back(std::move(connection));
+  }
+}
+
+// A modified residue as a MODRES record or a `_pdbx_struct_mod_residue` row gives it; the
+// label fields as given serve a residue that the structure does not hold.
+struct ModifiedResidue {
+  std::string chain;  // author numbering
+  std::string seqNum;
+  std::string insertCode;
+  std::string name;
+  std::string parent;  // the standard residue it derives from
+  std::string details;
+  std::string labelAsym;
+  std::string labelSeq;
+};
+
+std::string Column(const std::string& line, std::size_t first, std::size_t width) {
+  return first < line.size() ? Trimmed(line.substr(first, width)) : std::string();
+}
+
+// The MODRES records among the header records: residue name in columns 13-15, chain 17,
+// number 19-22, insertion code 23, standard residue 25-27, comment 30-70.
+void AddModifiedResidues(const std::vector<std::string>& lines, std::vector<ModifiedResidue>& out) {
+  for (const std::string& line : lines) {
+    if (line.compare(0, 6, "MODRES") != 0) continue;
+    ModifiedResidue residue;
+    residue.name = Column(line, 12, 3);
+    residue.chain = Column(line, 16, 1);
+    if (residue.chain.empty()) residue.chain = "?";
+    residue.seqNum = Column(line, 18, 4);
+    residue.insertCode = Column(line, 22, 1);
+    residue.parent = Column(line, 24, 3);
+    residue.details = Column(line, 29, 41);
+    out.push_back(std::move(residue));
+  }
+}
+
+// The rows of the block's `_pdbx_struct_mod_residue` category.
+void AddModifiedResidues(cif::Block& block, std::vector<ModifiedResidue>& out) {
+  static const char* const kTags[] = {"auth_asym_id",   "auth_seq_id", "PDB_ins_code",  "auth_comp_id", "label_comp_id",
+                                      "parent_comp_id", "details",     "label_asym_id", "label_seq_id"};
+  std::vector<cif::Column> columns;
+  int rows = -1;
+  for (const char* tag : kTags) {
+    columns.push_back(block.find_values(std::string("_pdbx_struct_mod_residue.") + tag));
+    if (columns.back()) rows = rows < 0 ? columns.back().length() : std::min(rows, columns.back().length());
+  }
+  const auto text = [&](std::size_t k, int row) { return columns[k] ? columns[k].str(row) : std::string(); };
+  // Residues given already (by MODRES records) are passed over.
+  const auto key = [](const ModifiedResidue& r) { return std::make_tuple(r.chain, r.seqNum, r.insertCode, r.name); };
+  std::set<decltype(key(ModifiedResidue()))> known;
+  for (const ModifiedResidue& residue : out) known.insert(key(residue));
+  for (int row = 0; row < rows; ++row) {
+    ModifiedResidue residue;
+    residue.chain = text(0, row);
+    residue.seqNum = text(1, row);
+    residue.insertCode = text(2, row);
+    residue.name = text(3, row);
+    if (residue.name.empty()) residue.name = text(4, row);
+    residue.parent = text(5, row);
+    residue.details = text(6, row);
+    residue.labelAsym = text(7, row);
+    residue.labelSeq = text(8, row);
+    if (known.insert(key(residue)).second) out.push_back(std::move(residue));
+  }
+}
+
+// The residue of the first model that the modified residue names, or null.
+class ResidueFinder {
+ public:
+  explicit ResidueFinder(const gemmi::Structure& st) {
+    if (st.models.empty()) return;
+    for (const gemmi::Chain& chain : st.models.front().chains)
+      for (const gemmi::Residue& residue : chain.residues)
+        residues_.emplace(std::make_tuple(chain.name, *residue.seqid.num, residue.seqid.icode, residue.name), &residue);
+  }
+
+  const gemmi::Residue* Find(const ModifiedResidue& modified) const {
+    int number = 0;
+    const char* end = modified.seqNum.data() + modified.seqNum.size();
+    const auto [stop, error] = std::from_chars(modified.seqNum.data(), end, number);
+    if (modified.seqNum.empty() || error != std::errc() || stop != end) return nullptr;
+    const char icode = modified.insertCode.empty() ? ' ' : modified.insertCode[0];
+    const auto found = residues_.find(std::make_tuple(modified.chain, number, icode, modified.name));
+    return found != residues_.end() ? found->second : nullptr;
+  }
+
+ private:
+  std::map<std::tuple<std::string, int, char, std::string>, const gemmi::Residue*> residues_;
+};
+
+std::string ValueOrUnknown(const std::string& text) { return text.empty() ? "?" : cif::quote(text); }
+
+// `_pdbx_struct_mod_residue` of the modified residues, with the label fields of the
+// structure's residues.
+void WriteModifiedResidues(const std::vector<ModifiedResidue>& residues, const gemmi::Structure& st,
+                           cif::Block& block) {
+  if (residues.empty()) return;
+  cif::Loop& loop = block.init_mmcif_loop(
+      "_pdbx_struct_mod_residue.", {"id", "label_asym_id", "label_seq_id", "label_comp_id", "auth_asym_id",
+                                    "auth_seq_id", "auth_comp_id", "PDB_ins_code", "parent_comp_id", "details"});
+  const ResidueFinder finder(st);
+  int id = 0;
+  for (const ModifiedResidue& modified : residues) {
+    const gemmi::Residue* residue = finder.Find(modified);
+    const std::string name = ValueOrUnknown(modified.name);
+    loop.add_row({std::to_string(++id),
+                  residue != nullptr ? gemmi::impl::subchain_or_dot(*residue) : ValueOrUnknown(modified.labelAsym),
+                  residue != nullptr ? residue->label_seq.str('?') : ValueOrUnknown(modified.labelSeq), name,
+                  ValueOrUnknown(modified.chain), ValueOrUnknown(modified.seqNum), name,
+                  ValueOrUnknown(modified.insertCode), ValueOrUnknown(modified.parent),
+                  ValueOrUnknown(modified.details)});
   }
 }
 
@@ -615,6 +848,12 @@ bool MakeText(const QZMMCIFWriteRecord& record, StoredHeaderForm form, std::stri
   cif::Block block = header != nullptr && header->hasBlock ? header->block : cif::Block();
   const bool macro = !record.chemCompDocument;
   const bool* on = record.switches;
+  if (macro) FillSequencesFromResidues(st);
+  std::vector<ModifiedResidue> modified;
+  if (on[kPerceiveStruct]) {
+    AddModifiedResidues(record.pdbHeaderLines, modified);
+    AddModifiedResidues(block, modified);
+  }
 
   gemmi::MmcifOutputGroups groups(false);
   groups.block_name = groups.entry = groups.atom_type = groups.group_pdb = true;
@@ -640,6 +879,8 @@ bool MakeText(const QZMMCIFWriteRecord& record, StoredHeaderForm form, std::stri
     groups.database_status = groups.author = groups.origx = groups.software = on[kPerceiveOther];
   }
   if (on[kPerceiveStruct]) {
+    // The structure groups made again, and the modified residues, for which gemmi's writer
+    // has no group (`modified`, WriteModifiedResidues).
     st.connections.clear();
     AddConnections(record, st);
     groups.struct_ref = groups.title_keywords = groups.ncs = groups.struct_asym = groups.struct_conf =
@@ -658,6 +899,7 @@ bool MakeText(const QZMMCIFWriteRecord& record, StoredHeaderForm form, std::stri
     gemmi::MmcifOutputGroups before = groups;
     before.atoms = before.tls = before.software = false;
     gemmi::update_mmcif_block(st, block, before);
+    WriteModifiedResidues(modified, st, block);
     PlaceAtomSites(st, block);
     gemmi::MmcifOutputGroups after(false);
     after.tls = groups.tls;
@@ -665,6 +907,7 @@ bool MakeText(const QZMMCIFWriteRecord& record, StoredHeaderForm form, std::stri
     if (after.tls || after.software) gemmi::update_mmcif_block(st, block, after);
   } else {
     gemmi::update_mmcif_block(st, block, groups);
+    WriteModifiedResidues(modified, st, block);
   }
   if (groups.chem_comp) WriteChemCompRows(record, st, block);
   PruneEmptyItems(block);
@@ -709,15 +952,125 @@ void KeepDepositionMonthInRange(gemmi::Structure& st) {
   if (month < 1 || month > 13) date.replace(5, 2, "13");
 }
 
+// Residue numbers gemmi's PDB header writer can write: four columns, decimal from -999 to
+// 9999, then hybrid-36 up to 1223055. For a smaller one it reads before its table of
+// digits, for one not given it overflows.
+bool WritableNumber(const gemmi::SeqId& seqid) {
+  return seqid.num && *seqid.num >= -999 && *seqid.num <= 1223055;
+}
+
+// What gemmi's PDB header writer cannot write is left out: the sequence of an entity with
+// a residue name longer than the four columns SEQRES gives it (gemmi copies such a name in
+// front of its line), and records, residues and references of numbers it cannot write
+// (a reference whose author numbers are not given would be numbered by label arithmetic
+// that overflows on such numbers too).
+void KeepHeaderRecordsWritable(gemmi::Structure& st) {
+  for (gemmi::Entity& entity : st.entities) {
+    if (std::any_of(entity.full_sequence.begin(), entity.full_sequence.end(),
+                    [](const std::string& item) { return gemmi::Entity::first_mon(item).size() > 4; }))
+      entity.full_sequence.clear();
+    auto& refs = entity.dbrefs;
+    refs.erase(std::remove_if(refs.begin(), refs.end(),
+                              [](const gemmi::Entity::DbRef& ref) {
+                                return !WritableNumber(ref.seq_begin) || !WritableNumber(ref.seq_end);
+                              }),
+               refs.end());
+  }
+  auto& helices = st.helices;
+  helices.erase(std::remove_if(helices.begin(), helices.end(),
+                               [](const gemmi::Helix& helix) {
+                                 return !WritableNumber(helix.start.res_id.seqid) ||
+                                        !WritableNumber(helix.end.res_id.seqid);
+                               }),
+                helices.end());
+  for (gemmi::Sheet& sheet : st.sheets) {
+    auto& strands = sheet.strands;
+    strands.erase(std::remove_if(strands.begin(), strands.end(),
+                                 [](const gemmi::Sheet::Strand& strand) {
+                                   return !WritableNumber(strand.start.res_id.seqid) ||
+                                          !WritableNumber(strand.end.res_id.seqid);
+                                 }),
+                  strands.end());
+    for (gemmi::Sheet::Strand& strand : strands)
+      for (gemmi::AtomAddress* atom : {&strand.hbond_atom1, &strand.hbond_atom2})
+        if (atom->res_id.seqid.num && !WritableNumber(atom->res_id.seqid))
+          atom->res_id.seqid.num = gemmi::SeqId::OptionalNum();
+  }
+  for (gemmi::Model& model : st.models) {
+    for (gemmi::Chain& chain : model.chains) {
+      auto& residues = chain.residues;
+      residues.erase(std::remove_if(residues.begin(), residues.end(),
+                                    [](const gemmi::Residue& residue) { return !WritableNumber(residue.seqid); }),
+                     residues.end());
+    }
+    auto& chains = model.chains;
+    chains.erase(std::remove_if(chains.begin(), chains.end(), [](const gemmi::Chain& c) { return c.residues.empty(); }),
+                 chains.end());
+  }
+}
+
+// The component ids of the block's atom sites that hold a byte above 127, which gemmi's
+// structure builder would type with shifts it makes undefined (see StandIns), as stand-ins
+// no component id of the block has; Restore gives the structure's residues their names.
+class CompIdStandIns {
+ public:
+  explicit CompIdStandIns(cif::Block& block) {
+    std::vector<std::string*> cells;
+    std::set<std::string> names;
+    for (cif::Item& item : block.items) {
+      if (item.type != cif::ItemType::Loop) continue;
+      cif::Loop& loop = item.loop;
+      for (const char* tag : {"_atom_site.label_comp_id", "_atom_site.auth_comp_id"}) {
+        const int column = loop.find_tag(tag);
+        if (column < 0) continue;
+        for (std::size_t i = static_cast<std::size_t>(column); i < loop.values.size(); i += loop.width()) {
+          cells.push_back(&loop.values[i]);
+          names.insert(cif::as_string(loop.values[i]));
+        }
+      }
+    }
+    std::map<std::string, std::string> standIns;  // name -> stand-in
+    unsigned count = 0;
+    for (std::string* cell : cells) {
+      std::string name = cif::as_string(*cell);
+      if (std::none_of(name.begin(), name.end(), HighByte)) continue;
+      std::string& standIn = standIns[name];
+      if (standIn.empty()) {
+        do {
+          standIn = "?" + std::to_string(++count);
+        } while (names.count(standIn) != 0);
+        original_.emplace(standIn, std::move(name));
+      }
+      *cell = standIn;
+    }
+  }
+
+  void Restore(gemmi::Structure& st) const {
+    if (original_.empty()) return;
+    for (gemmi::Model& model : st.models)
+      for (gemmi::Chain& chain : model.chains)
+        for (gemmi::Residue& residue : chain.residues) {
+          const auto found = original_.find(residue.name);
+          if (found != original_.end()) residue.name = found->second;
+        }
+  }
+
+ private:
+  std::map<std::string, std::string> original_;  // stand-in -> name
+};
+
 }  // namespace
 
 bool QZMMCIFHeaderToPDBLines(const std::string& header, std::vector<std::string>& lines) {
   try {
-    const cif::Document document = QZReadCIFDocument(header);
+    cif::Document document = QZReadCIFDocument(header);
     if (document.blocks.empty()) return false;
     QZCheckMMCIFIntegerRange(document.blocks.front());
+    const CompIdStandIns standIns(document.blocks.front());
     gemmi::Structure st = gemmi::make_structure_from_block(document.blocks.front());
+    standIns.Restore(st);
     KeepDepositionMonthInRange(st);
+    KeepHeaderRecordsWritable(st);
     const std::string text = gemmi::make_pdb_headers(st);
     std::vector<std::string> out;
     for (std::size_t start = 0; start < text.size();) {

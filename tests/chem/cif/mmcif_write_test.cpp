@@ -23,6 +23,7 @@
 #include "chem/model/cif_block.h"
 #include "chem/model/mol_handle.h"
 #include "chem/model/residue.h"
+#include "chem/model/sd_data.h"
 #include "system/base_data.h"
 #include "system/error_capture.h"
 #include "system/iterator.h"
@@ -237,7 +238,7 @@ TEST(MMCIFWriterTest, StructureFieldsAndComponentDescriptions) {
   // The atoms carry no hydrogens; NH4's formula N+ loses its charge; the larger HEM gives
   // the component; blank chains are written "?".
   for (const char* piece : {"ACE non-polymer ? ACETYL ? 'C O'", "NME non-polymer ? N-Methyl ? N 14",
-                            "NH4 non-polymer ? NH4 ? N 14", "_entity.id 3", "HEM ' NB ' N", "5 '?' 1\n"})
+                            "NH4 non-polymer ? NH4 ? N 14", "_entity.id 3", "HEM ' NB ' N", "5 HEM '?' NB 1\n"})
     EXPECT_TRUE(Contains(text, piece)) << piece << "\n" << text;
   EXPECT_FALSE(Contains(text, "N+")) << text;
 }
@@ -399,9 +400,9 @@ TEST(MMCIFWriterTest, AtomSitesAreWrittenInGemmisForm) {
   ASSERT_TRUE(QZSetANISOU(*Testing::Atoms(*mol)[1], 100, 200, 300, -10, 0, 5));
   std::string text;
   ASSERT_TRUE(QZWriteMMCIFText(*mol, text, QZCIFOptions()));
-  EXPECT_TRUE(Contains(text, "\nATOM 2 O \"O5'\" . G A 1 . ? 1.5 0 0 ")) << text;
-  EXPECT_TRUE(Contains(text, "\nATOM 3 P P . C A 1 . ? 6 0 0 ")) << text;
-  EXPECT_TRUE(Contains(text, " 2 A 1\n#\n_atom_site_anisotrop.id 2\n_atom_site_anisotrop.type_symbol O\n"
+  EXPECT_TRUE(Contains(text, "\nATOM 2 O \"O5'\" . G A 1 1 ? 1.5 0 0 ")) << text;
+  EXPECT_TRUE(Contains(text, "\nATOM 3 P P . C A 1 2 ? 6 0 0 ")) << text;
+  EXPECT_TRUE(Contains(text, " 2 C A P 1\n#\n_atom_site_anisotrop.id 2\n_atom_site_anisotrop.type_symbol O\n"
                              "_atom_site_anisotrop.U[1][1] 0.01\n_atom_site_anisotrop.U[2][2] 0.02\n"
                              "_atom_site_anisotrop.U[3][3] 0.03\n_atom_site_anisotrop.U[1][2] -0.001\n"
                              "_atom_site_anisotrop.U[1][3] 0\n_atom_site_anisotrop.U[2][3] 0.0005\n#\n"))
@@ -450,6 +451,175 @@ TEST(MMCIFWriterTest, RealEntryRoundTrip) {
     ASSERT_TRUE(before.HasCategory(category)) << category;
     ASSERT_TRUE(after.HasCategory(category)) << category;
     EXPECT_TRUE(before.GetCategories().at(category) == after.GetCategories().at(category)) << category;
+  }
+}
+
+// The text between the header line of a category's loop (or first pair) and the next "#".
+std::string Category(const std::string& text, const std::string& category) {
+  std::size_t at = text.find("\n" + category);
+  if (at == std::string::npos) return "";
+  const std::size_t loop = text.rfind("loop_\n", at);
+  if (loop != std::string::npos && text.find("#", loop) > at) at = loop;
+  return text.substr(at, text.find("\n#", at + 1) - at);
+}
+
+// The author columns stand beside the label ones, with the same names.
+TEST(MMCIFWriterTest, AtomSitesHaveTheAuthorColumns) {
+  QZGraphMol mol;
+  AddDipeptide(*mol);
+  std::string text;
+  ASSERT_TRUE(QZWriteMMCIFText(*mol, text, QZCIFOptions()));
+  EXPECT_TRUE(Contains(text, "_atom_site.auth_seq_id\n_atom_site.auth_comp_id\n_atom_site.auth_asym_id\n"
+                             "_atom_site.auth_atom_id\n_atom_site.pdbx_PDB_model_num\n"))
+      << text;
+  EXPECT_TRUE(Contains(text, "\nATOM 2 C CA . ALA A 1 1 ? ")) << text;
+  EXPECT_TRUE(Contains(text, " ? 1 ALA A CA 1\nATOM 3 C C . ALA ")) << text;
+}
+
+// Without a stored sequence the polymer's sequence is its residues': one item per
+// residue number (residues of one number, a micro-heterogeneity, share it), and residues
+// without label numbers get the numbers of the sequence. Residues numbered otherwise
+// give no sequence, which is left out rather than guessed.
+TEST(MMCIFWriterTest, PolymerSequenceFromTheResidues) {
+  struct Residue {
+    const char* name;
+    int number;
+    const char* chain;
+    int labelSeq;  // 0: none
+  };
+  const struct {
+    const char* label;
+    std::vector<Residue> residues;
+    const char* sequence;  // the `_entity_poly_seq` rows, "" for none
+    std::vector<const char*> sites;
+  } cases[] = {
+      {"unnumbered", {{"ALA", 5, "A", 0}, {"GLY", 6, "A", 0}, {"SER", 9, "A", 0}},
+       "1 1 ALA\n1 2 GLY\n1 3 SER", {"ALA A 1 1 ? ", "GLY A 1 2 ? ", "SER A 1 3 ? "}},
+      {"numbered", {{"ALA", 5, "A", 1}, {"GLY", 6, "A", 2}}, "1 1 ALA\n1 2 GLY", {"GLY A 1 2 ? "}},
+      {"micro-heterogeneity", {{"ALA", 1, "A", 0}, {"GLY", 2, "A", 0}, {"SER", 2, "A", 0}, {"ALA", 3, "A", 0}},
+       "1 1 ALA\n1 2 GLY\n1 2 SER\n1 3 ALA", {"GLY A 1 2 ? ", "SER A 1 2 ? ", "ALA A 1 3 ? "}},
+      {"two chains", {{"ALA", 1, "A", 0}, {"GLY", 2, "A", 0}, {"ALA", 1, "B", 0}, {"GLY", 2, "B", 0}},
+       "1 1 ALA\n1 2 GLY", {"GLY A 1 2 ? ", "GLY B 1 2 ? "}},
+      {"numbers with a gap", {{"ALA", 1, "A", 3}, {"GLY", 2, "A", 4}}, "", {"GLY A 1 4 ? "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    QZGraphMol mol;
+    for (const Residue& r : c.residues) {
+      AddSites(*mol, {{7, " N  ", r.name, r.number, r.chain, 0, 0, 3.8 * r.number},
+                      {6, " CA ", r.name, r.number, r.chain, 1.46, 0, 3.8 * r.number},
+                      {6, " C  ", r.name, r.number, r.chain, 2.0, 1.42, 3.8 * r.number},
+                      {8, " O  ", r.name, r.number, r.chain, 1.25, 2.4, 3.8 * r.number}});
+      if (r.labelSeq == 0) continue;
+      for (QZAtomBase* atom : Testing::Atoms(*mol)) {
+        QZResidue residue = QZAtomGetResidue(*atom);
+        if (residue.GetResidueNumber() != r.number) continue;
+        residue.SetSeqIndex(r.labelSeq);
+        QZAtomSetResidue(*atom, residue);
+      }
+    }
+    std::string text;
+    ASSERT_TRUE(QZWriteMMCIFText(*mol, text, QZCIFOptions()));
+    const std::string rows = Category(text, "_entity_poly_seq.");
+    if (*c.sequence == '\0')
+      EXPECT_EQ(rows, "") << text;
+    else
+      EXPECT_TRUE(Contains(rows, std::string("_entity_poly_seq.mon_id\n") + c.sequence)) << text;
+    for (const char* site : c.sites) EXPECT_TRUE(Contains(text, std::string(" CA . ") + site)) << site << "\n" << text;
+  }
+}
+
+// A stored sequence (here with a residue the model lacks) is the one written.
+TEST(MMCIFWriterTest, StoredSequenceWinsOverTheResidues) {
+  QZGraphMol mol;
+  mol->SetTitle("pep");
+  AddDipeptide(*mol);
+  QZSetCIFBlock(*mol, "data_pep\n_entity.id 1\n_entity.type polymer\nloop_\n_entity_poly_seq.entity_id\n"
+                      "_entity_poly_seq.num\n_entity_poly_seq.mon_id\n1 1 MET\n1 2 ALA\n1 3 ALA\n");
+  for (const unsigned flavor : {0u, 1u}) {
+    qzmolostream out;
+    ASSERT_TRUE(out.openstring());
+    ASSERT_TRUE(QZWriteMMCIFMolecule(out, *mol, flavor));
+    EXPECT_TRUE(Contains(Category(out.GetString(), "_entity_poly_seq."), "mon_id\n1 1 MET\n1 2 ALA\n1 3 ALA"))
+        << flavor << "\n" << out.GetString();
+  }
+}
+
+// The modified residues of MODRES records (a molecule read from PDB) or of the stored
+// header (one read from mmCIF) are written when the structure groups are made, with the
+// label fields of the residues written; a residue the molecule lacks keeps what was given.
+TEST(MMCIFWriterTest, ModifiedResiduesFromRecordsOrHeader) {
+  const auto peptide = [](QZMolBase& mol) {
+    mol.SetTitle("pep");
+    AddSites(mol, {{7, " N  ", "MSE", 1, "A", 0, 0, 0},
+                   {6, " CA ", "MSE", 1, "A", 1.46, 0, 0},
+                   {7, " N  ", "ALA", 2, "A", 3.3, 1.5, 0},
+                   {6, " CA ", "ALA", 2, "A", 3.9, 2.85, 0}});
+  };
+  const std::string header = "_pdbx_struct_mod_residue.id\n_pdbx_struct_mod_residue.label_asym_id\n"
+                             "_pdbx_struct_mod_residue.label_seq_id\n_pdbx_struct_mod_residue.label_comp_id\n"
+                             "_pdbx_struct_mod_residue.auth_asym_id\n_pdbx_struct_mod_residue.auth_seq_id\n"
+                             "_pdbx_struct_mod_residue.auth_comp_id\n_pdbx_struct_mod_residue.PDB_ins_code\n"
+                             "_pdbx_struct_mod_residue.parent_comp_id\n_pdbx_struct_mod_residue.details\n";
+  QZGraphMol fromPDB;
+  peptide(*fromPDB);
+  QZAddPDBData(*fromPDB, "MODRES", " 1ABC MSE A    1  MET  SELENOMETHIONINE");
+  QZAddPDBData(*fromPDB, "MODRES", " 1ABC MSE A    7  MET  SELENOMETHIONINE");
+  QZGraphMol fromCIF;
+  peptide(*fromCIF);
+  QZSetCIFBlock(*fromCIF, "data_pep\nloop_\n" + header + "1 X 9 MSE A 1 MSE ? MET 'MODIFIED RESIDUE'\n");
+  const struct {
+    const char* label;
+    const QZMolBase* mol;
+    unsigned flavor;
+    const char* rows;  // null: no such category
+  } cases[] = {
+      {"records", fromPDB.Get(), 1,
+       "1 A 1 MSE A 1 MSE ? MET SELENOMETHIONINE\n2 ? ? MSE A 7 MSE ? MET SELENOMETHIONINE"},
+      {"records, structure kept", fromPDB.Get(), 0, nullptr},
+      {"header", fromCIF.Get(), 1, "_pdbx_struct_mod_residue.id 1\n_pdbx_struct_mod_residue.label_asym_id A\n"
+                                   "_pdbx_struct_mod_residue.label_seq_id 1\n"},
+      {"header kept", fromCIF.Get(), 0, "_pdbx_struct_mod_residue.id 1\n_pdbx_struct_mod_residue.label_asym_id X\n"
+                                        "_pdbx_struct_mod_residue.label_seq_id 9\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    qzmolostream out;
+    ASSERT_TRUE(out.openstring());
+    ASSERT_TRUE(QZWriteMMCIFMolecule(out, *c.mol, c.flavor));
+    const std::string text = out.GetString();
+    if (c.rows == nullptr)
+      EXPECT_FALSE(Contains(text, "_pdbx_struct_mod_residue")) << text;
+    else
+      EXPECT_TRUE(Contains(text, c.rows)) << text;
+  }
+  qzmolostream out;
+  ASSERT_TRUE(out.openstring());
+  ASSERT_TRUE(QZWriteMMCIFMolecule(out, *fromPDB, 1));
+  EXPECT_TRUE(Contains(out.GetString(), "loop_\n" + header)) << out.GetString();
+}
+
+// Bytes above 127, in a kept PDB record (its name, a sequence, a title, an atom record, a
+// line too long with a NUL) or in a residue name, never reach gemmi where it computes
+// with them (UBSan stops on the old code); the residues keep their names.
+TEST(MMCIFWriterTest, BytesAboveAsciiInRecordsAndResidueNames) {
+  QZGraphMol mol;
+  mol->SetTitle("pep");
+  AddDipeptide(*mol);
+  AddSites(*mol, {{6, " C1 ", "\xe9" "AB", 3, "A", 9, 9, 9}, {6, " C1 ", "\xc3\xa9", 4, "A", 12, 9, 9}});
+  QZAddPDBData(*mol, "\xe9XYZ  ", "anything");
+  QZAddPDBData(*mol, "TITLE ", "    CAF\xc3\x89 \xff");
+  QZAddPDBData(*mol, "SEQRES", "   1 B    2  ALA \xe9" "AB");
+  QZAddPDBData(*mol, "HETATM", "    9  C1  \xe9" "AB B   3       9.000   9.000   9.000  1.00  0.00           C");
+  QZAddPDBData(*mol, "REMARK", std::string(130, 'x') + "\xe9" + "\0XYZ" + "\xe9" + "ABC");
+  for (const unsigned flavor : {0u, 1u}) {
+    qzmolostream out;
+    ASSERT_TRUE(out.openstring());
+    ASSERT_TRUE(QZWriteMMCIFMolecule(out, *mol, flavor)) << flavor;
+    const std::string text = out.GetString();
+    EXPECT_TRUE(Contains(text, "\nATOM 9 C C1 . '\xe9" "AB' A ")) << text;
+    EXPECT_TRUE(Contains(text, " ? 4 '\xc3\xa9' A C1 1\n")) << text;
+    EXPECT_TRUE(Contains(text, "\n'\xe9" "AB' non-polymer")) << text;
   }
 }
 
