@@ -623,5 +623,69 @@ TEST(MMCIFWriterTest, BytesAboveAsciiInRecordsAndResidueNames) {
   }
 }
 
+// Names repeated within a residue are written as unique ids, in the component tables and
+// the atom sites alike, so that both readers take the bonds back; the alternate locations
+// of one atom keep its name and the component lists it once.
+TEST(MMCIFWriterTest, RepeatedAtomNamesGetUniqueIds) {
+  // A ligand of five atoms named C (three), O and an empty name, as MOL2 files have them.
+  QZGraphMol ligand;
+  ligand->SetTitle("LIG");
+  AddSites(*ligand, {{6, "C", "LIG", 1, "A", 0, 0, 0},
+                     {6, "C", "LIG", 1, "A", 1.5, 0, 0},
+                     {6, "C1", "LIG", 1, "A", 3, 0, 0},
+                     {8, "C", "LIG", 1, "A", 4.2, 0, 0},
+                     {8, "", "LIG", 1, "A", 0, 1.2, 0}});
+  std::vector<QZAtomBase*> a = Testing::Atoms(*ligand);
+  for (auto [i, j, order] : {std::tuple{0, 1, 1}, {1, 2, 1}, {2, 3, 2}, {0, 4, 1}}) ligand->NewBond(a[i], a[j], order);
+  std::string text;
+  ASSERT_TRUE(QZWriteMMCIFText(*ligand, text, QZCIFOptions()));
+  EXPECT_TRUE(Contains(text, "\nLIG C C . 0 0.0 0.0 0.0\nLIG C2 C . 0 1.5 0.0 0.0\nLIG C1 C . 0 3.0 0.0 0.0\n"
+                             "LIG C3 O . 0 4.2 0.0 0.0\nLIG O1 O . 0 0.0 1.2 0.0\n"))
+      << text;
+  qzmolistream stream;
+  QZGraphMol back;
+  QZErrorCapture capture;
+  ASSERT_TRUE(QZReadChemCompBlock(stream, *back, "LIG", text)) << capture.Text() << text;
+  EXPECT_TRUE(capture.Messages().empty()) << capture.Text();
+  ASSERT_EQ(back->NumAtoms(), 5u);
+  EXPECT_EQ(back->NumBonds(), 4u);
+  const std::vector<QZAtomBase*> b = Testing::Atoms(*back);
+  EXPECT_EQ(back->GetBond(b[2], b[3])->GetOrder(), 2u);
+  EXPECT_NE(back->GetBond(b[0], b[4]), nullptr);
+
+  // A protein whose second residue repeats " C  ", and whose first holds the two
+  // alternate locations of its CA.
+  QZGraphMol protein;
+  protein->SetTitle("pep");
+  AddDipeptide(*protein);
+  AddSites(*protein, {{6, " C  ", "ALA", 2, "A", 5.9, 4.2, 0}, {6, " CA ", "ALA", 1, "A", 1.5, 0.3, 0}});
+  a = Testing::Atoms(*protein);
+  for (const auto& [atom, altLoc] : {std::pair{a[1], 'A'}, {a[9], 'B'}}) {
+    QZResidue residue = QZAtomGetResidue(*atom);
+    residue.SetAltLoc(altLoc);
+    residue.SetSerialNumber(residue.GetSerialNumber());
+    QZAtomSetResidue(*atom, residue);
+  }
+  protein->NewBond(a[6], a[8], 1);
+  ASSERT_TRUE(QZWriteMMCIFText(*protein, text, QZCIFOptions()));
+  EXPECT_TRUE(Contains(text, "\nALA ' C1 ' C . 0\n")) << text;
+  EXPECT_TRUE(Contains(text, " CA A ALA A 1 1 ? ")) << text;
+  EXPECT_TRUE(Contains(text, " CA B ALA A 1 1 ? ")) << text;
+  EXPECT_TRUE(Contains(text, " C1 . ALA A 1 2 ? ")) << text;
+  EXPECT_EQ(Category(text, "_chem_comp_atom.").find("' CA '"), Category(text, "_chem_comp_atom.").rfind("' CA '"))
+      << text;
+  ASSERT_TRUE(QZReadMMCIFBlock(stream, *back, "pep", text, 0x40)) << text;
+  ASSERT_EQ(back->NumAtoms(), protein->NumAtoms());
+  // Residue 2's C and C1 are bonded as the component says.
+  QZAtomBase* named[2] = {nullptr, nullptr};
+  for (QZAtomBase* atom : Testing::Atoms(*back))
+    if (QZAtomGetResidue(*atom).GetResidueNumber() == 2)
+      for (int k = 0; k < 2; ++k)
+        if (QZTrimSpaces(atom->GetName()) == (k == 0 ? "C" : "C1")) named[k] = atom;
+  ASSERT_NE(named[0], nullptr);
+  ASSERT_NE(named[1], nullptr);
+  EXPECT_NE(back->GetBond(named[0], named[1]), nullptr);
+}
+
 }  // namespace
 }  // namespace QZChem
