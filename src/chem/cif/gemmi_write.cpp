@@ -323,11 +323,35 @@ gemmi::Atom MakeAtom(const QZMMCIFAtomRecord& record, bool hasAniso) {
   return atom;
 }
 
+// The residues' entity types as gemmi's add_entity_types gives them, but with the chain's
+// polymer type found from its residues before the first water: gemmi weighs the residues
+// of a polymer against the whole chain, and the residues of a molecule carry no entity
+// types, so a chain with more waters than polymer residues (a PDB chain with its waters)
+// would hold no polymer at all. Returns the polymer type of each chain.
+std::map<const gemmi::Chain*, gemmi::PolymerType> AddEntityTypes(gemmi::Structure& st) {
+  std::map<const gemmi::Chain*, gemmi::PolymerType> types;
+  for (gemmi::Model& model : st.models)
+    for (gemmi::Chain& chain : model.chains) {
+      std::vector<gemmi::Residue>& residues = chain.residues;
+      const auto water = std::find_if(residues.begin(), residues.end(), [](const gemmi::Residue& r) { return r.is_water(); });
+      const gemmi::PolymerType type = gemmi::check_polymer_type(
+          gemmi::ConstResidueSpan(residues.data(), static_cast<std::size_t>(water - residues.begin())));
+      types[&chain] = type;
+      auto it = residues.begin();
+      for (; it != residues.end() && it->entity_type == gemmi::EntityType::Unknown && gemmi::is_polymer_residue(*it, type); ++it)
+        it->entity_type = gemmi::EntityType::Polymer;
+      for (; it != residues.end(); ++it)
+        if (it->entity_type == gemmi::EntityType::Unknown)
+          it->entity_type = it->is_water() ? gemmi::EntityType::Water : gemmi::EntityType::NonPolymer;
+    }
+  return types;
+}
+
 // The entities: the entity types, subchains where none are set, then an entity per entity
-// id of the residues, those gemmi makes for the rest, merged where equal; entities named
-// by gemmi get the next free numbers.
+// id of the residues (a polymer of the polymer type of its chain), those gemmi makes for
+// the rest, merged where equal; entities named by gemmi get the next free numbers.
 void SetUpEntities(gemmi::Structure& st) {
-  gemmi::add_entity_types(st, false);
+  const std::map<const gemmi::Chain*, gemmi::PolymerType> types = AddEntityTypes(st);
   gemmi::assign_subchains(st, false);
   for (gemmi::Model& model : st.models)
     for (gemmi::Chain& chain : model.chains)
@@ -335,6 +359,8 @@ void SetUpEntities(gemmi::Structure& st) {
         if (st.get_entity_of(sub) != nullptr || sub[0].entity_id.empty()) continue;
         gemmi::Entity& entity = gemmi::impl::find_or_add(st.entities, sub[0].entity_id);
         if (entity.entity_type == gemmi::EntityType::Unknown) entity.entity_type = sub[0].entity_type;
+        if (entity.entity_type == gemmi::EntityType::Polymer && entity.polymer_type == gemmi::PolymerType::Unknown)
+          entity.polymer_type = types.at(&chain);
         entity.subchains.push_back(sub.subchain_id());
       }
   gemmi::ensure_entities(st);

@@ -529,6 +529,19 @@ TEST(MMCIFWriterTest, PolymerSequenceFromTheResidues) {
   }
 }
 
+// A chain that holds more waters than residues of its polymer (a PDB chain with its
+// waters) still holds a polymer, typed by its residues.
+TEST(MMCIFWriterTest, ChainWithManyWatersHoldsItsPolymer) {
+  QZGraphMol mol;
+  AddDipeptide(*mol);
+  for (int water = 3; water <= 7; ++water) AddSites(*mol, {{8, " O  ", "HOH", water, "A", 9.0 * water, 9, 9}});
+  std::string text;
+  ASSERT_TRUE(QZWriteMMCIFText(*mol, text, QZCIFOptions()));
+  EXPECT_TRUE(Contains(text, "\n_entity.type polymer\n")) << text;
+  EXPECT_TRUE(Contains(text, "\n_entity_poly.type polypeptide(L)\n")) << text;
+  EXPECT_TRUE(Contains(Category(text, "_entity_poly_seq."), "mon_id\n1 1 ALA\n1 2 ALA")) << text;
+}
+
 // A stored sequence (here with a residue the model lacks) is the one written.
 TEST(MMCIFWriterTest, StoredSequenceWinsOverTheResidues) {
   QZGraphMol mol;
