@@ -449,6 +449,56 @@ gemmi::Structure MakeStructure(const QZMMCIFWriteRecord& record) {
   return st;
 }
 
+// The component ids of the block's atom sites (loops or pairs) that hold a byte above 127,
+// which gemmi's structure builder would type with shifts it makes undefined (see
+// StandIns), as stand-ins no component id of the block has; Restore gives the structure's
+// residues their names.
+class CompIdStandIns {
+ public:
+  explicit CompIdStandIns(cif::Block& block) {
+    std::vector<std::string*> cells;
+    std::set<std::string> names;
+    for (cif::Item& item : block.items) {
+      for (const char* tag : {"_atom_site.label_comp_id", "_atom_site.auth_comp_id"}) {
+        if (item.type == cif::ItemType::Pair && gemmi::iequal(item.pair[0], tag)) cells.push_back(&item.pair[1]);
+        if (item.type != cif::ItemType::Loop) continue;
+        const int column = item.loop.find_tag(tag);
+        if (column < 0) continue;
+        for (std::size_t i = static_cast<std::size_t>(column); i < item.loop.values.size(); i += item.loop.width())
+          cells.push_back(&item.loop.values[i]);
+      }
+    }
+    for (const std::string* cell : cells) names.insert(cif::as_string(*cell));
+    std::map<std::string, std::string> standIns;  // name -> stand-in
+    unsigned count = 0;
+    for (std::string* cell : cells) {
+      std::string name = cif::as_string(*cell);
+      if (std::none_of(name.begin(), name.end(), HighByte)) continue;
+      std::string& standIn = standIns[name];
+      if (standIn.empty()) {
+        do {
+          standIn = "?" + std::to_string(++count);
+        } while (names.count(standIn) != 0);
+        original_.emplace(standIn, std::move(name));
+      }
+      *cell = standIn;
+    }
+  }
+
+  void Restore(gemmi::Structure& st) const {
+    if (original_.empty()) return;
+    for (gemmi::Model& model : st.models)
+      for (gemmi::Chain& chain : model.chains)
+        for (gemmi::Residue& residue : chain.residues) {
+          const auto found = original_.find(residue.name);
+          if (found != original_.end()) residue.name = found->second;
+        }
+  }
+
+ private:
+  std::map<std::string, std::string> original_;  // stand-in -> name
+};
+
 // A stored header as the writer starts from it: the first block of its text and the
 // structure gemmi builds from that block without its atom sites, which lends the written
 // structure its entity sequences, sequence references, fractional transformation and space
@@ -478,6 +528,8 @@ void ReadStoredHeader(const std::string& text, StoredHeader& header) {
           item.loop.tags.front().compare(0, 11, "_atom_site.") == 0))
       withoutSites.items.push_back(item);
   QZCheckMMCIFIntegerRange(withoutSites);
+  // Atom sites in pairs or in loops of other tags first are still there.
+  const CompIdStandIns standIns(withoutSites);
   header.from = gemmi::make_structure_from_block(withoutSites);
   header.block = std::move(stored);
   header.hasBlock = true;
@@ -1034,56 +1086,6 @@ void KeepHeaderRecordsWritable(gemmi::Structure& st) {
                  chains.end());
   }
 }
-
-// The component ids of the block's atom sites that hold a byte above 127, which gemmi's
-// structure builder would type with shifts it makes undefined (see StandIns), as stand-ins
-// no component id of the block has; Restore gives the structure's residues their names.
-class CompIdStandIns {
- public:
-  explicit CompIdStandIns(cif::Block& block) {
-    std::vector<std::string*> cells;
-    std::set<std::string> names;
-    for (cif::Item& item : block.items) {
-      if (item.type != cif::ItemType::Loop) continue;
-      cif::Loop& loop = item.loop;
-      for (const char* tag : {"_atom_site.label_comp_id", "_atom_site.auth_comp_id"}) {
-        const int column = loop.find_tag(tag);
-        if (column < 0) continue;
-        for (std::size_t i = static_cast<std::size_t>(column); i < loop.values.size(); i += loop.width()) {
-          cells.push_back(&loop.values[i]);
-          names.insert(cif::as_string(loop.values[i]));
-        }
-      }
-    }
-    std::map<std::string, std::string> standIns;  // name -> stand-in
-    unsigned count = 0;
-    for (std::string* cell : cells) {
-      std::string name = cif::as_string(*cell);
-      if (std::none_of(name.begin(), name.end(), HighByte)) continue;
-      std::string& standIn = standIns[name];
-      if (standIn.empty()) {
-        do {
-          standIn = "?" + std::to_string(++count);
-        } while (names.count(standIn) != 0);
-        original_.emplace(standIn, std::move(name));
-      }
-      *cell = standIn;
-    }
-  }
-
-  void Restore(gemmi::Structure& st) const {
-    if (original_.empty()) return;
-    for (gemmi::Model& model : st.models)
-      for (gemmi::Chain& chain : model.chains)
-        for (gemmi::Residue& residue : chain.residues) {
-          const auto found = original_.find(residue.name);
-          if (found != original_.end()) residue.name = found->second;
-        }
-  }
-
- private:
-  std::map<std::string, std::string> original_;  // stand-in -> name
-};
 
 }  // namespace
 
