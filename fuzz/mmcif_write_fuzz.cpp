@@ -10,54 +10,24 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <string>
 
-#include "fuzz_support.h"
-#include "chem/cif/cif_options.h"
-#include "chem/cif/mmcif_read.h"
-#include "chem/cif/mmcif_write.h"
+#include "mmcif_fuzz_support.h"
 #include "chem/formats/pdb_reader.h"
-#include "chem/io/mol_istream.h"
-#include "chem/model/bond.h"
 #include "chem/model/graph_mol.h"
-#include "chem/model/mol_handle.h"
-#include "platform/memory_stream.h"
 
 using namespace QZChem;
 
-namespace {
-
 constexpr std::size_t kMaxInput = 65536;
-
-void CheckBonds(const QZMolBase& mol) {
-  std::unique_ptr<QZBondIter> bonds(mol.GetBonds());
-  for (; bonds->IsValid(); bonds->Next()) Check(bonds->Target()->GetBeginAtom() != bonds->Target()->GetEndAtom());
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > kMaxInput || size < 2) return 0;
   QZFuzzQuietWarnings();
   const unsigned readFlavor = data[0] | QZIFlavor::PDB::KeepRecords;
-  QZCIFOptions options;
-  for (std::size_t slot = 0; slot < QZCIFOptions::NumSlots; ++slot)
-    if ((data[1] >> slot) & 1u) options.GetSwitch(static_cast<QZCIFOptions::Slot>(slot))->SetValue(true);
-  QZPlatform::qzisstream in;
-  if (!in.open(data + 2, size - 2, false)) return 0;
+  QZPlatform::qzisstream& in = Input(data + 2, size - 2);
   for (int records = 0; records < 16; ++records) {
     QZGraphMolecule mol;
     if (!QZReadPDBMolecule(in, mol, readFlavor)) break;
-    std::string text;
-    if (!QZWriteMMCIFText(mol, text, options)) continue;
-    qzmolistream stream;
-    QZGraphMol back;
-    if (QZReadMMCIFBlock(stream, *back, "fuzz", text, 0x40)) CheckBonds(*back);
-    QZGraphMol component;
-    if (QZReadChemCompBlock(stream, *component, "fuzz", text)) CheckBonds(*component);
-    QZUpdateCIFMetadata(mol, options);
-    QZMMCIFHeaderToPDBData(mol);
+    QZFuzzWriteAndReadBack(mol, data[1]);
   }
   return 0;
 }

@@ -640,7 +640,8 @@ TEST(MMCIFWriterTest, BytesAboveAsciiInRecordsAndResidueNames) {
 // the atom sites alike, so that both readers take the bonds back; the alternate locations
 // of one atom keep its name and the component lists it once.
 TEST(MMCIFWriterTest, RepeatedAtomNamesGetUniqueIds) {
-  // A ligand of five atoms named C (three), O and an empty name, as MOL2 files have them.
+  // A ligand whose atoms are named C (three of them, one an oxygen), C1 and nothing, as
+  // MOL2 files have them.
   QZGraphMol ligand;
   ligand->SetTitle("LIG");
   AddSites(*ligand, {{6, "C", "LIG", 1, "A", 0, 0, 0},
