@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <map>
@@ -574,6 +575,36 @@ void UseStoredData(const gemmi::Structure& from, gemmi::Structure& st) {
   if (!from.spacegroup_hm.empty()) st.spacegroup_hm = from.spacegroup_hm;
 }
 
+// gemmi finds the nearest image of a connection's partner by rounding fractional
+// differences to int, undefined for values that are not finite or out of an int's range:
+// a cell whose matrices are not finite (a zero length, angles no cell has) is no cell, and
+// a connection of an atom whose fractional position is not finite or lies beyond a
+// million cells is measured as it stands (in the same unit).
+void KeepNearestImagesDefined(gemmi::Structure& st) {
+  gemmi::UnitCell& cell = st.cell;
+  if (!cell.is_crystal()) return;
+  const auto finite = [](const gemmi::Transform& t) {
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        if (!std::isfinite(t.mat.a[i][j])) return false;
+    return std::isfinite(t.vec.x) && std::isfinite(t.vec.y) && std::isfinite(t.vec.z);
+  };
+  if (!(std::isfinite(cell.volume) && cell.volume > 0) || !finite(cell.frac) || !finite(cell.orth)) {
+    cell = gemmi::UnitCell();
+    return;
+  }
+  if (st.models.empty()) return;
+  const auto placed = [&cell](const gemmi::Atom* atom) {
+    if (atom == nullptr) return true;
+    const gemmi::Fractional f = cell.fractionalize(atom->pos);
+    return std::fabs(f.x) < 1e6 && std::fabs(f.y) < 1e6 && std::fabs(f.z) < 1e6;
+  };
+  for (gemmi::Connection& connection : st.connections)
+    if (!placed(st.models.front().find_cra(connection.partner1, true).atom) ||
+        !placed(st.models.front().find_cra(connection.partner2, true).atom))
+      connection.asu = gemmi::Asu::Same;
+}
+
 // The polymer residues of a span in sequence: each run of residues of one sequence id (a
 // residue and those that stand in its place) is one item of the sequence.
 using SequenceItems = std::vector<std::vector<gemmi::Residue*>>;
@@ -971,6 +1002,7 @@ bool MakeText(const QZMMCIFWriteRecord& record, StoredHeaderForm form, std::stri
       AddConnections(record, st);
     }
   }
+  KeepNearestImagesDefined(st);
   // The atom sites as gemmi would write them between the groups before them and the two
   // after (tls, software), but as placeholders.
   if (groups.atoms) {
@@ -1099,6 +1131,7 @@ bool QZMMCIFHeaderToPDBLines(const std::string& header, std::vector<std::string>
     standIns.Restore(st);
     KeepDepositionMonthInRange(st);
     KeepHeaderRecordsWritable(st);
+    KeepNearestImagesDefined(st);
     const std::string text = gemmi::make_pdb_headers(st);
     std::vector<std::string> out;
     for (std::size_t start = 0; start < text.size();) {

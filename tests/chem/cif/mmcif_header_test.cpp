@@ -112,8 +112,9 @@ TEST(MMCIFHeaderTest, DepositionDateWithABadMonthIsWrittenAsUnknown) {
 
 // What gemmi's header writer cannot take is left out rather than handed to it (ASan or
 // UBSan stops on the old code): the sequence of an entity with a residue name longer than
-// the four columns of SEQRES, helices with a residue number below -999 or none; a residue
-// name with a byte above 127 keeps it in its LINK record.
+// the four columns of SEQRES, helices with a residue number below -999 or none, a cell of
+// a zero length (the LINK record stays); a residue name with a byte above 127 keeps it in
+// its LINK record.
 TEST(MMCIFHeaderTest, RecordsGemmiCannotWriteAreLeftOut) {
   const auto header = [](const std::string& second, const std::string& extra) {
     return "data_1ABC\n_entity.id 1\n_entity.type polymer\nloop_\n_struct_asym.id\n_struct_asym.entity_id\nA 1\n" +
@@ -154,6 +155,10 @@ TEST(MMCIFHeaderTest, RecordsGemmiCannotWriteAreLeftOut) {
       {"helix below -999", header("GLY", helix("-2000000", "2")), "HELIX", false},
       {"helix without an end", header("GLY", helix("1", "?")), "HELIX", false},
       {"byte above 127", header("'\xe9SP'", link), "\xe9SP A   2", true},
+      {"cell of a zero length",
+       header("'\xe9SP'", "_cell.length_a 0\n_cell.length_b 10\n_cell.length_c 10\n_cell.angle_alpha 90\n"
+                          "_cell.angle_beta 90\n_cell.angle_gamma 90\n" + link),
+       "LINK", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

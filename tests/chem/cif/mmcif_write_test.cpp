@@ -262,6 +262,32 @@ TEST(MMCIFWriterTest, ConnectionsAreNamedByType) {
   EXPECT_FALSE(Contains(text, "covale2")) << text;
 }
 
+// A connection's nearest image is looked for only where that is defined (UBSan stops on
+// the old code): not under a cell of a zero length, which is no cell, nor for an atom
+// beyond a million cells, which is measured as it stands.
+TEST(MMCIFWriterTest, ConnectionsWhereNoImageIsDefined) {
+  const struct {
+    const char* label;
+    const char* cell;  // a CRYST1 record after its name
+    double x;          // of the lysine's NZ
+  } cases[] = {
+      {"zero length", "    0.000   10.000   10.000  90.00  90.00  90.00 P 1           1", 31.5},
+      {"atom far away", "   10.000   10.000   10.000  90.00  90.00  90.00 P 1           1", 1e30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    QZGraphMol mol;
+    AddSites(*mol, {{6, " C1 ", "LIG", 30, "A", 30, 0, 0}, {7, " NZ ", "LYS", 31, "A", c.x, 0, 0}});
+    const std::vector<QZAtomBase*> a = Testing::Atoms(*mol);
+    mol->NewBond(a[0], a[1], 1);
+    QZAddPDBData(*mol, "CRYST1", c.cell);
+    std::string text;
+    ASSERT_TRUE(QZWriteMMCIFText(*mol, text, QZCIFOptions()));
+    EXPECT_TRUE(Contains(text, "\n_struct_conn.conn_type_id covale\n")) << text;
+    EXPECT_TRUE(Contains(text, "\n_struct_conn.ptnr2_symmetry 1_555\n")) << text;
+  }
+}
+
 TEST(MMCIFWriterTest, FlavorBitOneRegeneratesWhatTheHeaderHolds) {
   QZGraphMol mol;
   mol->SetTitle("pep");
