@@ -5,6 +5,7 @@
 #define GEMMI_WRITE_IMPLEMENTATION
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -379,10 +380,17 @@ bool HighByte(char c) { return static_cast<unsigned char>(c) > 127; }
 // first four bytes and residues by the bytes of their names, with shifts that a byte
 // above 127 makes undefined, and it ends a line at a NUL or such a byte when it passes
 // over the part of a line beyond column 120: each of these bytes is given to it as '?'.
+// It reads the distance of a LINK or SSBOND record from columns 74-78 of a copy of the
+// line that may end before: such a record longer than 72 columns is given 80.
 std::string PDBHeaderText(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) {
+    const std::size_t start = text.size();
     for (const char c : line) text += c == '\0' || HighByte(c) ? '?' : c;
+    std::string name = text.substr(start, 4);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::size_t length = text.size() - start;
+    if ((name == "LINK" || name == "SSBO") && length > 72 && length < 80) text.append(80 - length, ' ');
     text += '\n';
   }
   return text;
