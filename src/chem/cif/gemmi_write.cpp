@@ -381,14 +381,18 @@ bool HighByte(char c) { return static_cast<unsigned char>(c) > 127; }
 // above 127 makes undefined, and it ends a line at a NUL or such a byte when it passes
 // over the part of a line beyond column 120: each of these bytes is given to it as '?'.
 // It reads the distance of a LINK or SSBOND record from columns 74-78 of a copy of the
-// line that may end before: such a record longer than 72 columns is given 80.
+// line that may end before: such a record longer than 72 columns is given 80. Atom
+// records (which it tells by their first four letters) make atoms that the structure does
+// not keep, and hash residue numbers with shifts that a negative number makes undefined:
+// they are left out.
 std::string PDBHeaderText(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) {
+    std::string name = line.substr(0, 4);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (name == "ATOM" || name == "HETA" || name == "ANIS") continue;
     const std::size_t start = text.size();
     for (const char c : line) text += c == '\0' || HighByte(c) ? '?' : c;
-    std::string name = text.substr(start, 4);
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const std::size_t length = text.size() - start;
     if ((name == "LINK" || name == "SSBO") && length > 72 && length < 80) text.append(80 - length, ' ');
     text += '\n';
