@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -383,14 +384,27 @@ bool HighByte(char c) { return static_cast<unsigned char>(c) > 127; }
 // It reads the distance of a LINK or SSBOND record from columns 74-78 of a copy of the
 // line that may end before: such a record longer than 72 columns is given 80. Atom
 // records (which it tells by their first four letters) make atoms that the structure does
-// not keep, and hash residue numbers with shifts that a negative number makes undefined:
-// they are left out.
+// not keep, and hash residue numbers with shifts that a negative number makes undefined;
+// a DBREF2 record's ten-column numbers (columns 46-55 and 58-67) are read into an int
+// that a larger number overflows: such records are left out.
 std::string PDBHeaderText(const std::vector<std::string>& lines) {
+  // A number as gemmi reads one from the columns: blanks, a sign, digits.
+  const auto fitsInt = [](const std::string& line, std::size_t first, std::size_t width) {
+    std::size_t i = first;
+    const std::size_t end = std::min(line.size(), first + width);
+    while (i < end && line[i] == ' ') ++i;
+    if (i < end && (line[i] == '-' || line[i] == '+')) ++i;
+    long long value = 0;
+    for (; i < end && line[i] >= '0' && line[i] <= '9' && value <= INT_MAX; ++i) value = 10 * value + (line[i] - '0');
+    return value <= INT_MAX;
+  };
   std::string text;
   for (const std::string& line : lines) {
     std::string name = line.substr(0, 4);
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (name == "ATOM" || name == "HETA" || name == "ANIS") continue;
+    if (name == "DBRE" && line.size() > 5 && line[5] == '2' && !(fitsInt(line, 45, 10) && fitsInt(line, 57, 10)))
+      continue;
     const std::size_t start = text.size();
     for (const char c : line) text += c == '\0' || HighByte(c) ? '?' : c;
     const std::size_t length = text.size() - start;

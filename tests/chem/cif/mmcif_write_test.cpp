@@ -640,9 +640,9 @@ TEST(MMCIFWriterTest, ModifiedResiduesFromRecordsOrHeader) {
 
 // Bytes above 127, in a kept PDB record (its name, a sequence, a title, an atom record, a
 // line too long with a NUL) or in a residue name, never reach gemmi where it computes
-// with them, nor does a LINK record that ends within its distance or an atom record of a
-// negative residue number (UBSan or ASan stops on the old code); the residues keep their
-// names.
+// with them, nor does a LINK record that ends within its distance, an atom record of a
+// negative residue number or a reference whose numbers exceed an int (UBSan or ASan stops
+// on the old code); the residues keep their names.
 TEST(MMCIFWriterTest, RecordsAndResidueNamesGemmiCannotTakeAsTheyStand) {
   QZGraphMol mol;
   mol->SetTitle("pep");
@@ -654,6 +654,8 @@ TEST(MMCIFWriterTest, RecordsAndResidueNamesGemmiCannotTakeAsTheyStand) {
   QZAddPDBData(*mol, "HETATM", "    9  C1  \xe9" "AB B   3       9.000   9.000   9.000  1.00  0.00           C");
   QZAddPDBData(*mol, "REMARK", std::string(130, 'x') + "\xe9" + "\0XYZ" + "\xe9" + "ABC");
   QZAddPDBData(*mol, "HETATM", "    9  C1  LIG B-999       9.000   9.000   9.000  1.00  0.00           C");
+  QZAddPDBData(*mol, "DBREF1", " 1ABC A    1     2  UNP                  ABC_HUMAN");
+  QZAddPDBData(*mol, "DBREF2", " 1ABC A     P12345                     9999999999  9999999999");
   // 74 columns: the distance's first.
   QZAddPDBData(*mol, "LINK  ", "       C   ALA A   1                 N   ALA A   2     1555   1555  ");
   for (const unsigned flavor : {0u, 1u}) {
