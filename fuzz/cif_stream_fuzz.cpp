@@ -1,8 +1,10 @@
 // libFuzzer target for CIF and mmCIF through the molecule streams: the bytes after the
 // first two are read as a stream of code 24 (first byte even) or 26 (odd), through the
 // gzip layer when bit 0 of the second byte is set: to the end by graph reads, then again
-// by QZReadMolecule with pending molecules drained. Every molecule read is written back
-// in the stream's format (the code it has after the read) and the text read again. No
+// by QZReadMolecule, which gathers a block's models while they hold the same atoms (a
+// model left queued holds others). Every molecule read is written back in the stream's
+// format (the code it has after the read) and the text read again; a crystal (code 24) is
+// written as mmCIF too, which takes its cell and space group. No
 // input may crash, hang or leak.
 //
 // Inputs over kMaxInput bytes (64 KB) are skipped. Recommended: -max_len=16384 and a
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "chem/cif/mmcif_read.h"
 #include "chem/io/format.h"
 #include "chem/io/mol_istream.h"
 #include "chem/io/mol_ostream.h"
@@ -64,8 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (Open(*in, format, gzip, bytes)) {
     QZMol mol;
     while (QZReadMolecule(*in, *mol)) {
-      Check(in->NumPendingMols() == 0);
+      const QZMolBase* next = in->PeekPendingMol();
+      Check(next == nullptr || (next->HasAtoms() && !QZSameModelAtoms(*mol, *next)));
       WriteAndReadBack(*mol, in->GetFormat());
+      if (in->GetFormat() == QZFormat::CIF) WriteAndReadBack(*mol, QZFormat::MMCIF);
     }
   }
   return 0;

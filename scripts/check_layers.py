@@ -12,6 +12,8 @@ qzchem/ holds the entry headers users include (<qzchem/qzchem.h>), above everyth
 Folders of equal rank do not include each other. A header under a folder's internal/
 subfolder belongs to that folder alone: only the folder itself (and its mirror under
 tests/) includes it. python/, bench/, fuzz/ and examples/ may include any public header.
+third_party/ (libraries carried as they came, the InChI library's C sources) is not ours
+to layer and is not read.
 
 Usage: check_layers.py [REPO_ROOT]   (exit 1 and one line per fault when the layers break)
 """

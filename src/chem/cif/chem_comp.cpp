@@ -8,6 +8,7 @@
 #include "chem/cif/mmcif_names.h"
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
+#include "chem/perceive/connectivity.h"
 #include "system/error_handler.h"
 #include "system/string_edit.h"
 
@@ -108,7 +109,7 @@ void QZApplyChemCompBonds(QZMolBase& mol, const std::vector<QZAtomBase*>& atoms,
           } else {
             made = mol.NewBond(a1, a2, order);
             if (made == nullptr) continue;
-            SetFlag(*made, "__MMCIF_SPEC_BOND_FLAG__");
+            made->SetData<bool>(QZGetMMCIFSpecBondFlagTag(), true);
           }
           made->SetAromatic(bond.aromatic);
           SetFlag(*a1, "__ChemComp_FLAG__");
@@ -168,6 +169,9 @@ bool QZChemCompToMolecule(QZMolBase& mol, const QZChemComp& comp) {
       complete = false;
       continue;
     }
+    // The file's bond: perception after the read neither adds to the component's bonds
+    // by distance nor changes their orders.
+    made->SetData<bool>(QZGetMMCIFSpecBondFlagTag(), true);
     if (bond.aromatic) made->SetAromatic(true);
   }
   return complete;

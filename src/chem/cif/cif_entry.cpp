@@ -6,12 +6,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "chem/cif/crystal_data.h"
 #include "chem/cif/crystal_read.h"
 #include "chem/cif/crystal_write.h"
 #include "chem/cif/internal/cif_entry_parts.h"
+#include "chem/cif/internal/stated_data.h"
 #include "chem/cif/mmcif_read.h"
 #include "chem/cif/mmcif_write.h"
 #include "chem/io/cif_blocks.h"
@@ -21,16 +23,12 @@
 #include "chem/model/mc_mol.h"
 #include "chem/model/residue.h"
 #include "chem/model/residue_order.h"
-#include "chem/perceive/bond_orders_3d.h"
 #include "chem/perceive/connectivity.h"
-#include "chem/perceive/formal_charges.h"
-#include "chem/perceive/implicit_hydrogens.h"
 #include "chem/perceive/rings.h"
 #include "chem/perceive/secondary_structure.h"
 #include "chem/residue/perceive_residues.h"
 #include "system/error_handler.h"
 #include "system/iterator.h"
-#include "system/string_split.h"
 
 namespace QZChem {
 
@@ -102,6 +100,34 @@ void QuoteTagLines(std::string& text) {
   text.swap(out);
 }
 
+// A word of a CIF line: [begin, end) in the line.
+struct LineWord {
+  std::size_t begin, end;
+};
+
+// The words of a line as CIF reads them, up to a comment: runs of characters between
+// blanks, a word that begins with a quote running to the same quote followed by a blank
+// or the line's end (to the line's end when there is none).
+std::vector<LineWord> LineWords(const std::string& line) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  std::vector<LineWord> words;
+  std::size_t at = 0;
+  for (;;) {
+    while (at < line.size() && blank(line[at])) ++at;
+    if (at == line.size() || line[at] == '#') return words;
+    const std::size_t begin = at;
+    if (line[at] == '\'' || line[at] == '"') {
+      const char quote = line[at];
+      for (++at; at < line.size() && !(line[at] == quote && (at + 1 == line.size() || blank(line[at + 1]))); ++at) {
+      }
+      at = std::min(at + 1, line.size());
+    } else {
+      while (at < line.size() && !blank(line[at])) ++at;
+    }
+    words.push_back({begin, at});
+  }
+}
+
 bool Contains(const std::string& text, std::string_view what) { return text.find(what) != std::string::npos; }
 
 bool ReadMMCIF(qzmolistream& in, QZMolBase& mol, const std::string& name, const std::string& text, unsigned flavor) {
@@ -109,7 +135,6 @@ bool ReadMMCIF(qzmolistream& in, QZMolBase& mol, const std::string& name, const 
 }
 
 void DetermineConnectivity(QZMolBase& mol) { QZDetermineConnectivity(mol, true); }
-void AssignImplicitHydrogenCounts(QZMolBase& mol) { QZAssignImplicitHydrogenCounts(mol); }
 void PerceiveSecondaryStructure(QZMolBase& mol) { QZPerceiveSecondaryStructure(mol, true); }
 void PurgeDeleted(QZMolBase& mol) { mol.PurgeDeleted(); }
 
@@ -132,22 +157,30 @@ unsigned RepeatedConformerNumber(const QZMolBase& mol) {
   return 0;
 }
 
-// Each conformer is written as a data block of its own, named after the title; the block
-// names of one file must differ, so while a conformer whose name would repeat is written
-// the title has "_N" appended, N its position ("6YFY", "6YFY_2", ...).
-class ConformerBlockTitle {
+// The molecule's own title: a conformer's or a multi-conformer molecule's without the
+// one GetTitle falls back to.
+std::string OwnTitle(const QZMolBase& mol) {
+  if (const auto* conf = dynamic_cast<const QZConfBase*>(&mol)) return conf->HasTitle() ? conf->GetTitle() : "";
+  if (const auto* mc = dynamic_cast<const QZMCMolBase*>(&mol)) return mc->GetMolTitle();
+  return mol.GetTitle() != nullptr ? mol.GetTitle() : "";
+}
+
+// The molecule's title with "_N" appended while it is written, and its own title as it
+// was afterwards.
+class SuffixedTitle {
  public:
-  explicit ConformerBlockTitle(QZMolBase& mol) : mol_(mol) {
-    const unsigned number = RepeatedConformerNumber(mol);
+  SuffixedTitle(QZMolBase& mol, unsigned number) : mol_(mol) {
     if (number == 0) return;
-    saved_ = mol.GetTitle() != nullptr ? mol.GetTitle() : "";
-    changed_ = mol.SetTitle(saved_ + "_" + std::to_string(number));
+    saved_ = OwnTitle(mol);
+    const char* title = mol.GetTitle();
+    changed_ = mol.SetTitle((title != nullptr && *title != '\0' ? std::string(title) : std::string("molecule")) + "_" +
+                            std::to_string(number));
   }
-  ~ConformerBlockTitle() {
+  ~SuffixedTitle() {
     if (changed_) mol_.SetTitle(saved_);
   }
-  ConformerBlockTitle(const ConformerBlockTitle&) = delete;
-  ConformerBlockTitle& operator=(const ConformerBlockTitle&) = delete;
+  SuffixedTitle(const SuffixedTitle&) = delete;
+  SuffixedTitle& operator=(const SuffixedTitle&) = delete;
 
  private:
   QZMolBase& mol_;
@@ -155,23 +188,77 @@ class ConformerBlockTitle {
   bool changed_ = false;
 };
 
+// Each conformer is written as a data block of its own, named after the title; the block
+// names of one file must differ, so while a conformer whose name would repeat is written
+// the title has "_N" appended, N its position ("6YFY", "6YFY_2", ...).
+class ConformerBlockTitle : public SuffixedTitle {
+ public:
+  explicit ConformerBlockTitle(QZMolBase& mol) : SuffixedTitle(mol, RepeatedConformerNumber(mol)) {}
+};
+
+// The block name the chosen writer gives the molecule.
+std::string WrittenBlockName(const QZMolBase& mol, bool mmcif) {
+  const char* title = mol.GetTitle();
+  const std::string name = mmcif ? QZMMCIFBlockName(mol) : QZCrystalBlockName(title != nullptr ? title : "");
+  return name.empty() ? "molecule" : name;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// The first number from 2 that, appended as "_N", makes the name one the stream has not
+// written; 0 when the name is new.
+unsigned FreeBlockNumber(const std::unordered_set<std::string>& written, const std::string& name) {
+  if (written.count(Lower(name)) == 0) return 0;
+  unsigned number = 2;
+  while (written.count(Lower(name + "_" + std::to_string(number))) != 0) ++number;
+  return number;
+}
+
+// The molecule by the chosen writer, in a block whose name no earlier block of the
+// stream has (a repeated title gets "_N" appended, as a conformer's does); the name is
+// kept on the stream once written.
+bool WriteUniqueBlock(qzmolostream& out, QZMolBase& mol, unsigned flavor, const QZCIFBlockWriters& writers) {
+  const bool mmcif = QZHasResidues(mol) || out.GetFormat() == QZFormat::MMCIF;
+  std::unordered_set<std::string>& written = out.GetCIFBlockNames();
+  const SuffixedTitle title(mol, FreeBlockNumber(written, WrittenBlockName(mol, mmcif)));
+  const bool ok = QZWriteCIFMolecule(out, mol, flavor, writers);
+  if (ok) written.insert(Lower(WrittenBlockName(mol, mmcif)));
+  return ok;
+}
+
+// The block handed to its reader: in a stream of code 24 a block that mentions neither
+// "pdbx_" nor "_chem_comp" to the crystal reader; any other turns the stream to code 26.
+bool ReadBlock(qzmolistream& in, QZMolBase& mol, const std::string& name, const std::string& text, unsigned flavor,
+               const QZCIFBlockReaders& readers) {
+  if (in.GetFormat() != QZFormat::MMCIF && !Contains(text, "pdbx_") && !Contains(text, "_chem_comp"))
+    return readers.crystal(in, mol, name, text, flavor);
+  in.SetFormat(QZFormat::MMCIF);
+  const unsigned mmcifFlavor = in.GetFormatFlavor(QZFormat::MMCIF);
+  if (Contains(text, "_atom_site")) return readers.mmcif(in, mol, name, text, mmcifFlavor);
+  return readers.chemComp(in, mol, name, text);
+}
+
 }  // namespace
 
 std::string QZQuoteCIFTagLine(const std::string& line, const std::string& tag) {
   if (line.empty() || line.find(tag) == std::string::npos) return line;
-  std::vector<std::string> words;
-  QZSystem::QZSplitByString(words, line, " \t\n", "'\"", true);
-  if (words.size() == 2 || words.empty()) return line;
-  if (words.size() == 1) return line + "' '";
-  const std::size_t first = line.find(words[0]);
-  const std::size_t begin = line.find(words[1], first + words[0].size());
-  if (first == std::string::npos || begin == std::string::npos) return line;
+  const std::vector<LineWord> words = LineWords(line);
+  // The tag alone (its value on a line after it) or with one value: CIF as it stands.
+  if (words.size() <= 2) return line;
+  // A value with blanks and no quotes, up to the first run of two blanks (or up to a
+  // comment), loses one enclosing pair of quotes and gains single ones.
+  const std::size_t begin = words[1].begin;
+  const std::size_t limit = words.back().end;
   std::size_t end = line.find("  ", begin);
-  if (end == std::string::npos) end = line.back() == ' ' ? line.size() - 1 : line.size();
+  if (end == std::string::npos || end > limit) end = limit;
   std::string value = line.substr(begin, end - begin);
   for (char quote : {'"', '\''})
     if (value.size() >= 2 && value.front() == quote && value.back() == quote) value = value.substr(1, value.size() - 2);
-  return words[0] + " '" + value + "'";
+  return line.substr(words[0].begin, words[0].end - words[0].begin) + " '" + value + "'";
 }
 
 bool QZReadCIFBlockText(qzmolistream& in, std::string& name, std::string& text) {
@@ -200,12 +287,14 @@ bool QZReadCIFDataBlock(qzmolistream& in, QZMolBase& mol, unsigned flavor, const
   std::string name;
   std::string& text = in.GetCIFBlockBuffer();  // the stream's, so its pages serve the next block
   if (!QZReadCIFBlockText(in, name, text)) return false;
-  if (in.GetFormat() != QZFormat::MMCIF && !Contains(text, "pdbx_") && !Contains(text, "_chem_comp"))
-    return readers.crystal(in, mol, name, text, flavor);
-  in.SetFormat(QZFormat::MMCIF);
-  const unsigned mmcifFlavor = in.GetFormatFlavor(QZFormat::MMCIF);
-  if (Contains(text, "_atom_site")) return readers.mmcif(in, mol, name, text, mmcifFlavor);
-  return readers.chemComp(in, mol, name, text);
+  const bool read = ReadBlock(in, mol, name, text, flavor, readers);
+  // A block that did not read is an unreadable record, the last one of the input too, and
+  // is named by its block name when its reader gave the molecule no title.
+  if (!read) {
+    in.NoteUnreadableRecord();
+    if (mol.GetTitle() == nullptr || *mol.GetTitle() == '\0') mol.SetTitle(name);
+  }
+  return read;
 }
 
 bool QZReadCIFDataBlock(qzmolistream& in, QZMolBase& mol, unsigned flavor) {
@@ -217,10 +306,10 @@ bool QZReadCIFMolecule(qzmolistream& in, QZMolBase& mol, unsigned flavor) {
 }
 
 const QZCIFReadSteps& QZDefaultCIFReadSteps() {
-  static constexpr QZCIFReadSteps steps{&DetermineConnectivity,     &QZAssignRingFlags,
-                                        &QZAssignBondOrdersFromGeometry, &AssignImplicitHydrogenCounts,
-                                        &QZAssignFormalChargesFromValence, &PerceiveSecondaryStructure,
-                                        &QZClearMMCIFSpecBondFlags, &PurgeDeleted};
+  static constexpr QZCIFReadSteps steps{&DetermineConnectivity,        &QZAssignRingFlags,
+                                        &QZAssignOpenBondOrders,       &QZAssignOpenImplicitHydrogenCounts,
+                                        &QZAssignOpenFormalCharges,    &PerceiveSecondaryStructure,
+                                        &QZClearStatedMarks,           &PurgeDeleted};
   return steps;
 }
 
@@ -260,13 +349,9 @@ bool QZWriteCIFMolecule(qzmolostream& out, QZMolBase& mol, unsigned flavor) {
 
 bool QZWriteCIFRecord(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor, const QZCIFBlockWriters& writers) {
   const ConformerBlockTitle blockTitle(mol);
-  if (QZHasResidues(mol)) return QZWriteCIFMolecule(out, mol, out.GetFormatFlavor(QZFormat::MMCIF), writers);
-  // A crystal read into a multi-conformer molecule keeps its crystal data with the
-  // conformer, as a record's data stay there: the conformer is written then.
-  if (auto* mc = dynamic_cast<QZMCMolBase*>(&mol); mc != nullptr && !QZHasUnitCellInfo(mol))
-    if (QZConfBase* active = mc->GetActive(); active != nullptr && QZHasUnitCellInfo(*active))
-      return QZWriteCIFMolecule(out, *active, flavor, writers);
-  return QZWriteCIFMolecule(out, mol, flavor, writers);
+  if (QZHasResidues(mol)) return WriteUniqueBlock(out, mol, out.GetFormatFlavor(QZFormat::MMCIF), writers);
+  // A crystal whose data its active conformer keeps: the conformer is written.
+  return WriteUniqueBlock(out, QZCrystalDataHolder(mol), flavor, writers);
 }
 
 bool QZWriteMMCIFRecord(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor, const QZCIFBlockWriters& writers) {
@@ -276,7 +361,7 @@ bool QZWriteMMCIFRecord(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor,
   } else {
     QZPerceiveResidues(mol, QZPerceiveResiduesKeep::All);
   }
-  return QZWriteCIFMolecule(out, mol, flavor, writers);
+  return WriteUniqueBlock(out, mol, flavor, writers);
 }
 
 }  // namespace QZChem

@@ -1,11 +1,15 @@
 // CIF (code 24) and mmCIF (26): records are data blocks, the conformers of a molecule
-// the models of one block, and each conformer one block when written. The reader and the
+// the models of one block that hold the same atoms (the others are molecules of their
+// own), and each conformer one block when written. The reader and the
 // writer are the CIF entry's (chem/cif), which sets them as the codes' handlers.
 
 #include <cstdint>
 #include <memory>
 
+#include "chem/cif/cif_entry.h"
 #include "chem/cif/internal/cif_entry_parts.h"
+#include "chem/cif/mmcif_read.h"
+#include "chem/io/flavor.h"
 #include "chem/io/format.h"
 #include "chem/io/format_descriptor.h"
 #include "chem/io/tokenizer.h"
@@ -30,25 +34,35 @@ bool WriteMMCIFRecord(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor) {
 
 std::unique_ptr<QZTokenizerBase> CIFTokenizer(std::uint32_t) { return std::make_unique<QZCIFTokenizer>(); }
 
+namespace In = QZIFlavor::CIF;
+// The perception an mmCIF read may ask for.
+constexpr std::uint32_t kReadSteps = In::FormalCharges | In::ImplicitHydrogens | In::BondOrders | In::RingFlags |
+                                     In::Connectivity | In::SecondaryStructure;
+
 constexpr QZFormatDescriptor kCIF{
     .code = QZFormat::CIF,
-    .record = {"Crystallographic Information File (CIF)", {"cif"}, true, true, 0x41FF, 0x4000, Rule::Only(0x1FF),
-               Rule::Subset(0), false},
+    .record = {"Crystallographic Information File (CIF)", {"cif"}, true, true,
+               QZGenericFlavor::PerceiveRings | In::CrystalBits, QZGenericFlavor::PerceiveRings,
+               Rule::Only(In::CrystalBits), Rule::Subset(0), false},
     .read = &ReadCIFRecord,
     .write = &WriteCIFRecord,
     .tokenizer = &CIFTokenizer,
     .multiRead = QZMultiRead::GatherQueued,
+    .joinsQueued = &QZSameModelAtoms,
     .multiWrite = QZMultiWrite::EachConformer,
 };
 
 // No extension names it: it is chosen only by setting its code.
 constexpr QZFormatDescriptor kMMCIF{
     .code = QZFormat::MMCIF,
-    .record = {"Macromolecular CIF", {}, true, true, 0x403F, 0x4000, Rule::Subset(0x7F), Rule::Subset(0x1), false},
+    .record = {"Macromolecular CIF", {}, true, true, QZGenericFlavor::PerceiveRings | kReadSteps,
+               QZGenericFlavor::PerceiveRings, Rule::Subset(kReadSteps | In::AllAltLocs),
+               Rule::Subset(QZOFlavor::CIF::RegenerateGroups), false},
     .read = &ReadCIFRecord,
     .write = &WriteMMCIFRecord,
     .tokenizer = &CIFTokenizer,
     .multiRead = QZMultiRead::GatherQueued,
+    .joinsQueued = &QZSameModelAtoms,
     .multiWrite = QZMultiWrite::EachConformer,
 };
 

@@ -1,5 +1,6 @@
 #include "chem/cif/crystal_data.h"
 
+#include "chem/model/mc_mol.h"
 #include "chem/model/mol.h"
 #include "system/base.h"
 #include "system/error_handler.h"
@@ -76,6 +77,16 @@ bool QZSetUnitCellInfoOnMol(QZMolBase& mol, const std::string& title, const std:
 }
 
 bool QZHasUnitCellInfo(const QZMolBase& mol) { return mol.HasData(kCellSetting); }
+
+const QZMolBase& QZCrystalDataHolder(const QZMolBase& mol) {
+  if (const auto* mc = dynamic_cast<const QZMCMolBase*>(&mol); mc != nullptr && !QZHasUnitCellInfo(mol))
+    if (const QZConfBase* active = mc->GetActive(); active != nullptr && QZHasUnitCellInfo(*active)) return *active;
+  return mol;
+}
+
+QZMolBase& QZCrystalDataHolder(QZMolBase& mol) {
+  return const_cast<QZMolBase&>(QZCrystalDataHolder(static_cast<const QZMolBase&>(mol)));
+}
 
 bool QZGetUnitCellInfoFromMol(const QZMolBase& mol, std::string& title, std::string& cellSetting,
                               std::string& spaceGroupNameHM, std::string& spaceGroupNameHall, int& spaceGroupNumber,

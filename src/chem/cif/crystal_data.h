@@ -34,6 +34,13 @@ bool QZSetUnitCellInfoOnMol(QZMolBase& mol, const std::string& title, const std:
 // Whether the molecule carries crystal data ("SymmetryCellSetting"), usable or not.
 bool QZHasUnitCellInfo(const QZMolBase& mol);
 
+// Where the molecule's crystal data are: on the molecule, or, for a multi-conformer
+// molecule without any of its own, on its active conformer when that carries them (a
+// crystal read into a multi-conformer molecule keeps them with the conformer, as a
+// record's data stay there). The molecule itself when neither has any.
+const QZMolBase& QZCrystalDataHolder(const QZMolBase& mol);
+QZMolBase& QZCrystalDataHolder(QZMolBase& mol);
+
 // Loads the crystal data. False, silently, for a molecule without "SymmetryCellSetting";
 // false with a warning when the cell or a count or element is missing; false for a cell
 // that IsValidUnitCell refuses. On false the outputs keep what was read before.

@@ -89,13 +89,14 @@ bool GetSymmetryFromCifDocument(const Cif::CrystalDocument& document, std::strin
   symmetryOperations.clear();
   auto firstOf = [](const Cif::CrystalDocumentBlock& block, const char* tag1, const char* tag2) {
     const std::string_view* value = block.FindValue(tag1);
-    return value != nullptr || tag2 == nullptr ? value : block.FindValue(tag2);
+    return value != nullptr ? value : block.FindValue(tag2);
   };
   for (const Cif::CrystalDocumentBlock& block : document) {
     if (const std::string_view* v = firstOf(block, "_symmetry_cell_setting", "_space_group_crystal_system")) cellSetting = *v;
     if (const std::string_view* v = firstOf(block, "_symmetry_space_group_name_H-M", "_space_group_name_H-M_alt"))
       spaceGroupNameHM = *v;
-    if (const std::string_view* v = firstOf(block, "_space_group_name_Hall", nullptr)) spaceGroupNameHall = *v;
+    if (const std::string_view* v = firstOf(block, "_space_group_name_Hall", "_symmetry_space_group_name_Hall"))
+      spaceGroupNameHall = *v;
     if (const std::string_view* v = firstOf(block, "_symmetry_Int_Tables_number", "_space_group_IT_number");
         v != nullptr && !v->empty()) {
       const long long number = LeadingInteger(*v);
@@ -141,19 +142,19 @@ bool GetUnitCellFromCifDocument(const Cif::CrystalDocument& document, std::vecto
       QZGlobalErrorHandler.Warning(kBad[i], std::string(text).c_str());
       return false;
     }
-    if (i == 2 && (!(values[0] >= 0.0) || !(values[1] >= 0.0) || !(values[2] >= 0.0))) {
+    if (i == 2 && (!(values[0] > 0.0) || !(values[1] > 0.0) || !(values[2] > 0.0))) {
       QZGlobalErrorHandler.Warning("unit cell sides a,b,c (%f %f %f) are out of range", values[0], values[1],
                                    values[2]);
       return false;
     }
   }
   for (std::size_t i = 3; i < 6; ++i) {
-    if (!(values[i] >= 0.0 && values[i] <= 180.0)) {
+    if (!(values[i] > 0.0 && values[i] <= 180.0)) {
       QZGlobalErrorHandler.Warning(kAngleRange[i - 3], values[i]);
       return false;
     }
   }
-  for (std::size_t i = 0; i < 6; ++i) cell.push_back(i < 3 ? values[i] : values[i] * 0.017453292519943295);
+  for (std::size_t i = 0; i < 6; ++i) cell.push_back(i < 3 ? values[i] : values[i] * kCifRadiansPerDegree);
   return true;
 }
 
@@ -176,19 +177,33 @@ CifCrystalBlock::CifCrystalBlock(const Cif::CrystalDocument& document, const std
   std::string cellSetting, spaceGroupNameHM, spaceGroupNameHall;
   std::uint32_t spaceGroupNumber = 0;
   VecOfSymmopStrings operations;
+  // A block that lists no operation is read as its sites stand: with the identity.
   if (!GetSymmetryFromCifDocument(document, cellSetting, spaceGroupNameHM, spaceGroupNameHall, spaceGroupNumber,
                                   operations))
-    return;
+    operations.assign(1, "x,y,z");
   std::vector<double> cell;
   if (!GetUnitCellFromCifDocument(document, cell)) return;
   ExtraCifFields extraFields;
   GetExtraCifFieldsFromCifDocument(document, extraFields);
   QZCifFileEntry record(title, cellSetting, spaceGroupNameHM, spaceGroupNameHall, spaceGroupNumber, cell, operations,
                         std::move(extraFields));
-  if (!record.IsValid()) return;
+  // Each length and angle is in range here: a cell refused now, or too flat for its
+  // matrix, has angles that close no volume.
+  const auto warnFlat = [&cell] {
+    QZGlobalErrorHandler.Warning("unit cell angles ( %f %f %f ) give the cell no volume",
+                                 cell[3] * kCifDegreesPerRadian, cell[4] * kCifDegreesPerRadian,
+                                 cell[5] * kCifDegreesPerRadian);
+  };
+  if (!record.IsValid()) {
+    warnFlat();
+    return;
+  }
   entry = std::move(record);
   std::vector<double> matrix;
-  if (!entry.GetFractionalToCartesianMatrix(matrix)) return;
+  if (!entry.GetFractionalToCartesianMatrix(matrix)) {
+    warnFlat();
+    return;
+  }
   CifAtomSiteSets read;
   if (!read.Read(document, flavor, matrix)) return;
   read.success = true;

@@ -20,6 +20,10 @@ namespace Cif {
 class CrystalDocument;
 }
 
+// Cell angles are degrees in CIF text and radians everywhere else.
+inline constexpr double kCifRadiansPerDegree = 0.017453292519943295;
+inline constexpr double kCifDegreesPerRadian = 57.29577951308232;
+
 // One atom site.
 struct CifFileAtomSite {
   CifFileAtomSite() = default;

@@ -134,22 +134,30 @@ bool ParseCifNumber(std::string_view text, double& value) {
   return QZSystem::QZStringToDouble(std::string(number), value);
 }
 
+std::uint32_t ElementFromLetters(std::string_view text) {
+  std::size_t letters = 0;
+  while (letters < text.size() && letters < 3 && IsLetter(text[letters])) ++letters;
+  if (letters == 0 || letters == 3) return 0;
+  return QZGetAtomicNumFromSymbol(std::string(text.substr(0, letters)).c_str());
+}
+
 std::uint32_t AtomicNumFromTypeSymbol(const std::string& typeSymbol, int& formalCharge) {
   formalCharge = 0;
   if (const std::uint32_t whole = QZGetAtomicNumFromSymbol(typeSymbol.c_str()); whole != 0) return whole;
-  std::size_t letters = 0;
-  while (letters < typeSymbol.size() && letters < 2 && IsLetter(typeSymbol[letters])) ++letters;
-  const std::string rest = typeSymbol.substr(letters);
-  int charge = 0;
-  if (rest.size() == 1 && (rest[0] == '+' || rest[0] == '-')) {
-    charge = rest[0] == '+' ? 1 : -1;
-  } else if (rest.size() == 2 && rest[0] >= '0' && rest[0] <= '9' && (rest[1] == '+' || rest[1] == '-')) {
-    charge = (rest[1] == '+' ? 1 : -1) * (rest[0] - '0');
-  } else {
-    return 0;
-  }
-  const std::uint32_t atomicNum = letters == 0 ? 0 : QZGetAtomicNumFromSymbol(typeSymbol.substr(0, letters).c_str());
-  if (atomicNum != 0) formalCharge = charge;
+  const std::uint32_t atomicNum = ElementFromLetters(typeSymbol);
+  if (atomicNum == 0) return 0;
+  // The charge: a digit and a sign ("O2-"), a sign and a digit ("O-2"), or a sign alone.
+  std::string_view rest = typeSymbol;
+  while (!rest.empty() && IsLetter(rest.front())) rest.remove_prefix(1);
+  const auto isSign = [](char c) { return c == '+' || c == '-'; };
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  const auto sign = [](char c) { return c == '+' ? 1 : -1; };
+  if (rest.size() == 1 && isSign(rest[0]))
+    formalCharge = sign(rest[0]);
+  else if (rest.size() == 2 && isDigit(rest[0]) && isSign(rest[1]))
+    formalCharge = sign(rest[1]) * (rest[0] - '0');
+  else if (rest.size() == 2 && isSign(rest[0]) && isDigit(rest[1]))
+    formalCharge = sign(rest[0]) * (rest[1] - '0');
   return atomicNum;
 }
 
@@ -298,12 +306,10 @@ bool GetCifFileAtomSitesFromCifDocument(const Cif::CrystalDocument& document, Ve
       }
     }
   }
-  std::vector<std::string> elements;
-  elements.reserve(n);
-  if (const std::vector<std::string_view> symbols = block.FindValues("_atom_site_type_symbol"); symbols.size() == n) {
-    elements.assign(symbols.begin(), symbols.end());
-  } else {
-    elements.assign(n, std::string());
+  const std::vector<std::string_view> symbols = block.FindValues("_atom_site_type_symbol");
+  const bool typed = symbols.size() == n;
+  std::vector<std::string> elements(n);
+  if (!typed) {
     for (std::size_t r = 0; r < n; ++r) {
       if (!ElementTextFromLabel(std::string(labels[r]), elements[r])) {
         QZGlobalErrorHandler.Warning("can't convert label %s to atom element", std::string(labels[r]).c_str());
@@ -323,8 +329,19 @@ bool GetCifFileAtomSitesFromCifDocument(const Cif::CrystalDocument& document, Ve
   sites.reserve(n);
   for (std::size_t r = 0; r < n; ++r) {
     int charge = 0;
-    CifFileAtomSite site(std::string(labels[r]), AtomicNumFromTypeSymbol(elements[r], charge), coordinates[0][r],
-                         coordinates[1][r], coordinates[2][r]);
+    std::uint32_t atomicNum = 0;
+    if (!typed) {
+      atomicNum = AtomicNumFromTypeSymbol(elements[r], charge);
+    } else {
+      // The type symbol's letters, else the label's; a site of neither is read without
+      // an element, and said so.
+      atomicNum = AtomicNumFromTypeSymbol(std::string(symbols[r]), charge);
+      if (atomicNum == 0) atomicNum = ElementFromLetters(labels[r]);
+      if (atomicNum == 0)
+        QZGlobalErrorHandler.Warning("can't find the element of atom site %s (type symbol %s)",
+                                     std::string(labels[r]).c_str(), std::string(symbols[r]).c_str());
+    }
+    CifFileAtomSite site(std::string(labels[r]), atomicNum, coordinates[0][r], coordinates[1][r], coordinates[2][r]);
     site.formalCharge = charge;
     if (!(occupancies[r] >= 0.0 && occupancies[r] <= 1.0)) {
       QZGlobalErrorHandler.Warning("unable to correctly handle an occupancy!-- not a fraction");

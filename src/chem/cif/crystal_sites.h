@@ -19,9 +19,16 @@ namespace QZChem {
 // what CIF does not write ("nan", "inf", hexadecimal).
 bool ParseCifNumber(std::string_view text, double& value);
 
-// The element of a type symbol, as its atomic number and formal charge: a symbol
-// ("Fe"), or a symbol followed by a digit and a sign or by a sign alone ("O2-", "Fe3+",
-// "Na+"). Atomic number 0 and charge 0 for any other text.
+// The element of the letters that begin the text: a two-letter symbol of its first two
+// letters ("Cl1", "Na0"), a one-letter symbol when only one letter begins it ("C12A");
+// 0 for none, for three letters or more ("CLA") and for two letters that name no
+// element ("Ow").
+std::uint32_t ElementFromLetters(std::string_view text);
+
+// The element of a type symbol, as its atomic number and formal charge: a whole symbol
+// ("Fe", "D"), else the element of its letters (ElementFromLetters: "Si+4", "Bi0"),
+// charged when a digit and a sign, a sign and a digit or a sign alone follow them ("O2-",
+// "O-2", "Na+"). Atomic number 0 and charge 0 when no element is found.
 std::uint32_t AtomicNumFromTypeSymbol(const std::string& typeSymbol, int& formalCharge);
 
 // The element text of a label without a type symbol: its first two characters when both

@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <set>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -38,9 +39,54 @@ cif::Document QZReadCIFDocument(const std::string& text) { return cif::read_memo
 
 namespace {
 
-// Whether the value starts (after an optional sign) with a run of digits outside the
-// int range. Quoted values and text fields are text, never read as integers.
-bool LeadingIntegerOverflows(std::string_view value) {
+// The items gemmi's structure reading takes as integers, with no check for overflow:
+// those whose leading digits it reads (a sign allowed), and operation expressions, of
+// which it reads every run of digits and lists every operation of a range ("(1-60)").
+enum class IntegerItem { None, Leading, EveryRun };
+
+IntegerItem IntegerItemOf(std::string_view tag) {
+  static constexpr std::string_view kLeading[] = {
+      "_atom_site.id",
+      "_atom_site.label_seq_id",
+      "_atom_site.auth_seq_id",
+      "_atom_site.pdbx_formal_charge",
+      "_atom_site.pdbx_tls_group_id",
+      "_atom_site.pdbx_PDB_model_num",
+      "_struct_conf.beg_auth_seq_id",
+      "_struct_conf.end_auth_seq_id",
+      "_struct_conf.pdbx_PDB_helix_class",
+      "_struct_conf.pdbx_PDB_helix_length",
+      "_struct_sheet_range.beg_auth_seq_id",
+      "_struct_sheet_range.end_auth_seq_id",
+      "_pdbx_struct_sheet_hbond.range_1_auth_seq_id",
+      "_pdbx_struct_sheet_hbond.range_2_auth_seq_id",
+      "_struct_conn.ptnr1_auth_seq_id",
+      "_struct_conn.ptnr2_auth_seq_id",
+      "_struct_conn.ptnr1_label_seq_id",
+      "_struct_conn.ptnr2_label_seq_id",
+      "_struct_mon_prot_cis.auth_seq_id",
+      "_pdbx_struct_assembly.oligomeric_count",
+      "_pdbx_sifts_xref_db.seq_id",
+      "_pdbx_sifts_xref_db.unp_num",
+      "_refine.ls_number_reflns_obs",
+      "_exptl.crystals_number",
+      "_reflns.number_obs",
+      "_software.pdbx_ordinal",
+      "_entity_poly_seq.num",
+      "_struct_ref_seq.seq_align_beg",
+      "_struct_ref_seq.seq_align_end",
+      "_struct_ref_seq.db_align_beg",
+      "_struct_ref_seq.db_align_end",
+  };
+  for (const std::string_view integer : kLeading)
+    if (Cif::SameCifTag(tag, integer)) return IntegerItem::Leading;
+  if (Cif::SameCifTag(tag, "_pdbx_struct_assembly_gen.oper_expression")) return IntegerItem::EveryRun;
+  return IntegerItem::None;
+}
+
+// Whether the run of digits at the start of the text, after an optional sign, lies
+// outside the int range.
+bool IntegerRunOverflows(std::string_view value) {
   std::size_t i = 0;
   bool negative = false;
   if (i < value.size() && (value[i] == '+' || value[i] == '-')) negative = value[i++] == '-';
@@ -53,12 +99,46 @@ bool LeadingIntegerOverflows(std::string_view value) {
   return run > (negative ? std::string_view("2147483648") : std::string_view("2147483647"));
 }
 
-std::string IntegerRangeError(std::string_view tag, std::string_view value) {
-  return "value " + std::string(value) + " of " + std::string(tag) + " is outside the integer range";
+// Whether gemmi would read an integer outside the int range from the value of an item of
+// that kind. Quoted values and text fields are text, never read as integers.
+bool IntegerOverflows(IntegerItem kind, std::string_view value) {
+  if (kind == IntegerItem::Leading) return IntegerRunOverflows(value);
+  if (kind == IntegerItem::EveryRun)
+    for (std::size_t i = 0; i < value.size(); ++i)
+      if ((i == 0 || value[i - 1] < '0' || value[i - 1] > '9') && IntegerRunOverflows(value.substr(i))) return true;
+  return false;
 }
 
-void CheckIntegerValue(const std::string& tag, const std::string& value) {
-  if (LeadingIntegerOverflows(value)) throw std::runtime_error(IntegerRangeError(tag, value));
+// The operations an expression's ranges ("(1-60)", "1-3,7-9") stand for, which gemmi
+// lists one by one; its numbers lie in the int range.
+long long RangeOperations(std::string_view value) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  long long total = 0;
+  for (std::size_t dash = value.find('-'); dash != std::string_view::npos; dash = value.find('-', dash + 1)) {
+    if (dash == 0 || dash + 1 == value.size() || !digit(value[dash - 1]) || !digit(value[dash + 1])) continue;
+    std::size_t begin = dash;
+    while (begin > 0 && digit(value[begin - 1])) --begin;
+    std::size_t end = dash + 1;
+    while (end < value.size() && digit(value[end])) ++end;
+    const long long low = std::stoll(std::string(value.substr(begin, dash - begin)));
+    const long long high = std::stoll(std::string(value.substr(dash + 1, end - dash - 1)));
+    if (high >= low) total += high - low + 1;
+  }
+  return total;
+}
+
+// More operations than any assembly has: the expression is refused rather than listed.
+constexpr long long kMaxRangeOperations = 100000;
+
+// The message for a value of an integer field that gemmi cannot read safely; empty for
+// any other value.
+std::string IntegerFieldError(IntegerItem kind, std::string_view tag, std::string_view value) {
+  if (IntegerOverflows(kind, value))
+    return "value " + std::string(value) + " of " + std::string(tag) + " is outside the integer range";
+  if (kind == IntegerItem::EveryRun && RangeOperations(value) > kMaxRangeOperations)
+    return "value " + std::string(value) + " of " + std::string(tag) + " stands for more than " +
+           std::to_string(kMaxRangeOperations) + " operations";
+  return {};
 }
 
 // QZCheckMMCIFIntegerRange for a block whose item at the given position had its values
@@ -69,11 +149,20 @@ void CheckIntegerRange(const cif::Block& block, std::size_t checkedItem, const s
     if (i == checkedItem) {
       if (!checkedError.empty()) throw std::runtime_error(checkedError);
     } else if (item.type == cif::ItemType::Pair) {
-      CheckIntegerValue(item.pair[0], item.pair[1]);
+      const std::string error = IntegerFieldError(IntegerItemOf(item.pair[0]), item.pair[0], item.pair[1]);
+      if (!error.empty()) throw std::runtime_error(error);
     } else if (item.type == cif::ItemType::Loop && !item.loop.tags.empty()) {
-      const std::size_t width = item.loop.tags.size();
-      for (std::size_t k = 0; k < item.loop.values.size(); ++k)
-        CheckIntegerValue(item.loop.tags[k % width], item.loop.values[k]);
+      const std::vector<std::string>& tags = item.loop.tags;
+      std::vector<IntegerItem> kinds(tags.size());
+      bool any = false;
+      for (std::size_t t = 0; t < tags.size(); ++t) any |= (kinds[t] = IntegerItemOf(tags[t])) != IntegerItem::None;
+      if (!any) continue;
+      for (std::size_t k = 0; k < item.loop.values.size(); ++k) {
+        const IntegerItem kind = kinds[k % tags.size()];
+        if (kind == IntegerItem::None) continue;
+        const std::string error = IntegerFieldError(kind, tags[k % tags.size()], item.loop.values[k]);
+        if (!error.empty()) throw std::runtime_error(error);
+      }
     }
   }
 }
@@ -342,6 +431,24 @@ class ModelIndex {
   std::map<AtomKey, std::vector<const gemmi::Atom*>> atoms_;
 };
 
+// gemmi's custom atom flag on the atoms whose rows give their formal charge.
+constexpr char kChargeStated = 'q';
+
+// The structure reading of gemmi keeps no word of which rows give a charge: the atoms of
+// those rows, found by model and serial number, get the flag.
+void FlagStatedCharges(cif::Block& block, gemmi::Structure& st) {
+  cif::Table rows = block.find("_atom_site.", {"id", "pdbx_formal_charge", "?pdbx_PDB_model_num"});
+  std::set<std::pair<std::string, int>> stated;
+  for (cif::Table::Row row : rows)
+    if (row.has2(1)) stated.emplace(row.has(2) ? row.str(2) : std::string("1"), gemmi::string_to_int(row[0], false));
+  if (stated.empty()) return;
+  for (gemmi::Model& model : st.models)
+    for (gemmi::Chain& chain : model.chains)
+      for (gemmi::Residue& residue : chain.residues)
+        for (gemmi::Atom& atom : residue.atoms)
+          if (stated.count({model.name, atom.serial}) != 0) atom.flag = kChargeStated;
+}
+
 void CopyModel(const gemmi::Model& model, QZMMCIFModelRecord& record) {
   std::size_t atoms = 0;
   for (const gemmi::Chain& chain : model.chains)
@@ -364,6 +471,7 @@ void CopyModel(const gemmi::Model& model, QZMMCIFModelRecord& record) {
         out.altLoc = atom.altloc;
         out.atomicNum = AtomicNumber(atom.element);
         out.charge = atom.charge;
+        out.chargeStated = atom.flag == kChargeStated;
         out.serial = atom.serial;
         out.x = atom.pos.x;
         out.y = atom.pos.y;
@@ -382,8 +490,8 @@ void CopyModel(const gemmi::Model& model, QZMMCIFModelRecord& record) {
 // order, so that the block's largest table is never stored as a table of strings (its
 // memory, tens of megabytes for a large entry, cost more than the parse). Faults that
 // gemmi would throw while building are kept and thrown once the parse is through, in
-// their place among the other checks; no row is read after one, nor after a value whose
-// leading integer is out of range.
+// their place among the other checks; no row is read after one, nor after a value of an
+// integer column that is out of range.
 class AtomSiteRows {
  public:
   // The loop is the table gemmi reads when it has every column gemmi requires; the
@@ -404,6 +512,8 @@ class AtomSiteRows {
     tags_ = &loop.tags;
     cells_.assign(loop.tags.size(), std::string());
     used_.assign(loop.tags.size(), false);
+    kinds_.clear();
+    for (const std::string& tag : loop.tags) kinds_.push_back(IntegerItemOf(tag));
     for (const int position : positions_)
       if (position >= 0) used_[static_cast<std::size_t>(position)] = true;
     return true;
@@ -412,8 +522,8 @@ class AtomSiteRows {
   // The next value of the loop; the row is read when it is complete.
   void Add(std::string_view value) {
     if (used_[column_]) cells_[column_].assign(value.data(), value.size());
-    if (rangeError_.empty() && LeadingIntegerOverflows(value)) {
-      rangeError_ = IntegerRangeError((*tags_)[column_], value);
+    if (rangeError_.empty() && IntegerOverflows(kinds_[column_], value)) {
+      rangeError_ = IntegerFieldError(kinds_[column_], (*tags_)[column_], value);
       stopped_ = true;
     }
     if (++column_ < cells_.size()) return;
@@ -503,6 +613,7 @@ class AtomSiteRows {
     atom.name = cif::as_string(Cell(atomId));
     atom.altloc = cif::as_char(Cell(kAltId), '\0');
     atom.charge = Has2(kCharge) ? cif::as_int(Cell(kCharge)) : 0;
+    if (Has2(kCharge)) atom.flag = kChargeStated;
     atom.element = gemmi::Element(cif::as_string(Cell(kSymbol)));
     atom.serial = gemmi::string_to_int(Cell(kId), false);
     atom.pos.x = cif::as_number(Cell(kX));
@@ -525,6 +636,7 @@ class AtomSiteRows {
   const std::vector<std::string>* tags_ = nullptr;
   std::vector<std::string> cells_;  // the values of the row, of the columns read
   std::vector<bool> used_;           // the columns read
+  std::vector<IntegerItem> kinds_;   // per column, how gemmi reads it as an integer
   std::size_t column_ = 0;
   gemmi::Structure st_;
   gemmi::Model* model_ = nullptr;
@@ -691,8 +803,9 @@ void ParseStoredMMCIFBlock(const std::string& text, QZMMCIFStructureRecord& stru
   cif::Block& block = document.blocks.front();
   QZCheckMMCIFIntegerRange(block);
   ReadMMCIFChemComps(block, comps);
-  const gemmi::Structure st = gemmi::make_structure_from_block(block);
+  gemmi::Structure st = gemmi::make_structure_from_block(block);
   if (st.models.empty()) throw std::runtime_error("no model in data block " + block.name);
+  FlagStatedCharges(block, st);
   CopyStructure(st, structure, eachModel);
 }
 

@@ -29,7 +29,10 @@
 #include <gemmi/to_pdb.hpp>
 
 #include "chem/cif/cif_metadata.h"
+#include "chem/cif/cif_values.h"
+#include "chem/cif/crystal_records.h"
 #include "chem/cif/internal/cif_loop_stub.h"
+#include "chem/cif/internal/cif_numbers.h"
 #include "chem/cif/internal/gemmi_document.h"
 #include "chem/cif/internal/mmcif_write_records.h"
 #include "chem/cif/internal/parsed_text_cache.h"
@@ -231,9 +234,9 @@ void AppendAtomSites(const gemmi::Structure& st, const cif::Loop& placeholder, s
     loop.Add(entity);
     loop.Add(labelSeq);
     loop.Add(gemmi::impl::pdbx_icode(residue));
-    loop.Add(gemmi::to_str(atom.pos.x));
-    loop.Add(gemmi::to_str(atom.pos.y));
-    loop.Add(gemmi::to_str(atom.pos.z));
+    loop.Add(Cif::StoredCoordinateText(atom.pos.x));
+    loop.Add(Cif::StoredCoordinateText(atom.pos.y));
+    loop.Add(Cif::StoredCoordinateText(atom.pos.z));
     loop.Add(gemmi::to_str(atom.occ));
     loop.Add(gemmi::to_str(atom.b_iso));
     loop.Add(atom.charge == 0 ? "?" : std::to_string(atom.charge));
@@ -702,6 +705,42 @@ void FillSequencesFromResidues(gemmi::Structure& st) {
   }
 }
 
+// A stored space-group name as plain text: quotes and "?" gone.
+std::string PlainName(const std::string& stored) {
+  std::vector<std::string> values{stored};
+  QZUnquoteCIFValues(values);
+  return values.front();
+}
+
+// What the molecule's crystal data lend the structure: its cell and space group.
+void UseCrystalData(const QZMMCIFWriteRecord& record, gemmi::Structure& st) {
+  const std::vector<double>& cell = record.cell;
+  st.cell.set(cell[0], cell[1], cell[2], cell[3] * kCifDegreesPerRadian, cell[4] * kCifDegreesPerRadian,
+              cell[5] * kCifDegreesPerRadian);
+  const std::string hm = PlainName(record.spaceGroupNameHM);
+  if (!hm.empty()) st.spacegroup_hm = hm;
+}
+
+// The molecule's crystal data in the `_cell` and `_symmetry` categories that the writer
+// wrote from the structure: the cell's values as the shortest texts that read back to
+// them, the space-group number and the Hall symbol.
+void WriteCrystalData(const QZMMCIFWriteRecord& record, const gemmi::MmcifOutputGroups& groups, cif::Block& block) {
+  if (groups.cell) {
+    cif::ItemSpan span(block.items, "_cell.");
+    static const char* const kTags[6] = {"_cell.length_a",    "_cell.length_b",   "_cell.length_c",
+                                         "_cell.angle_alpha", "_cell.angle_beta", "_cell.angle_gamma"};
+    for (std::size_t i = 0; i < 6; ++i)
+      span.set_pair(kTags[i], i < 3 ? Cif::ShortestNumberText(record.cell[i]) : Cif::CellAngleText(record.cell[i]));
+  }
+  if (groups.symmetry) {
+    cif::ItemSpan span(block.items, "_symmetry.");
+    if (record.spaceGroupNumber != 0)
+      span.set_pair("_symmetry.Int_Tables_number", std::to_string(record.spaceGroupNumber));
+    const std::string hall = PlainName(record.spaceGroupNameHall);
+    if (!hall.empty()) span.set_pair("_symmetry.space_group_name_Hall", cif::quote(hall));
+  }
+}
+
 bool HasCategory(const cif::Block& block, const std::string& category) {
   for (const cif::Item& item : block.items) {
     if (item.type == cif::ItemType::Pair && item.pair[0].compare(0, category.size(), category) == 0) return true;
@@ -980,6 +1019,7 @@ bool MakeText(const QZMMCIFWriteRecord& record, StoredHeaderForm form, std::stri
     if (!header->usable) return false;
     UseStoredData(header->from, st);
   }
+  if (record.hasCrystal) UseCrystalData(record, st);
   cif::Block block = header != nullptr && header->hasBlock ? header->block : cif::Block();
   const bool macro = !record.chemCompDocument;
   const bool* on = record.switches;
@@ -1046,6 +1086,7 @@ bool MakeText(const QZMMCIFWriteRecord& record, StoredHeaderForm form, std::stri
     WriteModifiedResidues(modified, st, block);
   }
   if (groups.chem_comp) WriteChemCompRows(record, st, block);
+  if (record.hasCrystal) WriteCrystalData(record, groups, block);
   PruneEmptyItems(block);
   if (macro)
     MoveToFront(block, {"_entry.id"});

@@ -1,19 +1,25 @@
 #include "chem/cif/mmcif_read.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "chem/cif/cif_metadata.h"
 #include "chem/cif/internal/chem_comp.h"
 #include "chem/cif/internal/mmcif_records.h"
+#include "chem/cif/internal/stated_data.h"
 #include "chem/cif/mmcif_names.h"
 #include "chem/io/mol_istream.h"
 #include "chem/model/anisou.h"
@@ -21,8 +27,8 @@
 #include "chem/model/bond.h"
 #include "chem/model/mol_factory.h"
 #include "chem/model/pdb_names.h"
+#include "chem/model/residue.h"
 #include "chem/perceive/connectivity.h"
-#include "chem/perceive/nearest_nbrs.h"
 #include "chem/model/cif_block.h"
 #include "chem/model/mol.h"
 #include "chem/model/tag_data.h"
@@ -107,13 +113,15 @@ QZResidue MakeResidue(const QZMMCIFAtomRecord& record, int modelNumber, int frag
   return residue;
 }
 
-void AddAtom(QZMolBase& mol, const QZMMCIFAtomRecord& record, const QZResidue& residue) {
+// With markStated the atom is marked when the file gives its charge (stated_data.h).
+void AddAtom(QZMolBase& mol, const QZMMCIFAtomRecord& record, const QZResidue& residue, bool markStated) {
   QZAtomBase* atom = mol.NewAtom(record.atomicNum);
   if (atom == nullptr) return;
   QZSetPaddedAtomName(*atom, record.name);
   const double xyz[3] = {Finite(record.x), Finite(record.y), Finite(record.z)};
   mol.SetCoords(atom, xyz);
   atom->SetFormalCharge(record.charge);
+  if (markStated && record.chargeStated) QZMarkStatedCharge(*atom);
   int u[6];
   if (AnisouValues(record.aniso, u)) QZSetANISOU(*atom, u[0], u[1], u[2], u[3], u[4], u[5]);
   QZAtomSetResidue(*atom, residue);
@@ -242,26 +250,148 @@ void AddComponentBonds(QZMolBase& mol, const std::vector<QZChemComp>& comps) {
                                static_cast<int>(mol.NumBonds() - before));
 }
 
-void AddAmideBonds(QZMolBase& mol) {
-  const unsigned before = mol.NumBonds();
-  std::unique_ptr<QZNbrsIter> pairs(QZGetNearestNbrs(mol, 1.5));
-  if (pairs == nullptr) return;
-  std::vector<std::pair<QZAtomBase*, QZAtomBase*>> amides;
-  for (; pairs->IsValid(); pairs->Next()) {
-    QZAtomBase* a = pairs->Target()->first;
-    QZAtomBase* b = pairs->Target()->second;
-    const unsigned ia = QZGetPDBAtomIndex(*a);
-    const unsigned ib = QZGetPDBAtomIndex(*b);
-    if (!((ia == 1 && ib == 3) || (ia == 3 && ib == 1))) continue;
-    const long long gap = static_cast<long long>(QZAtomGetResidue(*a).GetResidueNumber()) -
-                          QZAtomGetResidue(*b).GetResidueNumber();
-    if (gap == 1 || gap == -1) amides.emplace_back(a, b);
+// The amide bonds: an N and a C (by their PDB atom names) closer than 1.5 A, not yet
+// bonded, in residues numbered one apart (chains are not compared) and not of two
+// different alternate locations. The N atoms are filed by residue number and by cell
+// (1.5 A wide), so that each C meets only the N atoms of the two numbers beside its own
+// in the cells around it. The candidates are counted before any pair is tried: atoms
+// piled more densely than in any structure, with more candidates than the budget, get no
+// amide bonds and a warning, as bonding by distance refuses them.
+class AmideBonds {
+ public:
+  explicit AmideBonds(QZMolBase& mol) : mol_(mol) {}
+
+  void Make() {
+    const unsigned before = mol_.NumBonds();
+    Collect();
+    if (carbons_.empty() || nitrogens_.empty()) return;
+    File();
+    const std::uint64_t budget = kCandidatesPerCarbon * carbons_.size() + kCandidatesExtra;
+    std::uint64_t candidates = 0;
+    for (const End& c : carbons_) {
+      ForEachRange(c, [&](Range range) { candidates += range.second - range.first; });
+      if (candidates > budget) {
+        QZGlobalErrorHandler.Warning(
+            "%zu N and C atoms are packed too densely to find amide bonds by distance (more than %llu candidate "
+            "pairs); no amide bonds made",
+            carbons_.size() + nitrogens_.size(), static_cast<unsigned long long>(budget));
+        return;
+      }
+    }
+    std::vector<std::pair<const End*, const End*>> found;
+    for (const End& c : carbons_)
+      ForEachRange(c, [&](Range range) {
+        for (std::uint32_t k = range.first; k < range.second; ++k) {
+          const End& n = nitrogens_[k];
+          if (!Close(c, n) || !QZAtomsAltLocCompatible(*c.atom, *n.atom, true)) continue;
+          found.push_back(c.order < n.order ? std::make_pair(&c, &n) : std::make_pair(&n, &c));
+        }
+      });
+    // In the molecule's order, the earlier atom first.
+    std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) {
+      return x.first->order != y.first->order ? x.first->order < y.first->order : x.second->order < y.second->order;
+    });
+    for (const auto& [a, b] : found)
+      if (mol_.GetBond(a->atom, b->atom) == nullptr) mol_.NewBond(a->atom, b->atom, 1);
+    if (mol_.NumBonds() > before)
+      QZGlobalErrorHandler.Debug("Generated %i amide bonds", static_cast<int>(mol_.NumBonds() - before));
   }
-  for (const auto& [a, b] : amides)
-    if (mol.GetBond(a, b) == nullptr) mol.NewBond(a, b, 1);
-  if (mol.NumBonds() > before)
-    QZGlobalErrorHandler.Debug("Generated %i amide bonds", static_cast<int>(mol.NumBonds() - before));
-}
+
+ private:
+  static constexpr double kCutoff = 1.5;
+  // In a structure a C meets one or two N atoms in reach of its numbers, a few more where
+  // chains of one numbering lie side by side.
+  static constexpr std::uint64_t kCandidatesPerCarbon = 64;
+  static constexpr std::uint64_t kCandidatesExtra = std::uint64_t{1} << 16;
+
+  struct Cell {
+    std::int64_t number;  // the residue number
+    std::int64_t x, y, z;
+    bool operator==(const Cell&) const = default;
+    bool operator<(const Cell& o) const { return std::tie(number, x, y, z) < std::tie(o.number, o.x, o.y, o.z); }
+  };
+  struct CellHash {
+    std::size_t operator()(const Cell& c) const {
+      std::size_t h = std::hash<std::int64_t>()(c.number);
+      for (const std::int64_t v : {c.x, c.y, c.z})
+        h ^= std::hash<std::int64_t>()(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+      return h;
+    }
+  };
+  struct End {
+    QZAtomBase* atom;
+    float xyz[3];
+    Cell cell;
+    std::uint32_t order;  // the atom's place in the molecule
+  };
+  using Range = std::pair<std::uint32_t, std::uint32_t>;  // of the filed N atoms
+
+  // Saturated far beyond any coordinate: such atoms share cells, and only the distance
+  // test decides.
+  static std::int64_t CellIndex(float value) {
+    constexpr double kLimit = 1e12;
+    return static_cast<std::int64_t>(std::clamp(std::floor(static_cast<double>(value) / kCutoff), -kLimit, kLimit));
+  }
+
+  void Collect() {
+    std::uint32_t order = 0;
+    std::unique_ptr<QZAtomIter> it(mol_.GetAtoms());
+    for (; it->IsValid(); it->Next(), ++order) {
+      QZAtomBase* atom = it->Target();
+      const unsigned index = QZGetPDBAtomIndex(*atom);
+      if (index != kNitrogen && index != kCarbon) continue;
+      End end{atom, {0.0f, 0.0f, 0.0f}, {}, order};
+      mol_.GetCoords(atom, end.xyz);
+      if (!std::isfinite(end.xyz[0]) || !std::isfinite(end.xyz[1]) || !std::isfinite(end.xyz[2])) continue;
+      end.cell = {QZAtomGetResidue(*atom).GetResidueNumber(), CellIndex(end.xyz[0]), CellIndex(end.xyz[1]),
+                  CellIndex(end.xyz[2])};
+      (index == kNitrogen ? nitrogens_ : carbons_).push_back(end);
+    }
+  }
+
+  // The N atoms in the order of their cells, and the range of each cell.
+  void File() {
+    std::stable_sort(nitrogens_.begin(), nitrogens_.end(), [](const End& a, const End& b) { return a.cell < b.cell; });
+    for (std::uint32_t k = 0; k < nitrogens_.size();) {
+      std::uint32_t end = k + 1;
+      while (end < nitrogens_.size() && nitrogens_[end].cell == nitrogens_[k].cell) ++end;
+      cells_.emplace(nitrogens_[k].cell, Range{k, end});
+      k = end;
+    }
+  }
+
+  // The ranges of N atoms numbered one below and one above the C, in the 27 cells
+  // around its own.
+  template <class Visit>
+  void ForEachRange(const End& c, Visit visit) const {
+    for (const int step : {-1, 1})
+      for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dz = -1; dz <= 1; ++dz) {
+            const Cell near{c.cell.number + step, c.cell.x + dx, c.cell.y + dy, c.cell.z + dz};
+            const auto found = cells_.find(near);
+            if (found != cells_.end()) visit(found->second);
+          }
+  }
+
+  // Strictly closer than the cutoff, the squares of the float differences summed in double.
+  static bool Close(const End& a, const End& b) {
+    double sum = 0.0;
+    for (int k = 0; k < 3; ++k) {
+      const double d = static_cast<double>(a.xyz[k]) - static_cast<double>(b.xyz[k]);
+      sum += d * d;
+    }
+    return sum < kCutoff * kCutoff;
+  }
+
+  static constexpr unsigned kNitrogen = 1;  // " N  "
+  static constexpr unsigned kCarbon = 3;    // " C  "
+
+  QZMolBase& mol_;
+  std::vector<End> carbons_;
+  std::vector<End> nitrogens_;
+  std::unordered_map<Cell, Range, CellHash> cells_;
+};
 
 // The block text appended to the stored header. Without a header container the text is
 // set into an empty one placed first, not into a new container that is then copied in:
@@ -296,12 +426,15 @@ class ModelMolecules {
       if (!ReadsAltLoc(record.altLoc, flavor_)) continue;
       const auto [it, added] =
           fragments_.emplace(std::make_pair(record.chain, record.entity), static_cast<int>(fragments_.size()) + 1);
-      AddAtom(*built, record, MakeResidue(record, model.number, it->second));
+      // The first model is perceived when read through the stream, which clears the marks.
+      AddAtom(*built, record, MakeResidue(record, model.number, it->second), models_ == 0);
     }
     if (models_++ == 0) {
       mol_.Assign(*built);
       AppendHeader(mol_, blockText_);
-    } else {
+    } else if (built->HasAtoms()) {
+      // A later model none of whose atoms is read (all of other alternate locations) is
+      // no molecule.
       stream_.PushPendingMol(std::move(built), 0);
     }
   }
@@ -318,6 +451,27 @@ class ModelMolecules {
 
 }  // namespace
 
+bool QZSameModelAtoms(const QZMolBase& a, const QZMolBase& b) {
+  if (a.NumAtoms() != b.NumAtoms()) return false;
+  const auto name = [](const QZAtomBase& atom) {
+    const char* text = atom.GetName();
+    return std::string_view(text != nullptr ? text : "");
+  };
+  std::unique_ptr<QZAtomIter> x(a.GetAtoms());
+  std::unique_ptr<QZAtomIter> y(b.GetAtoms());
+  for (; x->IsValid() && y->IsValid(); x->Next(), y->Next()) {
+    const QZAtomBase& p = *x->Target();
+    const QZAtomBase& q = *y->Target();
+    if (p.GetAtomicNum() != q.GetAtomicNum() || name(p) != name(q)) return false;
+    const QZResidue& r = QZAtomGetResidue(p);
+    const QZResidue& s = QZAtomGetResidue(q);
+    if (r.GetResidueNumber() != s.GetResidueNumber() || r.GetInsertCode() != s.GetInsertCode() ||
+        r.GetAltLoc() != s.GetAltLoc() || r.GetName() != s.GetName() || r.GetChainID() != s.GetChainID())
+      return false;
+  }
+  return !x->IsValid() && !y->IsValid();
+}
+
 bool QZReadMMCIFBlock(qzmolistream& stream, QZMolBase& mol, const std::string& blockName,
                       const std::string& blockText, unsigned flavor) {
   QZGlobalErrorHandler.Debug("Reading datablock: %s", blockName.c_str());
@@ -329,7 +483,7 @@ bool QZReadMMCIFBlock(qzmolistream& stream, QZMolBase& mol, const std::string& b
     // Bonds on the first model only.
     AddConnectionBonds(mol, structure.connections);
     AddComponentBonds(mol, comps);
-    AddAmideBonds(mol);
+    AmideBonds(mol).Make();
     return true;
   } catch (const QZCIFGrammarError& error) {
     QZGlobalErrorHandler.Warning("Failed to parse MMCIF file, header data is potentially incomplete or corrupted: %s",

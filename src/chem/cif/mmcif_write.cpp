@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "chem/cif/cif_metadata.h"
+#include "chem/cif/crystal_data.h"
 #include "chem/cif/internal/mmcif_write_records.h"
 #include "chem/cif/mmcif_names.h"
 #include "chem/io/format.h"
@@ -307,6 +308,19 @@ void AddConnections(const QZMolBase& mol, const WrittenNames& names, QZMMCIFWrit
   }
 }
 
+// The crystal data of the molecule (or of its active conformer, QZCrystalDataHolder).
+void AddCrystalData(const QZMolBase& mol, QZMMCIFWriteRecord& record) {
+  const QZMolBase& holder = QZCrystalDataHolder(mol);
+  if (!QZHasUnitCellInfo(holder)) return;
+  std::string title, cellSetting;
+  int number = 0;
+  VecOfSymmopStrings operations;
+  ExtraCifFields extraFields;
+  record.hasCrystal = QZGetUnitCellInfoFromMol(holder, title, cellSetting, record.spaceGroupNameHM,
+                                               record.spaceGroupNameHall, number, record.cell, operations, extraFields);
+  record.spaceGroupNumber = number >= 1 && number <= 230 ? static_cast<unsigned>(number) : 0;
+}
+
 QZMMCIFWriteRecord MakeRecord(const QZMolBase& mol, const QZCIFOptions& options) {
   QZMMCIFWriteRecord record;
   record.name = QZMMCIFBlockName(mol);
@@ -341,6 +355,7 @@ QZMMCIFWriteRecord MakeRecord(const QZMolBase& mol, const QZCIFOptions& options)
   AddConnections(mol, names, record);
   record.hasStoredHeader = QZHasCIFBlock(mol);
   record.storedHeader = &QZGetCIFBlock(mol);
+  AddCrystalData(mol, record);
   return record;
 }
 

@@ -40,8 +40,9 @@ std::unique_ptr<QZTokenizerBase> CDXTokenizer(std::uint32_t) { return std::make_
 
 constexpr QZFormatDescriptor kCDX{
     .code = QZFormat::CDX,
-    .record = {"ChemDraw CDX", {"cdx"}, true, true, 0x4001, 0x4001, QZFormatBitsRule::Only(0x1),
-               QZFormatBitsRule::Subset(0x1), true},
+    .record = {"ChemDraw CDX", {"cdx"}, true, true, QZGenericFlavor::PerceiveRings | QZIFlavor::CDX::Default,
+               QZGenericFlavor::PerceiveRings | QZOFlavor::CDX::Layout2D, QZFormatBitsRule::Only(QZIFlavor::CDX::Default),
+               QZFormatBitsRule::Subset(QZOFlavor::CDX::Layout2D), true},
     .read = &ReadCDXRecord,
     .write = &WriteCDXRecord,
     .tokenizer = &CDXTokenizer,

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "chem/io/flavor.h"
 #include "chem/io/format.h"
 #include "chem/io/format_descriptor.h"
 #include "chem/io/mol_istream.h"
@@ -145,8 +146,9 @@ std::unique_ptr<QZTokenizerBase> CSVTokenizer(std::uint32_t) { return std::make_
 
 constexpr QZFormatDescriptor kCSV{
     .code = QZFormat::CSV,
-    .record = {"Comma Separated Values", {"csv"}, true, true, 0x4001, 0x4001, QZFormatBitsRule::Subset(0x1),
-               QZFormatBitsRule::Only(0x1), true},
+    .record = {"Comma Separated Values", {"csv"}, true, true, QZGenericFlavor::PerceiveRings | kHeader,
+               QZGenericFlavor::PerceiveRings | kHeader, QZFormatBitsRule::Subset(kHeader), QZFormatBitsRule::Only(kHeader),
+               true},
     .read = &ReadCSVRecord,
     .write = &WriteCSVRecord,
     .tokenizer = &CSVTokenizer,

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "chem/formats/fasta.h"
+#include "chem/io/flavor.h"
 #include "chem/io/format.h"
 #include "chem/io/format_descriptor.h"
 #include "chem/io/mol_istream.h"
@@ -31,8 +32,8 @@ bool WriteFASTARecord(qzmolostream& out, QZMolBase& mol, std::uint32_t) {
 
 constexpr QZFormatDescriptor kFASTA{
     .code = QZFormat::FASTA,
-    .record = {"FASTA", {"fasta", "seq"}, true, true, 0x4000, 0x4000, QZFormatBitsRule::Subset(0x3),
-               QZFormatBitsRule::Subset(0), true},
+    .record = {"FASTA", {"fasta", "seq"}, true, true, QZGenericFlavor::PerceiveRings, QZGenericFlavor::PerceiveRings,
+               QZFormatBitsRule::Subset(In::CustomResidues | In::SmilesResidues), QZFormatBitsRule::Subset(0), true},
     .read = &ReadFASTARecord,
     .write = &WriteFASTARecord,
     .multiRead = QZMultiRead::Single,

@@ -116,9 +116,10 @@ int WedgeCode(const QZBondBase& bond, const QZAtomBase& atom) {
   return 0;
 }
 
-bool FillAtom(const QZMolBase& copy, const QZAtomBase& atom, const AtomNumbers& numbers, inchi_Atom& out) {
+bool FillAtom(const QZMolBase& copy, const QZAtomBase& atom, const AtomNumbers& numbers, bool wildcards,
+              inchi_Atom& out) {
   const unsigned element = atom.GetAtomicNum();
-  if (element == 0) {
+  if (element == 0 && !wildcards) {
     QZGlobalErrorHandler.Warning(
         "Unable to create InChI from molecule '%s' with wild card atoms: QZAtomBase::GetAtomicNum() == 0.",
         copy.GetTitle());
@@ -130,7 +131,7 @@ bool FillAtom(const QZMolBase& copy, const QZAtomBase& atom, const AtomNumbers& 
                                  copy.GetTitle(), static_cast<int>(kMaxNeighbours), QZGetAtomicSymbol(element));
     return false;
   }
-  std::strncpy(out.elname, QZGetAtomicSymbol(element), ATOM_EL_LEN - 1);
+  std::strncpy(out.elname, element == 0 ? "*" : QZGetAtomicSymbol(element), ATOM_EL_LEN - 1);
   if (!Narrow(atom.GetIsotope(), kUnsignedToShort, "isotope", out.isotopic_mass) ||
       !Narrow(atom.GetFormalCharge(), kSignedToByte, "formal charge", out.charge) ||
       !Narrow(atom.GetImplicitHCount(), kUnsignedToByte, "implicit H count", out.num_iso_H[0]) ||
@@ -208,7 +209,8 @@ bool AddDoubleBondStereo(const QZBondBase& bond, const AtomNumbers& numbers, std
          (out.push_back(element), true);
 }
 
-// The library's output, released when it goes out of scope.
+// The library's output, released when it goes out of scope. Releasing frees only the
+// output's own strings and arrays, so it runs outside the library mutex.
 struct InChIOutput : inchi_Output {
   InChIOutput() : inchi_Output{} {}
   ~InChIOutput() { FreeINCHI(this); }
@@ -417,10 +419,13 @@ bool WriteInChIKeyLine(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor) 
 
 std::unique_ptr<QZTokenizerBase> InChITokenizer(std::uint32_t) { return std::make_unique<QZINCHITokenizer>(); }
 
+constexpr std::uint32_t kDefaultOutput =
+    QZGenericFlavor::PerceiveRings | QZOFlavor::InChI::Stereo | QZOFlavor::InChI::Title;
+
 constexpr QZFormatDescriptor kInChI{
     .code = QZFormat::INCHI,
-    .record = {"IUPAC InChI", {"inchi"}, true, true, 0x4000, 0x4082, QZFormatBitsRule::Subset(0),
-               QZFormatBitsRule::Subset(0xFF), false},
+    .record = {"IUPAC InChI", {"inchi"}, true, true, QZGenericFlavor::PerceiveRings, kDefaultOutput,
+               QZFormatBitsRule::Subset(0), QZFormatBitsRule::Subset(QZOFlavor::InChI::All), false},
     .read = &ReadInChILine,
     .write = &WriteInChILine,
     .tokenizer = &InChITokenizer,
@@ -430,8 +435,8 @@ constexpr QZFormatDescriptor kInChI{
 
 constexpr QZFormatDescriptor kInChIKey{
     .code = QZFormat::INCHIKEY,
-    .record = {"IUPAC InChI Key", {"inchikey"}, false, true, 0x4000, 0x4082, QZFormatBitsRule::Never(),
-               QZFormatBitsRule::Subset(0xFF), false},
+    .record = {"IUPAC InChI Key", {"inchikey"}, false, true, QZGenericFlavor::PerceiveRings, kDefaultOutput,
+               QZFormatBitsRule::Never(), QZFormatBitsRule::Subset(QZOFlavor::InChI::All), false},
     .write = &WriteInChIKeyLine,
     .multiWrite = QZMultiWrite::ActiveConformer,
 };
@@ -510,7 +515,7 @@ std::string QZCreateInChI(const QZMolBase& mol, const QZInChIOptions& options) {
   std::vector<inchi_Stereo0D> stereo;
   for (std::size_t i = 0; i < count; ++i) {
     const QZAtomBase& atom = *numbers.atoms[i];
-    if (!FillAtom(*copy, atom, numbers, atoms[i])) return {};
+    if (!FillAtom(*copy, atom, numbers, options.WildcardAtoms, atoms[i])) return {};
     if (atom.HasStereoSpecified(StereoKind::Atom) && !AddTetrahedralStereo(atom, numbers, stereo)) return {};
   }
   for (const QZBondBase* bond : QZDrainIter(copy->GetBonds())) {
@@ -521,9 +526,23 @@ std::string QZCreateInChI(const QZMolBase& mol, const QZInChIOptions& options) {
   input.stereo0D = stereo.empty() ? nullptr : stereo.data();
   input.szOptions = optionText.data();
 
+  // Wild-card atoms go through the extended input, whose call names them "Zz" (the
+  // library's pseudo-element; the option "NPZz" admits it); nothing of the polymer or
+  // V3000 extensions is passed.
+  const bool anyWildcard = std::any_of(numbers.atoms.begin(), numbers.atoms.end(),
+                                       [](const QZAtomBase* atom) { return atom->GetAtomicNum() == 0; });
   InChIOutput output;
   int code;
-  {
+  if (anyWildcard) {
+    inchi_InputEx extended{};
+    extended.atom = input.atom;
+    extended.stereo0D = input.stereo0D;
+    extended.szOptions = input.szOptions;
+    extended.num_atoms = input.num_atoms;
+    extended.num_stereo0D = input.num_stereo0D;
+    const std::lock_guard<std::mutex> lock(QZGetInChILibraryMutex());
+    code = GetINCHIEx(&extended, &output);
+  } else {
     const std::lock_guard<std::mutex> lock(QZGetInChILibraryMutex());
     code = GetINCHI(&input, &output);
   }
@@ -539,6 +558,7 @@ std::string QZCreateInChI(const QZMolBase& mol, const QZInChIOptions& options) {
     return {};
   }
   std::string result = output.szInChI;
+  // The key is a hash of the finished text, computed in the call's own buffers: no mutex.
   if (options.MakeKey) {
     char key[32] = {};
     if (GetINCHIKeyFromINCHI(result.c_str(), 0, 0, key, nullptr, nullptr) != INCHIKEY_OK) {

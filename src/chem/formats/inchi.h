@@ -1,11 +1,11 @@
 #pragma once
-// InChI and InChIKey through the IUPAC InChI library (libinchi.so.1): writing a molecule
-// as either text (format codes 20 and 21) and reading a molecule back from an InChI line
-// (code 20). Every call into the library holds one process-wide mutex, since the library
-// keeps global state.
+// InChI and InChIKey through the IUPAC InChI library (third_party/inchi): writing a
+// molecule as either text (format codes 20 and 21) and reading a molecule back from an
+// InChI line (code 20). The library's structure calls (GetINCHI, GetINCHIEx,
+// GetStructFromINCHI) keep global state and hold one process-wide mutex; freeing their
+// output and computing a key from a finished text touch nothing shared and run outside it.
 //
-// The library trusts the InChI text it parses and can crash on a malformed one, so the
-// parser first checks the text against the layer grammar and hands the library only
+// The parser first checks the text against the layer grammar and hands the library only
 // text that passes.
 
 #include <cstdint>
@@ -31,15 +31,26 @@ struct QZInChIOptions {
   bool DistinctUnknownStereo = false;  // "SLUUD"
   bool FixedHydrogens = false;         // "FixedH"
   bool ReconnectMetals = false;        // "RecMet"
-  // Kept for completeness; the library in use (1.03) has no wild-card atoms, so nothing
-  // sets it and an atom of atomic number 0 always fails.
+  // "NPZz": atoms of atomic number 0 are sent as "*" through the library's extended call,
+  // which names them "Zz" (InChI=1B/...). No flavor sets it; without it such an atom fails.
   bool WildcardAtoms = false;
   std::int32_t TimeoutSeconds = 0;  // non-zero: "W" and the value
 };
 
-// Output flavor bits of codes 20 and 21: 0x01 add hydrogens by valence, 0x02 stereo,
-// 0x04 perceive chirality, 0x08 FixedH, 0x10 RecMet, 0x20 SRel, 0x40 SRac, 0x80 the
-// title after the text. TimeoutSeconds is 60.
+// Output flavor bits of codes 20 and 21.
+namespace QZOFlavor::InChI {
+inline constexpr std::uint32_t AddHydrogens = 0x01;  // hydrogens added by valence
+inline constexpr std::uint32_t Stereo = 0x02;
+inline constexpr std::uint32_t PerceiveChirality = 0x04;
+inline constexpr std::uint32_t FixedHydrogens = 0x08;   // "FixedH"
+inline constexpr std::uint32_t ReconnectMetals = 0x10;  // "RecMet"
+inline constexpr std::uint32_t RelativeStereo = 0x20;   // "SRel"
+inline constexpr std::uint32_t RacemicStereo = 0x40;    // "SRac"
+inline constexpr std::uint32_t Title = 0x80;            // the title after the text
+inline constexpr std::uint32_t All = 0xFF;
+}  // namespace QZOFlavor::InChI
+
+// The options of the output flavor's bits (QZOFlavor::InChI). TimeoutSeconds is 60.
 QZInChIOptions QZInChIOptionsFromFlavor(std::uint32_t flavor);
 // The option words, each written " -word" (the library on Linux reads only '-').
 std::string QZInChIOptionString(const QZInChIOptions& options);
@@ -65,9 +76,11 @@ std::string QZMakeInChIKeyText(QZMolBase& mol, std::uint32_t flavor, const char*
 bool QZParseInChI(QZMolBase& mol, const std::string& text);
 
 // Whether the InChI part (no title, no AuxInfo) follows the layer grammar closely enough
-// to be handed to the library: the prefix, the formula's components, and in the /c, /h,
-// /b, /t and /i layers atom numbers within their component and well-formed separators.
-// Fixed-H (/f, /o) and reconnected (/r) layers are refused.
+// to be handed to the library: the prefix (InChI=1S/, InChI=1/, or InChI=1B/ whose
+// formula may hold the wild card "Zz"), the formula's components, and in the /c, /h, /b,
+// /t and /i layers atom numbers within their component and well-formed separators. The
+// fixed-H layers (/f to /o) are checked for their characters and number sizes; a
+// reconnected structure (/r) as the main one.
 bool QZIsWellFormedInChI(std::string_view inchi);
 
 // Sets the bond's stereo of the kind relative to the first neighbour of its begin atom
@@ -75,7 +88,7 @@ bool QZIsWellFormedInChI(std::string_view inchi);
 // atom; false when either is missing.
 bool QZSetBondStereoByFirstNeighbours(QZBondBase& bond, unsigned kind, unsigned value);
 
-// The mutex held around every call into the InChI library.
+// The mutex held around each structure call into the InChI library.
 std::mutex& QZGetInChILibraryMutex();
 
 }  // namespace QZChem

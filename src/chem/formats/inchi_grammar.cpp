@@ -1,7 +1,11 @@
-// The layer grammar an InChI must pass before the library parses it. The library trusts
-// its input: a cut formula ("InChI=1S/H2O.") or a connection layer that leaves atoms of
-// a component out ("InChI=1S/C2H6/c2") crash it. The check follows the layers as the
-// library writes them, with every atom number within its component.
+// The layer grammar an InChI must pass before the library parses it. The check follows
+// the main layers as the library writes them, with every atom number within its
+// component; a cut formula ("InChI=1S/H2O.") or a connection layer that leaves atoms of a
+// component out ("InChI=1S/C2H6/c2") never reaches the library. The fixed-H layers (from
+// "/f", with "/o") are checked for their alphabet and number sizes only: their forms
+// ("m" for a piece that repeats the main layer, "3h" for a hydrogen less) are the
+// library's to read, and fuzzing found its reader of them sound. A reconnected layer
+// ("/r") holds a whole structure again and is checked as the main one is.
 
 #include <algorithm>
 #include <string_view>
@@ -44,8 +48,9 @@ bool ReadNumber(std::string_view s, std::size_t& i, unsigned& value, bool allowZ
 }
 
 // The formula layer: components joined by '.', each an optional multiplier and one or
-// more element symbols with optional counts.
-bool ReadFormula(std::string_view formula, std::vector<Component>& components) {
+// more element symbols with optional counts; with wildcards also the pseudo-element "Zz"
+// of an InChI=1B.
+bool ReadFormula(std::string_view formula, bool wildcards, std::vector<Component>& components) {
   if (formula.empty()) return false;
   unsigned atoms = 0;
   std::size_t start = 0;
@@ -62,8 +67,9 @@ bool ReadFormula(std::string_view formula, std::vector<Component>& components) {
       const char upper = piece[i++];
       char lower = 0;
       if (i < piece.size() && piece[i] >= 'a' && piece[i] <= 'z') lower = piece[i++];
-      const unsigned element = QZElementFromSymbolLetters(upper, lower);
-      if (element == 0) return false;
+      const bool pseudo = wildcards && upper == 'Z' && lower == 'z';
+      const unsigned element = pseudo ? 0 : QZElementFromSymbolLetters(upper, lower);
+      if (element == 0 && !pseudo) return false;
       unsigned count = 1;
       if (i < piece.size() && IsDigit(piece[i]) && !ReadNumber(piece, i, count)) return false;
       (element == 1 ? hydrogens : heavy) += count;
@@ -277,27 +283,36 @@ bool OnlyOf(std::string_view text, std::string_view allowed) {
   return std::all_of(text.begin(), text.end(), [&](char c) { return allowed.find(c) != std::string_view::npos; });
 }
 
-}  // namespace
+// A fixed-H layer's body: letters, digits and the layers' punctuation, with no number
+// beyond kMaxValue.
+bool IsFixedHBody(std::string_view body) {
+  for (std::size_t i = 0; i < body.size();) {
+    const char c = body[i];
+    if (IsDigit(c)) {
+      unsigned value = 0;
+      while (i < body.size() && IsDigit(body[i])) {
+        value = value * 10 + static_cast<unsigned>(body[i++] - '0');
+        if (value > kMaxValue) return false;
+      }
+      continue;
+    }
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!letter && std::string_view("+-?.,;*()").find(c) == std::string_view::npos) return false;
+    ++i;
+  }
+  return true;
+}
 
-bool QZIsWellFormedInChI(std::string_view inchi) {
-  std::string_view rest;
-  for (const std::string_view prefix : {std::string_view("InChI=1S/"), std::string_view("InChI=1/")}) {
-    if (inchi.substr(0, prefix.size()) == prefix) rest = inchi.substr(prefix.size());
-  }
-  if (rest.empty()) return false;
-  std::vector<std::string_view> layers;
-  for (std::size_t start = 0;;) {
-    const std::size_t slash = rest.find('/', start);
-    layers.push_back(rest.substr(start, slash == std::string_view::npos ? slash : slash - start));
-    if (slash == std::string_view::npos) break;
-    start = slash + 1;
-  }
+// The main layers of one structure from its formula at layers[k] (k left at the first
+// layer after them: "/f", "/r" or the end).
+bool CheckMainLayers(const std::vector<std::string_view>& layers, std::size_t& k, bool wildcards) {
   std::vector<Component> components;
-  if (!ReadFormula(layers[0], components)) return false;
+  if (!ReadFormula(layers[k], wildcards, components)) return false;
   bool connections = false;
-  for (std::size_t k = 1; k < layers.size(); ++k) {
+  for (++k; k < layers.size(); ++k) {
     const std::string_view layer = layers[k];
     if (layer.empty()) return false;
+    if (layer[0] == 'f' || layer[0] == 'r') break;
     const std::string_view body = layer.substr(1);
     bool ok = false;
     switch (layer[0]) {
@@ -329,8 +344,6 @@ bool QZIsWellFormedInChI(std::string_view inchi) {
         ok = body.size() == 1 && body[0] >= '1' && body[0] <= '3';
         break;
       default:
-        // Fixed-H (/f, /o) and reconnected (/r) layers are not read: the library's
-        // parser of them is where malformed text overruns its buffers.
         return false;
     }
     if (!ok) return false;
@@ -341,6 +354,58 @@ bool QZIsWellFormedInChI(std::string_view inchi) {
     }
   }
   return true;
+}
+
+// The fixed-H layers from "/f" at layers[k]: an optional formula of their own, then
+// hydrogens, charges, stereo, isotopes and the component order "/o" (k left at "/r" or
+// the end).
+bool CheckFixedHLayers(const std::vector<std::string_view>& layers, std::size_t& k, bool wildcards) {
+  const std::string_view formula = layers[k].substr(1);
+  std::vector<Component> components;
+  if (!formula.empty() && !ReadFormula(formula, wildcards, components)) return false;
+  for (++k; k < layers.size(); ++k) {
+    const std::string_view layer = layers[k];
+    if (layer.empty()) return false;
+    if (layer[0] == 'r') break;
+    if (std::string_view("hqbtmsio").find(layer[0]) == std::string_view::npos || !IsFixedHBody(layer.substr(1))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// One structure: its main layers and, when present, its fixed-H layers.
+bool CheckStructure(const std::vector<std::string_view>& layers, std::size_t& k, bool wildcards) {
+  if (!CheckMainLayers(layers, k, wildcards)) return false;
+  return k == layers.size() || layers[k][0] != 'f' || CheckFixedHLayers(layers, k, wildcards);
+}
+
+}  // namespace
+
+bool QZIsWellFormedInChI(std::string_view inchi) {
+  std::string_view rest;
+  bool wildcards = false;
+  for (const std::string_view prefix : {std::string_view("InChI=1S/"), std::string_view("InChI=1/"),
+                                        std::string_view("InChI=1B/")}) {
+    if (inchi.substr(0, prefix.size()) == prefix) {
+      rest = inchi.substr(prefix.size());
+      wildcards = prefix[7] == 'B';
+    }
+  }
+  if (rest.empty()) return false;
+  std::vector<std::string_view> layers;
+  for (std::size_t start = 0;;) {
+    const std::size_t slash = rest.find('/', start);
+    layers.push_back(rest.substr(start, slash == std::string_view::npos ? slash : slash - start));
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  std::size_t k = 0;
+  if (!CheckStructure(layers, k, wildcards)) return false;
+  if (k == layers.size()) return true;
+  // The reconnected structure: "/r" and its formula, then its own layers.
+  layers[k].remove_prefix(1);
+  return CheckStructure(layers, k, wildcards) && k == layers.size();
 }
 
 }  // namespace QZChem

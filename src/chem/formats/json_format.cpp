@@ -12,6 +12,7 @@
 #include "chem/io/mol_ostream.h"
 #include "chem/io/tokenizer.h"
 #include "chem/io/write_molecule.h"
+#include "chem/json/mol_json.h"
 #include "chem/model/mc_mol.h"
 #include "chem/perceive/aromaticity.h"
 #include "chem/perceive/chirality.h"
@@ -60,8 +61,8 @@ std::unique_ptr<QZTokenizerBase> JSONTokenizer(std::uint32_t) { return std::make
 
 constexpr QZFormatDescriptor kJSON{
     .code = QZFormat::JSON,
-    .record = {"JavaScript Object Notation", {"json"}, true, true, 0x4000, 0x4397, Rule::AnyBits(), Rule::AnyBits(),
-               false},
+    .record = {"JavaScript Object Notation", {"json"}, true, true, QZGenericFlavor::PerceiveRings,
+               QZMolJSONFlag::Default, Rule::AnyBits(), Rule::AnyBits(), false},
     .read = &ReadJSONGraphRecord,
     .write = &WriteJSONRecord,
     .tokenizer = &JSONTokenizer,

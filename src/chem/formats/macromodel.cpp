@@ -13,6 +13,7 @@
 #include "chem/formats/internal/pdb_columns.h"
 #include "chem/formats/internal/print.h"
 #include "chem/formats/range_error.h"
+#include "chem/io/flavor.h"
 #include "chem/io/format.h"
 #include "chem/io/format_descriptor.h"
 #include "chem/io/macromodel_header.h"
@@ -315,8 +316,10 @@ unsigned MacroModelAtomLimit(const QZMolBase& mol) {
 
 constexpr QZFormatDescriptor kMacroModel{
     .code = QZFormat::MMOD,
-    .record = {"Macromodel", {"dat", "mmd", "mmod"}, true, true, 0x4000, 0x4001, QZFormatBitsRule::Subset(0x80),
-               QZFormatBitsRule::Subset(0x1), true},
+    .record = {"Macromodel", {"dat", "mmd", "mmod"}, true, true, QZGenericFlavor::PerceiveRings,
+               QZGenericFlavor::PerceiveRings | QZOFlavor::MacroModel::AtomTypes,
+               QZFormatBitsRule::Subset(QZIFlavor::MacroModel::FormalCharges),
+               QZFormatBitsRule::Subset(QZOFlavor::MacroModel::AtomTypes), true},
     .read = &QZReadMacroModelRecord,
     .write = &QZWriteMacroModelRecord,
     .tokenizer = &MacroModelTokenizer,

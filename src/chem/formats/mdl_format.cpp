@@ -3,21 +3,23 @@
 
 #include <cstdint>
 #include <memory>
-#include <memory>
 
 #include "chem/formats/mdl_reader.h"
 #include "chem/formats/mdl_writer.h"
+#include "chem/io/flavor.h"
 #include "chem/io/format.h"
 #include "chem/io/format_descriptor.h"
 #include "chem/io/mol_istream.h"
 #include "chem/io/mol_ostream.h"
 #include "chem/io/tokenizer.h"
 #include "chem/io/write_molecule.h"
-#include "chem/io/tokenizer.h"
 
 namespace QZChem {
 
 namespace {
+
+namespace In = QZIFlavor::MDL;
+namespace Out = QZOFlavor::MDL;
 
 bool ReadRecord(qzmolistream& in, QZMolBase& mol, std::uint32_t flavor) {
   return QZReadMDL(in.GetStream(), mol, in.GetFormat(), flavor);
@@ -37,17 +39,21 @@ constexpr QZFormatDescriptor MDLFormat(unsigned code, QZFormatRecord record) {
       .record = record,
       .read = &ReadRecord,
       .multiRead = QZMultiRead::GatherWhenAsked,
-      .keepEmptyRecords = QZIFlavor::MDL::KeepEmpty,
+      .keepEmptyRecords = In::KeepEmpty,
   };
 }
 
-constexpr QZFormatBitsRule kInput = QZFormatBitsRule::Subset(0xF);
-// A molfile version must be named.
-constexpr QZFormatBitsRule kOutput = QZFormatBitsRule::OneOf(0x70);
+constexpr QZFormatBitsRule kInput =
+    QZFormatBitsRule::Subset(In::RepairWedges | In::NoV3000StereoGroup | In::KeepEmpty | In::V2000StereoGroup);
+// What becomes of the stereo parities must be named: assigned, cleared or kept.
+constexpr QZFormatBitsRule kOutput = QZFormatBitsRule::OneOf(Out::AssignParity | Out::ClearParity | Out::KeepParity);
+constexpr std::uint32_t kDefaultOutput = std::uint32_t{QZGenericFlavor::PerceiveRings} | Out::ChargeLines |
+                                         Out::IsotopeLines | Out::RGroupLines | Out::AssignParity | Out::Layout2D;
 
 constexpr QZFormatDescriptor kMolfile = [] {
   QZFormatDescriptor format =
-      MDLFormat(QZFormat::MDL, {"MDL Mol", {"mdl", "mol", "rxn"}, true, true, 0x4000, 0x4117, kInput, kOutput, false});
+      MDLFormat(QZFormat::MDL, {"MDL Mol", {"mdl", "mol", "rxn"}, true, true, QZGenericFlavor::PerceiveRings,
+                                kDefaultOutput, kInput, kOutput, false});
   format.write = &WriteRecord;
   format.multiWrite = QZMultiWrite::EachConformerWithSD;
   return format;
@@ -56,7 +62,8 @@ constexpr QZFormatDescriptor kMolfile = [] {
 // Each record ends with its data block and "$$$$".
 constexpr QZFormatDescriptor kSD = [] {
   QZFormatDescriptor format =
-      MDLFormat(QZFormat::SDF, {"MDL SDF", {"sd", "sdf"}, true, true, 0x4000, 0x4117, kInput, kOutput, false});
+      MDLFormat(QZFormat::SDF, {"MDL SDF", {"sd", "sdf"}, true, true, QZGenericFlavor::PerceiveRings, kDefaultOutput,
+                                kInput, kOutput, false});
   format.write = &WriteRecord;
   format.tokenizer = &SDTokenizer;
   format.multiWrite = QZMultiWrite::EachConformerWithSD;
@@ -66,7 +73,8 @@ constexpr QZFormatDescriptor kSD = [] {
 
 constexpr QZFormatDescriptor kRD =
     MDLFormat(QZFormat::RDF,
-              {"MDL RDF", {"rd", "rdf"}, true, false, 0x4000, 0, kInput, QZFormatBitsRule::Never(), false});
+              {"MDL RDF", {"rd", "rdf"}, true, false, QZGenericFlavor::PerceiveRings, 0, kInput,
+               QZFormatBitsRule::Never(), false});
 
 const bool registered = QZRegisterFormat(kMolfile) && QZRegisterFormat(kSD) && QZRegisterFormat(kRD);
 

@@ -838,12 +838,22 @@ constexpr QZFormatDescriptor MOL2Format(unsigned code, QZFormatRecord record) {
   };
 }
 
+namespace MOL2In = QZIFlavor::MOL2;
+namespace MOL2Out = QZOFlavor::MOL2;
+constexpr std::uint32_t kTyped = QZGenericFlavor::PerceiveRings | MOL2Out::AtomTypes | MOL2Out::BondTypes |
+                                 MOL2Out::AtomNames | MOL2Out::OrderByResidue;
+constexpr std::uint32_t kMOL2HWriteBits = MOL2Out::AtomTypes | MOL2Out::BondTypes | MOL2Out::AtomNames |
+                                          MOL2Out::OrderByResidue | MOL2Out::Hydrogens | MOL2Out::Substructures;
+
 constexpr QZFormatDescriptor kMOL2 = MOL2Format(
-    QZFormat::MOL2, {"Tripos MOL2", {"mol2", "syb"}, true, true, 0x4000, 0x400F, QZFormatBitsRule::Subset(0x3),
-                     QZFormatBitsRule::Subset(0xFF), false});
+    QZFormat::MOL2,
+    {"Tripos MOL2", {"mol2", "syb"}, true, true, QZGenericFlavor::PerceiveRings, kTyped,
+     QZFormatBitsRule::Subset(MOL2In::ExplicitHydrogens | MOL2In::Substructures),
+     QZFormatBitsRule::Subset(kMOL2HWriteBits | MOL2Out::FiveDecimalCharges | MOL2Out::Forcefield), false});
 constexpr QZFormatDescriptor kMOL2H = MOL2Format(
-    QZFormat::MOL2H, {"MOL2 with H", {"mol2h"}, true, true, 0x4001, 0x401F, QZFormatBitsRule::Subset(0x1),
-                      QZFormatBitsRule::Subset(0x3F), false});
+    QZFormat::MOL2H, {"MOL2 with H", {"mol2h"}, true, true, QZGenericFlavor::PerceiveRings | MOL2In::ExplicitHydrogens,
+                      kTyped | MOL2Out::Hydrogens, QZFormatBitsRule::Subset(MOL2In::ExplicitHydrogens),
+                      QZFormatBitsRule::Subset(kMOL2HWriteBits), false});
 
 [[maybe_unused]] const bool kRegistered = QZRegisterFormat(kMOL2) && QZRegisterFormat(kMOL2H);
 

@@ -4,6 +4,7 @@
 
 #include "chem/formats/internal/mol_lists.h"
 #include "chem/formats/internal/print.h"
+#include "chem/io/flavor.h"
 #include "chem/io/format.h"
 #include "chem/io/format_descriptor.h"
 #include "chem/io/mol_ostream.h"
@@ -34,8 +35,9 @@ void Store(float slot[3], const float p[3]) {
 
 constexpr QZFormatDescriptor kMOPAC{
     .code = QZFormat::MOPAC,
-    .record = {"MOPAC", {"mopac", "pac"}, false, true, 0x4000, 0x4002, QZFormatBitsRule::Subset(0),
-               QZFormatBitsRule::Subset(0x3), true},
+    .record = {"MOPAC", {"mopac", "pac"}, false, true, QZGenericFlavor::PerceiveRings,
+               QZGenericFlavor::PerceiveRings | QZOFlavor::MOPAC::PartialCharges, QZFormatBitsRule::Subset(0),
+               QZFormatBitsRule::Subset(QZOFlavor::MOPAC::Cartesian | QZOFlavor::MOPAC::PartialCharges), true},
     .write = &QZWriteMOPACRecord,
     .multiWrite = QZMultiWrite::EachConformer,
 };

@@ -86,7 +86,10 @@ std::unique_ptr<QZTokenizerBase> PDBTokenizer(std::uint32_t flags) { return std:
 
 constexpr QZFormatDescriptor kPDB{
     .code = QZFormat::PDB,
-    .record = {"PDB", {"ent", "pdb"}, true, true, 0x7F16,
+    .record = {"PDB", {"ent", "pdb"}, true, true,
+               std::uint32_t{QZGenericFlavor::PerceiveRings} | In::StopAtEnd | In::StopAtEndModel | In::KeepRecords |
+                   In::FormalCharges | In::HydrogenCounts | In::BondOrders | In::RingFlags | In::Connectivity |
+                   In::SecondaryStructure,
                std::uint32_t{QZGenericFlavor::PerceiveRings} | Out::DefaultBits,
                Rule::AnyBits(), Rule::AnyBits(), true, "pdb"},
     .read = &ReadPDBRecord,

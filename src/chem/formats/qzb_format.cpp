@@ -14,6 +14,7 @@
 #include "chem/binary/mol_records.h"
 #include "chem/binary/record_framing.h"
 #include "chem/binary/rotor_offset.h"
+#include "chem/io/flavor.h"
 #include "chem/io/format.h"
 #include "chem/io/format_descriptor.h"
 #include "chem/io/mol_istream.h"
@@ -192,7 +193,8 @@ std::unique_ptr<QZTokenizerBase> BinaryTokenizer(std::uint32_t) { return std::ma
 
 constexpr QZFormatDescriptor kQZB{
     .code = QZFormat::QZB,
-    .record = {"QZBinary v2", {"qzb"}, true, true, 0x4000, 0x4000, Rule::Subset(0), Rule::Subset(0), true},
+    .record = {"QZBinary v2", {"qzb"}, true, true, QZGenericFlavor::PerceiveRings, QZGenericFlavor::PerceiveRings,
+               Rule::Subset(0), Rule::Subset(0), true},
     .read = &ReadBinaryGraphMol,
     .write = &WriteBinaryGraphMol,
     .tokenizer = &BinaryTokenizer,
@@ -210,7 +212,8 @@ constexpr QZFormatDescriptor kQZB{
 // aromaticity flavor applies to what is read.
 constexpr QZFormatDescriptor kQZZ{
     .code = QZFormat::QZZ,
-    .record = {"Zstd Compressed QZBinary", {"qzz"}, true, true, 0x4000, 0x4000, Rule::Subset(0), Rule::Subset(0), true},
+    .record = {"Zstd Compressed QZBinary", {"qzz"}, true, true, QZGenericFlavor::PerceiveRings,
+               QZGenericFlavor::PerceiveRings, Rule::Subset(0), Rule::Subset(0), true},
     .read = &ReadBinaryGraphMol,
     .write = &WriteBinaryGraphMol,
     .tokenizer = &BinaryTokenizer,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "chem/formats/internal/mol_lists.h"
+#include "chem/io/flavor.h"
 #include "chem/io/format.h"
 #include "chem/io/format_descriptor.h"
 #include "chem/io/mol_istream.h"
@@ -406,8 +407,8 @@ bool ReadSKCRecord(qzmolistream& in, QZMolBase& mol, std::uint32_t) {
 
 constexpr QZFormatDescriptor kSKC{
     .code = QZFormat::SKC,
-    .record = {"MDL ISIS Sketch File", {"skc"}, true, false, 0x4000, 0, QZFormatBitsRule::Subset(0),
-               QZFormatBitsRule::Never(), false},
+    .record = {"MDL ISIS Sketch File", {"skc"}, true, false, QZGenericFlavor::PerceiveRings, 0,
+               QZFormatBitsRule::Subset(0), QZFormatBitsRule::Never(), false},
     .read = &ReadSKCRecord,
     .multiRead = QZMultiRead::Single,
 };

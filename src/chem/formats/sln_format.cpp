@@ -32,8 +32,8 @@ bool WriteSLNLine(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor) {
 
 constexpr QZFormatDescriptor kSLN{
     .code = QZFormat::SLN,
-    .record = {"Tripos SLN", {"sln"}, false, true, 0x4000, 0x4000, QZFormatBitsRule::Subset(0),
-               QZFormatBitsRule::Subset(0), false},
+    .record = {"Tripos SLN", {"sln"}, false, true, QZGenericFlavor::PerceiveRings, QZGenericFlavor::PerceiveRings,
+               QZFormatBitsRule::Subset(0), QZFormatBitsRule::Subset(0), false},
     .write = &WriteSLNLine,
     .multiWrite = QZMultiWrite::EachConformer,
 };

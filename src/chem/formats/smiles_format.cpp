@@ -15,6 +15,7 @@
 #include "chem/model/formula.h"
 #include "chem/model/mol.h"
 #include "chem/smiles/read_smiles.h"
+#include "chem/smiles/smiles_flavor.h"
 #include "chem/smiles/write_smiles.h"
 
 namespace QZChem {
@@ -22,13 +23,18 @@ namespace QZChem {
 namespace {
 
 using Rule = QZFormatBitsRule;
+namespace Out = QZOFlavor::SMI;
 
+// Input bits of the SMILES formats.
 constexpr std::uint32_t kStrict = 0x1;
 constexpr std::uint32_t kKeepBondOrders = 0x2;
 // Output bits that ask for stereo: taken from 3D coordinates before writing.
-constexpr std::uint32_t kWritesStereo = 0x8 | 0x10;
+constexpr std::uint32_t kWritesStereo = Out::AtomStereo | Out::BondStereo;
 // Bits of the SMILES output flavor that the SMILES writer reads.
-constexpr std::uint32_t kSmilesWriterBits = 0x1FFF;
+constexpr std::uint32_t kSmilesWriterBits = Out::All;
+// The output bit of the molecular formula: the title after it.
+constexpr std::uint32_t kFormulaTitle = 0x1;
+constexpr std::uint32_t kPerceiveRings = QZGenericFlavor::PerceiveRings;
 
 bool ReadLine(qzmolistream& in, QZMolBase& mol, std::uint32_t flavor, bool extended) {
   thread_local std::string line;  // keeps its storage from record to record
@@ -76,11 +82,11 @@ bool WriteSmilesLine(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor) {
   return true;
 }
 
-// The molecular formula as one line, with bit 0x1 followed by a blank and the title.
+// The molecular formula as one line, with kFormulaTitle followed by a blank and the title.
 bool WriteFormulaLine(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor) {
   std::string text;
   QZGetMolecularFormula(text, mol, false);
-  WriteTitledLine(out, text, (flavor & 0x1) != 0 ? mol.GetTitle() : nullptr);
+  WriteTitledLine(out, text, (flavor & kFormulaTitle) != 0 ? mol.GetTitle() : nullptr);
   return true;
 }
 
@@ -99,27 +105,36 @@ constexpr QZFormatDescriptor SmilesFormat(unsigned code, QZFormatRecord record, 
   };
 }
 
+constexpr Rule kReadBits = Rule::Subset(kStrict | kKeepBondOrders);
+constexpr Rule kWriteBits = Rule::Subset(Out::All);
+
 // clang-format off
 constexpr QZFormatDescriptor kSMI = SmilesFormat(QZFormat::SMI,
-    {"Canonical stereo SMILES", {"smi"}, true, true, 0x4000, 0x407D, Rule::Subset(0x3), Rule::Subset(0x1FFF), false},
+    {"Canonical stereo SMILES", {"smi"}, true, true, kPerceiveRings, kPerceiveRings | Out::Default, kReadBits,
+     kWriteBits, false},
     &ReadSmilesLine);
 constexpr QZFormatDescriptor kUSM = SmilesFormat(QZFormat::USM,
-    {"Non-Canonical non-stereo SMILES", {"usm"}, true, true, 0x4000, 0x4024, Rule::Subset(0), Rule::Subset(0x1FFF), false},
+    {"Non-Canonical non-stereo SMILES", {"usm"}, true, true, kPerceiveRings, kPerceiveRings | Out::RGroups | Out::AtomMaps,
+     Rule::Subset(0), kWriteBits, false},
     &ReadSmilesLine);
 constexpr QZFormatDescriptor kISM = SmilesFormat(QZFormat::ISM,
-    {"Canonical stereo SMILES", {"ism", "isosmi"}, true, true, 0x4000, 0x407D, Rule::Subset(0), Rule::Subset(0x1FFF), false},
+    {"Canonical stereo SMILES", {"ism", "isosmi"}, true, true, kPerceiveRings, kPerceiveRings | Out::Default,
+     Rule::Subset(0), kWriteBits, false},
     &ReadSmilesLine);
 constexpr QZFormatDescriptor kCAN = SmilesFormat(QZFormat::CAN,
-    {"Canonical non-stereo SMILES", {"can"}, true, true, 0x4000, 0x4064, Rule::Subset(0), Rule::Subset(0x1FFF), false},
+    {"Canonical non-stereo SMILES", {"can"}, true, true, kPerceiveRings,
+     kPerceiveRings | Out::RGroups | Out::AtomMaps | Out::Canonical, Rule::Subset(0), kWriteBits, false},
     &ReadSmilesLine);
 constexpr QZFormatDescriptor kCXSMILES = SmilesFormat(QZFormat::CXSMILES,
-    {"Chemaxon Extended SMILES", {"cxsmiles"}, true, true, 0x4000, 0x507D, Rule::Subset(0x3), Rule::Subset(0x1FFF), false},
+    {"Chemaxon Extended SMILES", {"cxsmiles"}, true, true, kPerceiveRings, kPerceiveRings | Out::Default | Out::StereoGroups,
+     kReadBits, kWriteBits, false},
     &ReadCXSmilesLine);
 // clang-format on
 
 constexpr QZFormatDescriptor kMF{
     .code = QZFormat::MF,
-    .record = {"Molecular Formula", {"mf"}, false, true, 0x4000, 0x4001, Rule::Never(), Rule::Subset(0x1), true},
+    .record = {"Molecular Formula", {"mf"}, false, true, kPerceiveRings, kPerceiveRings | kFormulaTitle, Rule::Never(),
+               Rule::Subset(kFormulaTitle), true},
     .write = &WriteFormulaLine,
     .multiWrite = QZMultiWrite::ActiveConformer,
 };

@@ -129,6 +129,10 @@ namespace {
 using Rule = QZFormatBitsRule;
 
 constexpr std::uint32_t kBothPrecisions = QZOFlavor::XYZ::SinglePrecision | QZOFlavor::XYZ::DoublePrecision;
+// The perception a read may ask for.
+constexpr std::uint32_t kReadSteps = QZIFlavor::XYZ::FormalCharges | QZIFlavor::XYZ::ImplicitHydrogens |
+                                     QZIFlavor::XYZ::BondOrders | QZIFlavor::XYZ::RingFlags |
+                                     QZIFlavor::XYZ::Connectivity;
 
 bool RefusesOFlavor(std::uint32_t bits) {
   if ((bits & kBothPrecisions) != kBothPrecisions) return false;
@@ -167,7 +171,9 @@ std::unique_ptr<QZTokenizerBase> XYZTokenizer(std::uint32_t) { return std::make_
 
 constexpr QZFormatDescriptor kXYZ{
     .code = QZFormat::XYZ,
-    .record = {"XYZ", {"xyz"}, true, true, 0x401F, 0x4003, Rule::Subset(0x1F), Rule::Subset(0xF), true},
+    .record = {"XYZ", {"xyz"}, true, true, QZGenericFlavor::PerceiveRings | kReadSteps,
+               QZGenericFlavor::PerceiveRings | kCharges | kSymbols, Rule::Subset(kReadSteps),
+               Rule::Subset(kCharges | kSymbols | kBothPrecisions), true},
     .read = &QZReadXYZRecord,
     .write = &QZWriteXYZRecord,
     .tokenizer = &XYZTokenizer,

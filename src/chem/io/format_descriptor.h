@@ -27,7 +27,7 @@ namespace QZChem {
 class QZMCMolBase;
 class QZTokenizerBase;
 
-// Which format-specific flavor bits (mask 0x3FFF) a format accepts.
+// Which format-specific flavor bits (QZGenericFlavor::FormatMask) a format accepts.
 struct QZFormatBitsRule {
   enum Kind : std::uint8_t {
     None,         // no flavor at all
@@ -70,12 +70,12 @@ struct QZFormatRecord {
   const char* extensions[3];  // lower case, unused ones null
   bool readable;
   bool writable;
-  std::uint32_t defaultIFlavor;  // 0x4000 where the format cannot be read
+  std::uint32_t defaultIFlavor;  // QZGenericFlavor::PerceiveRings where the format cannot be read
   std::uint32_t defaultOFlavor;  // 0 where it cannot be written
   QZFormatBitsRule input;
   QZFormatBitsRule output;
   // Output flavors of this format take no aromaticity model: their generic part is 0 or
-  // 0x4000 and bits 20-31 are clear.
+  // QZGenericFlavor::PerceiveRings and bits 20-31 are clear.
   bool plainOutputGeneric;
   // An extension that names the format also when digits follow it ("pdb" for "pdb1").
   const char* numberedExtension = nullptr;
@@ -88,7 +88,8 @@ enum class QZMultiRead : std::uint8_t {
   GatherWhenAsked,  // one record, or the conformers the stream's conformer test gathers
   Gather,           // always the conformers the conformer test gathers
   GatherQueued,     // one record with the molecules its reader queued (further models of
-                    // the same record) as its further conformers
+                    // the same record) as its further conformers, while joinsQueued lets
+                    // them join; the others follow as molecules of their own
   Whole,            // readWhole reads the molecule
 };
 
@@ -116,6 +117,9 @@ struct QZFormatDescriptor {
   std::unique_ptr<QZTokenizerBase> (*tokenizer)(std::uint32_t flags) = nullptr;
 
   QZMultiRead multiRead = QZMultiRead::None;
+  // QZMultiRead::GatherQueued: whether a queued molecule is a further conformer of the
+  // molecule gathered so far (the same atoms); null: every queued molecule is.
+  bool (*joinsQueued)(const QZMolBase& mol, const QZMolBase& queued) = nullptr;
   // QZMultiRead::Whole: reads the next molecule and answers whether it did, or nothing
   // to have it read record by record as QZMultiRead::GatherWhenAsked does.
   std::optional<bool> (*readWhole)(qzmolistream& in, QZMCMolBase& mol) = nullptr;

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 
+#include "chem/io/flavor.h"
 #include "chem/io/format.h"
 #include "chem/io/format_descriptor.h"
 
@@ -15,7 +16,7 @@ using Rule = QZFormatBitsRule;
 // Code 0 is no format: nothing reads, writes or accepts a flavor.
 constexpr QZFormatDescriptor kUndefined{
     .code = QZFormat::UNDEFINED,
-    .record = {"UNDEFINED", {}, false, false, 0x4000, 0, Rule::Never(), Rule::Never(), false},
+    .record = {"UNDEFINED", {}, false, false, QZGenericFlavor::PerceiveRings, 0, Rule::Never(), Rule::Never(), false},
 };
 
 struct Entry {

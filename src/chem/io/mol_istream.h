@@ -118,6 +118,10 @@ class qzmolistream : public qzmolstreambase {
   // Records the read path found unreadable; never reset.
   unsigned GetErrorCount() const { return errorCount_; }
   void CountUnreadableRecord() { ++errorCount_; }
+  // A reader that took a record from the input and could not read it says so: its false
+  // then counts as an unreadable record even at the end of the input, where a false
+  // otherwise means that no record was left. Cleared before each attempt of ReadGraphMol.
+  void NoteUnreadableRecord() { unreadableRecord_ = true; }
 
  private:
   bool FileIsStdin() const { return file_ == &QZPlatform::qzstdin; }
@@ -142,6 +146,7 @@ class qzmolistream : public qzmolstreambase {
   QZPlatform::qzistream* plain_ = nullptr;    // the stream read, under the gzip layer
   QZPlatform::qzistream* active_ = nullptr;   // gzLayer_ or plain_
   unsigned errorCount_ = 0;
+  bool unreadableRecord_ = false;
 };
 
 }  // namespace QZChem

@@ -60,6 +60,7 @@ bool qzmolostream::open(const char* name) {
   const std::string requested = name != nullptr ? name : "";  // name may be GetName()
   if (name != nullptr) name = requested.c_str();
   ForgetName();
+  cifBlockNames_.clear();
   FinishGzip();  // its member ends in the stream it was written to
   if (IsStandardStreamName(name)) {
     ownedFile_.reset();
@@ -87,6 +88,7 @@ bool qzmolostream::open(const char* name) {
 
 bool qzmolostream::openstring(bool gzip) {
   ForgetName();
+  cifBlockNames_.clear();
   FinishGzip();  // before the string it may be writing is emptied
   stringStream_->clear();
   gzip_ = gzip;
@@ -109,6 +111,7 @@ std::string qzmolostream::GetString() {
 
 void qzmolostream::close() {
   qzmolstreambase::close();
+  cifBlockNames_.clear();
   if (gzLayer_) gzLayer_->close();
   if (ownedFile_) ownedFile_->close();
   qzstdout.flush();

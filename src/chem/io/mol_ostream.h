@@ -10,6 +10,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <unordered_set>
 
 #include "chem/io/mol_stream.h"
 #include "platform/file_stream.h"
@@ -70,6 +71,11 @@ class qzmolostream : public qzmolstreambase {
   // The byte stream the writers write.
   QZPlatform::qzostream& GetStream() const { return *active_; }
 
+  // The names of the CIF data blocks written since the stream was opened, in lower case
+  // (CIF compares block names so), by which the CIF writer keeps the names of one file
+  // apart. Opening and closing empty it.
+  std::unordered_set<std::string>& GetCIFBlockNames() { return cifBlockNames_; }
+
   // std::endl writes a line end and flushes, std::ends a NUL byte, std::flush flushes;
   // any other manipulator is taken as std::endl.
   qzmolostream& operator<<(std::ostream& (*manipulator)(std::ostream&));
@@ -90,6 +96,7 @@ class qzmolostream : public qzmolstreambase {
   QZPlatform::qzofstream* file_ = nullptr;   // ownedFile_ or qzstdout
   QZPlatform::qzostream* plain_ = nullptr;   // the stream written, under the gzip layer
   QZPlatform::qzostream* active_ = nullptr;  // gzLayer_ or plain_
+  std::unordered_set<std::string> cifBlockNames_;
 };
 
 }  // namespace QZChem

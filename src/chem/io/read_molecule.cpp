@@ -30,10 +30,19 @@ const QZFormatDescriptor& DescriptorOf(unsigned format) {
   return descriptor != nullptr ? *descriptor : none;
 }
 
+// Whether the next queued molecule joins mol as a further conformer, as the format
+// decides.
+bool NextQueuedJoins(const qzmolistream& in, const QZMCMolBase& mol) {
+  const QZMolBase* next = in.PeekPendingMol();
+  if (next == nullptr) return false;
+  const auto joins = DescriptorOf(in.GetFormat()).joinsQueued;
+  return joins == nullptr || joins(mol, *next);
+}
+
 // Reads records while the conformer test finds them to be conformers of mol; the first
 // one that is not stays pending for the next call. With queuedOnly, the record is
-// gathered with the molecules its reader queued (or the queue is gathered), and no
-// further record is read.
+// gathered with the molecules its reader queued that join it (or the queue is gathered
+// so), the others staying queued for the next calls, and no further record is read.
 bool GatherConformers(qzmolistream& in, QZMCMolBase& mol, bool queuedOnly = false) {
   const unsigned format = in.GetFormat();
   if (!QZIsReadableFormat(format)) {
@@ -49,7 +58,8 @@ bool GatherConformers(qzmolistream& in, QZMCMolBase& mol, bool queuedOnly = fals
     std::unique_ptr<QZMolBase> first = in.PopPendingMol();
     test.MatchesMolecule(*first, *first);  // a test that remembers sees the first record alone
     test.MergeRecord(mol, *first);
-    while (in.PeekPendingMol() != nullptr && test.MatchesMolecule(mol, *in.PeekPendingMol())) {
+    while (queuedOnly ? NextQueuedJoins(in, mol)
+                      : in.PeekPendingMol() != nullptr && test.MatchesMolecule(mol, *in.PeekPendingMol())) {
       std::unique_ptr<QZMolBase> next = in.PopPendingMol();
       test.MergeRecord(mol, *next);
     }
@@ -66,7 +76,7 @@ bool GatherConformers(qzmolistream& in, QZMCMolBase& mol, bool queuedOnly = fals
     }
     if (queuedOnly) {
       test.MergeRecord(mol, *record);
-      while (std::unique_ptr<QZMolBase> next = in.PopPendingMol()) test.MergeRecord(mol, *next);
+      while (NextQueuedJoins(in, mol)) test.MergeRecord(mol, *in.PopPendingMol());
       QZMergeConfTagDataIntoMol(mol);
       return mol.HasAtoms();
     }
@@ -128,6 +138,7 @@ bool qzmolistream::ReadGraphMol(QZMolBase& mol) {
   for (;;) {
     mol.Clear();
     const std::int64_t before = tell();
+    unreadableRecord_ = false;
     const bool read = ReadByFormat(mol);
     const bool atEnd = AtEndOfInput();
     if (read && (mol.HasAtoms() || emptyCounts)) break;
@@ -138,7 +149,7 @@ bool qzmolistream::ReadGraphMol(QZMolBase& mol) {
       if (atEnd || stuck) break;  // an empty record where nothing follows
       continue;
     }
-    if (!atEnd || mol.HasAtoms()) {
+    if (!atEnd || mol.HasAtoms() || unreadableRecord_) {
       QZGlobalErrorHandler.Warning("Error reading molecule \"%s\" in %s format.", mol.GetTitle(),
                                    QZGetFormatString(format_));
       CountUnreadableRecord();

@@ -66,11 +66,6 @@ unsigned LinkFlagTag() {
   return tag;
 }
 
-unsigned SpecBondFlagTag() {
-  static const unsigned tag = QZSystem::QZGetTagId("__MMCIF_SPEC_BOND_FLAG__");
-  return tag;
-}
-
 bool HasLinkFlag(const QZSystem::QZBase& object) { return object.GetData<bool>(LinkFlagTag()); }
 
 // Residues that never bond to another residue by distance: waters, ions and small solvents.
@@ -227,7 +222,8 @@ struct Record {
   bool metal;
   bool bonded;        // has bonds before the search
   bool isolated;      // an excluded residue
-  bool specHydrogen;  // a hydrogen with a bond from the mmCIF component dictionary
+  bool specBonded;    // has a bond from the mmCIF component dictionary
+  bool specHydrogen;  // a hydrogen with such a bond
   bool cysSulfur;     // CYS " SG "
 };
 
@@ -363,8 +359,9 @@ class Connector {
       }
       r.isolated = isolated;
       r.cysSulfur = residueIndex == kCysteine && QZGetPDBAtomIndex(*atom) == kGammaSulfur;
-      if (atom->GetAtomicNum() == 1)
-        for (const QZNbrLink& link : QZAtomNbrs(*atom)) r.specHydrogen |= link.bond->HasData(SpecBondFlagTag());
+      if (r.bonded)
+        for (const QZNbrLink& link : QZAtomNbrs(*atom)) r.specBonded |= link.bond->HasData(QZGetMMCIFSpecBondFlagTag());
+      r.specHydrogen = r.specBonded && atom->GetAtomicNum() == 1;
       records_.push_back(r);
     }
     NumberResidues();
@@ -824,6 +821,9 @@ class Connector {
   bool Compatible(const Record& a, const Record& b) const {
     if (a.specHydrogen || b.specHydrogen || (a.bonded && b.bonded && a.atom->IsConnected(b.atom))) return false;
     if (a.model != b.model) return false;
+    // Two different alternate locations are two versions of the structure: never one
+    // molecule, in one residue or across residues.
+    if (altLocCheck_ && a.altLoc != ' ' && b.altLoc != ' ' && a.altLoc != b.altLoc) return false;
     bool same;
     if (a.fragment == b.fragment)
       same = a.residueId == b.residueId;
@@ -831,10 +831,8 @@ class Connector {
       same = QZSameResidue(*a.residue, *b.residue);
     else
       return false;
-    if (same) {
-      if (altLocCheck_ && a.altLoc != ' ' && b.altLoc != ' ') return a.altLoc == b.altLoc;
-      return true;
-    }
+    // The component dictionary gave the residue's bonds: they are not second-guessed.
+    if (same) return !(a.specBonded && b.specBonded);
     return !(a.metal || b.metal || a.isolated || b.isolated);
   }
 
@@ -1201,9 +1199,14 @@ bool QZFormLinkBond(QZAtomBase* a, QZAtomBase* b, QZMolBase& mol) {
   return true;
 }
 
+unsigned QZGetMMCIFSpecBondFlagTag() {
+  static const unsigned tag = QZSystem::QZGetTagId("__MMCIF_SPEC_BOND_FLAG__");
+  return tag;
+}
+
 void QZClearMMCIFSpecBondFlags(QZMolBase& mol) {
   std::unique_ptr<QZBondIter> bonds(mol.GetBonds());
-  for (; bonds->IsValid(); bonds->Next()) bonds->Target()->DeleteData(SpecBondFlagTag());
+  for (; bonds->IsValid(); bonds->Next()) bonds->Target()->DeleteData(QZGetMMCIFSpecBondFlagTag());
 }
 
 }  // namespace QZChem

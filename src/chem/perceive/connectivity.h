@@ -16,9 +16,10 @@
 //
 // Two marks, boolean generic data by name, tie this to the readers:
 // "__MMCIF_SPEC_BOND_FLAG__" on bonds the mmCIF reader took from its component
-// dictionary (a hydrogen on such a bond gets no further bond), and "__LINK_BOND_FLAG__"
-// on the atoms and bonds of link bonds (a bond between two flagged atoms survives the
-// degree pruning).
+// dictionary (the residue's bonds as the file states them: two atoms of one residue that
+// both have such a bond get no bond by distance, and a hydrogen that has one gets no
+// further bond), and "__LINK_BOND_FLAG__" on the atoms and bonds of link bonds (a bond
+// between two flagged atoms survives the degree pruning).
 
 namespace QZChem {
 
@@ -27,8 +28,8 @@ class QZMolBase;
 
 // Adds single bonds to a 3D molecule and prunes them. A molecule without atoms is left
 // alone; one whose dimension is not 3 too, after the warning "QZDetermineConnectivity()
-// requires 3D coordinates!". With altLocCheck two atoms of one residue whose alternate
-// locations are both set and differ do not bond (readers pass true).
+// requires 3D coordinates!". With altLocCheck two atoms whose alternate locations are
+// both set and differ do not bond, in one residue or across residues (readers pass true).
 void QZDetermineConnectivity(QZMolBase& mol, bool altLocCheck);
 
 // Makes the bond of one link record between a and b. False only when their distance is
@@ -37,6 +38,9 @@ void QZDetermineConnectivity(QZMolBase& mol, bool altLocCheck);
 // bond that already exists (the atoms are flagged all the same). Decisions are reported
 // at Debug level.
 bool QZFormLinkBond(QZAtomBase* a, QZAtomBase* b, QZMolBase& mol);
+
+// The tag id of "__MMCIF_SPEC_BOND_FLAG__".
+unsigned QZGetMMCIFSpecBondFlagTag();
 
 // Deletes the "__MMCIF_SPEC_BOND_FLAG__" item from every bond.
 void QZClearMMCIFSpecBondFlags(QZMolBase& mol);

@@ -106,12 +106,15 @@ int ChargeFromValence(const QZAtomBase& atom, unsigned v) {
 
 }  // namespace
 
-void QZAssignFormalChargesFromValence(QZMolBase& mol) {
+void QZAssignFormalChargesFromValence(QZMolBase& mol) { QZAssignFormalChargesFromValence(mol, {}); }
+
+void QZAssignFormalChargesFromValence(QZMolBase& mol, std::span<const std::uint8_t> kept) {
   std::vector<QZAtomBase*> carbons;  // carbons of valence 3, for the pair rule
   std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
   for (; atoms->IsValid(); atoms->Next()) {
     QZAtomBase& atom = *atoms->Target();
     if (atom.GetFormalCharge() != 0) continue;
+    if (const unsigned idx = atom.GetIdx(); idx < kept.size() && kept[idx] != 0) continue;
     const unsigned v = atom.GetValence();
     if (const int charge = ChargeFromValence(atom, v); charge != 0) atom.SetFormalCharge(charge);
     if (atom.GetAtomicNum() == 6 && v == 3) carbons.push_back(&atom);

@@ -1,6 +1,9 @@
 #pragma once
 // Formal charges from valence, and the net charge of a molecule.
 
+#include <cstdint>
+#include <span>
+
 namespace QZChem {
 
 class QZMolBase;
@@ -13,6 +16,10 @@ class QZMolBase;
 // at -1 with valence 3 are joined by a double bond instead, both uncharged. Atoms that
 // already carry a charge are left alone.
 void QZAssignFormalChargesFromValence(QZMolBase& mol);
+// The same, but atoms whose index is marked in kept (a byte per atom index, non-zero to
+// keep; indexes past its end are not marked) also keep a charge of 0: a reader passes
+// the atoms whose charges the file states.
+void QZAssignFormalChargesFromValence(QZMolBase& mol, std::span<const std::uint8_t> kept);
 
 // Some atom's partial charge is neither 0 nor NaN.
 bool QZHasPartialCharges(const QZMolBase& mol);

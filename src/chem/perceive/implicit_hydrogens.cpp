@@ -103,12 +103,39 @@ unsigned QZAtomDefaultImplicitHCount(const QZAtomBase& atom) {
   }
 }
 
-bool QZAssignImplicitHydrogenCounts(QZMolBase& mol) {
+namespace {
+
+// The elements the model has a rule for.
+bool HasRule(unsigned atomicNum) {
+  switch (atomicNum) {
+    case 6: case 7: case 8: case 15: case 16: case 34: case 52:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The count of an atom whose formal charge is given: what the default valence at that
+// charge leaves, for the model's elements.
+unsigned CountAtGivenCharge(const QZAtomBase& atom) {
+  const unsigned z = atom.GetAtomicNum();
+  if (!HasRule(z) || Look(atom).hasHydrogen) return QZAtomDefaultImplicitHCount(atom);
+  const unsigned a = atom.GetExplicitValence();
+  return Remaining(QZDefaultValence(z, atom.GetFormalCharge(), a), a);
+}
+
+}  // namespace
+
+bool QZAssignImplicitHydrogenCounts(QZMolBase& mol) { return QZAssignImplicitHydrogenCounts(mol, {}); }
+
+bool QZAssignImplicitHydrogenCounts(QZMolBase& mol, std::span<const std::uint8_t> chargeKept) {
   bool changed = false;
   std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
   for (; atoms->IsValid(); atoms->Next()) {
     QZAtomBase* atom = atoms->Target();
-    const unsigned count = QZAtomDefaultImplicitHCount(*atom);
+    const unsigned idx = atom->GetIdx();
+    const bool kept = idx < chargeKept.size() && chargeKept[idx] != 0;
+    const unsigned count = kept ? CountAtGivenCharge(*atom) : QZAtomDefaultImplicitHCount(*atom);
     if (count == atom->GetImplicitHCount()) continue;
     atom->SetImplicitHCount(count);
     changed = true;

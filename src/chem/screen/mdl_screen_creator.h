@@ -11,22 +11,23 @@
 // the molecule's screen.
 //
 // The constructor registers the 893 features in a fixed order (mdl_screen_table.cpp); with
-// QZMDLScreenBitPermutation that order is the bit format of every stored MDL screen. Once
-// built the creator is only read.
+// QZMDLScreenBitPermutation that order is the bit format of every stored MDL screen. The
+// table also gives the thresholds of the fixed features' slots; the computation hands its
+// counts to them by slot. Once built the creator is only read.
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "chem/screen/screen_creator.h"
 #include "chem/screen/screen_pattern.h"
 #include "chem/screen/screen_setter.h"
+#include "chem/screen/slot_screen_creator.h"
 
 namespace QZChem {
 
 class QZScreenTarget;
 
-class QZMDLSubSearchScreenCreator final : public QZSubSearchScreenCreatorBase {
+class QZMDLSubSearchScreenCreator final : public QZSlotScreenCreator {
  public:
   QZMDLSubSearchScreenCreator();
 
@@ -36,16 +37,10 @@ class QZMDLSubSearchScreenCreator final : public QZSubSearchScreenCreatorBase {
   // (QZScreenPrepareAromaticQueryGraph), and every match puts atoms and bonds fixed aromatic
   // on rings, which the graph's ring marks then say.
   bool PrepareQuery(QZQMolBase& query) const override;
-  bool PrepareMolecule(QZMolBase& mol) const override;
-  bool ScreenQuery(QZSubSearchScreen& screen, const QZQMolBase& query) const override;
-  bool ScreenMolecule(QZSubSearchScreen& screen, const QZMolBase& mol) const override;
-
-  // The bit of each fixed feature by its slot (slots 0 to 412; the rest are 0).
-  const std::vector<std::int32_t>& GetSlotBits() const noexcept { return slotBits; }
 
  private:
-  // Every step of the screen, on the molecule side or the query side.
-  void Screen(QZSubSearchScreen& screen, const QZScreenTarget& target) const;
+  // Every step of the screen (slots 0 to 412), on the molecule side or the query side.
+  void Screen(QZSubSearchScreen& screen, const QZScreenTarget& target) const override;
   // The group steps, each once for both sides (the target says which). The side flag of
   // the centres is true on the molecule side: with a three-membered ring the molecule then
   // gets the uncommon and rare bits outright, a query none.
@@ -70,8 +65,6 @@ class QZMDLSubSearchScreenCreator final : public QZSubSearchScreenCreatorBase {
   void ScreenTertiaryCentres(QZSubSearchScreen& screen, const QZScreenTarget& target, bool side) const;
   void ScreenQuaternaryCentres(QZSubSearchScreen& screen, const QZScreenTarget& target, bool side) const;
 
-  // The bit of each fixed feature by slot.
-  std::vector<std::int32_t> slotBits;
   // Ring topology.
   QZScreenPatternList fusedRingPatterns;
   QZScreenPatterns ringFrameworkPatterns;

@@ -38,93 +38,89 @@ constexpr NumberedRun kRingSystemRuns[] = {
     {43, 45, "fused ring atoms (", 2, -85, "X)"},
 };
 
-// The descriptions of slots 46 to 412, in slot order.
-constexpr std::int32_t kFirstTextSlot = 46;
-constexpr const char* kSlotTexts[] = {
-    "bridge head atom",
-    "3-membered ring", "3-membered ring min 1 hetero", "3-membered C~C~C", "3-membered O~C~C", "3-membered N~C~C",
-    "3-membered uncommon", "4-membered ring", "4-membered ring min 1 hetero", "4-membered C~C~C~C",
-    "4-membered O~C~C~C", "4-membered N~C~C~C", "4-membered uncommon", "5-membered ring (1X)", "5-membered ring (2X)",
-    "5-membered ring min 1 hetero (1X)", "5-membered ring min 1 hetero (2X)", "5-membered ring min 2 hetero",
-    "5-membered ring min 3 hetero", "5-membered ring min 4 carbons", "5-membered ring min 1 N",
-    "5-membered ring min 2 N", "5-membered ring min 1 O", "5-membered ring min 1 S", "5-membered aromatic ring",
-    "5-membered aromatic ring exactly 1 N", "5-membered aromatic ring min 1 N", "5-membered aromatic ring min 1 O",
-    "5-membered aromatic ring min 1 S", "5-membered saturated ring", "5-membered saturated ring min 1 N",
-    "5-membered saturated ring min 1 O", "5-membered carbon ring", "5-membered C-C-C-C-C", "5-membered N-C-C-C-C",
-    "5-membered N-C=C-C=C", "5-membered C~C~C~C~C", "5-membered N~C~C~C~C", "5-membered N~N~C~C~C",
-    "5-membered N~C~N~C~C", "5-membered O~C~C~C~C", "5-membered O~C~O~C~C", "5-membered S~C~C~C~C",
-    "5-membered S~C~N~C~C", "5-membered uncommon", "6-membered ring (1X)", "6-membered ring (2X)",
-    "6-membered ring (3X)", "6-membered ring min 1 hetero (1X)", "6-membered ring min 1 hetero (2X)",
-    "6-membered ring min 2 hetero (1X)", "6-membered ring min 3 hetero (1X)", "6-membered ring min 5 carbons",
-    "6-membered ring min 1 N", "6-membered ring min 2 N", "6-membered ring min 1 O", "6-membered ring min 1 S",
-    "6-membered aromatic ring (1X)", "6-membered aromatic ring (2X)", "6-membered aromatic ring min 1 N",
-    "6-membered aromatic ring min 1 O", "6-membered aromatic ring min 1 S", "6-membered saturated ring",
-    "6-membered saturated ring min 1 N", "6-membered saturated ring min 1 O", "6-membered carbon ring (1X)",
-    "6-membered carbon ring (2X)", "6-membered C-C-C-C-C-C", "6-membered C=C-C-C-C-C", "6-membered C=C-C=C-C-C",
-    "6-membered C=C-C=C-C=C", "6-membered N-C-C-C-C-C", "6-membered C~C~C~C~C~C", "6-membered N~C~C~C~C~C",
-    "6-membered N~N~C~C~C~C", "6-membered N~C~N~C~C~C", "6-membered N~C~C~N~C~C", "6-membered O~C~C~C~C~C",
-    "6-membered uncommon", "7-membered ring", "7-membered ring min 1 hetero", "7-membered ring min 2 hetero",
-    "7-membered aromatic ring", "7-membered saturated ring", "8-membered ring", "8-membered ring min 1 hetero",
-    "8-membered ring min 2 hetero", "9-membered ring", "9-membered ring min 1 hetero", "9-membered ring min 2 hetero",
-    "10-12-membered ring", "13-15-membered ring", "16-19-membered ring", "20-24-membered ring", "25-30-membered ring",
-    "5-membered orto (1X)", "5-membered orto (2X)", "5-membered orto (3X)", "5-membered orto (hetero)",
-    "5-membered orto C-C", "5-membered orto C-N", "5-membered orto C-O", "5-membered orto C-S",
-    "5-membered meta (1X)", "5-membered meta (2X)", "5-membered meta (3X)", "5-membered meta (hetero)",
-    "5-membered meta C-C", "5-membered meta C-N", "5-membered meta C-O", "5-membered meta C-S",
-    "6-membered orto (1X)", "6-membered orto (2X)", "6-membered orto (3X)", "6-membered orto (4X)",
-    "6-membered orto (hetero)", "6-membered orto C-C", "6-membered orto C-N", "6-membered orto C-O",
-    "6-membered orto C-S", "6-membered orto N-N", "6-membered orto O-N", "6-membered orto N-O", "6-membered N orto C",
-    "6-membered N orto N", "6-membered N orto O", "6-membered meta (1X)", "6-membered meta (2X)",
-    "6-membered meta (3X)", "6-membered meta (4X)", "6-membered meta (hetero)", "6-membered meta C-C",
-    "6-membered meta C-N", "6-membered meta C-O", "6-membered meta C-S", "6-membered meta N-N", "6-membered meta O-N",
-    "6-membered meta N-O", "6-membered N meta C", "6-membered N meta N", "6-membered N meta O",
-    "6-membered para (1X)", "6-membered para (2X)", "6-membered para (3X)", "6-membered para (4X)",
-    "6-membered para (hetero)", "6-membered para C-C", "6-membered para C-N", "6-membered para C-O",
-    "6-membered para C-S", "6-membered para N-N", "6-membered para O-N", "6-membered para N-O", "6-membered N para C",
-    "6-membered N para N", "6-membered N para O", "7-membered orto", "7-membered meta", "7-membered para",
-    "C- exo (1X)", "C- exo (2X)", "C- exo (3X)", "C= exo", "C- exo 5-membered", "C= exo 5-membered",
-    "C- exo 6-membered", "C= exo 6-membered", "N- exo (1X)", "N- exo (2X)", "N- exo (3X)", "N= exo",
-    "N- exo 5-membered", "N= exo 5-membered", "N- exo 6-membered", "N= exo 6-membered", "O- exo (1X)", "O- exo (2X)",
-    "O= exo (1X)", "O- exo 5-membered", "O= exo 5-membered", "O- exo 6-membered", "O= exo 6-membered", "S- exo",
-    "S= exo", "triple bond", "(+) charge", "(-) charge", "[CH>=1] (1X)", "[CH>=1] (2X)", "[CH>=1] (3X)",
-    "[CH>=1] (4X)", "[CH>=2] (1X)", "[CH>=2] (2X)", "[CH>=2] (3X)", "[CH>=3] (1X)", "[CH>=3] (2X)", "[CH>=3] (3X)",
-    "=[CH2]", "#[CH]", "nitrogen (1X)", "nitrogen (2X)", "nitrogen (3X)", "nitrogen (4X)", "nitrogen aromatic (1X)",
-    "nitrogen aromatic (2X)", "nitrogen aromatic (3X)", "nitrogen aromatic (4X)", "nitrogen aliphatic (1X)",
-    "nitrogen aliphatic (2X)", "nitrogen aliphatic (3X)", "nitrogen in ring (1X)", "nitrogen in ring (2X)",
-    "nitrogen in ring (3X)", "nitrogen in ring (4X)", "nitrogen min val 2 (1X)", "nitrogen min val 2 (2X)",
-    "nitrogen min val 2 (3X)", "nitrogen min val 3 (1X)", "nitrogen min val 3 (2X)", "nitrogen min val 3 (3X)",
-    "nitrogen min val 4 (1X)", "N= (1X)", "N= (2X)", "N# (1X)", "[NX1]", "[NX2]", "[NX3]", "[NX4]", "[NH0]", "[NH1]",
-    "[NH2]", "[NH>=1] (1X)", "[NH>=1] (2X)", "[NH>=2] (1X)", "[NH>=2] (2X)", "N ring neighs (radius 1) (1X)",
-    "N ring neighs (radius 1) (2X)", "N ring neighs (radius 2) (1X)", "N ring neighs (radius 2) (2X)",
-    "N ring neighs (radius 3) (1X)", "N ring neighs (radius 3) (2X)", "oxygen (1X)", "oxygen (2X)", "oxygen (3X)",
-    "oxygen (4X)", "oxygen aromatic", "oxygen aliphatic (1X)", "oxygen aliphatic (2X)", "oxygen in ring (1X)",
-    "oxygen in ring (2X)", "oxygen min val 2 (1X)", "oxygen min val 2 (2X)", "oxygen min val 2 (3X)",
-    "oxygen min val 2 (4X)", "oxygen min val 3 (1X)", "oxygen min val 3 (2X)", "O= (1X)", "O= (2X)", "O= (3X)",
-    "[OX1]", "[OX2]", "[OX3]", "[OH0]", "[OH1]", "[OH>=1] (1X)", "[OH>=1] (2X)", "O ring neighs (radius 1) (1X)",
-    "O ring neighs (radius 1) (2X)", "sulphate (1X)", "sulphate (2X)", "sulphate (3X)", "sulphate aromatic",
-    "sulphate aliphatic (1X)", "sulphate aliphatic (2X)", "sulphate min val 2 (1X)", "sulphate min val 2 (2X)",
-    "sulphate min val 3 (1X)", "sulphate min val 4 (1X)", "sulphate min val 6 (1X)", "S= (1X)", "S= (2X)", "[SX1]",
-    "[SX2]", "[SX4]", "[SH1]", "S ring neighs (radius 1)", "S ring neighs (radius 2)", "S ring neighs (radius 3)",
-    "phosphate (1X)", "phosphate (2X)", "phosphate aromatic (1X)", "phosphate aliphatic (1X)",
-    "phosphate min val 2 (1X)", "phosphate min val 2 (2X)", "phosphate min val 3 (1X)", "phosphate min val 3 (2X)",
-    "phosphate min val 4 (1X)", "phosphate min val 4 (2X)", "[PX4]", "min 2 hetero neighs (radius 1) (1X)",
-    "min 2 hetero neighs (radius 1) (2X)", "min 2 hetero neighs (radius 1) (3X)",
-    "min 2 hetero neighs (radius 1) (4X)", "min 3 hetero neighs (radius 1) (1X)",
-    "min 3 hetero neighs (radius 1) (2X)", "min 3 hetero neighs (radius 1) (3X)",
-    "min 3 hetero neighs (radius 1) (4X)", "min 4 hetero neighs (radius 1) (1X)",
-    "min 4 hetero neighs (radius 1) (2X)", "min 2 hetero neighs (radius 2) (1X)",
-    "min 2 hetero neighs (radius 2) (2X)", "min 2 hetero neighs (radius 2) (3X)",
-    "min 2 hetero neighs (radius 2) (4X)", "min 3 hetero neighs (radius 2) (1X)",
-    "min 3 hetero neighs (radius 2) (2X)", "min 3 hetero neighs (radius 2) (3X)",
-    "min 3 hetero neighs (radius 2) (4X)", "min 4 hetero neighs (radius 2) (1X)",
-    "min 4 hetero neighs (radius 2) (2X)", "min 4 hetero neighs (radius 2) (3X)",
-    "min 4 hetero neighs (radius 2) (4X)", "C(=C)(-C)-C", "C(~C)(~C)(C)~C (in ring)", "N-C-C", "N-C=C", "N-C-N",
-    "N-C=N", "C-N-N", "C-N=N", "C(-C)(-C)-N", "C(=C)(-C)-N", "C(~C)(~C)=N", "N(-C)(-C)-C", "C(~C)(~C)~N (in ring)",
-    "C(~C)(~N)~N (in ring)", "N(~C)(~C)~C (in ring)", "O-C-C", "O-C=C", "O-C-O", "O-C=O", "O=C-C=C", "O-C-C-O",
-    "O=C-C=O", "O=C~C~C~C=O", "C(-C)(-C)-O", "C(-C)(-C)=O", "C(=C)(-C)-O", "C(-C)(=O)-O", "C(~C)(~C)~O (in ring)",
-    "S~C~S", "C(-C)(-C)-S", "N-C-O", "N-C=O", "N=C=O", "O=N-O", "O-N-C", "O=N-C", "C(-N)(=O)-O", "C(-C)(=O)-N",
-    "N(-C)(=O)-O", "C(-N)(-N)=O", "tertiary uncommon", "tertiary rare", "quaternary uncommon", "quaternary rare",
-    "path uncommon", "path rare",
+// The fixed features of slots 46 to 412, in slot order: a run of counts "text (1X)",
+// "text (2X)", .. set at 1, 2, .., or one slot set at 1 and described by its text.
+constexpr SlotRun kSlotRuns[] = {
+    {46, "bridge head atom"}, {47, "3-membered ring"}, {48, "3-membered ring min 1 hetero"}, {49, "3-membered C~C~C"},
+    {50, "3-membered O~C~C"}, {51, "3-membered N~C~C"}, {52, "3-membered uncommon"}, {53, "4-membered ring"},
+    {54, "4-membered ring min 1 hetero"}, {55, "4-membered C~C~C~C"}, {56, "4-membered O~C~C~C"},
+    {57, "4-membered N~C~C~C"}, {58, "4-membered uncommon"}, {59, "5-membered ring", 2},
+    {61, "5-membered ring min 1 hetero", 2}, {63, "5-membered ring min 2 hetero"}, {64, "5-membered ring min 3 hetero"},
+    {65, "5-membered ring min 4 carbons"}, {66, "5-membered ring min 1 N"}, {67, "5-membered ring min 2 N"},
+    {68, "5-membered ring min 1 O"}, {69, "5-membered ring min 1 S"}, {70, "5-membered aromatic ring"},
+    {71, "5-membered aromatic ring exactly 1 N"}, {72, "5-membered aromatic ring min 1 N"},
+    {73, "5-membered aromatic ring min 1 O"}, {74, "5-membered aromatic ring min 1 S"},
+    {75, "5-membered saturated ring"}, {76, "5-membered saturated ring min 1 N"},
+    {77, "5-membered saturated ring min 1 O"}, {78, "5-membered carbon ring"}, {79, "5-membered C-C-C-C-C"},
+    {80, "5-membered N-C-C-C-C"}, {81, "5-membered N-C=C-C=C"}, {82, "5-membered C~C~C~C~C"},
+    {83, "5-membered N~C~C~C~C"}, {84, "5-membered N~N~C~C~C"}, {85, "5-membered N~C~N~C~C"},
+    {86, "5-membered O~C~C~C~C"}, {87, "5-membered O~C~O~C~C"}, {88, "5-membered S~C~C~C~C"},
+    {89, "5-membered S~C~N~C~C"}, {90, "5-membered uncommon"}, {91, "6-membered ring", 3},
+    {94, "6-membered ring min 1 hetero", 2}, {96, "6-membered ring min 2 hetero", 1},
+    {97, "6-membered ring min 3 hetero", 1}, {98, "6-membered ring min 5 carbons"}, {99, "6-membered ring min 1 N"},
+    {100, "6-membered ring min 2 N"}, {101, "6-membered ring min 1 O"}, {102, "6-membered ring min 1 S"},
+    {103, "6-membered aromatic ring", 2}, {105, "6-membered aromatic ring min 1 N"},
+    {106, "6-membered aromatic ring min 1 O"}, {107, "6-membered aromatic ring min 1 S"},
+    {108, "6-membered saturated ring"}, {109, "6-membered saturated ring min 1 N"},
+    {110, "6-membered saturated ring min 1 O"}, {111, "6-membered carbon ring", 2}, {113, "6-membered C-C-C-C-C-C"},
+    {114, "6-membered C=C-C-C-C-C"}, {115, "6-membered C=C-C=C-C-C"}, {116, "6-membered C=C-C=C-C=C"},
+    {117, "6-membered N-C-C-C-C-C"}, {118, "6-membered C~C~C~C~C~C"}, {119, "6-membered N~C~C~C~C~C"},
+    {120, "6-membered N~N~C~C~C~C"}, {121, "6-membered N~C~N~C~C~C"}, {122, "6-membered N~C~C~N~C~C"},
+    {123, "6-membered O~C~C~C~C~C"}, {124, "6-membered uncommon"}, {125, "7-membered ring"},
+    {126, "7-membered ring min 1 hetero"}, {127, "7-membered ring min 2 hetero"}, {128, "7-membered aromatic ring"},
+    {129, "7-membered saturated ring"}, {130, "8-membered ring"}, {131, "8-membered ring min 1 hetero"},
+    {132, "8-membered ring min 2 hetero"}, {133, "9-membered ring"}, {134, "9-membered ring min 1 hetero"},
+    {135, "9-membered ring min 2 hetero"}, {136, "10-12-membered ring"}, {137, "13-15-membered ring"},
+    {138, "16-19-membered ring"}, {139, "20-24-membered ring"}, {140, "25-30-membered ring"},
+    {141, "5-membered orto", 3}, {144, "5-membered orto (hetero)"}, {145, "5-membered orto C-C"},
+    {146, "5-membered orto C-N"}, {147, "5-membered orto C-O"}, {148, "5-membered orto C-S"},
+    {149, "5-membered meta", 3}, {152, "5-membered meta (hetero)"}, {153, "5-membered meta C-C"},
+    {154, "5-membered meta C-N"}, {155, "5-membered meta C-O"}, {156, "5-membered meta C-S"},
+    {157, "6-membered orto", 4}, {161, "6-membered orto (hetero)"}, {162, "6-membered orto C-C"},
+    {163, "6-membered orto C-N"}, {164, "6-membered orto C-O"}, {165, "6-membered orto C-S"},
+    {166, "6-membered orto N-N"}, {167, "6-membered orto O-N"}, {168, "6-membered orto N-O"},
+    {169, "6-membered N orto C"}, {170, "6-membered N orto N"}, {171, "6-membered N orto O"},
+    {172, "6-membered meta", 4}, {176, "6-membered meta (hetero)"}, {177, "6-membered meta C-C"},
+    {178, "6-membered meta C-N"}, {179, "6-membered meta C-O"}, {180, "6-membered meta C-S"},
+    {181, "6-membered meta N-N"}, {182, "6-membered meta O-N"}, {183, "6-membered meta N-O"},
+    {184, "6-membered N meta C"}, {185, "6-membered N meta N"}, {186, "6-membered N meta O"},
+    {187, "6-membered para", 4}, {191, "6-membered para (hetero)"}, {192, "6-membered para C-C"},
+    {193, "6-membered para C-N"}, {194, "6-membered para C-O"}, {195, "6-membered para C-S"},
+    {196, "6-membered para N-N"}, {197, "6-membered para O-N"}, {198, "6-membered para N-O"},
+    {199, "6-membered N para C"}, {200, "6-membered N para N"}, {201, "6-membered N para O"}, {202, "7-membered orto"},
+    {203, "7-membered meta"}, {204, "7-membered para"}, {205, "C- exo", 3}, {208, "C= exo"}, {209, "C- exo 5-membered"},
+    {210, "C= exo 5-membered"}, {211, "C- exo 6-membered"}, {212, "C= exo 6-membered"}, {213, "N- exo", 3},
+    {216, "N= exo"}, {217, "N- exo 5-membered"}, {218, "N= exo 5-membered"}, {219, "N- exo 6-membered"},
+    {220, "N= exo 6-membered"}, {221, "O- exo", 2}, {223, "O= exo", 1}, {224, "O- exo 5-membered"},
+    {225, "O= exo 5-membered"}, {226, "O- exo 6-membered"}, {227, "O= exo 6-membered"}, {228, "S- exo"},
+    {229, "S= exo"}, {230, "triple bond"}, {231, "(+) charge"}, {232, "(-) charge"}, {233, "[CH>=1]", 4},
+    {237, "[CH>=2]", 3}, {240, "[CH>=3]", 3}, {243, "=[CH2]"}, {244, "#[CH]"}, {245, "nitrogen", 4},
+    {249, "nitrogen aromatic", 4}, {253, "nitrogen aliphatic", 3}, {256, "nitrogen in ring", 4},
+    {260, "nitrogen min val 2", 3}, {263, "nitrogen min val 3", 3}, {266, "nitrogen min val 4", 1}, {267, "N=", 2},
+    {269, "N#", 1}, {270, "[NX1]"}, {271, "[NX2]"}, {272, "[NX3]"}, {273, "[NX4]"}, {274, "[NH0]"}, {275, "[NH1]"},
+    {276, "[NH2]"}, {277, "[NH>=1]", 2}, {279, "[NH>=2]", 2}, {281, "N ring neighs (radius 1)", 2},
+    {283, "N ring neighs (radius 2)", 2}, {285, "N ring neighs (radius 3)", 2}, {287, "oxygen", 4},
+    {291, "oxygen aromatic"}, {292, "oxygen aliphatic", 2}, {294, "oxygen in ring", 2}, {296, "oxygen min val 2", 4},
+    {300, "oxygen min val 3", 2}, {302, "O=", 3}, {305, "[OX1]"}, {306, "[OX2]"}, {307, "[OX3]"}, {308, "[OH0]"},
+    {309, "[OH1]"}, {310, "[OH>=1]", 2}, {312, "O ring neighs (radius 1)", 2}, {314, "sulphate", 3},
+    {317, "sulphate aromatic"}, {318, "sulphate aliphatic", 2}, {320, "sulphate min val 2", 2},
+    {322, "sulphate min val 3", 1}, {323, "sulphate min val 4", 1}, {324, "sulphate min val 6", 1}, {325, "S=", 2},
+    {327, "[SX1]"}, {328, "[SX2]"}, {329, "[SX4]"}, {330, "[SH1]"}, {331, "S ring neighs (radius 1)"},
+    {332, "S ring neighs (radius 2)"}, {333, "S ring neighs (radius 3)"}, {334, "phosphate", 2},
+    {336, "phosphate aromatic", 1}, {337, "phosphate aliphatic", 1}, {338, "phosphate min val 2", 2},
+    {340, "phosphate min val 3", 2}, {342, "phosphate min val 4", 2}, {344, "[PX4]"},
+    {345, "min 2 hetero neighs (radius 1)", 4}, {349, "min 3 hetero neighs (radius 1)", 4},
+    {353, "min 4 hetero neighs (radius 1)", 2}, {355, "min 2 hetero neighs (radius 2)", 4},
+    {359, "min 3 hetero neighs (radius 2)", 4}, {363, "min 4 hetero neighs (radius 2)", 4}, {367, "C(=C)(-C)-C"},
+    {368, "C(~C)(~C)(C)~C (in ring)"}, {369, "N-C-C"}, {370, "N-C=C"}, {371, "N-C-N"}, {372, "N-C=N"}, {373, "C-N-N"},
+    {374, "C-N=N"}, {375, "C(-C)(-C)-N"}, {376, "C(=C)(-C)-N"}, {377, "C(~C)(~C)=N"}, {378, "N(-C)(-C)-C"},
+    {379, "C(~C)(~C)~N (in ring)"}, {380, "C(~C)(~N)~N (in ring)"}, {381, "N(~C)(~C)~C (in ring)"}, {382, "O-C-C"},
+    {383, "O-C=C"}, {384, "O-C-O"}, {385, "O-C=O"}, {386, "O=C-C=C"}, {387, "O-C-C-O"}, {388, "O=C-C=O"},
+    {389, "O=C~C~C~C=O"}, {390, "C(-C)(-C)-O"}, {391, "C(-C)(-C)=O"}, {392, "C(=C)(-C)-O"}, {393, "C(-C)(=O)-O"},
+    {394, "C(~C)(~C)~O (in ring)"}, {395, "S~C~S"}, {396, "C(-C)(-C)-S"}, {397, "N-C-O"}, {398, "N-C=O"},
+    {399, "N=C=O"}, {400, "O=N-O"}, {401, "O-N-C"}, {402, "O=N-C"}, {403, "C(-N)(=O)-O"}, {404, "C(-C)(=O)-N"},
+    {405, "N(-C)(=O)-O"}, {406, "C(-N)(-N)=O"}, {407, "tertiary uncommon"}, {408, "tertiary rare"},
+    {409, "quaternary uncommon"}, {410, "quaternary rare"}, {411, "path uncommon"}, {412, "path rare"},
 };
 
 constexpr const char* kFusedRingPatterns[] = {
@@ -386,17 +382,18 @@ constexpr ElementFeature kOtherElements[] = {{5, "B ", 1}, {14, "Si", 1}};
 }  // namespace
 
 QZMDLSubSearchScreenCreator::QZMDLSubSearchScreenCreator()
-    : QZSubSearchScreenCreatorBase(2, 896, 0, 0, QZMDLScreenBitPermutation, "MDL SubSearch Screen", "0.9.0"),
-      slotBits(896, 0) {
+    // Slots that no computation sets: two radius-1 neighbourhood counts and the ring
+    // nitrogen next to a substituent of nitrogen or oxygen.
+    : QZSlotScreenCreator(2, 896, QZMDLScreenBitPermutation, "MDL SubSearch Screen", QZMDLScreenVersion,
+                          {24, 25, 170, 171}) {
   QZScreenBitLayout& layout = GetBitLayout();
   const auto texts = [&](std::int32_t first, std::int32_t last) {
-    for (std::int32_t s = first; s <= last; ++s) slotBits[s] = layout.RegisterFeature(kSlotTexts[s - kFirstTextSlot]);
+    slots.Register(layout, static_cast<std::size_t>(first), static_cast<std::size_t>(last));
   };
-  const auto numbered = [&](std::span<const NumberedRun> runs) {
-    for (const NumberedRun& run : runs)
-      for (std::int32_t s = run.first; s <= run.last; ++s)
-        slotBits[s] = layout.RegisterFeature(run.head + std::to_string(run.times * s + run.plus) + run.tail);
-  };
+  Describe(slots, kFragmentRuns);
+  Describe(slots, kNeighbourRuns);
+  Describe(slots, kRingSystemRuns);
+  Describe(slots, kSlotRuns);
   // A block of setters over one element set: the gate, then its list.
   const auto setBlock = [&](QZSystem::QZBitVector (*make)(), const std::string& name, std::int32_t gateCounts,
                             std::unique_ptr<QZScreenSetterBase>& gate, QZScreenSetters& setters) {
@@ -413,13 +410,7 @@ QZMDLSubSearchScreenCreator::QZMDLSubSearchScreenCreator()
   };
 
   // 1. Fragments, neighbourhoods, ring systems (slots 0 to 46).
-  numbered(kFragmentRuns);
-  for (const NeighbourRun& run : kNeighbourRuns)
-    for (std::int32_t s = run.first; s <= run.last; ++s)
-      slotBits[s] = layout.RegisterFeature(
-          QZScreenNeighbourDescription(run.atoms, run.radius, static_cast<std::uint32_t>(s + run.plus)));
-  numbered(kRingSystemRuns);
-  texts(46, 46);
+  texts(0, 46);
 
   // 2, 3. Ring topology.
   AddScreenPatterns(fusedRingPatterns, "fused ring ", Strings(kFusedRingPatterns));

@@ -11,21 +11,22 @@
 //
 // The constructor registers the 768 features in a fixed order (molecule_screen_table.cpp);
 // with QZMoleculeScreenBitPermutation that order is the bit format of every stored
-// Molecule screen. Once built the creator is only read.
+// Molecule screen. The table also gives the thresholds of the fixed features' slots; the
+// computation hands its counts to them by slot. Once built the creator is only read.
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "chem/screen/screen_creator.h"
 #include "chem/screen/screen_pattern.h"
 #include "chem/screen/screen_setter.h"
+#include "chem/screen/slot_screen_creator.h"
 
 namespace QZChem {
 
 class QZScreenTarget;
 
-class QZMoleculeSubSearchScreenCreator final : public QZSubSearchScreenCreatorBase {
+class QZMoleculeSubSearchScreenCreator final : public QZSlotScreenCreator {
  public:
   QZMoleculeSubSearchScreenCreator();
 
@@ -35,16 +36,10 @@ class QZMoleculeSubSearchScreenCreator final : public QZSubSearchScreenCreatorBa
   // their atoms where they can (QZScreenPrepareAromaticQueryGraph), and every match puts
   // atoms and bonds fixed aromatic on rings, which the graph's ring marks then say.
   bool PrepareQuery(QZQMolBase& query) const override;
-  bool PrepareMolecule(QZMolBase& mol) const override;
-  bool ScreenQuery(QZSubSearchScreen& screen, const QZQMolBase& query) const override;
-  bool ScreenMolecule(QZSubSearchScreen& screen, const QZMolBase& mol) const override;
-
-  // The bit of each fixed feature by its slot (slots 0 to 139; the rest are 0).
-  const std::vector<std::int32_t>& GetSlotBits() const noexcept { return slotBits; }
 
  private:
-  // Every step of the screen, on the molecule side or the query side.
-  void Screen(QZSubSearchScreen& screen, const QZScreenTarget& target) const;
+  // Every step of the screen (slots 0 to 139), on the molecule side or the query side.
+  void Screen(QZSubSearchScreen& screen, const QZScreenTarget& target) const override;
   // The group steps, each once for both sides (the target says which). The side flag of
   // those that take one is true on the molecule side: where a count cannot be trusted the
   // molecule then gets the bits outright, a query none.
@@ -61,8 +56,6 @@ class QZMoleculeSubSearchScreenCreator final : public QZSubSearchScreenCreatorBa
   void ScreenQuaternaryCentres(QZSubSearchScreen& screen, const QZScreenTarget& target, bool side) const;
   void ScreenThreeAtomPaths(QZSubSearchScreen& screen, const QZScreenTarget& target, bool side) const;
 
-  // The bit of each fixed feature by slot.
-  std::vector<std::int32_t> slotBits;
   // Ring topology.
   QZScreenPatternList fusedRingPatterns;
   QZScreenPatterns ringFrameworkPatterns;

@@ -82,11 +82,10 @@ constexpr const char* kRing5UncommonPatterns[] = {
     "[#7]1~[#6]~[#8]~[#6]~[#6]~1", "[#7]1~[#7]~[#7]~[#7]~[#6]~1", "[#7]1~[#7]~[#7]~[#6]~[#6]~1",
     "[#8]1~[#6]~[#8]~[#6]~[#6]~1", "[#8]1~[#7]~[#6]~[#6]~[#6]~1", "[#16]1~[#6]~[#7]~[#7]~[#6]~1",
 };
-constexpr FixedFeature kRing5Hetero[] = {
-    {60, "5-membered ring min 1 hetero (1X)"}, {61, "5-membered ring min 1 hetero (2X)"},
-    {62, "5-membered ring min 2 hetero"},      {63, "5-membered ring min 3 hetero"},
-    {64, "5-membered ring min 1 N"},           {65, "5-membered ring min 2 N"},
-    {66, "5-membered ring min 1 O"},           {67, "5-membered ring min 1 S"},
+constexpr SlotRun kRing5Hetero[] = {
+    {60, "5-membered ring min 1 hetero", 2}, {62, "5-membered ring min 2 hetero"}, {63, "5-membered ring min 3 hetero"},
+    {64, "5-membered ring min 1 N"},         {65, "5-membered ring min 2 N"},      {66, "5-membered ring min 1 O"},
+    {67, "5-membered ring min 1 S"},
 };
 constexpr const char* kAromatic5CommonPatterns[] = {
     "n1:c:c:c:c:1", "n1:n:c:c:c:1", "n1:c:n:c:c:1", "n1:c:n:n:c:1", "o1:c:c:c:c:1", "s1:c:c:c:c:1", "s1:c:n:c:c:1",
@@ -119,11 +118,11 @@ constexpr const char* kRing6UncommonPatterns[] = {
     "[#7]1~[#7]~[#6]~[#6]~[#6]~[#6]~1", "[#8]1~[#6]~[#6]~[#8]~[#6]~[#6]~1", "[#16]1~[#6]~[#6]~[#7]~[#6]~[#6]~1",
     "[#16]1~[#6]~[#7]~[#6]~[#6]~[#6]~1",
 };
-constexpr FixedFeature kRing6Hetero[] = {
-    {74, "6-membered ring min 1 hetero (1X)"}, {75, "6-membered ring min 1 hetero (2X)"},
-    {76, "6-membered ring min 2 hetero (1X)"}, {77, "6-membered ring min 3 hetero (1X)"},
-    {78, "6-membered ring min 1 N"},           {79, "6-membered ring min 2 N"},
-    {80, "6-membered ring min 1 O"},           {81, "6-membered ring min 1 S"},
+constexpr SlotRun kRing6Hetero[] = {
+    {74, "6-membered ring min 1 hetero", 2}, {76, "6-membered ring min 2 hetero", 1},
+    {77, "6-membered ring min 3 hetero", 1}, {78, "6-membered ring min 1 N"},
+    {79, "6-membered ring min 2 N"},         {80, "6-membered ring min 1 O"},
+    {81, "6-membered ring min 1 S"},
 };
 // The counted benzene pattern opens the common patterns, ahead of these.
 constexpr const char* kAromatic6CommonPatterns[] = {
@@ -275,16 +274,23 @@ constexpr FixedFeature kPropaneSplit[] = {{138, "uncommon"}, {139, "rare"}};
 }  // namespace
 
 QZMoleculeSubSearchScreenCreator::QZMoleculeSubSearchScreenCreator()
-    : QZSubSearchScreenCreatorBase(1, 768, 0, 0, QZMoleculeScreenBitPermutation, "Molecule SubSearch Screen", "0.9.0"),
-      slotBits(768, 0) {
+    // The fragment and neighbourhood counts of slots 17 to 41 are never set.
+    : QZSlotScreenCreator(1, 768, QZMoleculeScreenBitPermutation, "Molecule SubSearch Screen", QZMoleculeScreenVersion,
+                          SlotList(17, 41)) {
   QZScreenBitLayout& layout = GetBitLayout();
+  // Plain slots, registered at once.
   const auto fixed = [&](const std::string& prefix, std::span<const FixedFeature> features) {
-    for (const FixedFeature& feature : features) slotBits[feature.slot] = layout.RegisterFeature(prefix + feature.text);
+    for (const FixedFeature& feature : features) {
+      const auto slot = static_cast<std::size_t>(feature.slot);
+      slots.DescribeRun(slot, {{prefix + feature.text, 1}});
+      slots.Register(layout, slot, slot);
+    }
   };
-  const auto numbered = [&](std::span<const NumberedRun> runs) {
-    for (const NumberedRun& run : runs)
-      for (std::int32_t s = run.first; s <= run.last; ++s)
-        slotBits[s] = layout.RegisterFeature(run.head + std::to_string(run.times * s + run.plus) + run.tail);
+  // Runs of slots in slot order, registered at once.
+  const auto runs = [&](std::span<const SlotRun> list) {
+    Describe(slots, list);
+    slots.Register(layout, static_cast<std::size_t>(list.front().first),
+                   slots.Next(static_cast<std::size_t>(list.back().first)) - 1);
   };
   // The counted general pattern, the split's patterns and its fixed features.
   const auto family = [&](const RingFamily& f, std::unique_ptr<QZMultiScreenPattern>& general, auto& common,
@@ -306,18 +312,17 @@ QZMoleculeSubSearchScreenCreator::QZMoleculeSubSearchScreenCreator()
                            std::span<const CountedSmarts> list) {
     for (const CountedSmarts& entry : list) AddMultiScreenPattern(patterns, entry.smarts, prefix, UpTo(entry.counts));
   };
-  // Fixed features of consecutive slots.
+  // Plain slots of consecutive texts.
   const auto fixedRun = [&](const std::string& prefix, std::int32_t first, Texts texts) {
-    for (const char* text : texts) slotBits[first++] = layout.RegisterFeature(prefix + text);
+    DescribePlain(slots, first, prefix, texts);
+    slots.Register(layout, static_cast<std::size_t>(first), static_cast<std::size_t>(first) + texts.size() - 1);
   };
 
   // 1. Fixed families.
-  numbered(kFragmentRuns);
-  for (const NeighbourRun& run : kNeighbourRuns)
-    for (std::int32_t s = run.first; s <= run.last; ++s)
-      slotBits[s] = layout.RegisterFeature(
-          QZScreenNeighbourDescription(run.atoms, run.radius, static_cast<std::uint32_t>(s + run.plus)));
-  numbered(kRingSystemRuns);
+  Describe(slots, kFragmentRuns);
+  Describe(slots, kNeighbourRuns);
+  Describe(slots, kRingSystemRuns);
+  slots.Register(layout, 0, 48);
   fixed("", kBridgeHead);
 
   // 2. Ring topology.
@@ -331,13 +336,13 @@ QZMoleculeSubSearchScreenCreator::QZMoleculeSubSearchScreenCreator()
 
   // 4. Five-membered rings.
   family(kRing5, ring5Pattern, ring5CommonPatterns, ring5UncommonPatterns);
-  fixed("", kRing5Hetero);
+  runs(kRing5Hetero);
   family(kAromatic5, aromatic5Pattern, aromatic5CommonPatterns, aromatic5UncommonPatterns);
   family(kSaturated5, saturated5Pattern, saturated5CommonPatterns, saturated5UncommonPatterns);
 
   // 5. Six-membered and larger rings.
   family(kRing6, ring6Pattern, ring6CommonPatterns, ring6UncommonPatterns);
-  fixed("", kRing6Hetero);
+  runs(kRing6Hetero);
   {
     const std::string prefix = "6-membered aromatic ring ";
     MakeMultiScreenPattern(aromatic6Pattern, "a1:a:a:a:a:a:1", prefix, UpTo(3));

@@ -26,29 +26,29 @@ namespace {
 using Path = std::array<std::int32_t, 5>;
 using Branch3 = std::array<std::int32_t, 6>;
 
-void SetIfPath(QZSubSearchScreen& screen, const QZScreenTarget& target, std::int32_t bit,
+void SetIfPath(QZSubSearchScreen& screen, const QZScreenTarget& target, const QZScreenSlots& slots, std::size_t slot,
                std::span<const std::int32_t> path) {
-  QZScreenSetBitIf(screen, bit, target.HasElementPath(path));
+  slots.SetIf(screen, slot, target.HasElementPath(path));
 }
 
-void SetIfBranch(QZSubSearchScreen& screen, const QZScreenTarget& target, std::int32_t bit, int centre,
-                 std::span<const std::int32_t> branches, bool ringOnly) {
-  QZScreenSetBitIf(screen, bit, target.HasBranchPattern(centre, branches, ringOnly));
+void SetIfBranch(QZSubSearchScreen& screen, const QZScreenTarget& target, const QZScreenSlots& slots,
+                 std::size_t slot, int centre, std::span<const std::int32_t> branches, bool ringOnly) {
+  slots.SetIf(screen, slot, target.HasBranchPattern(centre, branches, ringOnly));
 }
 
 // The rings of n atoms: a ring, a ring with a hetero atom, three element rings in the
-// atoms of those rings, the uncommon bit.
-void ScreenSmallRings(QZSubSearchScreen& screen, const QZScreenTarget& target, unsigned n,
-                      std::span<const std::int32_t, 6> bits, std::span<const std::vector<std::int32_t>, 3> rings,
+// atoms of those rings, the uncommon slot.
+void ScreenSmallRings(QZSubSearchScreen& screen, const QZScreenTarget& target, unsigned n, const QZScreenSlots& slots,
+                      std::size_t first, std::span<const std::vector<std::int32_t>, 3> rings,
                       const QZScreenPatterns& common) {
   const std::uint32_t c = target.CountRingsOfSize(n);
   if (c == 0) return;
-  QZScreenSetBitIf(screen, bits[0], true);
-  QZScreenSetBitIfAtLeast(screen, bits[1], target.CountRingsWithHetero(n, 1), 1);
+  std::size_t at = slots.SetCount(screen, first, c);
+  at = slots.SetCount(screen, at, target.CountRingsWithHetero(n, 1));
   QZSystem::QZBitVector atoms;
   if (!QZScreenHasRingOfSize(target.Graph(), n, atoms)) return;
-  for (std::size_t i = 0; i < 3; ++i) QZScreenSetBitIf(screen, bits[2 + i], target.HasElementRing(rings[i], atoms));
-  target.SetUncommonRingBit(screen, bits[5], c, common);
+  for (const std::vector<std::int32_t>& ring : rings) slots.SetIf(screen, at++, target.HasElementRing(ring, atoms));
+  target.SetUncommonRingBit(screen, slots.Bit(at), c, common);
 }
 
 // A ring of the first element and carbons, any bonds: e, 0, 6, 0, .., 6, 0.
@@ -180,43 +180,36 @@ void QZScreenSetQueryUncommonRingBit(QZSubSearchScreen& screen, const QZQMolBase
   QZScreenSetBitIf(screen, bit, sum < ringCount);
 }
 
-void QZScreenSaturatedFragments(QZSubSearchScreen& screen, const QZScreenTarget& target,
-                                std::span<const std::int32_t, 23> bits) {
-  const std::uint32_t n = target.LargestSaturatedFragment();
-  for (std::size_t i = 0; i < 7; ++i) QZScreenSetBitIfAtLeast(screen, bits[i], n, static_cast<std::uint32_t>(6 + 2 * i));
-  // bits[7] and bits[8], the radius-1 counts, have no histogram and stay clear.
+void QZScreenSaturatedFragments(QZSubSearchScreen& screen, const QZScreenTarget& target, const QZScreenSlots& slots,
+                                std::size_t first) {
+  std::size_t at = slots.SetCount(screen, first, target.LargestSaturatedFragment());
+  // The radius-1 counts: no histogram is made for them, so their slots stay clear.
+  at = slots.Next(at);
   std::map<unsigned, int> histogram;
   QZScreenNeighbourhoodSizeHistogram(histogram, target.Graph(), 2, QZSystem::QZIsTrue<QZAtomBase>());
-  // Atoms whose neighbourhood holds at least m atoms.
-  const auto atLeast = [&histogram](unsigned m) {
+  // The atoms whose neighbourhood holds at least 6, 7, 8 and 9 atoms, a run each.
+  for (unsigned size = 6; size <= 9; ++size) {
     std::uint32_t atoms = 0;
-    for (auto it = histogram.lower_bound(m); it != histogram.end(); ++it) atoms += static_cast<std::uint32_t>(it->second);
-    return atoms;
-  };
-  struct Run {
-    unsigned size;
-    std::size_t first;
-    std::uint32_t from, to;
-  };
-  for (const Run& run : {Run{6, 9, 5, 6}, Run{7, 11, 1, 6}, Run{8, 17, 1, 4}, Run{9, 21, 1, 2}}) {
-    const std::uint32_t atoms = atLeast(run.size);
-    for (std::uint32_t t = run.from; t <= run.to; ++t) QZScreenSetBitIfAtLeast(screen, bits[run.first + t - run.from], atoms, t);
+    for (auto it = histogram.lower_bound(size); it != histogram.end(); ++it)
+      atoms += static_cast<std::uint32_t>(it->second);
+    at = slots.SetCount(screen, at, atoms);
   }
 }
 
-void QZScreenThreeMemberedRings(QZSubSearchScreen& screen, const QZScreenTarget& target,
-                                std::span<const std::int32_t, 6> bits, const QZScreenPatterns& commonRing3Patterns) {
+void QZScreenThreeMemberedRings(QZSubSearchScreen& screen, const QZScreenTarget& target, const QZScreenSlots& slots,
+                                std::size_t first, const QZScreenPatterns& commonRing3Patterns) {
   static const std::vector<std::int32_t> rings[] = {AnyBondRing(6, 3), AnyBondRing(8, 3), AnyBondRing(7, 3)};
-  ScreenSmallRings(screen, target, 3, bits, rings, commonRing3Patterns);
+  ScreenSmallRings(screen, target, 3, slots, first, rings, commonRing3Patterns);
 }
 
-void QZScreenFourMemberedRings(QZSubSearchScreen& screen, const QZScreenTarget& target,
-                               std::span<const std::int32_t, 6> bits, const QZScreenPatterns& commonRing4Patterns) {
+void QZScreenFourMemberedRings(QZSubSearchScreen& screen, const QZScreenTarget& target, const QZScreenSlots& slots,
+                               std::size_t first, const QZScreenPatterns& commonRing4Patterns) {
   static const std::vector<std::int32_t> rings[] = {AnyBondRing(6, 4), AnyBondRing(8, 4), AnyBondRing(7, 4)};
-  ScreenSmallRings(screen, target, 4, bits, rings, commonRing4Patterns);
+  ScreenSmallRings(screen, target, 4, slots, first, rings, commonRing4Patterns);
 }
 
-void QZScreenLargeRings(QZSubSearchScreen& screen, const QZScreenTarget& target, std::span<const std::int32_t, 5> bits) {
+void QZScreenLargeRings(QZSubSearchScreen& screen, const QZScreenTarget& target, const QZScreenSlots& slots,
+                        std::size_t first) {
   const QZMolBase& graph = target.Graph();
   if (QZCountAtoms(graph, QZAtomIsInRing()) < 10) return;
   std::vector<unsigned> parts(graph.GetMaxAtomIdx() + 1u, 0);
@@ -225,28 +218,31 @@ void QZScreenLargeRings(QZSubSearchScreen& screen, const QZScreenTarget& target,
   static const std::vector<unsigned> sizes[] = {
       {10, 11, 12}, {13, 14, 15}, {16, 17, 18, 19}, {20, 21, 22, 23, 24}, {25, 26, 27, 28, 29, 30}};
   for (std::size_t i = 0; i < 5; ++i)
-    QZScreenSetBitIf(screen, bits[i], QZScreenHasRingOfSizes(graph, systems, parts, sizes[i], target.IsMolecule()));
+    slots.SetIf(screen, first + i, QZScreenHasRingOfSizes(graph, systems, parts, sizes[i], target.IsMolecule()));
 }
 
-void QZScreenNitrogenGroups(QZSubSearchScreen& screen, const QZScreenTarget& target,
-                            std::span<const std::int32_t, 13> bits, const QZScreenPatterns& nitrogenPatterns) {
+void QZScreenNitrogenGroups(QZSubSearchScreen& screen, const QZScreenTarget& target, const QZScreenSlots& slots,
+                            std::size_t first, const QZScreenPatterns& nitrogenPatterns) {
   const Path paths[] = {{7, 1, 6, 1, 6}, {7, 1, 6, 2, 6}, {7, 1, 6, 1, 7}, {7, 1, 6, 2, 7}, {6, 1, 7, 1, 7}, {6, 1, 7, 2, 7}};
-  for (std::size_t i = 0; i < 6; ++i) SetIfPath(screen, target, bits[i], paths[i]);
+  for (std::size_t i = 0; i < 6; ++i) SetIfPath(screen, target, slots, first + i, paths[i]);
   const std::pair<int, Branch3> branches[] = {
       {6, {1, 6, 1, 6, 1, 7}}, {6, {2, 6, 1, 6, 1, 7}}, {6, {0, 6, 0, 6, 2, 7}}, {7, {1, 6, 1, 6, 1, 6}}};
-  for (std::size_t i = 0; i < 4; ++i) SetIfBranch(screen, target, bits[6 + i], branches[i].first, branches[i].second, false);
+  for (std::size_t i = 0; i < 4; ++i)
+    SetIfBranch(screen, target, slots, first + 6 + i, branches[i].first, branches[i].second, false);
   const std::pair<int, Branch3> rings[] = {{6, {0, 6, 0, 6, 0, 7}}, {6, {0, 6, 0, 7, 0, 7}}, {7, {0, 6, 0, 6, 0, 6}}};
-  for (std::size_t i = 0; i < 3; ++i) SetIfBranch(screen, target, bits[10 + i], rings[i].first, rings[i].second, true);
+  for (std::size_t i = 0; i < 3; ++i)
+    SetIfBranch(screen, target, slots, first + 10 + i, rings[i].first, rings[i].second, true);
   target.RunAll(screen, nitrogenPatterns);
 }
 
-void QZScreenNitrogenOxygenGroups(QZSubSearchScreen& screen, const QZScreenTarget& target,
-                                  std::span<const std::int32_t, 10> bits, const QZScreenPatterns& noPatterns) {
+void QZScreenNitrogenOxygenGroups(QZSubSearchScreen& screen, const QZScreenTarget& target, const QZScreenSlots& slots,
+                                  std::size_t first, const QZScreenPatterns& noPatterns) {
   const Path paths[] = {{7, 1, 6, 1, 8}, {7, 1, 6, 2, 8}, {7, 2, 6, 2, 8}, {8, 2, 7, 1, 8}, {8, 1, 7, 1, 6}, {8, 2, 7, 1, 6}};
-  for (std::size_t i = 0; i < 6; ++i) SetIfPath(screen, target, bits[i], paths[i]);
+  for (std::size_t i = 0; i < 6; ++i) SetIfPath(screen, target, slots, first + i, paths[i]);
   const std::pair<int, Branch3> branches[] = {
       {6, {1, 7, 2, 8, 1, 8}}, {6, {1, 6, 2, 8, 1, 7}}, {7, {1, 6, 2, 8, 1, 8}}, {6, {1, 7, 1, 7, 2, 8}}};
-  for (std::size_t i = 0; i < 4; ++i) SetIfBranch(screen, target, bits[6 + i], branches[i].first, branches[i].second, false);
+  for (std::size_t i = 0; i < 4; ++i)
+    SetIfBranch(screen, target, slots, first + 6 + i, branches[i].first, branches[i].second, false);
   target.RunAll(screen, noPatterns);
 }
 
@@ -270,73 +266,71 @@ const QZScreenPattern& QZScreenQuaternaryPattern() {
   return pattern;
 }
 
-void QZScreenCarbonGroups(QZSubSearchScreen& screen, const QZScreenTarget& target, std::span<const std::int32_t, 2> bits,
-                          const QZScreenPatterns& carbonPatterns) {
-  SetIfBranch(screen, target, bits[0], 6, Branch3{2, 6, 1, 6, 1, 6}, false);
-  SetIfBranch(screen, target, bits[1], 6, std::array<std::int32_t, 8>{0, 6, 0, 6, 0, 6, 0, 6}, true);
+void QZScreenCarbonGroups(QZSubSearchScreen& screen, const QZScreenTarget& target, const QZScreenSlots& slots,
+                          std::size_t first, const QZScreenPatterns& carbonPatterns) {
+  SetIfBranch(screen, target, slots, first, 6, Branch3{2, 6, 1, 6, 1, 6}, false);
+  SetIfBranch(screen, target, slots, first + 1, 6, std::array<std::int32_t, 8>{0, 6, 0, 6, 0, 6, 0, 6}, true);
   target.RunAll(screen, carbonPatterns);
 }
 
-void QZScreenOxygenGroups(QZSubSearchScreen& screen, const QZScreenTarget& target,
-                          std::span<const std::int32_t, 13> bits, const QZScreenPatterns& oxygenPatterns) {
+void QZScreenOxygenGroups(QZSubSearchScreen& screen, const QZScreenTarget& target, const QZScreenSlots& slots,
+                          std::size_t first, const QZScreenPatterns& oxygenPatterns) {
   const Path paths[] = {{8, 1, 6, 1, 6}, {8, 1, 6, 2, 6}, {8, 1, 6, 1, 8}, {8, 1, 6, 2, 8}};
-  for (std::size_t i = 0; i < 4; ++i) SetIfPath(screen, target, bits[i], paths[i]);
-  SetIfPath(screen, target, bits[4], std::array<std::int32_t, 7>{8, 2, 6, 1, 6, 2, 6});
-  SetIfPath(screen, target, bits[5], std::array<std::int32_t, 7>{8, 1, 6, 1, 6, 1, 8});
-  SetIfPath(screen, target, bits[6], std::array<std::int32_t, 7>{8, 2, 6, 1, 6, 2, 8});
-  SetIfPath(screen, target, bits[7], std::array<std::int32_t, 11>{8, 2, 6, 0, 6, 0, 6, 0, 6, 2, 8});
+  for (std::size_t i = 0; i < 4; ++i) SetIfPath(screen, target, slots, first + i, paths[i]);
+  SetIfPath(screen, target, slots, first + 4, std::array<std::int32_t, 7>{8, 2, 6, 1, 6, 2, 6});
+  SetIfPath(screen, target, slots, first + 5, std::array<std::int32_t, 7>{8, 1, 6, 1, 6, 1, 8});
+  SetIfPath(screen, target, slots, first + 6, std::array<std::int32_t, 7>{8, 2, 6, 1, 6, 2, 8});
+  SetIfPath(screen, target, slots, first + 7, std::array<std::int32_t, 11>{8, 2, 6, 0, 6, 0, 6, 0, 6, 2, 8});
   const Branch3 branches[] = {{1, 6, 1, 6, 1, 8}, {1, 6, 1, 6, 2, 8}, {2, 6, 1, 6, 1, 8}, {1, 6, 2, 8, 1, 8}};
-  for (std::size_t i = 0; i < 4; ++i) SetIfBranch(screen, target, bits[8 + i], 6, branches[i], false);
-  SetIfBranch(screen, target, bits[12], 6, Branch3{0, 6, 0, 6, 0, 8}, true);
+  for (std::size_t i = 0; i < 4; ++i) SetIfBranch(screen, target, slots, first + 8 + i, 6, branches[i], false);
+  SetIfBranch(screen, target, slots, first + 12, 6, Branch3{0, 6, 0, 6, 0, 8}, true);
   target.RunAll(screen, oxygenPatterns);
 }
 
-void QZScreenSulfurGroups(QZSubSearchScreen& screen, const QZScreenTarget& target, std::span<const std::int32_t, 2> bits,
-                          const QZScreenPatterns& sulphurPatterns) {
-  SetIfPath(screen, target, bits[0], Path{16, 0, 6, 0, 16});
-  SetIfBranch(screen, target, bits[1], 6, Branch3{1, 6, 1, 6, 1, 16}, false);
+void QZScreenSulfurGroups(QZSubSearchScreen& screen, const QZScreenTarget& target, const QZScreenSlots& slots,
+                          std::size_t first, const QZScreenPatterns& sulphurPatterns) {
+  SetIfPath(screen, target, slots, first, Path{16, 0, 6, 0, 16});
+  SetIfBranch(screen, target, slots, first + 1, 6, Branch3{1, 6, 1, 6, 1, 16}, false);
   target.RunAll(screen, sulphurPatterns);
 }
 
 namespace {
 
-// The counts that rings of five and six atoms share, from bits[at]: hetero rings at 1, 2;
-// 2 and 3 hetero atoms; 4 carbons; N, 2 N, O, S. The next slot.
-std::size_t SetRingContentBits(QZSubSearchScreen& screen, const QZScreenTarget& target, unsigned n,
-                               std::span<const std::int32_t> bits, std::size_t at) {
+// The counts that rings of five and six atoms share, the runs from `at`: hetero rings; 2
+// and 3 hetero atoms; 4 carbons; N, 2 N, O, S. The slot after them.
+std::size_t SetRingContentSlots(QZSubSearchScreen& screen, const QZScreenTarget& target, unsigned n,
+                                const QZScreenSlots& slots, std::size_t at) {
   const std::uint32_t h1 = target.CountRingsWithHetero(n, 1);
-  QZScreenSetBitIfAtLeast(screen, bits[at++], h1, 1);
-  QZScreenSetBitIfAtLeast(screen, bits[at++], h1, 2);
-  QZScreenSetBitIfAtLeast(screen, bits[at++], target.CountRingsWithHetero(n, 2), 1);
-  QZScreenSetBitIfAtLeast(screen, bits[at++], target.CountRingsWithHetero(n, 3), 1);
-  QZScreenSetBitIfAtLeast(screen, bits[at++], target.CountRingsWithCarbons(n, 4), 1);
-  if (h1 > 0) {
-    const std::uint32_t n1 = target.CountRingsWithElement(n, 7, 1);
-    QZScreenSetBitIfAtLeast(screen, bits[at], n1, 1);
-    QZScreenSetBitIfAtLeast(screen, bits[at + 1], n1 > 0 ? target.CountRingsWithElement(n, 7, 2) : 0, 1);
-    QZScreenSetBitIfAtLeast(screen, bits[at + 2], target.CountRingsWithElement(n, 8, 1), 1);
-    QZScreenSetBitIfAtLeast(screen, bits[at + 3], target.CountRingsWithElement(n, 16, 1), 1);
-  }
-  return at + 4;
+  at = slots.SetCount(screen, at, h1);
+  at = slots.SetCount(screen, at, target.CountRingsWithHetero(n, 2));
+  at = slots.SetCount(screen, at, target.CountRingsWithHetero(n, 3));
+  at = slots.SetCount(screen, at, target.CountRingsWithCarbons(n, 4));
+  const std::size_t elements = at;
+  for (int i = 0; i < 4; ++i) at = slots.Next(at);
+  if (h1 == 0) return at;
+  const std::uint32_t n1 = target.CountRingsWithElement(n, 7, 1);
+  std::size_t e = slots.SetCount(screen, elements, n1);
+  e = slots.SetCount(screen, e, n1 > 0 ? target.CountRingsWithElement(n, 7, 2) : 0);
+  e = slots.SetCount(screen, e, target.CountRingsWithElement(n, 8, 1));
+  slots.SetCount(screen, e, target.CountRingsWithElement(n, 16, 1));
+  return at;
 }
 
-// The aromatic rings' element counts (an N, an O, an S) from bits[at], taken only with an
-// aromatic ring; then saturated rings, and their N and O counts. The next slot.
-std::size_t SetAromaticAndSaturatedBits(QZSubSearchScreen& screen, const QZScreenTarget& target, unsigned n,
-                                        int mode, std::uint32_t aromatic, std::span<const std::int32_t> bits,
-                                        std::size_t at) {
-  if (aromatic > 0)
-    for (const int element : {7, 8, 16})
-      QZScreenSetBitIfAtLeast(screen, bits[at++], target.CountAromaticRingsWithElement(n, element, 1, mode), 1);
-  else
-    at += 3;
+// The aromatic rings' element counts (an N, an O, an S), the runs from `at`, taken only
+// with an aromatic ring; then saturated rings, and their N and O counts. The slot after
+// them.
+std::size_t SetAromaticAndSaturatedSlots(QZSubSearchScreen& screen, const QZScreenTarget& target, unsigned n,
+                                         int mode, std::uint32_t aromatic, const QZScreenSlots& slots,
+                                         std::size_t at) {
+  for (const int element : {7, 8, 16})
+    at = aromatic > 0 ? slots.SetCount(screen, at, target.CountAromaticRingsWithElement(n, element, 1, mode))
+                      : slots.Next(at);
   const std::uint32_t saturated = target.CountSaturatedRings(n);
-  QZScreenSetBitIfAtLeast(screen, bits[at++], saturated, 1);
-  if (saturated > 0) {
-    QZScreenSetBitIfAtLeast(screen, bits[at], target.CountSaturatedRingsWithElement(n, 7, 1), 1);
-    QZScreenSetBitIfAtLeast(screen, bits[at + 1], target.CountSaturatedRingsWithElement(n, 8, 1), 1);
-  }
-  return at + 2;
+  at = slots.SetCount(screen, at, saturated);
+  for (const int element : {7, 8})
+    at = saturated > 0 ? slots.SetCount(screen, at, target.CountSaturatedRingsWithElement(n, element, 1))
+                       : slots.Next(at);
+  return at;
 }
 
 }  // namespace
@@ -357,50 +351,47 @@ void QZScreenQueryTarget(const QZQMolBase& query, const std::function<void(const
   screenTarget(QZScreenTarget(query));
 }
 
-void QZScreenFiveMemberedRingCounts(QZSubSearchScreen& screen, const QZScreenTarget& target, std::uint32_t rings,
-                                    int mode, std::span<const std::int32_t, 20> bits) {
-  QZScreenSetBitIfAtLeast(screen, bits[0], rings, 1);
-  QZScreenSetBitIfAtLeast(screen, bits[1], rings, 2);
-  std::size_t at = SetRingContentBits(screen, target, 5, bits, 2);
+std::size_t QZScreenFiveMemberedRingCounts(QZSubSearchScreen& screen, const QZScreenTarget& target, std::uint32_t rings,
+                                           int mode, const QZScreenSlots& slots, std::size_t first) {
+  std::size_t at = slots.SetCount(screen, first, rings);
+  at = SetRingContentSlots(screen, target, 5, slots, at);
   const std::uint32_t aromatic = target.CountAromaticRingsOfSize(5, mode);
-  QZScreenSetBitIfAtLeast(screen, bits[at++], aromatic, 1);
-  if (aromatic > 0)
-    QZScreenSetBitIfAtLeast(screen, bits[at], target.CountAromaticRingsWithElementExactly(5, 7, 1, mode), 1);
-  at = SetAromaticAndSaturatedBits(screen, target, 5, mode, aromatic, bits, at + 1);
-  QZScreenSetBitIfAtLeast(screen, bits[at], target.CountCarbocycles(5), 1);
+  at = slots.SetCount(screen, at, aromatic);
+  at = aromatic > 0 ? slots.SetCount(screen, at, target.CountAromaticRingsWithElementExactly(5, 7, 1, mode))
+                    : slots.Next(at);
+  at = SetAromaticAndSaturatedSlots(screen, target, 5, mode, aromatic, slots, at);
+  return slots.SetCount(screen, at, target.CountCarbocycles(5));
 }
 
-void QZScreenSixMemberedRingCounts(QZSubSearchScreen& screen, const QZScreenTarget& target, std::uint32_t rings,
-                                   int mode, std::span<const std::int32_t, 22> bits) {
-  for (std::uint32_t i = 0; i < 3; ++i) QZScreenSetBitIfAtLeast(screen, bits[i], rings, i + 1);
-  std::size_t at = SetRingContentBits(screen, target, 6, bits, 3);
+std::size_t QZScreenSixMemberedRingCounts(QZSubSearchScreen& screen, const QZScreenTarget& target, std::uint32_t rings,
+                                          int mode, const QZScreenSlots& slots, std::size_t first) {
+  std::size_t at = slots.SetCount(screen, first, rings);
+  at = SetRingContentSlots(screen, target, 6, slots, at);
   const std::uint32_t aromatic = target.CountAromaticRingsOfSize(6, mode);
-  QZScreenSetBitIfAtLeast(screen, bits[at++], aromatic, 1);
-  QZScreenSetBitIfAtLeast(screen, bits[at++], aromatic, 2);
-  at = SetAromaticAndSaturatedBits(screen, target, 6, mode, aromatic, bits, at);
-  const std::uint32_t carbocycles = target.CountCarbocycles(6);
-  QZScreenSetBitIfAtLeast(screen, bits[at], carbocycles, 1);
-  QZScreenSetBitIfAtLeast(screen, bits[at + 1], carbocycles, 2);
+  at = slots.SetCount(screen, at, aromatic);
+  at = SetAromaticAndSaturatedSlots(screen, target, 6, mode, aromatic, slots, at);
+  return slots.SetCount(screen, at, target.CountCarbocycles(6));
 }
 
 void QZScreenElementRings(QZSubSearchScreen& screen, const QZScreenTarget& target, unsigned n, std::uint32_t rings,
-                          std::span<const std::vector<std::int32_t>> elementRings, std::span<const std::int32_t> bits,
-                          std::int32_t uncommonBit, const QZScreenPatterns& common) {
+                          std::span<const std::vector<std::int32_t>> elementRings, const QZScreenSlots& slots,
+                          std::size_t first, const QZScreenPatterns& common) {
   QZSystem::QZBitVector atoms;
   if (!QZScreenHasRingOfSize(target.Graph(), n, atoms)) return;
   for (std::size_t i = 0; i < elementRings.size(); ++i)
-    QZScreenSetBitIf(screen, bits[i], target.HasElementRing(elementRings[i], atoms));
-  target.SetUncommonRingBit(screen, uncommonBit, rings, common);
+    slots.SetIf(screen, first + i, target.HasElementRing(elementRings[i], atoms));
+  target.SetUncommonRingBit(screen, slots.Bit(first + elementRings.size()), rings, common);
 }
 
 void QZScreenRingSubstitution(QZSubSearchScreen& screen, const QZScreenTarget& target, bool side, bool complex,
-                              std::span<const QZScreenSubstitutionFamily, 5> families,
-                              std::span<const std::int32_t, 10> bits) {
+                              std::span<const QZScreenSubstitutionFamily, 5> families, const QZScreenSlots& slots,
+                              std::size_t first) {
   if (complex && side)
-    for (const std::int32_t bit : bits) QZScreenSetBitIf(screen, bit, true);
+    for (std::size_t i = 0; i < 2 * families.size(); ++i) slots.SetIf(screen, first + i, true);
   for (std::size_t i = 0; i < families.size(); ++i) {
     const QZScreenSubstitutionFamily& family = families[i];
-    target.RunFamily(screen, family.general, !complex, bits[2 * i], family.common, bits[2 * i + 1], family.uncommon);
+    target.RunFamily(screen, family.general, !complex, slots.Bit(first + 2 * i), family.common,
+                     slots.Bit(first + 2 * i + 1), family.uncommon);
     target.RunAll(screen, family.atoms);
   }
 }

@@ -6,8 +6,10 @@
 // what every molecule the query matches is sure to have (the query twins of the counters,
 // and patterns matched on the query graph under the rule of internal/pattern_needs.h).
 //
-// The group steps take the bits of their slots in slot order and the creator's own lists,
-// so that each creator runs them over its own table.
+// The group steps take the creator's slots (QZScreenSlots) and the first slot of their
+// group, and the creator's own lists, so that each creator runs them over its own table:
+// a step hands its counts to the runs of its group in slot order, and the table says at
+// which thresholds they set their slots.
 
 #include <array>
 #include <cstdint>
@@ -17,6 +19,7 @@
 
 #include "chem/screen/screen_pattern.h"
 #include "chem/screen/screen_setter.h"
+#include "chem/screen/screen_slots.h"
 #include "system/bit_vector.h"
 
 namespace QZChem {
@@ -136,55 +139,57 @@ void QZScreenMoleculeTarget(QZSubSearchScreen& screen, const QZMolBase& mol,
 // The frame of ScreenQuery: the query goes to `screenTarget`, listed once for the searches.
 void QZScreenQueryTarget(const QZQMolBase& query, const std::function<void(const QZScreenTarget&)>& screenTarget);
 
-// Saturated fragments and crowded neighbourhoods; bits of 23 slots: the largest fragment
-// of single bonds at 6, 8, .., 18 atoms; two radius-1 counts that nothing sets (kept for
-// the bit format); atoms with at least 6 atoms within two bonds, 5 and 6 times; with 7,
-// 1 to 6 times; with 8, 1 to 4 times; with 9, once and twice.
-void QZScreenSaturatedFragments(QZSubSearchScreen& screen, const QZScreenTarget& target,
-                                std::span<const std::int32_t, 23> bits);
-// Three- and four-membered rings; bits of 6 slots: a ring, a ring with a hetero atom, the
-// rings C~C~C, O~C~C, N~C~C (C~C~C~C, O~C~C~C, N~C~C~C) and the uncommon bit over the
-// count-only common patterns.
-void QZScreenThreeMemberedRings(QZSubSearchScreen& screen, const QZScreenTarget& target,
-                                std::span<const std::int32_t, 6> bits, const QZScreenPatterns& commonRing3Patterns);
-void QZScreenFourMemberedRings(QZSubSearchScreen& screen, const QZScreenTarget& target,
-                               std::span<const std::int32_t, 6> bits, const QZScreenPatterns& commonRing4Patterns);
+// Saturated fragments and crowded neighbourhoods; the runs from `first`: the largest
+// fragment of single bonds; two radius-1 counts that nothing sets (no radius-1 histogram
+// is made; kept for the bit format); the atoms with at least 6, 7, 8 and 9 atoms within
+// two bonds.
+void QZScreenSaturatedFragments(QZSubSearchScreen& screen, const QZScreenTarget& target, const QZScreenSlots& slots,
+                                std::size_t first);
+// Three- and four-membered rings; the slots from `first`: a ring, a ring with a hetero
+// atom, the rings C~C~C, O~C~C, N~C~C (C~C~C~C, O~C~C~C, N~C~C~C) and the uncommon bit over
+// the count-only common patterns.
+void QZScreenThreeMemberedRings(QZSubSearchScreen& screen, const QZScreenTarget& target, const QZScreenSlots& slots,
+                                std::size_t first, const QZScreenPatterns& commonRing3Patterns);
+void QZScreenFourMemberedRings(QZSubSearchScreen& screen, const QZScreenTarget& target, const QZScreenSlots& slots,
+                               std::size_t first, const QZScreenPatterns& commonRing4Patterns);
 // The counts of the rings of five (six) atoms, given their number (not 0) and the
-// aromaticity mode; bits of 20 (22) slots: rings at 1, 2 (and 3); rings with a hetero atom
-// at 1, 2; with 2, with 3 hetero atoms; with 4 carbons; with an N, 2 N, an O, an S (not
-// counted without a hetero ring); aromatic rings at 1 (and 2); (five only: aromatic rings
-// with exactly one N;) aromatic rings with an N, an O, an S; saturated rings; saturated
-// rings with an N, an O; carbocycles at 1 (and 2).
-void QZScreenFiveMemberedRingCounts(QZSubSearchScreen& screen, const QZScreenTarget& target, std::uint32_t rings,
-                                    int mode, std::span<const std::int32_t, 20> bits);
-void QZScreenSixMemberedRingCounts(QZSubSearchScreen& screen, const QZScreenTarget& target, std::uint32_t rings,
-                                   int mode, std::span<const std::int32_t, 22> bits);
-// Element rings (element_paths.h) in the atoms of the rings of n atoms, each on its bit,
-// then the uncommon bit over the count-only common patterns; nothing without such a ring.
+// aromaticity mode; the runs from `first`: rings; rings with a hetero atom; with 2, with 3
+// hetero atoms; with 4 carbons; with an N, 2 N, an O, an S (not counted without a hetero
+// ring); aromatic rings; (five only: aromatic rings with exactly one N;) aromatic rings
+// with an N, an O, an S; saturated rings; saturated rings with an N, an O; carbocycles.
+// The slot after them.
+std::size_t QZScreenFiveMemberedRingCounts(QZSubSearchScreen& screen, const QZScreenTarget& target, std::uint32_t rings,
+                                           int mode, const QZScreenSlots& slots, std::size_t first);
+std::size_t QZScreenSixMemberedRingCounts(QZSubSearchScreen& screen, const QZScreenTarget& target, std::uint32_t rings,
+                                          int mode, const QZScreenSlots& slots, std::size_t first);
+// Element rings (element_paths.h) in the atoms of the rings of n atoms, each on its slot
+// from `first`, then the uncommon slot over the count-only common patterns; nothing
+// without such a ring.
 void QZScreenElementRings(QZSubSearchScreen& screen, const QZScreenTarget& target, unsigned n, std::uint32_t rings,
-                          std::span<const std::vector<std::int32_t>> elementRings, std::span<const std::int32_t> bits,
-                          std::int32_t uncommonBit, const QZScreenPatterns& common);
+                          std::span<const std::vector<std::int32_t>> elementRings, const QZScreenSlots& slots,
+                          std::size_t first, const QZScreenPatterns& common);
 // Rings of 10-12, 13-15, 16-19, 20-24 and 25-30 atoms, looked for only with at least 10
-// ring atoms; bits of the 5 slots.
-void QZScreenLargeRings(QZSubSearchScreen& screen, const QZScreenTarget& target, std::span<const std::int32_t, 5> bits);
-// Nitrogen groups; bits of the slots: six paths (N-C-C, N-C=C, N-C-N, N-C=N, C-N-N,
+// ring atoms; the 5 slots from `first`.
+void QZScreenLargeRings(QZSubSearchScreen& screen, const QZScreenTarget& target, const QZScreenSlots& slots,
+                        std::size_t first);
+// Nitrogen groups; the slots from `first`: six paths (N-C-C, N-C=C, N-C-N, N-C=N, C-N-N,
 // C-N=N), four branches, three ring branches; then the patterns.
-void QZScreenNitrogenGroups(QZSubSearchScreen& screen, const QZScreenTarget& target,
-                            std::span<const std::int32_t, 13> bits, const QZScreenPatterns& nitrogenPatterns);
-// Nitrogen-oxygen groups; bits of the slots: six paths (N-C-O, N-C=O, N=C=O, O=N-O, O-N-C,
-// O=N-C), four branches; then the patterns.
-void QZScreenNitrogenOxygenGroups(QZSubSearchScreen& screen, const QZScreenTarget& target,
-                                  std::span<const std::int32_t, 10> bits, const QZScreenPatterns& noPatterns);
+void QZScreenNitrogenGroups(QZSubSearchScreen& screen, const QZScreenTarget& target, const QZScreenSlots& slots,
+                            std::size_t first, const QZScreenPatterns& nitrogenPatterns);
+// Nitrogen-oxygen groups; the slots from `first`: six paths (N-C-O, N-C=O, N=C=O, O=N-O,
+// O-N-C, O=N-C), four branches; then the patterns.
+void QZScreenNitrogenOxygenGroups(QZSubSearchScreen& screen, const QZScreenTarget& target, const QZScreenSlots& slots,
+                                  std::size_t first, const QZScreenPatterns& noPatterns);
 
-// Carbon groups; bits of the slots: C(=C)(-C)-C, C(~C)(~C)(C)~C in a ring.
-void QZScreenCarbonGroups(QZSubSearchScreen& screen, const QZScreenTarget& target, std::span<const std::int32_t, 2> bits,
-                          const QZScreenPatterns& carbonPatterns);
-// Oxygen groups; bits of the slots: eight paths, four branches, one ring branch.
-void QZScreenOxygenGroups(QZSubSearchScreen& screen, const QZScreenTarget& target,
-                          std::span<const std::int32_t, 13> bits, const QZScreenPatterns& oxygenPatterns);
-// Sulfur groups; bits of the slots: S~C~S, C(-C)(-C)-S.
-void QZScreenSulfurGroups(QZSubSearchScreen& screen, const QZScreenTarget& target, std::span<const std::int32_t, 2> bits,
-                          const QZScreenPatterns& sulphurPatterns);
+// Carbon groups; the slots from `first`: C(=C)(-C)-C, C(~C)(~C)(C)~C in a ring.
+void QZScreenCarbonGroups(QZSubSearchScreen& screen, const QZScreenTarget& target, const QZScreenSlots& slots,
+                          std::size_t first, const QZScreenPatterns& carbonPatterns);
+// Oxygen groups; the slots from `first`: eight paths, four branches, one ring branch.
+void QZScreenOxygenGroups(QZSubSearchScreen& screen, const QZScreenTarget& target, const QZScreenSlots& slots,
+                          std::size_t first, const QZScreenPatterns& oxygenPatterns);
+// Sulfur groups; the slots from `first`: S~C~S, C(-C)(-C)-S.
+void QZScreenSulfurGroups(QZSubSearchScreen& screen, const QZScreenTarget& target, const QZScreenSlots& slots,
+                          std::size_t first, const QZScreenPatterns& sulphurPatterns);
 // One ring-substitution family: its counted general pattern, the common and uncommon
 // patterns of its split, and its atom patterns.
 struct QZScreenSubstitutionFamily {
@@ -194,13 +199,13 @@ struct QZScreenSubstitutionFamily {
   const QZScreenPatterns& atoms;
 };
 // Ring substitution: with a complex ring framework (counts of substituent pairs cannot be
-// trusted there) every uncommon and rare bit when side is true, none when it is false;
+// trusted there) every uncommon and rare slot when side is true, none when it is false;
 // then each family in order: its general pattern and, when that occurs, its common
-// patterns and (without a complex framework) its split on the family's pair of bits; its
-// atom patterns always.
+// patterns and (without a complex framework) its split on the family's pair of slots
+// (the ten from `first`); its atom patterns always.
 void QZScreenRingSubstitution(QZSubSearchScreen& screen, const QZScreenTarget& target, bool side, bool complex,
-                              std::span<const QZScreenSubstitutionFamily, 5> families,
-                              std::span<const std::int32_t, 10> bits);
+                              std::span<const QZScreenSubstitutionFamily, 5> families, const QZScreenSlots& slots,
+                              std::size_t first);
 // Tertiary and quaternary centres and three-atom paths: runs the patterns, then, without
 // three-membered rings, the split of the general pattern; with them (a molecule's counts
 // of centres and paths then cannot be trusted) sets both bits when side is true, none

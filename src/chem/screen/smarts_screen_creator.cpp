@@ -5,12 +5,10 @@
 #include <vector>
 
 #include "chem/screen/fragments.h"
-#include "chem/screen/internal/screen_table.h"
 #include "chem/screen/ring_content.h"
 #include "chem/screen/screen_acceptance.h"
 #include "chem/screen/screen_bits.h"
 #include "chem/screen/screen_groups.h"
-#include "chem/screen/screen_permutations.h"
 #include "chem/screen/screen_prepare.h"
 #include "chem/search/query_mol.h"
 #include "chem/search/sub_search_screen.h"
@@ -18,13 +16,8 @@
 namespace QZChem {
 namespace {
 
-using ScreenTable::SetSlotsIfAtLeast;
-using ScreenTable::SlotRange;
-
 // Aromatic rings are those whose atoms are all aromatic: mode 3, this screen's type id.
 constexpr int kAromaticMode = 3;
-// The features the constructor registers; the table's later entries are never reached.
-constexpr std::int32_t kRegisteredFeatures = 876;
 
 // The element rings of the five- and six-membered ring groups, all bonds any: the
 // elements in ring order, each followed by order 0.
@@ -60,51 +53,28 @@ bool QZSMARTSSubSearchScreenCreator::CanScreenQuery(const QZQMolBase& query, con
 
 bool QZSMARTSSubSearchScreenCreator::PrepareQuery(QZQMolBase& query) const { return QZScreenPrepareQueryGraph(query); }
 
-bool QZSMARTSSubSearchScreenCreator::PrepareMolecule(QZMolBase& mol) const { return QZScreenPrepareMolecule(mol); }
-
-bool QZSMARTSSubSearchScreenCreator::ScreenMolecule(QZSubSearchScreen& screen, const QZMolBase& mol) const {
-  screen.SetScreenType(&GetScreenType());
-  QZScreenMoleculeTarget(
-      screen, mol,
-      [this] {
-        // Every bit but those no screen of this type sets (slots 24 and 25, the unreached entries).
-        std::vector<std::int32_t> never{slotBits[24], slotBits[25]};
-        never.insert(never.end(), QZSMARTSScreenBitPermutation + kRegisteredFeatures,
-                     QZSMARTSScreenBitPermutation + 896);
-        return never;
-      },
-      [&](const QZScreenTarget& target) { Screen(screen, target); });
-  return screen.IsValid();
-}
-
-bool QZSMARTSSubSearchScreenCreator::ScreenQuery(QZSubSearchScreen& screen, const QZQMolBase& query) const {
-  screen.SetScreenType(&GetScreenType());
-  QZScreenQueryTarget(query, [&](const QZScreenTarget& target) { Screen(screen, target); });
-  return screen.IsValid();
-}
-
 void QZSMARTSSubSearchScreenCreator::Screen(QZSubSearchScreen& screen, const QZScreenTarget& target) const {
   const bool side = target.IsMolecule();
   const QZMolBase& graph = target.Graph();
-  SetSlotsIfAtLeast(screen, slotBits, 0, 4, target.LargestCarbonFragment(), 2, 8);
-  SetSlotsIfAtLeast(screen, slotBits, 5, 11, target.LargestSaturatedCarbonFragment(), 2, -6);
-  SetSlotsIfAtLeast(screen, slotBits, 12, 16, target.LargestCarbonRingFragment(), 2, -16);
-  QZScreenSaturatedFragments(screen, target, SlotRange<23>(slotBits, 17));
+  slots.SetCount(screen, 0, target.LargestCarbonFragment());
+  slots.SetCount(screen, 5, target.LargestSaturatedCarbonFragment());
+  slots.SetCount(screen, 12, target.LargestCarbonRingFragment());
+  QZScreenSaturatedFragments(screen, target, slots, 17);
   // Ring systems, read alike on molecules and query graphs: a query's ring system lies
   // inside one of every molecule it matches.
   if (const std::uint32_t n = QZScreenLargestRingSystem(graph); n > 0) {
-    SetSlotsIfAtLeast(screen, slotBits, 40, 42, n, 2, -70);
-    SetSlotsIfAtLeast(screen, slotBits, 43, 45, QZScreenCountFusionAtoms(graph), 2, -85);
-    QZScreenSetBitIfAtLeast(screen, slotBits[46], QZScreenCountBridgeAtoms(graph), 1);
+    slots.SetCount(screen, 40, n);
+    slots.SetCount(screen, 43, QZScreenCountFusionAtoms(graph));
+    slots.SetCount(screen, 46, QZScreenCountBridgeAtoms(graph));
     target.RunAll(screen, fusedRingPatterns);
     target.RunAll(screen, ringFrameworkPatterns);
   }
-  QZScreenThreeMemberedRings(screen, target, SlotRange<6>(slotBits, 47), commonRing3Patterns);
-  QZScreenFourMemberedRings(screen, target, SlotRange<6>(slotBits, 53), commonRing4Patterns);
+  QZScreenThreeMemberedRings(screen, target, slots, 47, commonRing3Patterns);
+  QZScreenFourMemberedRings(screen, target, slots, 53, commonRing4Patterns);
   ScreenFiveMemberedRings(screen, target);
   ScreenSixMemberedRings(screen, target);
   ScreenMediumRings(screen, target);
-  QZScreenLargeRings(screen, target, SlotRange<5>(slotBits, 128));
+  QZScreenLargeRings(screen, target, slots, 128);
   ScreenRingSubstitution(screen, target, side);
   target.RunAll(screen, ringExoPatterns);
   target.ApplyAll(screen, bondSetters);
@@ -122,10 +92,10 @@ void QZSMARTSSubSearchScreenCreator::Screen(QZSubSearchScreen& screen, const QZS
   gated(noGate, noSetters);
   gated(osGate, osSetters);
   gated(nosGate, nosSetters);
-  QZScreenNitrogenGroups(screen, target, SlotRange<13>(slotBits, 143), nitrogenPatterns);
-  QZScreenOxygenGroups(screen, target, SlotRange<13>(slotBits, 156), oxygenPatterns);
-  QZScreenSulfurGroups(screen, target, SlotRange<2>(slotBits, 169), sulphurPatterns);
-  QZScreenNitrogenOxygenGroups(screen, target, SlotRange<10>(slotBits, 171), noPatterns);
+  QZScreenNitrogenGroups(screen, target, slots, 143, nitrogenPatterns);
+  QZScreenOxygenGroups(screen, target, slots, 156, oxygenPatterns);
+  QZScreenSulfurGroups(screen, target, slots, 169, sulphurPatterns);
+  QZScreenNitrogenOxygenGroups(screen, target, slots, 171, noPatterns);
   for (const QZScreenPatterns* list : {&nsPatterns, &osPatterns, &poPatterns, &nosPatterns, &halidePatterns})
     target.RunAll(screen, *list);
   ScreenThreeAtomPaths(screen, target, side);
@@ -138,33 +108,28 @@ void QZSMARTSSubSearchScreenCreator::ScreenFiveMemberedRings(QZSubSearchScreen& 
                                                              const QZScreenTarget& target) const {
   const std::uint32_t rings = target.CountRingsOfSize(5);
   if (rings == 0) return;
-  QZScreenFiveMemberedRingCounts(screen, target, rings, kAromaticMode, SlotRange<20>(slotBits, 59));
-  QZScreenElementRings(screen, target, 5, rings, FiveRings(), SlotRange<8>(slotBits, 79), slotBits[87],
-                       commonRing5Patterns);
+  const std::size_t at = QZScreenFiveMemberedRingCounts(screen, target, rings, kAromaticMode, slots, 59);
+  QZScreenElementRings(screen, target, 5, rings, FiveRings(), slots, at, commonRing5Patterns);
 }
 
 void QZSMARTSSubSearchScreenCreator::ScreenSixMemberedRings(QZSubSearchScreen& screen,
                                                             const QZScreenTarget& target) const {
   const std::uint32_t rings = target.CountRingsOfSize(6);
   if (rings == 0) return;
-  QZScreenSixMemberedRingCounts(screen, target, rings, kAromaticMode, SlotRange<22>(slotBits, 88));
-  QZScreenElementRings(screen, target, 6, rings, SixRings(), SlotRange<6>(slotBits, 110), slotBits[116],
-                       commonRing6Patterns);
+  const std::size_t at = QZScreenSixMemberedRingCounts(screen, target, rings, kAromaticMode, slots, 88);
+  QZScreenElementRings(screen, target, 6, rings, SixRings(), slots, at, commonRing6Patterns);
 }
 
 void QZSMARTSSubSearchScreenCreator::ScreenMediumRings(QZSubSearchScreen& screen, const QZScreenTarget& target) const {
-  std::size_t slot = 117;
-  for (unsigned n = 7; n <= 9; ++n) {
+  for (const auto& [n, first] : {std::pair<unsigned, std::size_t>{7, 117}, {8, 122}, {9, 125}}) {
     const std::uint32_t rings = target.CountRingsOfSize(n);
-    const std::size_t first = slot;
-    slot += n == 7 ? 5 : 3;
     if (rings == 0) continue;
-    QZScreenSetBitIfAtLeast(screen, slotBits[first], rings, 1);
-    QZScreenSetBitIfAtLeast(screen, slotBits[first + 1], target.CountRingsWithHetero(n, 1), 1);
-    QZScreenSetBitIfAtLeast(screen, slotBits[first + 2], target.CountRingsWithHetero(n, 2), 1);
+    std::size_t at = slots.SetCount(screen, first, rings);
+    at = slots.SetCount(screen, at, target.CountRingsWithHetero(n, 1));
+    at = slots.SetCount(screen, at, target.CountRingsWithHetero(n, 2));
     if (n != 7) continue;
-    QZScreenSetBitIfAtLeast(screen, slotBits[first + 3], target.CountAromaticRingsOfSize(7, kAromaticMode), 1);
-    QZScreenSetBitIfAtLeast(screen, slotBits[first + 4], target.CountSaturatedRings(7), 1);
+    at = slots.SetCount(screen, at, target.CountAromaticRingsOfSize(7, kAromaticMode));
+    slots.SetCount(screen, at, target.CountSaturatedRings(7));
   }
 }
 
@@ -179,13 +144,13 @@ void QZSMARTSSubSearchScreenCreator::ScreenRingSubstitution(QZSubSearchScreen& s
       {*meta6Pattern, meta6CommonPatterns, meta6UncommonPatterns, meta6AtomPatterns},
       {*para6Pattern, para6CommonPatterns, para6UncommonPatterns, para6AtomPatterns},
   };
-  QZScreenRingSubstitution(screen, target, side, complex, families, SlotRange<10>(slotBits, 133));
+  QZScreenRingSubstitution(screen, target, side, complex, families, slots, 133);
 }
 
 void QZSMARTSSubSearchScreenCreator::ScreenThreeAtomPaths(QZSubSearchScreen& screen, const QZScreenTarget& target,
                                                           bool side) const {
-  QZScreenCentres(screen, target, side, propanePatterns, QZScreenThreeAtomPattern(), slotBits[181], propanePatterns,
-                  slotBits[182], propaneUncommonPatterns);
+  QZScreenCentres(screen, target, side, propanePatterns, QZScreenThreeAtomPattern(), slots.Bit(181), propanePatterns,
+                  slots.Bit(182), propaneUncommonPatterns);
 }
 
 }  // namespace QZChem

@@ -13,38 +13,33 @@
 // The constructor registers 876 features in a fixed order (smarts_screen_table.cpp); with
 // QZSMARTSScreenBitPermutation that order is the bit format of every stored SMARTS screen.
 // The last 20 entries of the table are never reached: their bits are clear in every
-// screen of this type. Once built the creator is only read.
+// screen of this type. The table also gives the thresholds of the fixed features' slots;
+// the computation hands its counts to them by slot. Once built the creator is only read.
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "chem/screen/screen_creator.h"
 #include "chem/screen/screen_pattern.h"
 #include "chem/screen/screen_setter.h"
+#include "chem/screen/slot_screen_creator.h"
 
 namespace QZChem {
 
 class QZScreenTarget;
 
-class QZSMARTSSubSearchScreenCreator final : public QZSubSearchScreenCreatorBase {
+class QZSMARTSSubSearchScreenCreator final : public QZSlotScreenCreator {
  public:
   QZSMARTSSubSearchScreenCreator();
 
   bool CanScreenQuery(const QZQMolBase& query, const char* messageHead) const override;
   bool PrepareQuery(QZQMolBase& query) const override;
-  bool PrepareMolecule(QZMolBase& mol) const override;
-  bool ScreenQuery(QZSubSearchScreen& screen, const QZQMolBase& query) const override;
-  bool ScreenMolecule(QZSubSearchScreen& screen, const QZMolBase& mol) const override;
-
-  // The bit of each fixed feature by its slot (slots 0 to 182; the rest are 0).
-  const std::vector<std::int32_t>& GetSlotBits() const noexcept { return slotBits; }
 
  private:
   friend struct QZSMARTSScreenTableAccess;  // the feature table's tests
 
-  // Every step of the screen, on the molecule side or the query side.
-  void Screen(QZSubSearchScreen& screen, const QZScreenTarget& target) const;
+  // Every step of the screen (slots 0 to 182), on the molecule side or the query side.
+  void Screen(QZSubSearchScreen& screen, const QZScreenTarget& target) const override;
   // The group steps, each once for both sides (the target says which). The side flag of
   // those that take one is true on the molecule side: where counts cannot be trusted the
   // molecule then gets the bits outright, a query none.
@@ -54,8 +49,6 @@ class QZSMARTSSubSearchScreenCreator final : public QZSubSearchScreenCreatorBase
   void ScreenRingSubstitution(QZSubSearchScreen& screen, const QZScreenTarget& target, bool side) const;
   void ScreenThreeAtomPaths(QZSubSearchScreen& screen, const QZScreenTarget& target, bool side) const;
 
-  // The bit of each fixed feature by slot.
-  std::vector<std::int32_t> slotBits;
   // Ring topology.
   QZScreenPatternList fusedRingPatterns;
   QZScreenPatterns ringFrameworkPatterns;

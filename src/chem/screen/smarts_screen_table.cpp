@@ -3,6 +3,7 @@
 // format of every stored SMARTS screen: a moved, dropped or reworded registration moves
 // bits. The texts are the screen's own (typos and blanks included) and stay as they are.
 
+#include <cassert>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -57,36 +58,18 @@ constexpr const char* kRing4Features[] = {
 constexpr const char* kCommonRing4Patterns[] = {
     "[#6]1~[#6]~[#6]~[#6]~1", "[#7]1~[#6]~[#6]~[#6]~1", "[#8]1~[#6]~[#6]~[#6]~1",
 };
-constexpr const char* kRing5Features[] = {
-    "5-membered ring (1X)",
-    "5-membered ring (2X)",
-    "5-membered ring min 1 hetero (1X)",
-    "5-membered ring min 1 hetero (2X)",
-    "5-membered ring min 2 hetero",
-    "5-membered ring min 3 hetero",
-    "5-membered ring min 4 carbons",
-    "5-membered ring min 1 N",
-    "5-membered ring min 2 N",
-    "5-membered ring min 1 O",
-    "5-membered ring min 1 S",
-    "5-membered aromatic ring",
-    "5-membered aromatic ring exactly 1 N",
-    "5-membered aromatic ring min 1 N",
-    "5-membered aromatic ring min 1 O",
-    "5-membered aromatic ring min 1 S",
-    "5-membered saturated ring",
-    "5-membered saturated ring min 1 N",
-    "5-membered saturated ring min 1 O",
-    "5-membered carbon ring",
-    "5-membered C~C~C~C~C",
-    "5-membered N~C~C~C~C",
-    "5-membered N~N~C~C~C",
-    "5-membered N~C~N~C~C",
-    "5-membered O~C~C~C~C",
-    "5-membered O~C~O~C~C",
-    "5-membered S~C~C~C~C",
-    "5-membered S~C~N~C~C",
-    "5-membered uncommon",
+constexpr SlotRun kRing5Features[] = {
+    {59, "5-membered ring", 2}, {61, "5-membered ring min 1 hetero", 2}, {63, "5-membered ring min 2 hetero"},
+    {64, "5-membered ring min 3 hetero"}, {65, "5-membered ring min 4 carbons"}, {66, "5-membered ring min 1 N"},
+    {67, "5-membered ring min 2 N"}, {68, "5-membered ring min 1 O"}, {69, "5-membered ring min 1 S"},
+    {70, "5-membered aromatic ring"}, {71, "5-membered aromatic ring exactly 1 N"},
+    {72, "5-membered aromatic ring min 1 N"}, {73, "5-membered aromatic ring min 1 O"},
+    {74, "5-membered aromatic ring min 1 S"}, {75, "5-membered saturated ring"},
+    {76, "5-membered saturated ring min 1 N"}, {77, "5-membered saturated ring min 1 O"},
+    {78, "5-membered carbon ring"}, {79, "5-membered C~C~C~C~C"}, {80, "5-membered N~C~C~C~C"},
+    {81, "5-membered N~N~C~C~C"}, {82, "5-membered N~C~N~C~C"}, {83, "5-membered O~C~C~C~C"},
+    {84, "5-membered O~C~O~C~C"}, {85, "5-membered S~C~C~C~C"}, {86, "5-membered S~C~N~C~C"},
+    {87, "5-membered uncommon"},
 };
 // The seventh is a sulfur-oxygen ring, not the S~C~C~C~C ring of the fixed features.
 constexpr const char* kCommonRing5Patterns[] = {
@@ -95,36 +78,16 @@ constexpr const char* kCommonRing5Patterns[] = {
     "[#16]1~[#6]~[#8]~[#6]~[#6]~1", "[#16]1~[#6]~[#7]~[#6]~[#6]~1",
 };
 // "min 5 carbons" is the screen's text; the computation counts at least four.
-constexpr const char* kRing6Features[] = {
-    "6-membered ring (1X)",
-    "6-membered ring (2X)",
-    "6-membered ring (3X)",
-    "6-membered ring min 1 hetero (1X)",
-    "6-membered ring min 1 hetero (2X)",
-    "6-membered ring min 2 hetero (1X)",
-    "6-membered ring min 3 hetero (1X)",
-    "6-membered ring min 5 carbons",
-    "6-membered ring min 1 N",
-    "6-membered ring min 2 N",
-    "6-membered ring min 1 O",
-    "6-membered ring min 1 S",
-    "6-membered aromatic ring (1X)",
-    "6-membered aromatic ring (2X)",
-    "6-membered aromatic ring min 1 N",
-    "6-membered aromatic ring min 1 O",
-    "6-membered aromatic ring min 1 S",
-    "6-membered saturated ring",
-    "6-membered saturated ring min 1 N",
-    "6-membered saturated ring min 1 O",
-    "6-membered carbon ring (1X)",
-    "6-membered carbon ring (2X)",
-    "6-membered C~C~C~C~C~C",
-    "6-membered N~C~C~C~C~C",
-    "6-membered N~N~C~C~C~C",
-    "6-membered N~C~N~C~C~C",
-    "6-membered N~C~C~N~C~C",
-    "6-membered O~C~C~C~C~C",
-    "6-membered uncommon",
+constexpr SlotRun kRing6Features[] = {
+    {88, "6-membered ring", 3}, {91, "6-membered ring min 1 hetero", 2}, {93, "6-membered ring min 2 hetero", 1},
+    {94, "6-membered ring min 3 hetero", 1}, {95, "6-membered ring min 5 carbons"}, {96, "6-membered ring min 1 N"},
+    {97, "6-membered ring min 2 N"}, {98, "6-membered ring min 1 O"}, {99, "6-membered ring min 1 S"},
+    {100, "6-membered aromatic ring", 2}, {102, "6-membered aromatic ring min 1 N"},
+    {103, "6-membered aromatic ring min 1 O"}, {104, "6-membered aromatic ring min 1 S"},
+    {105, "6-membered saturated ring"}, {106, "6-membered saturated ring min 1 N"},
+    {107, "6-membered saturated ring min 1 O"}, {108, "6-membered carbon ring", 2}, {110, "6-membered C~C~C~C~C~C"},
+    {111, "6-membered N~C~C~C~C~C"}, {112, "6-membered N~N~C~C~C~C"}, {113, "6-membered N~C~N~C~C~C"},
+    {114, "6-membered N~C~C~N~C~C"}, {115, "6-membered O~C~C~C~C~C"}, {116, "6-membered uncommon"},
 };
 constexpr const char* kCommonRing6Patterns[] = {
     "[#6]1~[#6]~[#6]~[#6]~[#6]~[#6]~1", "[#7]1~[#6]~[#6]~[#6]~[#6]~[#6]~1", "[#7]1~[#7]~[#6]~[#6]~[#6]~[#6]~1",
@@ -302,17 +265,24 @@ constexpr const char* kPropaneSplit[] = {"uncommon", "rare"};
 }  // namespace
 
 QZSMARTSSubSearchScreenCreator::QZSMARTSSubSearchScreenCreator()
-    : QZSubSearchScreenCreatorBase(3, 896, 0, 0, QZSMARTSScreenBitPermutation, "SMARTS SubSearch Screen", "0.9.0"),
-      slotBits(896, 0) {
+    // Slots 24 and 25, the radius-1 neighbourhood counts, are never set.
+    : QZSlotScreenCreator(3, 896, QZSMARTSScreenBitPermutation, "SMARTS SubSearch Screen", QZSMARTSScreenVersion,
+                          {24, 25}) {
   QZScreenBitLayout& layout = GetBitLayout();
-  std::int32_t slot = 0;  // the next fixed feature's slot: they are registered in slot order
+  std::size_t slot = 0;  // the next fixed feature's slot: they are registered in slot order
+  // Plain slots, one per text.
   const auto fixed = [&](const std::string& prefix, Texts texts) {
-    for (const char* text : texts) slotBits[slot++] = layout.RegisterFeature(prefix + text);
+    DescribePlain(slots, static_cast<std::int32_t>(slot), prefix, texts);
+    slots.Register(layout, slot, slot + texts.size() - 1);
+    slot += texts.size();
   };
-  const auto numbered = [&](std::span<const NumberedRun> runs) {
-    for (const NumberedRun& run : runs)
-      for (std::int32_t s = run.first; s <= run.last; ++s)
-        slotBits[slot++] = layout.RegisterFeature(run.head + std::to_string(run.times * s + run.plus) + run.tail);
+  // Runs of slots from the next one on.
+  const auto runs = [&](std::span<const SlotRun> list) {
+    assert(static_cast<std::size_t>(list.front().first) == slot);
+    Describe(slots, list);
+    const std::size_t end = slots.Next(static_cast<std::size_t>(list.back().first));
+    slots.Register(layout, slot, end - 1);
+    slot = end;
   };
   const auto counted = [&](QZMultiScreenPatterns& patterns, std::span<const CountedSmarts> list) {
     for (const CountedSmarts& entry : list) AddMultiScreenPattern(patterns, entry.smarts, "ring exo ", UpTo(entry.counts));
@@ -322,12 +292,11 @@ QZSMARTSSubSearchScreenCreator::QZSMARTSSubSearchScreenCreator()
   };
 
   // 1. Fixed families, slots 0 to 46.
-  numbered(kFragmentRuns);
-  for (const NeighbourRun& run : kNeighbourRuns)
-    for (std::int32_t s = run.first; s <= run.last; ++s)
-      slotBits[slot++] = layout.RegisterFeature(
-          QZScreenNeighbourDescription(run.atoms, run.radius, static_cast<std::uint32_t>(s + run.plus)));
-  numbered(kRingSystemRuns);
+  Describe(slots, kFragmentRuns);
+  Describe(slots, kNeighbourRuns);
+  Describe(slots, kRingSystemRuns);
+  slots.Register(layout, 0, 45);
+  slot = 46;
   fixed("", std::vector<const char*>{"bridge head atom"});
 
   // 2. Ring topology.
@@ -341,9 +310,9 @@ QZSMARTSSubSearchScreenCreator::QZSMARTSSubSearchScreenCreator()
   QZAppendScreenPatterns(commonRing3Patterns, Strings(kCommonRing3Patterns));
   fixed("", kRing4Features);
   QZAppendScreenPatterns(commonRing4Patterns, Strings(kCommonRing4Patterns));
-  fixed("", kRing5Features);
+  runs(kRing5Features);
   QZAppendScreenPatterns(commonRing5Patterns, Strings(kCommonRing5Patterns));
-  fixed("", kRing6Features);
+  runs(kRing6Features);
   QZAppendScreenPatterns(commonRing6Patterns, Strings(kCommonRing6Patterns));
   fixed("", kLargerRingFeatures);
 

@@ -20,11 +20,10 @@ std::uint16_t QZPackScreenVersion(const std::string& version) {
 }
 
 const QZSubSearchScreenType* QZFindSubSearchScreenType(std::int32_t typeId) {
-  static const std::uint16_t version = QZPackScreenVersion("0.9.0");
   static const QZSubSearchScreenType kTypes[] = {
-      {1, 768, "Molecule SubSearch Screen", version},
-      {2, 896, "MDL SubSearch Screen", version},
-      {3, 896, "SMARTS SubSearch Screen", version},
+      {1, 768, "Molecule SubSearch Screen", QZPackScreenVersion(QZMoleculeScreenVersion)},
+      {2, 896, "MDL SubSearch Screen", QZPackScreenVersion(QZMDLScreenVersion)},
+      {3, 896, "SMARTS SubSearch Screen", QZPackScreenVersion(QZSMARTSScreenVersion)},
   };
   for (const QZSubSearchScreenType& type : kTypes)
     if (type.GetTypeId() == typeId) return &type;

@@ -53,11 +53,19 @@ inline constexpr bool QZIsSMARTSScreenType(std::int32_t typeId) noexcept { retur
 // The type record with the id at whatever version, or null; no message.
 const QZSubSearchScreenType* QZFindSubSearchScreenType(std::int32_t typeId);
 
+// The bit-layout versions of the three types. A screen stored at another version is
+// refused, so a version moves on whenever what a bit of its type means changes: the MDL
+// screen is at "0.9.1" (145) since its sulfur ring-neighbour bits at radius 2 and 3 are
+// set; its screens stored at "0.9.0" lack them, where a query screen may now have them.
+inline constexpr const char* QZMoleculeScreenVersion = "0.9.0";
+inline constexpr const char* QZMDLScreenVersion = "0.9.1";
+inline constexpr const char* QZSMARTSScreenVersion = "0.9.0";
+
 // The type with the id, at the version; null after the warning
 // "QZGetSubSearchScreenType() : cannot find screen type!" for an unknown id or
 // "QZGetSubSearchScreenType() : screen type version mismatch!" when the versions differ.
-// Known: 1 "Molecule SubSearch Screen" (768 bits), 2 "MDL SubSearch Screen" (896) and
-// 3 "SMARTS SubSearch Screen" (896), all at version 144 ("0.9.0").
+// Known: 1 "Molecule SubSearch Screen" (768 bits) at 144, 2 "MDL SubSearch Screen" (896)
+// at 145 and 3 "SMARTS SubSearch Screen" (896) at 144.
 const QZSubSearchScreenType* QZGetSubSearchScreenType(std::int32_t typeId, std::uint16_t version);
 
 // A screen: the bits and the type they belong to. A new screen has 32 clear bits and no

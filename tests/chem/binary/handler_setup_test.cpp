@@ -221,7 +221,7 @@ TEST(HandlerSetupTest, GraphMoleculeChildOrder) {
   mol->NewGroup(QZGroupType::User, std::vector<QZAtomBase*>{atoms[0]})->SetData<int>(QZSystem::QZGetTagIdFromString("n"), 1);
   mol->SetRxn(true);
   QZPrimarySubSearchScreen screen;
-  screen.SetScreenType(QZGetSubSearchScreenType(2, 144));
+  screen.SetScreenType(QZGetSubSearchScreenType(2, 145));
   screen.SetBitOn(100);
   mol->SetData(QZGetPrimaryScreenTagId(), screen);
   KeepUnknownRecord(*mol);

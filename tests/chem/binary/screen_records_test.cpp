@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "chem/binary/io_handler.h"
 #include "chem/binary/mol_records.h"
@@ -93,9 +95,14 @@ TEST(ScreenRecordsTest, NewScreensAndScreenTypes) {
   QZSubSearchScreen screen;
   EXPECT_EQ(screen.GetSize(), 32u);
   EXPECT_FALSE(screen.IsValid());
-  for (auto [id, bits] : {std::pair{1, 768u}, std::pair{2, 896u}, std::pair{3, 896u}}) {
+  const struct {
+    std::int32_t id;
+    std::uint32_t bits;
+    std::uint16_t version;
+  } types[] = {{1, 768, 144}, {2, 896, 145}, {3, 896, 144}};
+  for (const auto [id, bits, version] : types) {
     screen.SetBitOn(5);
-    screen.SetScreenType(QZGetSubSearchScreenType(id, 144));
+    screen.SetScreenType(QZGetSubSearchScreenType(id, version));
     EXPECT_TRUE(screen.IsValid());
     EXPECT_EQ(screen.GetSize(), bits);
     EXPECT_EQ(screen.CountBits(), 0u);
@@ -103,7 +110,7 @@ TEST(ScreenRecordsTest, NewScreensAndScreenTypes) {
   EXPECT_EQ(QZGetSubSearchScreenType(1, 144)->GetName(), "Molecule SubSearch Screen");
   QZErrorCapture capture;
   EXPECT_EQ(QZGetSubSearchScreenType(4, 144), nullptr);
-  EXPECT_EQ(QZGetSubSearchScreenType(2, 145), nullptr);
+  EXPECT_EQ(QZGetSubSearchScreenType(2, 144), nullptr);
   EXPECT_EQ(capture.Text(),
             "QZGetSubSearchScreenType() : cannot find screen type!\n"
             "QZGetSubSearchScreenType() : screen type version mismatch!");
@@ -144,7 +151,7 @@ QZGraphMol WithPrimaryScreen(const char* smiles) {
   QZGraphMol mol;
   EXPECT_TRUE(QZReadSmiles(*mol, smiles));
   QZPrimarySubSearchScreen screen;
-  screen.SetScreenType(QZGetSubSearchScreenType(2, 144));
+  screen.SetScreenType(QZGetSubSearchScreenType(2, 145));
   screen.SetBitOn(100);
   mol->SetData(QZGetPrimaryScreenTagId(), screen);
   return mol;
@@ -231,14 +238,14 @@ TEST(ScreenRecordsTest, RefusedScreensAreDroppedAndTheMoleculeReads) {
   const Case cases[] = {
       {"as written", 0, 0, ""},
       {"unknown type", 3, 9, "QZGetSubSearchScreenType() : cannot find screen type!"},
-      {"other version", 5, static_cast<char>(0x91), "QZGetSubSearchScreenType() : screen type version mismatch!"},
+      {"other version", 5, static_cast<char>(0x92), "QZGetSubSearchScreenType() : screen type version mismatch!"},
       {"other bit count", 9, 0x7F, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string changed = bytes;
-    for (const int type : {2, 3}) {
-      const std::size_t at = changed.find(B({0, 0, 0, type, 0, 0x90, 0, 0, 3, 0x80}));
+    for (const auto& [type, version] : {std::pair{2, 0x91}, std::pair{3, 0x90}}) {
+      const std::size_t at = changed.find(B({0, 0, 0, type, 0, version, 0, 0, 3, 0x80}));
       ASSERT_NE(at, std::string::npos);
       if (c.offset != 0) changed[at + c.offset] = c.value;
     }

@@ -90,6 +90,8 @@ TEST(CIFEntryTest, BlocksAndTheirNames) {
       {"no block at all", "loop_\n_x\n1\n", {}, {kSkippedText}},
       {"quoted values", "data_a\n_symmetry_space_group_name_Hall  -P 2ybc  junk\n_cell_length_a 5\n",
        {{"a", "data_a\n_symmetry_space_group_name_Hall '-P 2ybc'\n_cell_length_a 5\n"}}, {}},
+      {"a value on the next line", "data_a\n_symmetry_space_group_name_H-M\n'P 21/c'\n",
+       {{"a", "data_a\n_symmetry_space_group_name_H-M\n'P 21/c'\n"}}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -149,7 +151,11 @@ TEST(CIFEntryTest, QuotingTagLines) {
       {hm + "   P 21/c", hm, hm + " 'P 21/c'"},
       {hm + "   'P 21/c'", hm, hm + "   'P 21/c'"},
       {hm + " \"P 21/c\"", hm, hm + " \"P 21/c\""},
-      {hm, hm, hm + "' '"},
+      {hm, hm, hm},
+      {hm + " 'F d -3 m' # origin choice 2", hm, hm + " 'F d -3 m' # origin choice 2"},
+      {hm + "  P 21/c # origin 1", hm, hm + " 'P 21/c'"},
+      {hm + " P 21/c#1", hm, hm + " 'P 21/c#1'"},
+      {"_x '" + hm + " a b'", hm, "_x '" + hm + " a b'"},
       {hall + "  -P 2ybc  junk", hall, hall + " '-P 2ybc'"},
       {hall + " P 1 ", hall, hall + " 'P 1'"},
       {hall + " P 1 \"x", hall, hall + " 'P 1 \"x'"},
@@ -402,6 +408,223 @@ TEST(CIFGatherTest, ModelsOfOneBlockAreConformers) {
   ASSERT_TRUE(QZReadMolecule(in, *mol));
   EXPECT_EQ(mol->NumConfs(), 2u);
   EXPECT_FALSE(QZReadMolecule(in, *mol));
+}
+
+// ---------------------------------------------------------------- through the streams
+
+const std::string kCrystalBody =
+    "_cell_length_a 10\n_cell_length_b 10\n_cell_length_c 10\n_cell_angle_alpha 90\n_cell_angle_beta 90\n"
+    "_cell_angle_gamma 90\nloop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+    "_atom_site_fract_y\n_atom_site_fract_z\nNa1 Na 0.1 0.1 0.1\n";
+
+// Space-group names as files give them, read and written again: the line the crystal
+// writer writes for each.
+TEST(CIFStreamTest, SpaceGroupNamesReadAndWritten) {
+  const struct {
+    const char* what;
+    std::string items;
+    std::string line;
+  } cases[] = {
+      {"H-M on the next line", "_symmetry_space_group_name_H-M\n'P 21/c'\n",
+       "_symmetry_space_group_name_H-M    'P 21/c'\n"},
+      {"H-M before a comment", "_symmetry_space_group_name_H-M 'F d -3 m' # origin choice 2\n",
+       "_symmetry_space_group_name_H-M    'F d -3 m'\n"},
+      {"H-M unquoted before a comment", "_symmetry_space_group_name_H-M P 21/c # origin choice 2\n",
+       "_symmetry_space_group_name_H-M    'P 21/c'\n"},
+      {"the older Hall tag", "_symmetry_space_group_name_Hall -P 2ybc\n", "_space_group_name_Hall   '-P 2ybc'\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    qzmolistream in;
+    ASSERT_TRUE(in.SetFormat(QZFormat::CIF));
+    in.openstring("data_x\n" + c.items + kCrystalBody);
+    QZGraphMol mol;
+    QZErrorCapture capture;
+    ASSERT_TRUE(in.ReadGraphMol(*mol)) << capture.Text();
+    EXPECT_EQ(capture.Text(), "");
+    qzmolostream out;
+    ASSERT_TRUE(out.SetFormat(QZFormat::CIF));
+    out.openstring();
+    out.WriteByFormat(*mol);
+    const std::string written = out.GetString();
+    EXPECT_NE(written.find(c.line), std::string::npos) << written;
+  }
+}
+
+// A crystal written as mmCIF keeps its cell and space group, read back as they were.
+TEST(CIFStreamTest, CrystalDataWrittenAsMMCIF) {
+  qzmolistream in;
+  ASSERT_TRUE(in.SetFormat(QZFormat::CIF));
+  in.openstring(
+      "data_x\n_symmetry_space_group_name_H-M 'P 21/c'\n_space_group_name_Hall '-P 2ybc'\n"
+      "_symmetry_Int_Tables_number 14\n_cell_length_a 10.1234567\n_cell_length_b 11\n_cell_length_c 12\n"
+      "_cell_angle_alpha 90\n_cell_angle_beta 93.021\n_cell_angle_gamma 90\nloop_\n_atom_site_label\n"
+      "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+      "Na1 Na+ 0.1 0.1 0.1\nCl1 Cl- 0.6 0.6 0.6\n");
+  QZMol mol;
+  ASSERT_TRUE(QZReadMolecule(in, *mol));
+  qzmolostream out;
+  ASSERT_TRUE(out.SetFormat(QZFormat::MMCIF));
+  out.openstring();
+  ASSERT_EQ(QZWriteMolecule(out, *mol), QZWriteCode::Written);
+  const std::string text = out.GetString();
+  for (const char* line : {"\n_cell.length_a 10.1234567\n", "\n_cell.length_b 11\n", "\n_cell.length_c 12\n",
+                           "\n_cell.angle_alpha 90\n", "\n_cell.angle_beta 93.021\n", "\n_cell.angle_gamma 90\n",
+                           "\n_symmetry.space_group_name_H-M 'P 21/c'\n", "\n_symmetry.Int_Tables_number 14\n",
+                           "\n_symmetry.space_group_name_Hall '-P 2ybc'\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << text;
+}
+
+// Block names of the data blocks of a text, in order.
+std::vector<std::string> BlockNamesOf(const std::string& text) {
+  std::vector<std::string> names;
+  for (std::size_t at = 0; (at = text.find("data_", at)) != std::string::npos; at += 5)
+    if (at == 0 || text[at - 1] == '\n') names.push_back(text.substr(at + 5, text.find('\n', at) - at - 5));
+  return names;
+}
+
+// Molecules of one title written to one stream get blocks of distinct names (compared
+// without letter case, as CIF compares them), and keep their titles; a stream opened
+// again starts afresh.
+TEST(CIFStreamTest, BlockNamesOfOneStreamDiffer) {
+  qzmolistream in;
+  ASSERT_TRUE(in.SetFormat(QZFormat::CIF));
+  in.openstring("data_x\n" + kCrystalBody);
+  QZGraphMol mol;
+  ASSERT_TRUE(in.ReadGraphMol(*mol));
+  for (const unsigned format : {QZFormat::CIF, QZFormat::MMCIF}) {
+    SCOPED_TRACE(format);
+    qzmolostream out;
+    ASSERT_TRUE(out.SetFormat(format));
+    out.openstring();
+    for (const char* title : {"x", "x", "X", "x_2", ""}) {
+      QZGraphMol copy = mol;
+      copy->SetTitle(title);
+      out.WriteByFormat(*copy);
+      EXPECT_STREQ(copy->GetTitle(), title);
+    }
+    EXPECT_EQ(BlockNamesOf(out.GetString()),
+              (std::vector<std::string>{"x", "x_2", "X_3", "x_2_2", "molecule"}));
+    out.openstring();
+    out.WriteByFormat(*mol);
+    EXPECT_EQ(BlockNamesOf(out.GetString()), (std::vector<std::string>{"x"}));
+  }
+}
+
+// A block that does not read is counted and named wherever it stands, the last one of
+// the file too.
+TEST(CIFStreamTest, UnreadableBlocksAreCountedAndNamed) {
+  const std::string good = "data_good\n" + kCrystalBody;
+  std::string bad = "data_bad\n" + kCrystalBody;
+  bad.replace(bad.find("_cell_angle_beta 90"), 19, "_cell_angle_beta 0");
+  const std::string reported = "Error reading molecule \"bad\" in Crystallographic Information File (CIF) format.";
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<std::string> titles;
+  } cases[] = {
+      {"good, then bad", good + bad, {"good"}},
+      {"bad, then good", bad + good, {"good"}},
+      {"bad alone", bad, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    qzmolistream in;
+    ASSERT_TRUE(in.SetFormat(QZFormat::CIF));
+    in.openstring(c.text);
+    QZErrorCapture capture;
+    std::vector<std::string> titles;
+    QZGraphMol mol;
+    while (in.ReadGraphMol(*mol)) titles.push_back(mol->GetTitle());
+    EXPECT_EQ(titles, c.titles);
+    EXPECT_EQ(in.GetErrorCount(), 1u);
+    const std::vector<std::string> messages = Texts(capture);
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), reported), 1) << capture.Text();
+  }
+}
+
+// One atom of a model: residue, number, atom name, alternate location ('.' for none).
+struct ModelAtom {
+  const char* residue;
+  int number;
+  const char* atom;
+  char altLoc = '.';
+};
+
+// A block of the models, the atoms of model m at x = 10 m + their place in the model, so
+// that every coordinate tells the model and the atom it belongs to.
+std::string Models(const std::vector<std::vector<ModelAtom>>& models) {
+  std::string text =
+      "data_ENS\n_entry.id ENS\nloop_\n_atom_site.group_PDB\n_atom_site.id\n_atom_site.type_symbol\n"
+      "_atom_site.label_atom_id\n_atom_site.label_alt_id\n_atom_site.label_comp_id\n_atom_site.label_asym_id\n"
+      "_atom_site.label_entity_id\n_atom_site.label_seq_id\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n"
+      "_atom_site.Cartn_z\n_atom_site.occupancy\n_atom_site.B_iso_or_equiv\n_atom_site.auth_seq_id\n"
+      "_atom_site.pdbx_PDB_model_num\n";
+  int serial = 0;
+  for (std::size_t m = 0; m < models.size(); ++m)
+    for (std::size_t i = 0; i < models[m].size(); ++i) {
+      const ModelAtom& a = models[m][i];
+      const std::string number = std::to_string(a.number);
+      text += "ATOM " + std::to_string(++serial) + " " + std::string(1, a.atom[0]) + " " + a.atom + " " +
+              std::string(1, a.altLoc) + " " + a.residue + " A 1 " + number + " " + std::to_string(10 * (m + 1) + i) +
+              " 0 0 1 10 " + number + " " + std::to_string(m + 1) + "\n";
+    }
+  return text;
+}
+
+// Models are one molecule's conformers only when they hold the same atoms; the others come
+// as molecules of their own, in order, each with its own coordinates and no warning.
+TEST(CIFGatherTest, ModelsOfOtherAtomsAreMoleculesOfTheirOwn) {
+  const std::vector<ModelAtom> gly = {{"GLY", 1, "N"}, {"GLY", 1, "CA"}, {"GLY", 1, "C"}};
+  const std::vector<ModelAtom> glyMissingC = {{"GLY", 1, "N"}, {"GLY", 1, "CA"}};
+  const std::vector<ModelAtom> waters12 = {{"HOH", 1, "O"}, {"HOH", 2, "O"}};
+  const std::vector<ModelAtom> waters13 = {{"HOH", 1, "O"}, {"HOH", 3, "O"}};
+  const std::vector<ModelAtom> locationA = {{"SER", 1, "OG", 'A'}};
+  const std::vector<ModelAtom> locationB = {{"SER", 1, "OG", 'B'}};
+  constexpr std::uint32_t kAllLocations = 0x403F | 0x40;
+  const struct {
+    const char* what;
+    std::vector<std::vector<ModelAtom>> models;
+    std::vector<std::vector<int>> molecules;  // per molecule, the models of its conformers
+    std::uint32_t flavor = 0x403F;
+  } cases[] = {
+      {"the same atoms", {gly, gly, gly}, {{1, 2, 3}}},
+      {"an atom missing", {gly, glyMissingC, gly}, {{1}, {2}, {3}}},
+      {"waters that come and go, equal counts", {waters12, waters13}, {{1}, {2}}},
+      {"another alternate location", {locationA, locationB}, {{1}, {2}}, kAllLocations},
+      {"a model left without atoms", {locationA, locationB}, {{1}}},
+      {"runs of equal models", {gly, gly, glyMissingC, glyMissingC, gly}, {{1, 2}, {3, 4}, {5}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = Models(c.models);
+    qzmolistream in;
+    in.SetFormat(QZFormat::MMCIF);
+    ASSERT_TRUE(in.SetFlavor(QZFormat::MMCIF, c.flavor));
+    in.openstring(text);
+    QZErrorCapture capture;
+    QZMol mol;
+    std::vector<std::vector<int>> molecules;
+    while (QZReadMolecule(in, *mol)) {
+      std::vector<int> confs;
+      for (const QZConfBase* conf : QZSystem::QZDrainIter(mol->GetConfs())) {
+        // Each conformer holds one model's coordinates in the model's atom order.
+        std::vector<double> xs;
+        for (const QZAtomBase* atom : QZSystem::QZDrainIter(mol->GetAtoms())) {
+          double xyz[3];
+          ASSERT_TRUE(conf->GetCoords(atom, xyz));
+          xs.push_back(xyz[0]);
+        }
+        const int model = static_cast<int>(xs.front()) / 10;
+        for (std::size_t i = 0; i < xs.size(); ++i) EXPECT_EQ(xs[i], 10.0 * model + static_cast<double>(i));
+        EXPECT_EQ(mol->NumAtoms(), c.models[model - 1].size());
+        confs.push_back(model);
+      }
+      molecules.push_back(confs);
+    }
+    EXPECT_EQ(molecules, c.molecules);
+    EXPECT_EQ(Texts(capture), std::vector<std::string>());
+  }
 }
 
 }  // namespace

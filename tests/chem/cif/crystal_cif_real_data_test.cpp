@@ -278,15 +278,16 @@ TEST(CrystalCifRealDataTest, ExampleFilesOfOtherPrograms) {
         EXPECT_EQ(sites[i].formalCharge, block.sites[i].formalCharge) << sites[i].label;
         EXPECT_EQ(sites[i].fracCoords, block.sites[i].fracCoords) << sites[i].label;
       }
-      // A molecule of the sites, but for a modulated structure whose only operations are
-      // superspace ones, which the reader does not know: false without a message.
+      // A molecule of the sites; a modulated structure, whose only operations are
+      // superspace ones that the reader does not know, with the identity, as the peers
+      // read it.
+      ASSERT_TRUE(ok) << name << ": " << capture.Text();
+      EXPECT_EQ(capture.Text(), "");
       std::string system, hm, hall;
       std::uint32_t number = 0;
       VecOfSymmopStrings operations;
-      const bool symmetry = GetSymmetryFromCifDocument(document, system, hm, hall, number, operations);
-      EXPECT_EQ(ok, symmetry) << name << ": " << capture.Text();
-      EXPECT_EQ(capture.Text(), "");
-      if (!ok) continue;
+      if (!GetSymmetryFromCifDocument(document, system, hm, hall, number, operations))
+        EXPECT_EQ(QZCifFileEntry(*mol).GetSymmetryOperations(), VecOfSymmopStrings{"x,y,z"});
       const std::vector<QZAtomBase*> atoms = QZSystem::QZDrainIter(mol->GetAtoms());
       ASSERT_EQ(atoms.size(), sites.size());
       for (std::size_t i = 0; i < atoms.size(); ++i) {
@@ -331,7 +332,7 @@ TEST(CrystalCifRealDataTest, WrittenTextsReadByOtherPrograms) {
     written += out.GetString();
     mols.push_back(std::move(mol));
   }
-  ASSERT_EQ(mols.size(), 25u);
+  ASSERT_EQ(mols.size(), 26u);
   std::string given;
   ASSERT_TRUE(Testing::ZlibGunzip(Testing::Slurp(QZ_TEST_DATA_DIR "/crystal_written.cif.gz"), given));
   if (written != given) {

@@ -7,11 +7,14 @@
 #include <fstream>
 #include <numbers>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "chem/cif/crystal_data.h"
+#include "chem/cif/crystal_geometry.h"
 #include "chem/cif/crystal_records.h"
+#include "chem/cif/crystal_sites.h"
 #include "chem/cif/crystal_write.h"
 #include "chem/cif/internal/crystal_document.h"
 #include "chem/io/format.h"
@@ -80,6 +83,8 @@ TEST(CrystalReadTest, Cell) {
       {"_cell_angle_gamma 90", "_cell_angle_gamma 180.5", "unit cell angle gamma ( 180.500000 ) out of range"},
       {"_cell_angle_alpha 90", "_cell_angle_alpha -1", "unit cell angle alpha ( -1.000000 ) out of range"},
       {"_cell_length_b 10", "_cell_length_b -2", "unit cell sides a,b,c (10.000000 -2.000000 10.000000) are out of range"},
+      {"_cell_length_a 10", "_cell_length_a 0", "unit cell sides a,b,c (0.000000 10.000000 10.000000) are out of range"},
+      {"_cell_angle_beta 90", "_cell_angle_beta 0.0(1)", "unit cell angle beta ( 0.000000 ) out of range"},
       {"_cell_length_a 10\n", "", "Unit Cell Parameters missing from cif file!"},
   };
   for (const Case& c : cases) {
@@ -113,6 +118,10 @@ TEST(CrystalReadTest, Symmetry) {
        "loop_\n_space_group_symop_operation_xyz\nx,y,z\n-x,-y,-z\nloop_\n_symmetry_equiv_pos_as_xyz\n'x, y, z'\n"
        "'-x, 1/2+y, 1/2-z'\n_space_group_IT_number ' 7x'\n_space_group_crystal_system monoclinic\n",
        true, "monoclinic", "?", "?", 0, {"x, y, z", "-x, 1/2+y, 1/2-z"}},
+      {"the older Hall tag", "_symmetry_space_group_name_Hall '-P 2ybc'\n" + kOperation, true, "?", "?", "'-P 2ybc'", 0,
+       {"x,y,z"}},
+      {"both Hall tags", "_symmetry_space_group_name_Hall -P2ybc\n_space_group_name_Hall -P2yn\n" + kOperation, true, "?",
+       "?", "-P2yn", 0, {"x,y,z"}},
       {"the second column alone", "loop_\n_space_group_symop_operation_xyz\nx,y,z\n\"-x,-y,-z\"\n"
                                   "_symmetry_Int_Tables_number 99999999999999999999\n",
        true, "?", "?", "?", 4294967295u, {"x,y,z", "\"-x,-y,-z\""}},
@@ -148,7 +157,17 @@ TEST(CrystalReadTest, Blocks) {
       {"CSD_CIF_ alone kept", "CSD_CIF_", block, true, "CSD_CIF_", 3, 2, ""},
       {"global without a file name", "global", block, true, "", 3, 2, ""},
       {"no cell", "m", kOperation + kSites, true, "", 0, 0, ""},
-      {"no operation", "m", kCell + kSites, false, "", 0, 0, ""},
+      {"no operation: read with the identity", "m", kCell + kSites, true, "m", 3, 2, ""},
+      {"a zero length", "m", "_cell_length_a 0\n" + kCell.substr(kCell.find('\n') + 1) + kSites, false, "", 0, 0,
+       "unit cell sides a,b,c (0.000000 10.000000 10.000000) are out of range"},
+      {"angles that close no volume", "m",
+       kCell.substr(0, kCell.find("_cell_angle")) + "_cell_angle_alpha 60\n_cell_angle_beta 60\n_cell_angle_gamma 170\n" +
+           kSites,
+       false, "", 0, 0, "unit cell angles ( 60.000000 60.000000 170.000000 ) give the cell no volume"},
+      {"a cell too thin for its matrix", "m",
+       kCell.substr(0, kCell.find("_cell_angle")) + "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 0.5\n" +
+           kSites,
+       false, "", 0, 0, "unit cell angles ( 90.000000 90.000000 0.500000 ) give the cell no volume"},
       {"a site twice, 0x20 off", "m", block + "O2 O 1.05 0.5 0.5\n", false, "", 0, 0,
        "atom site has a pbc image!\ntest site: O2 element: O; frac coords: (1.05, 0.5, 0.5) occupancy: 1\n"
        "image site: O1 element: O; frac coords: (0.05, 0.5, 0.5) occupancy: 1"},
@@ -253,6 +272,26 @@ TEST(CrystalReadTest, CrystalDataAndChargesOnTheMolecule) {
             (ExtraCifFields{{"_chemical_name_common", "'salt'"}, {"_refine_ls_R_factor_gt", "0.05"}}));
 }
 
+// A block without operations and with the older Hall tag keeps the identity and the Hall
+// symbol through a read and a write.
+TEST(CrystalReadTest, NoOperationsAndTheOlderHallTag) {
+  const std::string text = "data_x\n" + kCell + "_symmetry_space_group_name_Hall '-P 1'\n" + kSites;
+  qzmolistream stream;
+  QZGraphMol mol;
+  ASSERT_TRUE(QZReadCifCrystalBlock(stream, *mol, "x", text, 0x41FF));
+  EXPECT_EQ(mol->NumAtoms(), 3u);
+  const QZCifFileEntry entry(*mol);
+  ASSERT_TRUE(entry.IsValid());
+  EXPECT_EQ(entry.GetSymmetryOperations(), VecOfSymmopStrings{"x,y,z"});
+  EXPECT_EQ(entry.GetSpaceGroupNameHall(), "'-P 1'");
+  qzmolostream out;
+  out.openstring();
+  ASSERT_TRUE(QZWriteCifCrystalMolecule(out, *mol, 0));
+  const std::string written = out.GetString();
+  EXPECT_NE(written.find("\n_space_group_name_Hall   '-P 1'\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("\n1 'x,y,z'\n"), std::string::npos) << written;
+}
+
 // The molecule's crystal data set directly, with two carbons 1.5 angstrom apart.
 QZGraphMol CrystalMolecule(const std::string& title, const std::string& hm, std::uint32_t number,
                            const std::vector<double>& cell, const VecOfSymmopStrings& operations) {
@@ -294,31 +333,93 @@ TEST(CrystalWriteTest, Block) {
             "_cell_length_b                    11\n"
             "_cell_length_c                    12\n"
             "_cell_angle_alpha                 90\n"
-            "_cell_angle_beta                  108.862\n"
+            "_cell_angle_beta                  108.8619810748564\n"
             "_cell_angle_gamma                 90\n\n"
             "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
             "_atom_site_fract_z\n"
-            "C1 C 0.202491 0.181818 0.264187\n"
-            "C2 C 0.352491 0.181818 0.264187\n");
+            "C1 C 0.20249061 0.18181818 0.26418681\n"
+            "C2 C 0.35249061 0.18181818 0.26418681\n");
 }
 
-// Numbers as printf's "%g" writes them, by the cell length a: the bounds of the exponent
-// form, carries into the next power, values next to a half of the sixth digit, and values
-// over the whole range.
-TEST(CrystalWriteTest, NumbersAsPrintfWritesThem) {
-  std::vector<double> values{1e-5,     1.5e-5,    9.99999e-5, 9.999995e-5, 1e-4,       1.23456789e-4, 0.99999949,
-                             0.9999995, 0.99999951, 1,         9.9999949,   10.5,       99999.95,      123456.5,
-                             999999.4, 999999.5,  1e6,        1234567.89,  1e14,       9.99999951e14, 1e15,
-                             3.7e20,   0.1,       0.25,       2.0 / 3.0,   std::nextafter(0.1234565, 1.0)};
+// The numbers of a written block: (cell values, then x, y, z per site).
+std::vector<std::string> WrittenNumbers(const std::string& text) {
+  std::vector<std::string> numbers;
+  std::istringstream lines(text);
+  std::string line;
+  bool sites = false;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string tag, word;
+    words >> tag;
+    if (tag.rfind("_cell_", 0) == 0) {
+      words >> word;
+      numbers.push_back(word);
+    } else if (tag == "_atom_site_fract_z") {
+      sites = true;
+    } else if (sites && !tag.empty()) {
+      words >> word;  // the type symbol
+      while (words >> word) numbers.push_back(word);
+    }
+  }
+  return numbers;
+}
+
+// Numbers are the shortest texts that read back to what the molecule holds: no float
+// noise, no digits lost to a fixed precision.
+TEST(CrystalWriteTest, NumbersAreTheShortestThatReadBack) {
+  const double degree = kCifRadiansPerDegree;
+  const struct {
+    const char* what;
+    std::vector<double> cell;
+    std::vector<double> fractional;  // x, y, z of the one carbon, made Cartesian through the cell
+    std::vector<std::string> numbers;
+  } cases[] = {
+      {"a site at zero in an oblique cell", {8.7038, 12.204, 4.9747, 93.021 * degree, 90.616 * degree, 90.319 * degree},
+       {0, 0.5, 0.5}, {"8.7038", "12.204", "4.9747", "93.021", "90.616", "90.319", "0", "0.5", "0.5"}},
+      {"digits beyond six", {10.1234567, 10, 10, kRight, 96.12345678 * degree, kRight}, {0.1234, 0.25, -0.05},
+       {"10.1234567", "10", "10", "90", "96.12345678", "90", "0.1234", "0.25", "-0.05"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QZGraphMol mol;
+    mol->SetTitle("n");
+    ASSERT_TRUE(QZSetUnitCellInfoOnMol(*mol, "n", "?", "?", "?", 1, c.cell, {"x,y,z"}, {}));
+    std::vector<double> matrix;
+    ASSERT_TRUE(QZCifFileEntry(*mol).GetFractionalToCartesianMatrix(matrix));
+    const std::vector<double> xyz = FractionalToCartesian(matrix, c.fractional[0], c.fractional[1], c.fractional[2]);
+    QZAtomBase* atom = mol->NewAtom(6u);
+    atom->SetName("C1");
+    mol->SetCoords(atom, xyz.data());
+    EXPECT_EQ(WrittenNumbers(Write(*mol)), c.numbers);
+  }
+
+  // Random cells and coordinates: each text reads back to the value held.
   std::mt19937_64 random(7);
-  std::uniform_real_distribution<double> power(-6.0, 16.0);
-  for (int i = 0; i < 300; ++i) values.push_back(std::pow(10.0, power(random)));
-  for (const double value : values) {
-    QZGraphMol mol = CrystalMolecule("n", "P 1", 1, {value, 11, 12, kRight, kRight, kRight}, {"x,y,z"});
-    const std::string text = Write(*mol);
-    char expected[64];
-    std::snprintf(expected, sizeof expected, "_cell_length_a                    %g\n", value);
-    EXPECT_NE(text.find(expected), std::string::npos) << value << "\n" << text;
+  std::uniform_real_distribution<double> length(0.5, 60.0), angle(60.0, 120.0), position(-30.0, 30.0),
+      power(-6.0, 12.0);
+  for (int i = 0; i < 200; ++i) {
+    const std::vector<double> cell{i % 2 == 0 ? length(random) : std::pow(10.0, power(random)), length(random),
+                                   length(random), angle(random) * degree, angle(random) * degree,
+                                   angle(random) * degree};
+    QZGraphMol mol;
+    if (!QZSetUnitCellInfoOnMol(*mol, "r", "?", "?", "?", 1, cell, {"x,y,z"}, {}) ||
+        !QZCifFileEntry(*mol).IsValid())
+      continue;
+    QZAtomBase* atom = mol->NewAtom(6u);
+    const double xyz[3] = {position(random), position(random), position(random)};
+    mol->SetCoords(atom, xyz);
+    float held[3];
+    mol->GetCoords(atom, held);
+    const std::vector<std::string> numbers = WrittenNumbers(Write(*mol));
+    ASSERT_EQ(numbers.size(), 9u);
+    double read[9];
+    for (std::size_t k = 0; k < 9; ++k) ASSERT_TRUE(ParseCifNumber(numbers[k], read[k])) << numbers[k];
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(read[k], cell[k]) << numbers[k];
+    for (std::size_t k = 3; k < 6; ++k) EXPECT_EQ(read[k] * kCifRadiansPerDegree, cell[k]) << numbers[k];
+    std::vector<double> matrix;
+    ASSERT_TRUE(QZCifFileEntry(*mol).GetFractionalToCartesianMatrix(matrix));
+    const std::vector<double> back = FractionalToCartesian(matrix, read[6], read[7], read[8]);
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(static_cast<float>(back[k]), held[k]) << numbers[6 + k];
   }
 }
 

@@ -49,9 +49,11 @@ TEST(CrystalSitesTest, ElementsFromTypeSymbolsAndLabels) {
     std::uint32_t atomicNum;
     int charge;
   };
-  const std::vector<Symbol> symbols{{"C", 6, 0},    {"Fe", 26, 0},  {"O2-", 8, -2}, {"Fe3+", 26, 3}, {"La3+", 57, 3},
-                                    {"Na+", 11, 1}, {"Cl-", 17, -1}, {"Xx2-", 0, 0}, {"O-2", 0, 0},   {"O22-", 0, 0},
-                                    {"2-", 0, 0},   {"", 0, 0}};
+  const std::vector<Symbol> symbols{
+      {"C", 6, 0},     {"Fe", 26, 0},   {"O2-", 8, -2},  {"Fe3+", 26, 3}, {"La3+", 57, 3}, {"Na+", 11, 1},
+      {"Cl-", 17, -1}, {"D", 1, 0},     {"O-2", 8, -2},  {"Si+4", 14, 4}, {"Na0", 11, 0},  {"Sr0", 38, 0},
+      {"Bi0", 83, 0},  {"C1", 6, 0},    {"O22-", 8, 0},  {"Cu2+x", 29, 0}, {"Xx2-", 0, 0}, {"Ow", 0, 0},
+      {"Abc", 0, 0},   {"2-", 0, 0},    {"?", 0, 0},     {"", 0, 0}};
   for (const Symbol& s : symbols) {
     int charge = 99;
     EXPECT_EQ(AtomicNumFromTypeSymbol(s.text, charge), s.atomicNum) << s.text;
@@ -107,6 +109,14 @@ TEST(CrystalSitesTest, ReadingTheSiteLoop) {
       {"charged type symbols",
        "loop_\n_atom_site_label\n_atom_site_type_symbol\n" + xyz + "La1 La3+ 0 0 0\nO1 O2- 0.5 0.5 0.5\n", true,
        {"La3", "O-2"}, ""},
+      {"type symbols with charges, else labels",
+       "loop_\n_atom_site_label\n_atom_site_type_symbol\n" + xyz +
+           "Si1 Si+4 0 0 0\nO1 O-2 0.2 0.2 0.2\nNa1 Na0 0.4 0.4 0.4\nO1W Ow 0.6 0.6 0.6\nCl1 ? 0.8 0.8 0.8\n",
+       true,
+       {"Si4", "O-2", "Na0", "O0", "Cl0"},
+       ""},
+      {"an element from neither", "loop_\n_atom_site_label\n_atom_site_type_symbol\n" + xyz + "Q1 Q 0 0 0\nC1 C 0.5 0 0\n",
+       true, {"0", "C0"}, "can't find the element of atom site Q1 (type symbol Q)"},
       {"uncertainties", "loop_\n_atom_site_label\n" + xyz + "C1 0.1234(5) 0.2(1) 0.3\n", true, {"C0"}, ""},
       {"bad x", "loop_\n_atom_site_label\n" + xyz + "C1 ? 0.2 0.3\n", false, {}, "Bad Fractional X Coords: ?"},
       {"bad z", "loop_\n_atom_site_label\n" + xyz + "C1 0.1 0.2 nan\n", false, {}, "Bad Fractional Z Coords: nan"},

@@ -245,6 +245,17 @@ TEST(MMCIFReaderTest, ModelsResiduesAndAlternateLocations) {
   atoms = Atoms(*mol);
   ASSERT_EQ(atoms.size(), 5u);
   EXPECT_EQ(QZAtomGetResidue(*atoms[1]).GetAltLoc(), 'B');
+
+  // A later model whose atoms are all of a location not read is no molecule.
+  const std::string onlyB = AtomSites({{"C", "CA", ".", "GLY", "A", 10, 0, 0, 0},
+                                       {"C", "CA", "B", "GLY", "A", 10, 0, 0, 0, 2},
+                                       {"C", "CA", ".", "GLY", "A", 10, 0, 0, 0, 3}});
+  for (const unsigned flavor : {0u, 0x40u}) {
+    qzmolistream models;
+    ASSERT_TRUE(QZReadMMCIFBlock(models, *mol, "TEST", onlyB, flavor));
+    EXPECT_EQ(models.NumPendingMols(), flavor == 0 ? 1u : 2u);
+    while (std::unique_ptr<QZMolBase> model = models.PopPendingMol()) EXPECT_TRUE(model->HasAtoms());
+  }
 }
 
 TEST(MMCIFReaderTest, ConnectionsAndAmideBonds) {
@@ -280,6 +291,56 @@ TEST(MMCIFReaderTest, ConnectionsAndAmideBonds) {
   ASSERT_EQ(mol->NumBonds(), 2u);
   EXPECT_NE(mol->GetBond(atoms[0], atoms[1]), nullptr);
   EXPECT_NE(mol->GetBond(atoms[3], atoms[4]), nullptr);
+}
+
+// With every location read, the backbone of location A joins A and that of B joins B:
+// never A of one residue to B of the next.
+TEST(MMCIFReaderTest, AmideBondsKeepAlternateLocationsApart) {
+  const std::vector<Site> sites = {
+      {"C", "C", "A", "SER", "A", 6, 0, 0, 0},      {"C", "C", "B", "SER", "A", 6, 0, 0.3, 0},
+      {"N", "N", "A", "SER", "A", 7, 1.33, 0, 0},   {"N", "N", "B", "SER", "A", 7, 1.33, 0.3, 0},
+      {"C", "C", ".", "GLY", "A", 7, 5, 0, 0},      {"N", "N", "A", "GLY", "A", 8, 6.33, 0, 0},
+  };
+  qzmolistream stream;
+  QZGraphMol mol;
+  ASSERT_TRUE(QZReadMMCIFBlock(stream, *mol, "TEST", AtomSites(sites), 0x40));
+  const std::vector<QZAtomBase*> a = Atoms(*mol);
+  EXPECT_NE(mol->GetBond(a[0], a[2]), nullptr);
+  EXPECT_NE(mol->GetBond(a[1], a[3]), nullptr);
+  EXPECT_EQ(mol->GetBond(a[0], a[3]), nullptr);
+  EXPECT_EQ(mol->GetBond(a[1], a[2]), nullptr);
+  EXPECT_NE(mol->GetBond(a[4], a[5]), nullptr);  // a blank location joins any
+  EXPECT_EQ(mol->NumBonds(), 3u);
+}
+
+// The same residue numbers in chain after chain, every atom at the origin: the N and C
+// atoms of one chain bond as amides (work that grows with the atoms), those of 300 chains
+// are refused with a warning rather than met pair by pair.
+TEST(MMCIFReaderTest, AmideBondsOfAtomsPiledUpAreBounded) {
+  const struct {
+    int chains, residues;
+    unsigned bonds;
+    bool warned;
+  } cases[] = {{1, 200, 2 * 199, false}, {300, 2, 0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chains);
+    std::vector<Site> sites;
+    std::vector<std::string> names;  // the chain names, kept while the sites point at them
+    for (int k = 0; k < c.chains; ++k) names.push_back("C" + std::to_string(k));
+    for (int k = 0; k < c.chains; ++k)
+      for (int r = 1; r <= c.residues; ++r) {
+        sites.push_back({"N", "N", ".", "ALA", names[k].c_str(), r, 0, 0, 0});
+        sites.push_back({"C", "C", ".", "ALA", names[k].c_str(), r, 0, 0, 0});
+      }
+    qzmolistream stream;
+    QZGraphMol mol;
+    QZErrorCapture capture;
+    ASSERT_TRUE(QZReadMMCIFBlock(stream, *mol, "PILE", AtomSites(sites), 0));
+    EXPECT_EQ(mol->NumBonds(), c.bonds);
+    const std::vector<std::string> texts = Texts(capture);
+    ASSERT_EQ(texts.size(), c.warned ? 1u : 0u);
+    if (c.warned) EXPECT_NE(texts[0].find("packed too densely to find amide bonds"), std::string::npos) << texts[0];
+  }
 }
 
 TEST(MMCIFReaderTest, ComponentBondsOnTheFirstModelOnly) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "chem/io/mol_string.h"
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
+#include "chem/model/elements.h"
 #include "chem/model/group.h"
 #include "chem/model/mc_mol.h"
 #include "chem/model/mdl_bond_stereo_marks.h"
@@ -156,14 +158,53 @@ TEST(InChIWriteTest, WedgeMarksCountAtTheirBeginAtom) {
 }
 
 TEST(InChIWriteTest, UnknownElementIsTheLibrarysWarning) {
-  auto mol = Smiles("[Db]");
+  // An atomic number beyond the element table has no symbol, which the library refuses.
+  std::unique_ptr<QZMolBase> mol(QZNewMol(1));
+  mol->NewAtom(QZMaxAtomicNum + 1);
   QZErrorCapture capture;
   EXPECT_EQ(QZMakeInChIText(*mol, kNoTitle, "test"), "");
   ASSERT_EQ(capture.Messages().size(), 2u);
-  EXPECT_EQ(capture.Messages()[0].text, "Unknown element(s): Db");
+  EXPECT_EQ(capture.Messages()[0].text, "Unknown element(s):");
   EXPECT_EQ(capture.Messages()[0].level, QZSystem::QZErrorLevel::Warning);
   EXPECT_EQ(capture.Messages()[1].text, "QZCreateInChI: No InChI string generated!");
-  EXPECT_EQ(InChIOf("[Rf]"), "InChI=1S/Rf");
+  // Every element of the table is known to the library, the heaviest ones too.
+  for (const char* element : {"Rf", "Db", "Cn", "Og"}) {
+    EXPECT_EQ(InChIOf(std::string("[") + element + "]"), std::string("InChI=1S/") + element);
+  }
+}
+
+// No flavor asks for wild-card atoms; the options record does. They are sent as "*", which
+// the extended call names "Zz" under the option "NPZz".
+TEST(InChIWriteTest, WildcardAtomsThroughTheOptionsRecord) {
+  EXPECT_FALSE(QZInChIOptionsFromFlavor(0xFF).WildcardAtoms);
+  QZInChIOptions options = QZInChIOptionsFromFlavor(kNoTitle);
+  options.WildcardAtoms = true;
+  const struct {
+    const char* smiles;
+    const char* inchi;
+    const char* key;
+  } cases[] = {
+      {"CC*", "InChI=1B/C2H5Zz/c1-2-3/h2H2,1H3", "ZPJUWGRAFMFXJG-UHFFFAOYBA-N"},
+      {"*", "InChI=1B/Zz", ""},
+      {"*C[C@H](N)C(=O)O", "InChI=1B/C3H6NO2Zz/c4-2(1-7)3(5)6/h2H,1,4H2,(H,5,6)/t2-/m0/s1", ""},
+      // Without a wild card the plain call gives the standard InChI as before.
+      {"CCO", "InChI=1S/C2H6O/c1-2-3/h3H,2H2,1H3", "LFQSCWFLJHTTHZ-UHFFFAOYSA-N"},
+  };
+  for (const auto& c : cases) {
+    auto mol = Smiles(c.smiles);
+    const unsigned atoms = mol->NumAtoms();
+    QZErrorCapture capture;
+    EXPECT_EQ(QZCreateInChI(*mol, options), c.inchi) << c.smiles;
+    if (*c.key != '\0') {
+      QZInChIOptions key = options;
+      key.MakeKey = true;
+      EXPECT_EQ(QZCreateInChI(*mol, key), c.key) << c.smiles;
+    }
+    EXPECT_EQ(capture.Text(), "") << c.smiles;
+    // The caller's molecule keeps its atoms, the wild cards as atomic number 0.
+    EXPECT_EQ(mol->NumAtoms(), atoms);
+    if (c.smiles[0] == '*') EXPECT_EQ(QZDrainIter(mol->GetAtoms())[0]->GetAtomicNum(), 0u);
+  }
 }
 
 TEST(InChIWriteTest, WildcardAndCrowdedAtomsFail) {
@@ -266,15 +307,34 @@ TEST(InChIParseTest, AlleneStereoIsDropped) {
 }
 
 TEST(InChIParseTest, MalformedTextNeverReachesTheLibrary) {
-  // The first two crash the library itself.
+  // The first two crashed an earlier version of the library.
   for (const char* text : {"InChI=1S/H2O.", "InChI=1S/C2H6/c2", "garbage", "InChI=1S/", "InChI=1S/C2H6/c1-3",
                            "InChI=1S/C2H6/c1-2/t3-", "InChI=1S/Xx", "InChI=1S/C2H6/c1-2/h1-2H3/r",
-                           // Found by fuzzing: overruns a buffer in the library's fixed-H parser.
-                           "InChI=1S/C1/f15N5/c"}) {
+                           // Found by fuzzing an earlier version: overran a buffer in the library's
+                           // fixed-H parser (a connection layer has no place among the fixed-H ones).
+                           "InChI=1S/C1/f15N5/c",
+                           // Fixed-H and reconnected layers out of place, and the wild card outside
+                           // an InChI=1B.
+                           "InChI=1/CH2O2/c2-1-3/h1H,(H,2,3)/f/h2H/f", "InChI=1/CH2O2/c2-1-3/h1H,(H,2,3)/f/h2H/p+1",
+                           "InChI=1/CH2O2/c2-1-3/h1H,(H,2,3)/f/h2H/r", "InChI=1/CH2O2/c2-1-3/h1H,(H,2,3)/f/h123456H",
+                           "InChI=1/CH2O2/c2-1-3/h1H,(H,2,3)/f/h2H!",
+                           "InChI=1/CH4/h1H4/rCH4/h1H4/rCH4", "InChI=1/CH4/h1H4/rC2H6/h1-2H3",
+                           "InChI=1S/C2H5Zz/c1-2-3/h2H2,1H3", "InChI=1B/C2H5Zx/c1-2-3/h2H2,1H3"}) {
     std::unique_ptr<QZMolBase> mol(QZNewMol(1));
     QZErrorCapture capture;
     EXPECT_FALSE(QZParseInChI(*mol, text)) << text;
     EXPECT_EQ(capture.Text(), std::string("QZParseInChI failed on '") + text + "'");
+    EXPECT_EQ(mol->NumAtoms(), 0u);
+  }
+  // Fixed-H layers that pass the check but not the library: refused with its reasons after
+  // ours, and nothing of what the library read is kept (or leaked).
+  for (const char* text : {"InChI=1/CH2O2/c2-1-3/h1H,(H,2,3)/fC2/h2H", "InChI=1/CH2O2/c2-1-3/h1H,(H,2,3)/f/h2H,1H",
+                           "InChI=1/CH2O2/c2-1-3/h1H,(H,2,3)/f/h2H/o(1,2)"}) {
+    std::unique_ptr<QZMolBase> mol(QZNewMol(1));
+    QZErrorCapture capture;
+    EXPECT_FALSE(QZParseInChI(*mol, text)) << text;
+    ASSERT_FALSE(capture.Messages().empty()) << text;
+    EXPECT_EQ(capture.Messages()[0].text, std::string("QZParseInChI failed on '") + text + "'");
     EXPECT_EQ(mol->NumAtoms(), 0u);
   }
   std::unique_ptr<QZMolBase> mol(QZNewMol(1));
@@ -282,6 +342,63 @@ TEST(InChIParseTest, MalformedTextNeverReachesTheLibrary) {
   EXPECT_FALSE(QZParseInChI(*mol, "InChI=1S/H2O. water AuxInfo=1/0"));
   EXPECT_STREQ(mol->GetTitle(), "water");
   EXPECT_EQ(mol->GetStringDataByName("InChIAuxInfo"), "AuxInfo=1/0");
+}
+
+// Fixed-H (/f, with the component order /o) and reconnected-metal (/r) layers are read
+// through the library: each gives the structure that writes the same text again.
+TEST(InChIParseTest, FixedHAndReconnectedLayersRoundTrip) {
+  const struct {
+    std::uint32_t flavor;
+    const char* inchi;
+  } cases[] = {
+      // 2-pyridone and 2-hydroxypyridine share the main layers; the fixed-H layer puts the
+      // hydrogen on the nitrogen or on the oxygen.
+      {0x0A, "InChI=1/C5H5NO/c7-5-3-1-2-4-6-5/h1-4H,(H,6,7)/f/h6H"},
+      {0x0A, "InChI=1/C5H5NO/c7-5-3-1-2-4-6-5/h1-4H,(H,6,7)/f/h7H"},
+      {0x0A, "InChI=1/C3H4O4.Na/c4-2(5)1-3(6)7;/h1H2,(H,4,5)(H,6,7);/q;+1/p-1/fC3H3O4.Na/h4H;/q-1;m"},
+      {0x0A, "InChI=1/2C5H5NO/c2*7-5-3-1-2-4-6-5/h2*1-4H,(H,6,7)/i7+2;/f/h7H;6H/i;7+2/o(1,2)"},
+      {0x0A, "InChI=1/3C3H7NO/c3*1-3(5)4-2/h3*1-2H3,(H,4,5)/i1D;;/f/h5H;2*4H/b4-3-;;/i;1D;/o(1,2)"},
+      {0x12, "InChI=1/2C7H12O2.Cu/c2*1-3-6(8)5-7(9)4-2;/h2*3-5H2,1-2H3;/q;;+4/rC14H24CuO4/"
+             "c1-5-11-9-12(6-2)17-15(16-11)18-13(7-3)10-14(8-4)19-15/h5-10H2,1-4H3/q+4"},
+      {0x1A, "InChI=1/C20H27O3.BrH.Hg/c1-19(2)15-10-11-20(19,3)17(12-15)23-18(21)13-16(22-4)14-8-6-5-7-9-14;;"
+             "/h5-9,13,15-17H,10-12H2,1-4H3;1H;/q;;+1/p-1/fC20H27O3.Br.Hg/h;1h;/q;-1;m/rC20H27BrHgO3/"
+             "c1-19(2)14-10-11-20(19,3)15(12-14)25-18(23)16(22-21)17(24-4)13-8-6-5-7-9-13/h5-9,14-17H,10-12H2,1-4H3"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(QZIsWellFormedInChI(c.inchi)) << c.inchi;
+    std::unique_ptr<QZMolBase> mol(QZNewMol(1));
+    QZErrorCapture capture;
+    EXPECT_TRUE(QZParseInChI(*mol, c.inchi)) << c.inchi;
+    EXPECT_EQ(capture.Text(), "") << c.inchi;
+    EXPECT_EQ(QZMakeInChIText(*mol, c.flavor, "test"), c.inchi);
+  }
+  // The fixed-H layer decides where the mobile hydrogen sits.
+  std::unique_ptr<QZMolBase> pyridone(QZNewMol(1));
+  ASSERT_TRUE(QZParseInChI(*pyridone, cases[0].inchi));
+  const std::vector<QZAtomBase*> atoms = QZDrainIter(pyridone->GetAtoms());
+  ASSERT_EQ(atoms.size(), 7u);
+  EXPECT_EQ(atoms[5]->GetAtomicNum(), 7u);
+  EXPECT_EQ(atoms[5]->GetImplicitHCount(), 1u);
+  EXPECT_EQ(atoms[6]->GetImplicitHCount(), 0u);
+}
+
+// An InChI=1B with the wild card "Zz" reads as an atom of atomic number 0, which writes
+// the same text again when wild cards are admitted.
+TEST(InChIParseTest, WildcardInChIRoundTrips) {
+  QZInChIOptions options = QZInChIOptionsFromFlavor(kNoTitle);
+  options.WildcardAtoms = true;
+  for (const char* inchi : {"InChI=1B/C2H5Zz/c1-2-3/h2H2,1H3", "InChI=1B/Zz",
+                            "InChI=1B/C3H6NO2Zz/c4-2(1-7)3(5)6/h2H,1,4H2,(H,5,6)/t2-/m0/s1"}) {
+    std::unique_ptr<QZMolBase> mol(QZNewMol(1));
+    QZErrorCapture capture;
+    EXPECT_TRUE(QZParseInChI(*mol, inchi)) << inchi;
+    const std::vector<QZAtomBase*> atoms = QZDrainIter(mol->GetAtoms());
+    EXPECT_EQ(std::count_if(atoms.begin(), atoms.end(), [](const QZAtomBase* a) { return a->GetAtomicNum() == 0; }),
+              1)
+        << inchi;
+    EXPECT_EQ(QZCreateInChI(*mol, options), inchi);
+    EXPECT_EQ(capture.Text(), "") << inchi;
+  }
 }
 
 TEST(InChIParseTest, StereoRoundTrips) {

@@ -94,6 +94,31 @@ TEST(PDBFormatTests, ModelsAreMoleculesUnderTheDefaultFlavor) {
   EXPECT_EQ(count, 2);
 }
 
+// With every atom kept (0x8), the backbone of location A bonds within A and that of B
+// within B, never A of one residue to B of the next.
+TEST(PDBFormatTests, AlternateLocationsOfTwoResiduesStayApart) {
+  std::string text;
+  int serial = 0;
+  for (const char loc : {'A', 'B'}) {
+    const double y = loc == 'A' ? 0.0 : 0.3;
+    text += AtomLine({.serial = ++serial, .name = " C  ", .residue = "SER", .number = 6, .y = y, .altLoc = loc}) + "\n";
+    text += AtomLine({.serial = ++serial, .name = " N  ", .residue = "SER", .number = 7, .x = 1.33, .y = y,
+                      .altLoc = loc, .element = " N"}) +
+            "\n";
+  }
+  qzmolistream in;
+  ASSERT_TRUE(in.SetFormat(QZFormat::PDB));
+  ASSERT_TRUE(in.SetFlavor(QZFormat::PDB, 0x7F1E));
+  ASSERT_TRUE(in.openstring(text + "END\n"));
+  QZMol mol;
+  ASSERT_TRUE(QZReadMolecule(in, *mol));
+  const std::vector<QZAtomBase*> atoms = AtomsOf(*mol);  // C(A), N(A), C(B), N(B)
+  ASSERT_EQ(atoms.size(), 4u);
+  EXPECT_NE(mol->GetBond(atoms[0], atoms[1]), nullptr);
+  EXPECT_NE(mol->GetBond(atoms[2], atoms[3]), nullptr);
+  EXPECT_EQ(mol->NumBonds(), 2u);
+}
+
 TEST(PDBFormatTests, WritingOrdersResidueAtomsUnderTheDefaultFlavor) {
   qzmolistream in;
   ASSERT_TRUE(in.SetFormat(QZFormat::PDB));

@@ -146,6 +146,13 @@ TEST(ConnectivityTests, ModelsFragmentsAndAlternateLocationsStayApart) {
       {"locations A and B", MakeResidue("SER", 4, 'A'), MakeResidue("SER", 4, 'B'), " CB ", " OG ", 6, 8, 1.4, false},
       {"locations A and A", MakeResidue("SER", 4, 'A'), MakeResidue("SER", 4, 'A'), " CB ", " OG ", 6, 8, 1.4, true},
       {"locations A and blank", MakeResidue("SER", 4, 'A'), MakeResidue("SER", 4, ' '), " CB ", " OG ", 6, 8, 1.4, true},
+      // Two versions of the chain: location A of one residue never joins B of the next.
+      {"locations A and B of two residues", MakeResidue("SER", 6, 'A'), MakeResidue("SER", 7, 'B'), " C  ", " N  ", 6,
+       7, 1.33, false},
+      {"locations A and A of two residues", MakeResidue("SER", 6, 'A'), MakeResidue("SER", 7, 'A'), " C  ", " N  ", 6,
+       7, 1.33, true},
+      {"locations A and blank of two residues", MakeResidue("SER", 6, 'A'), MakeResidue("SER", 7, ' '), " C  ", " N  ",
+       6, 7, 1.33, true},
       {"a water near a protein atom", gly, MakeResidue("HOH", 300), " N  ", " O  ", 7, 8, 1.4, false},
       {"a sulfate near a protein atom", gly, MakeResidue("SO4", 301), " N  ", " O1 ", 7, 8, 1.4, false},
       {"an octane near a protein atom", gly, MakeResidue("OCT", 302), " CA ", " C1 ", 6, 6, 1.5, false},
@@ -250,6 +257,26 @@ TEST(ConnectivityTests, HydrogensOfComponentBondsGetNoMore) {
   EXPECT_EQ(BondTriples(*mol), (Triples{{0, 1, 1}}));
   QZClearMMCIFSpecBondFlags(*mol);
   EXPECT_FALSE(spec->HasData("__MMCIF_SPEC_BOND_FLAG__"));
+}
+
+// Where the component dictionary gave a residue's bonds, two of its atoms that both have
+// such a bond get no bond by distance; an atom of the residue without one, and atoms of
+// other residues, still do.
+TEST(ConnectivityTests, ComponentBondsOfAResidueAreNotSecondGuessed) {
+  // 0-1-2 a triangle of 1.5 A sides in LIG 1; 3 of LIG 1 near 0 without component bonds;
+  // 4 of LIG 2, with a component bond to 5, near 2.
+  auto mol = PlaceAtoms({{6, {0, 0, 0}},
+                         {6, {1.5, 0, 0}},
+                         {6, {0.75, 1.3, 0}},
+                         {6, {-1.5, 0, 0}},
+                         {6, {0.75, 2.8, 0}},
+                         {6, {0.75, 4.3, 0}}});
+  const auto atoms = Atoms(*mol);
+  for (int i = 0; i < 6; ++i) SetResidue(atoms[i], MakeResidue("LIG", i < 4 ? 1 : 2));
+  for (const auto& [a, b] : {std::pair{0, 1}, {1, 2}, {4, 5}})
+    mol->NewBond(atoms[a], atoms[b], 2)->SetData<bool>("__MMCIF_SPEC_BOND_FLAG__", true);
+  QZDetermineConnectivity(*mol, true);
+  EXPECT_EQ(BondTriples(*mol), (Triples{{0, 1, 2}, {0, 3, 1}, {1, 2, 2}, {2, 4, 1}, {4, 5, 2}}));
 }
 
 TEST(ConnectivityTests, LinkBondsAreCheckedAndFlagged) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "chem/model/graph_mol.h"
 #include "chem/model/mol_builder.h"
 #include "chem/perceive/test_mol.h"
@@ -61,6 +64,33 @@ TEST(DefaultImplicitHCountTests, AssignReportsChanges) {
   atoms[1]->SetImplicitHCount(2);
   EXPECT_TRUE(QZAssignImplicitHydrogenCounts(*mol));
   EXPECT_EQ(atoms[1]->GetImplicitHCount(), 0u);
+}
+
+// An atom whose charge a file gave gets the hydrogens that charge leaves; the others, and
+// elements without a rule, follow the model.
+TEST(DefaultImplicitHCountTests, AtomsOfGivenChargeKeepIt) {
+  struct Case {
+    const char* smiles;
+    unsigned atom;
+    unsigned count;
+  };
+  const Case cases[] = {
+      {"CC(=O)O", 3, 1},      // a neutral acid oxygen keeps its hydrogen
+      {"CC(=O)[O-]", 3, 0},   // the anion has none
+      {"CN", 1, 2},           // a neutral amine is not protonated
+      {"C[NH3+]", 1, 3},      // the cation is
+      {"CP(=O)(C)C", 1, 0},   // pentavalent at its own valence
+      {"C[Fe]", 1, 0},        // no rule for metals
+      {"[H]OC", 1, 0},        // an explicit hydrogen stays the only one
+  };
+  for (const Case& c : cases) {
+    auto mol = Mol(c.smiles);
+    std::vector<std::uint8_t> kept(mol->GetMaxAtomIdx(), 0);
+    const std::vector<QZAtomBase*> atoms = Atoms(*mol);
+    kept[atoms[c.atom]->GetIdx()] = 1;
+    QZAssignImplicitHydrogenCounts(*mol, kept);
+    EXPECT_EQ(atoms[c.atom]->GetImplicitHCount(), c.count) << c.smiles;
+  }
 }
 
 TEST(DefaultImplicitHCountTests, HydrogenPresence) {

@@ -173,17 +173,17 @@ TEST(ScreenCreatorBase, NeighbourDescriptions) {
 
 TEST(ScreenCreatorBase, SystemTypesAreBoundToTheStoredRecords) {
   const std::vector<std::int32_t> table(896);
-  const TestCreator mdl(2, 896, table, "MDL SubSearch Screen", "0.9.0");
-  EXPECT_EQ(&mdl.GetScreenType(), QZGetSubSearchScreenType(2, 144));
+  const TestCreator mdl(2, 896, table, "MDL SubSearch Screen", "0.9.1");
+  EXPECT_EQ(&mdl.GetScreenType(), QZGetSubSearchScreenType(2, 145));
   EXPECT_EQ(mdl.GetBitLayout().GetBitCount(), 896u);
   // Anything that differs from the record gets a record of its own, not the stored one.
-  const TestCreator otherCount(2, 768, table, "MDL SubSearch Screen", "0.9.0");
-  const TestCreator otherVersion(2, 896, table, "MDL SubSearch Screen", "0.9.1");
+  const TestCreator otherCount(2, 768, table, "MDL SubSearch Screen", "0.9.1");
+  const TestCreator otherVersion(2, 896, table, "MDL SubSearch Screen", "0.9.0");
   for (const TestCreator* creator : {&otherCount, &otherVersion}) {
-    EXPECT_NE(&creator->GetScreenType(), QZGetSubSearchScreenType(2, 144));
+    EXPECT_NE(&creator->GetScreenType(), QZGetSubSearchScreenType(2, 145));
     EXPECT_EQ(creator->GetScreenType().GetTypeId(), 2);
   }
-  EXPECT_EQ(otherVersion.GetScreenType().GetVersion(), 145);
+  EXPECT_EQ(otherVersion.GetScreenType().GetVersion(), 144);
   auto own = SmallCreator();
   EXPECT_EQ(own->GetScreenType().GetTypeId(), 7);
   EXPECT_EQ(own->GetScreenType().GetNumBits(), 16);

@@ -49,8 +49,8 @@ TEST(MDLScreenTable, TypeAndLayout) {
   EXPECT_EQ(type.GetTypeId(), 2);
   EXPECT_EQ(type.GetName(), "MDL SubSearch Screen");
   EXPECT_EQ(type.GetNumBits(), kBits);
-  EXPECT_EQ(type.GetVersion(), 144);
-  EXPECT_EQ(&type, QZGetSubSearchScreenType(2, 144));  // the stored screens' type
+  EXPECT_EQ(type.GetVersion(), 145);  // "0.9.1"
+  EXPECT_EQ(&type, QZGetSubSearchScreenType(2, 145));  // the stored screens' type
   // 893 distinct descriptions; the count-only lists register nothing.
   EXPECT_EQ(creator->GetBitLayout().GetNextNumber(), 893);
 }
@@ -216,6 +216,14 @@ TEST(MDLScreen, Computation) {
       // Ammonium: one nitrogen with four hydrogens.
       {"[NH4+]", false, {245, 253, 273, 277, 279}, {278, 280, 246}},
       {"CCO", false, {}, {245, 250, 260, 270, 280, 286}},
+      // Sulfur with a ring atom within one, two and three bonds (331, 332, 333); each
+      // nearer ring atom is also within the farther radii.
+      {"CSC1CCCCC1", false, {331, 332, 333}, {}},
+      {"CSCC1CCCCC1", false, {332, 333}, {331}},
+      {"CSCCC1CCCCC1", false, {333}, {331, 332}},
+      {"CSCCCC1CCCCC1", false, {}, {331, 332, 333}},
+      {"[#6]-[#16]-[#6]-[#6]1-[#6]-[#6]-[#6]-[#6]-[#6]-1", true, {332, 333}, {331}},
+      {"[#16]-[#6]-[#6]-[#6]1-[#6]-[#6]-[#6]-[#6]-[#6]-1", true, {333}, {331, 332}},
       {"CP(C)(C)=O", false, {334, 344}, {}},
       {"CP(C)C", false, {334}, {344}},
       // A three-membered ring: the molecule gets the path bits outright, a query neither.

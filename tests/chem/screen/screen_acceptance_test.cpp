@@ -104,14 +104,15 @@ TEST(ScreenAcceptance, Identity) {
     std::int32_t id;
     const char* name;
     std::int32_t bits;
-  } cases[] = {{Molecule(), 1, "Molecule SubSearch Screen", 768},
-               {MDL(), 2, "MDL SubSearch Screen", 896},
-               {SMARTS(), 3, "SMARTS SubSearch Screen", 896}};
+    std::uint16_t version;
+  } cases[] = {{Molecule(), 1, "Molecule SubSearch Screen", 768, 144},
+               {MDL(), 2, "MDL SubSearch Screen", 896, 145},
+               {SMARTS(), 3, "SMARTS SubSearch Screen", 896, 144}};
   for (const auto& c : cases) {
     EXPECT_EQ(c.creator.GetScreenType().GetTypeId(), c.id);
     EXPECT_EQ(c.creator.GetScreenType().GetName(), c.name);
     EXPECT_EQ(c.creator.GetScreenType().GetNumBits(), c.bits);
-    EXPECT_EQ(c.creator.GetScreenType().GetVersion(), 144);
+    EXPECT_EQ(c.creator.GetScreenType().GetVersion(), c.version);
     EXPECT_EQ(c.creator.GetBitLayout().GetBitCount(), static_cast<std::uint32_t>(c.bits));
   }
 }

@@ -1,15 +1,17 @@
 // The group steps shared by the MDL and SMARTS screens, run with bit k on slot k so that a
-// screen's bits read as the slots the step set.
+// screen's bits read as the slots the step set, and with the thresholds of the creators'
+// tables.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <numeric>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "chem/screen/bit_layout.h"
 #include "chem/screen/screen_groups.h"
 #include "chem/screen/screen_inputs.h"
 #include "chem/screen/set_bits.h"
@@ -20,11 +22,25 @@ namespace {
 
 using Testing::SetBits;
 
-template <std::size_t N>
-constexpr std::array<std::int32_t, N> Slots() {
-  std::array<std::int32_t, N> bits{};
-  std::iota(bits.begin(), bits.end(), 0);
-  return bits;
+// n slots, bit k on slot k: the runs listed (first slot, thresholds), every other slot
+// a run of its own set at 1.
+using Runs = std::vector<std::pair<std::size_t, std::vector<std::uint32_t>>>;
+QZScreenSlots Slots(std::size_t n, const Runs& runs = {}) {
+  QZScreenSlots slots(n);
+  std::set<std::size_t> described;
+  for (const auto& [first, thresholds] : runs) {
+    std::vector<QZScreenSlots::Feature> features;
+    for (const std::uint32_t t : thresholds) {
+      described.insert(first + features.size());
+      features.push_back({"slot " + std::to_string(first + features.size()), t});
+    }
+    slots.DescribeRun(first, std::move(features));
+  }
+  for (std::size_t s = 0; s < n; ++s)
+    if (described.count(s) == 0) slots.DescribeRun(s, {{"slot " + std::to_string(s), 1}});
+  QZScreenBitLayout layout(static_cast<std::uint32_t>(n), 0, 0, {});
+  slots.Register(layout, 0, n - 1);
+  return slots;
 }
 
 using Step = std::function<void(QZSubSearchScreen&, const QZScreenTarget&)>;
@@ -53,7 +69,16 @@ void Check(const Step& step, const std::vector<Case>& cases) {
 }
 
 TEST(ScreenGroups, SaturatedFragments) {
-  const Step step = [](QZSubSearchScreen& s, const QZScreenTarget& t) { QZScreenSaturatedFragments(s, t, Slots<23>()); };
+  // The runs of the MDL and SMARTS tables: the fragment at 6 to 18 atoms, the two radius-1
+  // counts, then atoms with at least 6 atoms within two bonds 5 and 6 times, with 7 1 to 6
+  // times, with 8 1 to 4 times, with 9 once and twice.
+  const QZScreenSlots slots = Slots(23, {{0, {6, 8, 10, 12, 14, 16, 18}},
+                                         {7, {1, 2}},
+                                         {9, {5, 6}},
+                                         {11, {1, 2, 3, 4, 5, 6}},
+                                         {17, {1, 2, 3, 4}},
+                                         {21, {1, 2}}});
+  const Step step = [&](QZSubSearchScreen& s, const QZScreenTarget& t) { QZScreenSaturatedFragments(s, t, slots, 0); };
   Check(step, {
                   {"CCCCC", false, {}},
                   {"CCCCCC", false, {0}},
@@ -74,8 +99,9 @@ TEST(ScreenGroups, SmallRings) {
   const std::vector<std::string> common3{"[#6]1~[#6]~[#6]~1", "[#7]1~[#6]~[#6]~1", "[#8]1~[#6]~[#6]~1"};
   QZScreenPatterns commonRing3;
   QZAppendScreenPatterns(commonRing3, common3);
+  const QZScreenSlots slots = Slots(6);
   const Step three = [&](QZSubSearchScreen& s, const QZScreenTarget& t) {
-    QZScreenThreeMemberedRings(s, t, Slots<6>(), commonRing3);
+    QZScreenThreeMemberedRings(s, t, slots, 0, commonRing3);
   };
   Check(three, {
                    {"CCC", false, {}},
@@ -92,7 +118,7 @@ TEST(ScreenGroups, SmallRings) {
   QZScreenPatterns commonRing4;
   QZAppendScreenPatterns(commonRing4, {"[#6]1~[#6]~[#6]~[#6]~1"});
   const Step four = [&](QZSubSearchScreen& s, const QZScreenTarget& t) {
-    QZScreenFourMemberedRings(s, t, Slots<6>(), commonRing4);
+    QZScreenFourMemberedRings(s, t, slots, 0, commonRing4);
   };
   Check(four, {
                   {"C1CCC1", false, {0, 2}},
@@ -146,7 +172,8 @@ TEST(ScreenGroups, RunFamilyIsRunSplitAndRunAll) {
 }
 
 TEST(ScreenGroups, LargeRings) {
-  const Step step = [](QZSubSearchScreen& s, const QZScreenTarget& t) { QZScreenLargeRings(s, t, Slots<5>()); };
+  const QZScreenSlots slots = Slots(5);
+  const Step step = [&](QZSubSearchScreen& s, const QZScreenTarget& t) { QZScreenLargeRings(s, t, slots, 0); };
   Check(step, {
                   {"C1CCCCCCCC1", false, {}},
                   {"C1CCCCCCCCCCC1", false, {0}},
@@ -159,8 +186,9 @@ TEST(ScreenGroups, LargeRings) {
 
 TEST(ScreenGroups, NitrogenGroups) {
   const QZScreenPatterns none;
+  const QZScreenSlots slots = Slots(13);
   const Step step = [&](QZSubSearchScreen& s, const QZScreenTarget& t) {
-    QZScreenNitrogenGroups(s, t, Slots<13>(), none);
+    QZScreenNitrogenGroups(s, t, slots, 0, none);
   };
   Check(step, {
                   {"NCC", false, {0}},
@@ -180,8 +208,9 @@ TEST(ScreenGroups, NitrogenGroups) {
 
 TEST(ScreenGroups, NitrogenOxygenGroups) {
   const QZScreenPatterns none;
+  const QZScreenSlots slots = Slots(10);
   const Step step = [&](QZSubSearchScreen& s, const QZScreenTarget& t) {
-    QZScreenNitrogenOxygenGroups(s, t, Slots<10>(), none);
+    QZScreenNitrogenOxygenGroups(s, t, slots, 0, none);
   };
   Check(step, {
                   {"NC(=O)C", false, {1, 7}},

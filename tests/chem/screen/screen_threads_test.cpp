@@ -38,7 +38,7 @@ TEST(ScreenThreads, FirstCallsRaceToOneRegistry) {
   std::vector<const QZSubSearchScreenType*> types(kThreads);
   OnThreads([&](int t) {
     registries[t] = &QZGetSubSearchScreenRegistry();
-    types[t] = QZGetSubSearchScreenType(1 + t % 3, 144);
+    types[t] = QZGetSubSearchScreenType(1 + t % 3, t % 3 == 1 ? 145 : 144);
   });
   for (int t = 0; t < kThreads; ++t) {
     EXPECT_EQ(registries[t], registries[0]);

@@ -57,15 +57,18 @@ TEST(ScreenType, LookupOfTheThreeTypes) {
     std::int32_t id;
     const char* name;
     std::int32_t bits;
-  } types[] = {{1, "Molecule SubSearch Screen", 768}, {2, "MDL SubSearch Screen", 896},
-               {3, "SMARTS SubSearch Screen", 896}};
+    const char* version;
+    std::uint16_t packed;
+  } types[] = {{1, "Molecule SubSearch Screen", 768, "0.9.0", 144},
+               {2, "MDL SubSearch Screen", 896, "0.9.1", 145},
+               {3, "SMARTS SubSearch Screen", 896, "0.9.0", 144}};
   for (const auto& t : types) {
-    const QZSubSearchScreenType* type = QZGetSubSearchScreenType(t.id, 144);
+    const QZSubSearchScreenType* type = QZGetSubSearchScreenType(t.id, t.packed);
     ASSERT_NE(type, nullptr) << t.id;
     EXPECT_EQ(type->GetTypeId(), t.id);
     EXPECT_EQ(type->GetName(), t.name);
     EXPECT_EQ(type->GetNumBits(), t.bits);
-    EXPECT_EQ(type->GetVersion(), QZPackScreenVersion("0.9.0"));
+    EXPECT_EQ(type->GetVersion(), QZPackScreenVersion(t.version));
     EXPECT_EQ(QZFindSubSearchScreenType(t.id), type);
   }
   EXPECT_EQ(QZFindSubSearchScreenType(4), nullptr);
@@ -79,6 +82,8 @@ TEST(ScreenType, UnknownIdAndOtherVersionWarnAndGiveNull) {
   } cases[] = {{4, 144, "QZGetSubSearchScreenType() : cannot find screen type!"},
                {0, 144, "QZGetSubSearchScreenType() : cannot find screen type!"},
                {1, 145, "QZGetSubSearchScreenType() : screen type version mismatch!"},
+               // The MDL screen's layout before its sulfur ring-neighbour bits were set.
+               {2, 144, "QZGetSubSearchScreenType() : screen type version mismatch!"},
                {3, 0, "QZGetSubSearchScreenType() : screen type version mismatch!"}};
   for (const auto& c : cases) {
     QZSystem::QZErrorCapture capture;

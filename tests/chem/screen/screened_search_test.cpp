@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,7 +57,7 @@ TEST(ScreenedSearch, ScreensSurviveTheFileAndGiveTheSameHits) {
       const QZSubSearchScreenType* type = after[s]->GetScreenType();
       ASSERT_NE(type, nullptr);
       EXPECT_EQ(type->GetTypeId(), static_cast<std::int32_t>(s + 1));
-      EXPECT_EQ(type->GetVersion(), 144);
+      EXPECT_EQ(type->GetVersion(), s == 1 ? 145 : 144);
       EXPECT_EQ(type, before[s]->GetScreenType());
       EXPECT_TRUE(*after[s] == *before[s]) << i << " type " << s + 1;
       EXPECT_GT(after[s]->CountBits(), 0u);
@@ -96,8 +99,8 @@ std::string MoleculeWithScreenHead(const std::string& smiles, const StoredHead& 
   else
     mol->SetData("stored", screen);
   std::string bytes = WriteFile({mol});
-  // The screen payload's head: type id 2, version 144 and 896 bits, all big-endian.
-  const std::string written = {0, 0, 0, 2, 0, static_cast<char>(0x90), 0, 0, 3, static_cast<char>(0x80)};
+  // The screen payload's head: type id 2, version 145 and 896 bits, all big-endian.
+  const std::string written = {0, 0, 0, 2, 0, static_cast<char>(0x91), 0, 0, 3, static_cast<char>(0x80)};
   const std::size_t at = bytes.find(written);
   EXPECT_NE(at, std::string::npos);
   EXPECT_EQ(bytes.find(written, at + 1), std::string::npos);
@@ -112,16 +115,17 @@ std::string MoleculeWithScreenHead(const std::string& smiles, const StoredHead& 
 
 TEST(ScreenedSearch, TypesOfStoredScreens) {
   const StoredHead heads[] = {
-      {"as written", false, 2, 144, 896, ""},
-      {"as written, primary", true, 2, 144, 896, ""},
-      {"unknown type", false, 4, 144, 896, "QZGetSubSearchScreenType() : cannot find screen type!"},
-      {"unknown type, primary", true, 4, 144, 896, "QZGetSubSearchScreenType() : cannot find screen type!"},
-      {"other version", false, 2, 145, 896, "QZGetSubSearchScreenType() : screen type version mismatch!"},
-      {"other version, primary", true, 2, 145, 896, "QZGetSubSearchScreenType() : screen type version mismatch!"},
-      {"fewer bits", false, 2, 144, 895, ""},
-      {"fewer bits, primary", true, 2, 144, 895, ""},
+      {"as written", false, 2, 145, 896, ""},
+      {"as written, primary", true, 2, 145, 896, ""},
+      {"unknown type", false, 4, 145, 896, "QZGetSubSearchScreenType() : cannot find screen type!"},
+      {"unknown type, primary", true, 4, 145, 896, "QZGetSubSearchScreenType() : cannot find screen type!"},
+      {"other version", false, 2, 146, 896, "QZGetSubSearchScreenType() : screen type version mismatch!"},
+      {"other version, primary", true, 2, 146, 896, "QZGetSubSearchScreenType() : screen type version mismatch!"},
+      {"earlier version", true, 2, 144, 896, "QZGetSubSearchScreenType() : screen type version mismatch!"},
+      {"fewer bits", false, 2, 145, 895, ""},
+      {"fewer bits, primary", true, 2, 145, 895, ""},
       // Another type's bit count.
-      {"the Molecule screen's count", false, 2, 144, 768, ""},
+      {"the Molecule screen's count", false, 2, 145, 768, ""},
       {"type 1 at version 145", false, 1, 145, 896, "QZGetSubSearchScreenType() : screen type version mismatch!"},
   };
   for (const StoredHead& head : heads) {
@@ -138,7 +142,7 @@ TEST(ScreenedSearch, TypesOfStoredScreens) {
     EXPECT_EQ(capture.Text().find(head.warning) != std::string::npos, true) << capture.Text();
     const std::vector<const QZSubSearchScreen*> screens = StoredScreens(*mol);
     const QZSubSearchScreenType& mdl = QZGetSubSearchScreenRegistry().GetCreator(2)->GetScreenType();
-    if (head.typeId == 2 && head.version == 144 && head.bits == 896) {
+    if (head.typeId == 2 && head.version == 145 && head.bits == 896) {
       ASSERT_EQ(screens.size(), 1u);
       EXPECT_EQ(screens[0]->GetScreenType(), &mdl);
       EXPECT_EQ(mdl.GetName(), "MDL SubSearch Screen");
@@ -175,8 +179,8 @@ TEST(ScreenedSearch, MoleculesWithoutAUsableScreenAreMatched) {
   odd.push_back(hydrogens);
   bytes += WriteFile(odd);
   // Refused screens: a wrong bit count and an unknown version, of each type.
-  for (const std::string& s : smiles) bytes += MoleculeWithScreenHead(s, {"", false, 2, 144, 895, ""});
-  for (const std::string& s : smiles) bytes += MoleculeWithScreenHead(s, {"", true, 2, 145, 896, ""});
+  for (const std::string& s : smiles) bytes += MoleculeWithScreenHead(s, {"", false, 2, 145, 895, ""});
+  for (const std::string& s : smiles) bytes += MoleculeWithScreenHead(s, {"", true, 2, 146, 896, ""});
   std::vector<QZGraphMol> mols;
   {
     QZSystem::QZErrorCapture quiet;
@@ -220,6 +224,62 @@ TEST(ScreenedSearch, MoleculesWithoutAUsableScreenAreMatched) {
     EXPECT_TRUE(query.screens.empty()) << smarts;
     EXPECT_EQ(Search(mols, query, Screens::All), Hits{explicitHydrogens}) << smarts;
   }
+}
+
+// MDL screens stored at version 144 (tests/data/screens_stored_mdl_144.qzb, written by
+// the code of that layout), before the sulfur ring-neighbour bits at radius 2 and 3 were
+// set: a query screen of today may hold those bits where the stored screens of its hits
+// lack them, so the reader refuses these screens and the search matches their molecules.
+// The Molecule and SMARTS screens stored beside them keep their layouts and are used.
+TEST(ScreenedSearch, MDLScreensOfTheEarlierLayoutAreRefused) {
+  std::ifstream file(std::string(QZ_TEST_DATA_DIR) + "/screens_stored_mdl_144.qzb", std::ios::binary);
+  ASSERT_TRUE(file.is_open());
+  const std::string stored{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  std::vector<QZGraphMol> mols;
+  {
+    QZSystem::QZErrorCapture capture;
+    mols = ReadFile(stored);
+    ASSERT_EQ(mols.size(), 7u);
+    EXPECT_EQ(capture.Messages().size(), 7u);
+    EXPECT_EQ(capture.Text().find("QZGetSubSearchScreenType() : screen type version mismatch!"), 0u);
+  }
+  const QZSubSearchScreenCreatorBase& mdl = *QZGetSubSearchScreenRegistry().GetCreator(2);
+  for (const QZGraphMol& mol : mols) {
+    EXPECT_EQ(UsableScreen(*mol, mdl.GetScreenType()), nullptr) << mol->GetTitle();
+    EXPECT_EQ(mol->FindData(QZGetPrimaryScreenTagId()), nullptr) << mol->GetTitle();
+    for (const std::int32_t id : {1, 3})
+      EXPECT_NE(UsableScreen(*mol, QZGetSubSearchScreenRegistry().GetCreator(id)->GetScreenType()), nullptr)
+          << mol->GetTitle() << " type " << id;
+  }
+  // Sulfur two and three bonds from a ring, in the first two molecules.
+  const struct {
+    const char* smarts;
+    Hits hits;
+  } queries[] = {
+      {"[#6]-[#16]-[#6]-[#6]1-[#6]-[#6]-[#6]-[#6]-[#6]-1", {0}},
+      {"[#6]-[#16]-[#6]-[#6]-[#6]1-[#6]-[#6]-[#6]-[#6]-[#6]-1", {1}},
+      {"[#16]-[#6]-[#6]-[#6]", {0, 1, 2}},
+  };
+  for (const auto& q : queries) {
+    const ScreenedQuery query(q.smarts);
+    ASSERT_FALSE(query.screens.empty()) << q.smarts;
+    EXPECT_EQ(Search(mols, query, Screens::None), q.hits) << q.smarts;
+    EXPECT_EQ(Search(mols, query, Screens::All), q.hits) << q.smarts;
+  }
+  // Taken as today's layout, the stored bits of the first molecule lack a bit of the query
+  // screen that the molecule's screen of today holds: the hit would be lost.
+  std::string relabelled = stored;
+  const std::string head = {0, 0, 0, 2, 0, static_cast<char>(0x90), 0, 0, 3, static_cast<char>(0x80)};
+  for (std::size_t at = relabelled.find(head); at != std::string::npos; at = relabelled.find(head, at + 1))
+    relabelled[at + 5] = static_cast<char>(0x91);
+  const std::vector<QZGraphMol> taken = ReadFile(relabelled);
+  ASSERT_EQ(taken.size(), 7u);
+  const QZSubSearchScreen* old = UsableScreen(*taken[0], mdl.GetScreenType());
+  ASSERT_NE(old, nullptr);
+  const std::optional<QZSubSearchScreen> query = QueryScreen(mdl, queries[0].smarts);
+  ASSERT_TRUE(query.has_value());
+  EXPECT_FALSE(Covers(*old, *query));
+  EXPECT_TRUE(Covers(MoleculeScreen(mdl, "CSCC1CCCCC1"), *query));
 }
 
 }  // namespace

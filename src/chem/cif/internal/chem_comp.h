@@ -24,9 +24,10 @@ void QZApplyChemCompBonds(QZMolBase& mol, const std::vector<QZAtomBase*>& atoms,
 // Clears the molecule and builds the component in it: titled by its name, one atom per
 // component atom (padded name, a residue named after the component, coordinates when the
 // component has them, partial charge, and an integral charge as formal charge), one
-// bond per component bond. A bond naming a missing atom gives the Warning "Bond between
-// %s and %s is incorrect." and is skipped; an aromatic or delocalised bond stops the
-// building at once. True when every bond was made.
+// bond per component bond, marked "__MMCIF_SPEC_BOND_FLAG__" as the file's. A bond
+// naming a missing atom gives the Warning "Bond between %s and %s is incorrect." and is
+// skipped; an aromatic or delocalised bond stops the building at once. True when every
+// bond was made.
 bool QZChemCompToMolecule(QZMolBase& mol, const QZChemComp& comp);
 
 }  // namespace QZChem

@@ -36,8 +36,9 @@ bool QZWriteMMCIFRecord(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor,
 // The perception after a read, each step when its flavor bit is set: for mmCIF data (or
 // any molecule with residue records) 0x10 connectivity, 0x8 ring flags, 0x4 bond orders,
 // 0x2 hydrogen counts, 0x1 formal charges, 0x20 secondary structure, then always the
-// component-bond marks cleared and deleted atoms and bonds purged; for small-molecule
-// data 0x8 to 0x1 only.
+// marks of what the file states cleared and deleted atoms and bonds purged; for
+// small-molecule data 0x8 to 0x1 only. The default steps perceive bond orders and
+// charges only where the file leaves them open (stated_data.h).
 struct QZCIFReadSteps {
   void (*connectivity)(QZMolBase&);
   void (*ringFlags)(QZMolBase&);

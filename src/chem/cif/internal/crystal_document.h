@@ -69,15 +69,17 @@ bool ParseCrystalDocument(const std::string& text, CrystalDocument& document);
 // crystal_sites.cpp).
 namespace QZChem {
 
-// The atom sites of the first block: label, element (from the type symbol, or from the
-// label without one), fractional position, occupancy (1 without a column of the sites'
-// length). No site columns: no sites, true. False, with a warning, for columns of
-// unequal length, an unreadable number, a label that gives no element or an occupancy
-// outside [0, 1].
+// The atom sites of the first block: label, element (from the type symbol, else from the
+// label's letters, else none with a warning; from the label without a type-symbol
+// column), fractional position, occupancy (1 without a column of the sites' length). No
+// site columns: no sites, true. False, with a warning, for columns of unequal length, an
+// unreadable number, a label that gives no element where there is no type symbol, or an
+// occupancy outside [0, 1].
 bool GetCifFileAtomSitesFromCifDocument(const Cif::CrystalDocument& document, VecOfCifFileAtomSites& sites);
 
-// The space group of the document: cell setting, Hermann-Mauguin name, Hall symbol and
-// number from the blocks in order (a later block's item replaces an earlier one's), and
+// The space group of the document: cell setting, Hermann-Mauguin name, Hall symbol
+// ("_space_group_name_Hall", else "_symmetry_space_group_name_Hall") and number from
+// the blocks in order (a later block's item replaces an earlier one's), and
 // the operations of the first block that has any ("_symmetry_equiv_pos_as_xyz", else
 // "_space_group_symop_operation_xyz"; single quotes removed). True when operations were
 // found.
@@ -87,7 +89,8 @@ bool GetSymmetryFromCifDocument(const Cif::CrystalDocument& document, std::strin
 // Whether some block gives all six cell items as single items.
 bool CifDocumentHasUnitCell(const Cif::CrystalDocument& document);
 // a, b, c and the angles in radians from the first block that gives all six; false, with
-// a warning, when there is none or a value is unreadable or out of range.
+// a warning, when there is none or a value is unreadable or out of range (lengths above
+// 0, angles above 0 and up to 180 degrees).
 bool GetUnitCellFromCifDocument(const Cif::CrystalDocument& document, std::vector<double>& cell);
 // The descriptive single items (formula, names, volume, temperature, R factors) of
 // every block, in block order and then in a fixed order of tags.

@@ -16,10 +16,13 @@ namespace QZChem {
 // is not CIF.
 gemmi::cif::Document QZReadCIFDocument(const std::string& text);
 
-// gemmi reads integer fields (sequence numbers, serials, model numbers, charges, counts)
-// into an int without a range check, so a longer run of digits overflows inside it. Call
-// before a structure is built from the block: throws std::runtime_error naming the first
-// unquoted value whose leading integer lies outside the int range.
+// gemmi reads integer fields (sequence numbers, serials, charges, counts, the ranges of
+// operation expressions) into an int without a range check, so a longer run of digits
+// overflows inside it. Call before a structure is built from the block: throws
+// std::runtime_error naming the first value of such a field whose integer lies outside
+// the int range, or an operation expression whose ranges stand for more than 100,000
+// operations (gemmi would list them all). Other fields (coordinates, resolutions) are not
+// looked at.
 void QZCheckMMCIFIntegerRange(const gemmi::cif::Block& block);
 
 }  // namespace QZChem

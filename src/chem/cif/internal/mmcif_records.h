@@ -29,6 +29,7 @@ struct QZMMCIFAtomRecord {
   char altLoc = '\0';  // '\0' when it has none
   unsigned atomicNum = 0;  // deuterium as 1
   int charge = 0;
+  bool chargeStated = false;  // the file gives the charge (`pdbx_formal_charge` not ? or .)
   int serial = 0;
   double x = 0.0, y = 0.0, z = 0.0;
   float occupancy = 1.0f;

@@ -54,6 +54,12 @@ struct QZMMCIFWriteRecord {
   const std::string* storedHeader = nullptr;  // the molecule's own text, while it is written
   bool chemCompDocument = false;  // fewer than two residues
   bool switches[kNumMMCIFSwitches] = {false, false, false, false, false, false, false};
+  // The molecule's crystal data (crystal_data.h), when it carries usable data: written
+  // as `_cell` and `_symmetry` wherever the writer writes those categories.
+  bool hasCrystal = false;
+  std::vector<double> cell;  // a, b, c, then alpha, beta, gamma in radians
+  std::string spaceGroupNameHM, spaceGroupNameHall;  // as stored, quotes kept; "?" or "" unknown
+  unsigned spaceGroupNumber = 0;  // 1 to 230, 0 unknown
 };
 
 // The stored header does not parse, or its data cannot be read into the structure.

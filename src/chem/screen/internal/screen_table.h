@@ -1,14 +1,14 @@
 #pragma once
-// Helpers of the creators' feature tables and computations: text lists, threshold lists,
-// numbered runs of slot descriptions, filled templates, and the bits of slots.
+// Helpers of the creators' feature tables: text lists, threshold lists, the rows that
+// describe runs of slots (QZScreenSlots) with their thresholds, and filled templates.
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "chem/screen/screen_bits.h"
+#include "chem/screen/screen_slots.h"
 #include "chem/screen/screen_smarts.h"
 
 namespace QZChem::ScreenTable {
@@ -17,6 +17,9 @@ using Texts = std::span<const char* const>;
 
 inline std::vector<std::string> Strings(Texts texts) { return {texts.begin(), texts.end()}; }
 
+// The slots first .. last.
+std::vector<std::size_t> SlotList(std::size_t first, std::size_t last);
+
 // The thresholds 1 .. n.
 inline std::vector<std::int32_t> UpTo(std::int32_t n) {
   std::vector<std::int32_t> counts;
@@ -24,7 +27,17 @@ inline std::vector<std::int32_t> UpTo(std::int32_t n) {
   return counts;
 }
 
-// Slots first .. last described head + (times * slot + plus) + tail.
+// A run of slots from `first`: with no counts one slot set at 1 and described by the text;
+// else `counts` slots set at from, from + 1, .. and described by the text and " (1X)",
+// " (2X)", .. with the threshold.
+struct SlotRun {
+  std::int32_t first;
+  const char* text;
+  std::int32_t counts = 0;
+  std::int32_t from = 1;
+};
+
+// Slots first .. last set at times * slot + plus and described head + that number + tail.
 struct NumberedRun {
   std::int32_t first, last;
   const char* head;
@@ -32,13 +45,20 @@ struct NumberedRun {
   const char* tail;
 };
 
-// Slots first .. last: at least `atoms` non-carbon atoms within `radius`, found slot + plus
-// times.
+// Slots first .. last: atoms with at least `atoms` atoms within `radius` bonds, found slot +
+// plus times (QZScreenNeighbourDescription).
 struct NeighbourRun {
   std::int32_t first, last;
   std::uint32_t atoms, radius;
   std::int32_t plus;
 };
+
+// The runs of the table's rows, described on the slots (QZScreenSlots::DescribeRun).
+void Describe(QZScreenSlots& slots, std::span<const SlotRun> runs);
+void Describe(QZScreenSlots& slots, std::span<const NumberedRun> runs);
+void Describe(QZScreenSlots& slots, std::span<const NeighbourRun> runs);
+// One slot set at 1 for each text, from `first` on, described prefix + text.
+void DescribePlain(QZScreenSlots& slots, std::int32_t first, const std::string& prefix, Texts texts);
 
 // Every template with its placeholder filled with each element in turn, the element the
 // outer loop.
@@ -47,21 +67,6 @@ inline std::vector<std::string> Filled(Texts elements, Texts templates, const ch
   for (const char* element : elements)
     for (const char* text : templates) smarts.push_back(QZFillScreenTemplate(text, placeholder, element));
   return smarts;
-}
-
-// Slots s = first .. last set when n >= a * s + b.
-inline void SetSlotsIfAtLeast(QZSubSearchScreen& screen, const std::vector<std::int32_t>& slotBits, std::size_t first,
-                              std::size_t last, std::uint32_t n, int a, int b) {
-  for (std::size_t s = first; s <= last; ++s)
-    QZScreenSetBitIfAtLeast(screen, slotBits[s], n, static_cast<std::uint32_t>(a * static_cast<int>(s) + b));
-}
-
-// The bits of consecutive slots.
-template <std::size_t N>
-std::array<std::int32_t, N> SlotRange(const std::vector<std::int32_t>& slotBits, std::size_t first) {
-  std::array<std::int32_t, N> bits{};
-  for (std::size_t i = 0; i < N; ++i) bits[i] = slotBits[first + i];
-  return bits;
 }
 
 }  // namespace QZChem::ScreenTable
