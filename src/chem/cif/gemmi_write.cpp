@@ -239,7 +239,7 @@ void AppendAtomSites(const gemmi::Structure& st, const cif::Loop& placeholder, s
     loop.Add(Cif::StoredCoordinateText(atom.pos.z));
     loop.Add(gemmi::to_str(atom.occ));
     loop.Add(gemmi::to_str(atom.b_iso));
-    loop.Add(atom.charge == 0 ? "?" : std::to_string(atom.charge));
+    loop.Add(std::to_string(atom.charge));
     loop.Add(authSeq);
     loop.Add(compId);
     loop.Add(gemmi::impl::qchain(chain.name));
@@ -796,7 +796,10 @@ gemmi::AtomAddress Address(const QZMMCIFPartnerRecord& partner) {
 
 // The connections of the record that the structure does not hold yet, each named after its
 // type with the first free number of that type (disulf1, covale2, ...).
-void AddConnections(const QZMMCIFWriteRecord& record, gemmi::Structure& st) {
+// The stated bond orders of the connections, by connection name.
+using StatedOrders = std::map<std::string, unsigned>;
+
+void AddConnections(const QZMMCIFWriteRecord& record, gemmi::Structure& st, StatedOrders& orders) {
   std::map<std::string, int> counters;
   std::set<std::string> names;
   for (const gemmi::Connection& c : st.connections) names.insert(c.name);
@@ -812,8 +815,32 @@ void AddConnections(const QZMMCIFWriteRecord& record, gemmi::Structure& st) {
     connection.partner2 = Address(in.partner2);
     if (st.find_connection(connection.partner1, connection.partner2) != nullptr) continue;
     names.insert(connection.name);
+    if (in.order != 0) orders[connection.name] = in.order;
     st.connections.push_back(std::move(connection));
   }
+}
+
+// The `pdbx_value_order` column of the `_struct_conn` loop gemmi wrote, for the
+// connections of stated order ("?" for the others).
+void WriteStatedOrders(const StatedOrders& orders, cif::Block& block) {
+  if (orders.empty()) return;
+  cif::Table table = block.find_mmcif_category("_struct_conn.");
+  if (!table.ok() || table.loop_item == nullptr) return;
+  cif::Loop& loop = table.loop_item->loop;
+  const int idColumn = loop.find_tag("_struct_conn.id");
+  if (idColumn < 0 || loop.find_tag("_struct_conn.pdbx_value_order") >= 0) return;
+  static const char* const kOrderTexts[] = {"?", "sing", "doub", "trip"};
+  const std::size_t width = loop.width();
+  std::vector<std::string> values;
+  values.reserve(loop.values.size() + loop.length());
+  for (std::size_t row = 0; row < loop.length(); ++row) {
+    const auto first = loop.values.begin() + static_cast<std::ptrdiff_t>(row * width);
+    values.insert(values.end(), first, first + static_cast<std::ptrdiff_t>(width));
+    const auto found = orders.find(loop.values[row * width + static_cast<std::size_t>(idColumn)]);
+    values.emplace_back(found == orders.end() || found->second > 3 ? "?" : kOrderTexts[found->second]);
+  }
+  loop.tags.emplace_back("_struct_conn.pdbx_value_order");
+  loop.values = std::move(values);
 }
 
 // A modified residue as a MODRES record or a `_pdbx_struct_mod_residue` row gives it; the
@@ -1030,6 +1057,7 @@ bool MakeText(const QZMMCIFWriteRecord& record, StoredHeaderForm form, std::stri
     AddModifiedResidues(block, modified);
   }
 
+  StatedOrders orders;
   gemmi::MmcifOutputGroups groups(false);
   groups.block_name = groups.entry = groups.atom_type = groups.group_pdb = true;
   groups.atoms = macro;
@@ -1057,7 +1085,7 @@ bool MakeText(const QZMMCIFWriteRecord& record, StoredHeaderForm form, std::stri
     // The structure groups made again, and the modified residues, for which gemmi's writer
     // has no group (`modified`, WriteModifiedResidues).
     st.connections.clear();
-    AddConnections(record, st);
+    AddConnections(record, st, orders);
     groups.struct_ref = groups.title_keywords = groups.ncs = groups.struct_asym = groups.struct_conf =
         groups.struct_sheet = groups.struct_biol = groups.assembly = groups.conn = groups.cis = true;
   } else {
@@ -1065,7 +1093,7 @@ bool MakeText(const QZMMCIFWriteRecord& record, StoredHeaderForm form, std::stri
     groups.assembly = !HasCategory(block, "_pdbx_struct_assembly.");
     if (!HasCategory(block, "_struct_conn.")) {
       groups.conn = true;
-      AddConnections(record, st);
+      AddConnections(record, st, orders);
     }
   }
   KeepNearestImagesDefined(st);
@@ -1087,6 +1115,7 @@ bool MakeText(const QZMMCIFWriteRecord& record, StoredHeaderForm form, std::stri
   }
   if (groups.chem_comp) WriteChemCompRows(record, st, block);
   if (record.hasCrystal) WriteCrystalData(record, groups, block);
+  WriteStatedOrders(orders, block);
   PruneEmptyItems(block);
   if (macro)
     MoveToFront(block, {"_entry.id"});

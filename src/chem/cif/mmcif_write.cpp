@@ -197,6 +197,23 @@ QZChemCompBondType OrderType(unsigned order) {
   }
 }
 
+// A bond within a residue by residue name and atom ids, the lesser id first.
+using BondKey = std::pair<std::string, std::pair<std::string, std::string>>;
+
+BondKey KeyOf(const std::string& residueName, std::string id1, std::string id2) {
+  id1 = Trimmed(id1);
+  id2 = Trimmed(id2);
+  if (id2 < id1) std::swap(id1, id2);
+  return {Trimmed(residueName), {std::move(id1), std::move(id2)}};
+}
+
+bool WithinOneResidue(const QZBondBase& bond) {
+  const QZAtomBase& begin = *bond.GetBeginAtom();
+  const QZAtomBase& end = *bond.GetEndAtom();
+  return QZHasResidue(begin) && QZHasResidue(end) &&
+         QZGetResidueLabel(QZAtomGetResidue(begin), "_") == QZGetResidueLabel(QZAtomGetResidue(end), "_");
+}
+
 // The component of each residue name from its largest residue (the first of equal size):
 // the atoms of that residue, the bonds between atoms of residues of its label.
 // A component lists each atom once: of the alternate locations of an atom, the first.
@@ -308,6 +325,37 @@ void AddConnections(const QZMolBase& mol, const WrittenNames& names, QZMMCIFWrit
   }
 }
 
+// The bonds within residues that their component does not state as they are (a residue of
+// the name with another order gave it, or one without the bond): as connections of the
+// order they have, which the readers take over the component's.
+void AddStatedOrders(const QZMolBase& mol, const WrittenNames& names, QZMMCIFWriteRecord& record) {
+  std::map<BondKey, unsigned> stated;
+  for (const QZChemComp& comp : record.compTables)
+    for (const QZChemCompBond& bond : comp.bonds) {
+      const unsigned order = bond.type == QZChemCompBondType::Single   ? 1
+                             : bond.type == QZChemCompBondType::Double ? 2
+                             : bond.type == QZChemCompBondType::Triple ? 3
+                                                                       : 0;
+      stated.emplace(KeyOf(comp.name, bond.id1, bond.id2), order);
+    }
+  std::unique_ptr<QZBondIter> it(mol.GetBonds());
+  for (; it->IsValid(); it->Next()) {
+    const QZBondBase& bond = *it->Target();
+    const unsigned order = bond.GetOrder();
+    if (order < 1 || order > 3 || !WithinOneResidue(bond)) continue;
+    const QZAtomBase& begin = *bond.GetBeginAtom();
+    const QZAtomBase& end = *bond.GetEndAtom();
+    const auto found = stated.find(KeyOf(QZAtomGetResidue(begin).GetName(), names.Of(begin), names.Of(end)));
+    if (found != stated.end() && found->second == order) continue;
+    QZMMCIFConnectionRecord connection;
+    connection.type = QZMMCIFConnectionType::Covalent;
+    connection.order = order;
+    connection.partner1 = Partner(begin, names);
+    connection.partner2 = Partner(end, names);
+    record.connections.push_back(std::move(connection));
+  }
+}
+
 // The crystal data of the molecule (or of its active conformer, QZCrystalDataHolder).
 void AddCrystalData(const QZMolBase& mol, QZMMCIFWriteRecord& record) {
   const QZMolBase& holder = QZCrystalDataHolder(mol);
@@ -353,6 +401,7 @@ QZMMCIFWriteRecord MakeRecord(const QZMolBase& mol, const QZCIFOptions& options)
     record.switches[slot] = options.IsOn(static_cast<QZCIFOptions::Slot>(slot));
   AddChemCompTables(mol, record.chemCompDocument, names, record);
   AddConnections(mol, names, record);
+  AddStatedOrders(mol, names, record);
   record.hasStoredHeader = QZHasCIFBlock(mol);
   record.storedHeader = &QZGetCIFBlock(mol);
   AddCrystalData(mol, record);

@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chem/cif/mmcif_read.h"
@@ -24,6 +26,8 @@
 #include "chem/io/mol_istream.h"
 #include "chem/io/mol_ostream.h"
 #include "chem/model/atom.h"
+#include "chem/model/bond.h"
+#include "chem/model/mol.h"
 #include "chem/model/mol_handle.h"
 #include "chem/model/residue.h"
 #include "system/string_edit.h"
@@ -212,6 +216,82 @@ TEST(MMCIFWriteRealDataTest, GemmiReadsTheAuthorColumnsSequencesAndModifiedResid
       EXPECT_TRUE(found) << row[4];
     }
     EXPECT_EQ(modified, entry.modified);
+  }
+}
+
+// An atom's place in its molecule, as both readers name it (a blank chain reads back as
+// "?").
+std::string AtomKey(const QZAtomBase& atom) {
+  const QZResidue& r = QZAtomGetResidue(atom);
+  const std::string chain = QZTrimSpaces(r.GetChainID());
+  return (chain == "?" ? "" : chain) + ' ' + std::to_string(r.GetResidueNumber()) + r.GetInsertCode() + ' ' +
+         QZTrimSpaces(r.GetName()) + ' ' + QZTrimSpaces(atom.GetName() != nullptr ? atom.GetName() : "") + ' ' +
+         r.GetAltLoc();
+}
+
+// The charge of each atom and the order of each bond, by the atoms' places.
+struct ChargesAndOrders {
+  int net = 0;
+  std::map<std::string, int> charges;
+  std::map<std::string, unsigned> orders;
+};
+
+ChargesAndOrders Describe(const QZMolBase& mol) {
+  ChargesAndOrders out;
+  std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
+  for (; atoms->IsValid(); atoms->Next()) {
+    out.net += atoms->Target()->GetFormalCharge();
+    out.charges[AtomKey(*atoms->Target())] = atoms->Target()->GetFormalCharge();
+  }
+  std::unique_ptr<QZBondIter> bonds(mol.GetBonds());
+  for (; bonds->IsValid(); bonds->Next()) {
+    std::string a = AtomKey(*bonds->Target()->GetBeginAtom());
+    std::string b = AtomKey(*bonds->Target()->GetEndAtom());
+    if (b < a) std::swap(a, b);
+    out.orders[a + " - " + b] = bonds->Target()->GetOrder();
+  }
+  return out;
+}
+
+// A molecule read from PDB, written as mmCIF and read again, has the charges and bond
+// orders it had: zero charges are stated as 0 (not left open to perception), and where
+// residues of one name differ in a bond's order, each keeps its own.
+TEST(MMCIFWriteRealDataTest, ChargesAndBondOrdersReadBackAsWritten) {
+  struct Source {
+    std::string path;
+    int net;
+  };
+  const Source sources[] = {
+      {"/usr/share/pymol/test/dat/1tii.pdb", 3},
+      {kBiopython + "1A8O.pdb.gz", 0},
+  };
+  for (const Source& source : sources) {
+    SCOPED_TRACE(source.path);
+    qzmolistream in;
+    ASSERT_TRUE(in.open(source.path.c_str()));
+    ASSERT_TRUE(in.SetFormat(QZFormat::PDB));
+    QZGraphMol mol;
+    ASSERT_TRUE(in.ReadGraphMol(*mol));
+    const ChargesAndOrders before = Describe(*mol);
+    if (source.net != 0) EXPECT_EQ(before.net, source.net);
+    std::string text;
+    ASSERT_TRUE(QZWriteMMCIFText(*mol, text, QZCIFOptions()));
+    qzmolistream stream;
+    QZGraphMol back;
+    ASSERT_TRUE(QZReadMMCIFBlock(stream, *back, "back", text, 0));
+    const ChargesAndOrders after = Describe(*back);
+    EXPECT_EQ(after.net, before.net);
+    EXPECT_EQ(after.charges, before.charges);
+    std::size_t differing = 0;
+    for (const auto& [pair, order] : before.orders) {
+      const auto found = after.orders.find(pair);
+      if (found != after.orders.end() && found->second == order) continue;
+      if (++differing <= 5)
+        ADD_FAILURE() << pair << ": " << order << " read back as "
+                      << (found != after.orders.end() ? std::to_string(found->second) : "no bond");
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(after.orders.size(), before.orders.size());
   }
 }
 

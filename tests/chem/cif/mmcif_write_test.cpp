@@ -499,7 +499,7 @@ TEST(MMCIFWriterTest, AtomSitesHaveTheAuthorColumns) {
                              "_atom_site.auth_atom_id\n_atom_site.pdbx_PDB_model_num\n"))
       << text;
   EXPECT_TRUE(Contains(text, "\nATOM 2 C CA . ALA A 1 1 ? ")) << text;
-  EXPECT_TRUE(Contains(text, " ? 1 ALA A CA 1\nATOM 3 C C . ALA ")) << text;
+  EXPECT_TRUE(Contains(text, " 0 1 ALA A CA 1\nATOM 3 C C . ALA ")) << text;
 }
 
 // Without a stored sequence the polymer's sequence is its residues': one item per
@@ -664,7 +664,7 @@ TEST(MMCIFWriterTest, RecordsAndResidueNamesGemmiCannotTakeAsTheyStand) {
     ASSERT_TRUE(QZWriteMMCIFMolecule(out, *mol, flavor)) << flavor;
     const std::string text = out.GetString();
     EXPECT_TRUE(Contains(text, "\nATOM 9 C C1 . '\xe9" "AB' A ")) << text;
-    EXPECT_TRUE(Contains(text, " ? 4 '\xc3\xa9' A C1 1\n")) << text;
+    EXPECT_TRUE(Contains(text, " 0 4 '\xc3\xa9' A C1 1\n")) << text;
     EXPECT_TRUE(Contains(text, "\n'\xe9" "AB' non-polymer")) << text;
   }
 }
