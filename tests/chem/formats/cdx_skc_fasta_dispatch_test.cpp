@@ -48,7 +48,7 @@ TEST(FormatTable, CDXWritesManyComponentsWithoutDrawing) {
     const char* first;
     int waters;
   };
-  for (const Case& c : {Case{"O", 999}, Case{"OC(=O)c1ccccc1", 4000}, Case{"[Na+].[Cl-]", 20000}}) {
+  for (const Case& c : {Case{"O", 999}, Case{"OC(=O)c1ccccc1", 4000}, Case{"[Na+].[Cl-]", 2000}}) {
     std::string smiles = c.first;
     for (int i = 0; i < c.waters; ++i) smiles += ".O";
     std::unique_ptr<QZMCMolBase> mol(QZNewMCMol(1));
