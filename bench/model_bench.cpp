@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "chem/model/atom_bond_set.h"
 #include "chem/model/graph_mol.h"
 #include "chem/model/predicates.h"
 #include "chem/perceive/components.h"
@@ -187,6 +188,27 @@ void BM_RingFlagsOfLongChain(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_RingFlagsOfLongChain)->Arg(1000)->Arg(100000);
+
+// Filling an atom-bond set with every atom and bond of a chain (a group over a whole
+// protein): time per element stays flat as the set grows.
+void BM_FillAtomBondSet(benchmark::State& state) {
+  const unsigned n = static_cast<unsigned>(state.range(0));
+  QZGraphMolecule mol;
+  std::vector<QZAtomBase*> atoms{mol.NewAtom(6u)};
+  std::vector<QZBondBase*> bonds;
+  for (unsigned i = 1; i < n; ++i) {
+    atoms.push_back(mol.NewAtom(6u));
+    bonds.push_back(mol.NewBond(atoms[i - 1], atoms[i], 1));
+  }
+  for (auto _ : state) {
+    QZAtomBondSet set;
+    set.AddAtoms(atoms);
+    set.AddBonds(bonds);
+    benchmark::DoNotOptimize(set.NumAtoms());
+  }
+  state.SetItemsProcessed(state.iterations() * (2 * n - 1));
+}
+BENCHMARK(BM_FillAtomBondSet)->Arg(10)->Arg(1000)->Arg(50000);
 
 // Real molecules: the graphs of the NCI sample of rdkit-data kept for the ring tests.
 struct Graph {

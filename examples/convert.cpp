@@ -9,8 +9,10 @@
 //
 // Records that cannot be read or written are skipped and named on standard error with
 // the toolkit's reasons; the counts of molecules read and written and of records that
-// failed end the report. Exit status: 0 when every record was converted, 1 when some
-// failed, 2 when the files cannot be opened or the arguments are wrong.
+// failed end the report. An output the device refuses (a full disk, a closed pipe) ends
+// the conversion. Exit status: 0 when every record was converted, 1 when some failed or
+// the output is incomplete, 2 when the files cannot be opened or the arguments are
+// wrong.
 
 #include <algorithm>
 #include <cerrno>
@@ -69,6 +71,8 @@ std::string WriteCodeMeaning(unsigned code) {
       return "the format is not writable";
     case QZChem::QZWriteCode::NoConformers:
       return "no conformers";
+    case QZChem::QZWriteCode::RecordNotWritten:
+      return "the format's writer refused the molecule";
     default:
       return "code " + std::to_string(code);
   }
@@ -219,10 +223,18 @@ int main(int argc, char** argv) {
       if (!out.IsValid()) break;  // nothing more can be written
     }
   }
-  out.close();
+  {
+    // The last bytes (a gzip member's end, a file's last window) reach the device here.
+    QZSystem::QZErrorCapture capture;
+    const bool complete = out.AllWritten();
+    out.close();
+    if (complete && !out.AllWritten()) Report(std::string("cannot finish '") + paths[1] + "'", capture);
+  }
 
   const unsigned failed = in.GetErrorCount() + unwritten;
   std::cerr << "convert: " << read << " molecule" << (read == 1 ? "" : "s") << " read, " << written << " written, "
-            << failed << " record" << (failed == 1 ? "" : "s") << " failed\n";
-  return failed == 0 ? 0 : 1;
+            << failed << " record" << (failed == 1 ? "" : "s") << " failed";
+  if (!out.AllWritten()) std::cerr << "; '" << paths[1] << "' is incomplete";
+  std::cerr << '\n';
+  return failed == 0 && out.AllWritten() ? 0 : 1;
 }

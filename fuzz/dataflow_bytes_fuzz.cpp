@@ -3,8 +3,8 @@
 //
 // The first byte says how many of the following bytes choose the reads (0 to 15); the
 // reads cycle through those choices (0: varint, 1: checked varint, 2: byte string) over
-// the rest of the input until it is used up. Every read takes at least one byte. A length
-// the reader refuses is the expected failure and the run goes on after it.
+// the rest of the input until it is used up. Every read takes at least one byte; a length
+// the reader refuses sets its error flag and the run goes on after it.
 //
 //   build/fz/bin/dataflow_bytes_fuzz -max_len=4096 CORPUS fuzz/corpus/dataflow_bytes
 
@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <stdexcept>
 
 #include "dataflow/byte_forms.h"
 #include "fuzz_support.h"
@@ -50,13 +49,9 @@ void ReadOne(QZByteReader& reader, std::uint8_t choice) {
     }
     default: {
       bool error = false;
-      try {
-        const QZBytes bytes = reader.ReadBytes(error);
-        Check(!error || bytes.empty());
-        Check(bytes.size() < before - reader.Remaining());
-      } catch (const std::length_error&) {
-        // The length was consumed; nothing was copied.
-      }
+      const QZBytes bytes = reader.ReadBytes(error);
+      Check(!error || bytes.empty());
+      Check(bytes.size() < before - reader.Remaining());
       break;
     }
   }

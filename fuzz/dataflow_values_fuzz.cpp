@@ -6,9 +6,8 @@
 // 4 and up a record built by the rest, read as a list of operations (fields of several
 // types with values, nulls and pending values, metadata, shared and self-referring
 // sub-records and record values, extra chunks), written and checked to be one whole
-// chunk. A molecule list whose element length runs past the end (std::length_error) and a
-// record that reaches itself or nests too deeply (std::invalid_argument) are the expected
-// failures.
+// chunk. A record that reaches itself or nests too deeply (std::invalid_argument) is the
+// expected failure.
 //
 //   build/fz/bin/dataflow_values_fuzz -max_len=4096 CORPUS fuzz/corpus/dataflow_values
 
@@ -147,10 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(mol != nullptr && mols != nullptr);
   switch (data[0] % 5) {
     case 0:
-      try {
-        mols->BytesToJSON(rest);
-      } catch (const std::length_error&) {
-      }
+      mols->BytesToJSON(rest);
       break;
     case 1:
       mols->JSONToBytes(text);

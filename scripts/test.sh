@@ -1,8 +1,7 @@
 #!/bin/sh
 # Sets up, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs every
-# test and every fuzz target's committed corpus; then builds with ThreadSanitizer the
-# folders whose code runs on several threads at once (system, platform, search, binary,
-# screen, desalt) and the model's cross-thread pool tests, and runs their tests. clang
+# test and every fuzz target's committed corpus; then builds the whole library with
+# ThreadSanitizer, with the tests that start threads, and runs those tests. clang
 # builds the ASan build in about a third of gcc's time; gcc builds the TSan build, whose
 # shared runtime lets a test replace the allocation functions (clang links its runtime,
 # operator new included, into each test). Between the two, the ASan build is installed and an
@@ -38,6 +37,5 @@ test "$("$BUILD-consumer/canonical_smiles_pc" 'OC(=O)c1ccccc1')" = "c1ccc(cc1)C(
 cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE_THREAD=ON \
       -DCMAKE_C_COMPILER=${QZ_TSAN_CC:-gcc} -DCMAKE_CXX_COMPILER=${QZ_TSAN_CXX:-g++} \
       -DQZ_BUILD_PYTHON=OFF -DQZ_BUILD_BENCH=OFF
-cmake --build "$TSAN_BUILD" -j "$JOBS" --target system_tests platform_tests chem_search_tests chem_binary_tests \
-      chem_screen_tests desalt_tests chem_model_pool_threads_tests
+cmake --build "$TSAN_BUILD" -j "$JOBS"
 ctest --test-dir "$TSAN_BUILD" --output-on-failure -j "$JOBS"

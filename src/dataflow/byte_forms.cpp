@@ -1,7 +1,5 @@
 #include "dataflow/byte_forms.h"
 
-#include <stdexcept>
-
 namespace QZDataFlow {
 
 void QZByteWriter::WriteString(std::string_view text) {
@@ -36,8 +34,10 @@ void QZEmitChunk(const QZChunkBuilder& chunk, QZBytes& output, bool force) { QZW
 QZBytes QZByteReader::ReadBytes(bool& error) {
   const std::int64_t length = ReadVarintChecked(error);
   if (error) return {};
-  if (length < 0 || length > QZMaxByteStringLength || static_cast<std::uint64_t>(length) > Remaining())
-    throw std::length_error("vector too long");
+  if (length < 0 || length > QZMaxByteStringLength || static_cast<std::uint64_t>(length) > Remaining()) {
+    error = true;
+    return {};
+  }
   QZBytes bytes(pos_, pos_ + length);
   pos_ += length;
   return bytes;

@@ -122,9 +122,9 @@ class QZByteReader {
     return ReadVarintChecked(error);
   }
   std::int64_t ReadVarintChecked(bool& error);
-  // A byte string. A bad length varint sets error and gives no bytes; a length that is
-  // negative, above QZMaxByteStringLength or beyond the bytes left throws
-  // std::length_error("vector too long") with the length consumed.
+  // A byte string. A bad length varint, or a length that is negative, above
+  // QZMaxByteStringLength or beyond the bytes left (the length is consumed), sets error
+  // and gives no bytes.
   QZBytes ReadBytes(bool& error);
   // Takes the null marker when it is the next byte; false, taking nothing, otherwise.
   bool ReadNullMarker() {

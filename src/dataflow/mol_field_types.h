@@ -15,9 +15,8 @@
 //                  an object whose "value" member holds the array.
 //
 // QZDecodeMolVector trusts nothing in its bytes: only the byte 0x80 is an absent element;
-// a count that is negative or above the bytes left, a bad element header or input that
-// ends early give false. A molecule whose length runs past the end of the bytes throws
-// std::length_error("vector too long") (the byte reader's length error).
+// a count that is negative or above the bytes left, a bad element header, a molecule
+// whose length runs past the end of the bytes or input that ends early give false.
 
 #include <memory>
 #include <optional>

@@ -27,19 +27,20 @@ ssize_t readRetrying(int fd, char* data, std::size_t n) {
 }
 
 // A short write is not a failure: pipes and sockets take what they can, so
-// keep writing the rest until every byte is out or a real error occurs.
-bool writeAll(int fd, const char* data, std::size_t n) {
+// keep writing the rest until every byte is out or a real error occurs. The
+// error number of a failure, else 0.
+int writeAll(int fd, const char* data, std::size_t n) {
   while (n > 0) {
     const ssize_t put = ::write(fd, data, n);
     if (put < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return errno != 0 ? errno : EIO;
     }
-    if (put == 0) return false;
+    if (put == 0) return EIO;
     data += put;
     n -= static_cast<std::size_t>(put);
   }
-  return true;
+  return 0;
 }
 
 // Copies share the process's standard descriptors and duplicate any other.
@@ -192,6 +193,7 @@ bool qzofstream::open(const char* name) {
   flush();
   rawclose();
   setClosedWindow();
+  error = 0;
   if (!rawopen(name)) return false;
   atEnd = false;
   setWritableWindow();
@@ -212,12 +214,17 @@ void qzofstream::rawclose() {
 bool qzofstream::flush() {
   if (fd == -1) return false;
   const auto count = static_cast<std::size_t>(cur - buffer);
-  // writeAll continues short writes: only a real error fails the stream.
-  // Once a write has failed the stream stays failed: later windows are
-  // dropped rather than written after a gap, so the file holds a clean prefix.
-  if (count > 0 && !atEnd && !writeAll(fd, buffer, count)) atEnd = true;
   position += static_cast<int64_t>(count);
   cur = buffer;
+  // writeAll continues short writes: only a real error fails the stream.
+  // Once a write has failed the stream stays failed: it takes no more bytes,
+  // rather than write later ones after a gap, so the file holds a clean prefix.
+  if (count > 0 && !atEnd) {
+    if (const int failure = writeAll(fd, buffer, count); failure != 0) {
+      error = failure;
+      setFailedWindow();
+    }
+  }
   return !atEnd;
 }
 
@@ -242,6 +249,7 @@ bool qziofstream::openTemporary(const char* prefix, std::string& name) {
   flush();
   rawclose();
   setClosedWindow();
+  error = 0;
   fd = QZCreateTemporaryFile(prefix, name);
   if (fd == -1) return false;
   atEnd = false;

@@ -60,13 +60,17 @@ public:
 
   bool rawopen(const char* name) override;
   void rawclose() override;
+  // A write the descriptor refuses fails the stream: it stays at its end (eof), and
+  // takes no more bytes, until it is opened again.
   bool flush() override;
+  int deviceError() const override { return error; }
 
   // Creates or truncates the file.
   bool open(const char* name);
 
 protected:
   int fd = -1;
+  int error = 0;  // errno of the write that failed
 };
 
 // Opens for reading and writing (creating or truncating the file) and adds

@@ -484,6 +484,11 @@ void qzostream::setWritableWindow() {
   end = buffer + buffer.capacity();
 }
 
+void qzostream::setFailedWindow() {
+  cur = start = end = buffer;
+  atEnd = true;
+}
+
 bool qzostream::makeRoom() {
   if (cur != end) return true;
   if (buffer == nullptr && !atEnd) {
@@ -498,6 +503,8 @@ bool qzostream::makeRoom() {
 bool qzostream::rawopen(const char*) { return false; }
 
 void qzostream::rawclose() {}
+
+int qzostream::deviceError() const { return 0; }
 
 bool qzostream::flush() {
   position += cur - start;

@@ -11,7 +11,9 @@
 // grows as it fills, and a string input stream never has one.
 //
 // The streams never throw and never report: failure shows as false or zero
-// results and as eof(). Only a window that cannot be made when no memory is left
+// results and as eof(). An output stream whose device refused bytes (a full disk, a
+// closed pipe) stays at its end (eof) until it is opened again, and deviceError()
+// gives the system's reason. Only a window that cannot be made when no memory is left
 // throws std::bad_alloc.
 
 #include <cstddef>
@@ -175,6 +177,9 @@ public:
   virtual void rawclose();
   // Empties the window to the device. The base drops the bytes.
   virtual bool flush();
+  // The system's error number (errno) of the write the device refused, 0 while the
+  // device takes bytes or when it gave none. Wrappers answer for their target.
+  virtual int deviceError() const;
 
   // Copies all remaining input of the argument.
   virtual qzostream& operator<<(qzistream& in);
@@ -210,6 +215,9 @@ public:
 protected:
   explicit qzostream(std::size_t windowSize) noexcept;
   void setWritableWindow();  // cur = start = buffer, end = the window's end
+  // The device refuses bytes: the window takes none more (eof) until the stream is
+  // opened again; what it held is dropped.
+  void setFailedWindow();
 
 private:
   // Room for at least one byte: makes the window on the first write to an open

@@ -117,8 +117,11 @@ bool qzowrapperstream::flush() {
   const bool flushed = target->flush();
   cur = buffer;
   position += static_cast<int64_t>(count);
+  if (!flushed) setFailedWindow();
   return flushed;
 }
+
+int qzowrapperstream::deviceError() const { return target != nullptr ? target->deviceError() : 0; }
 
 bool qzowrapperstream::rawseek(int64_t offset) {
   if (target == nullptr) return false;

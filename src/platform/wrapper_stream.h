@@ -54,8 +54,10 @@ public:
   bool rawseek(int64_t offset) override;
   int64_t rawsize() override;
   void rawclose() override;
-  // Writes the window to the target and flushes the target.
+  // Writes the window to the target and flushes the target; a target that fails
+  // fails the wrapper (eof) as well.
   bool flush() override;
+  int deviceError() const override;
   // Finishes the filter's output when the target is let go.
   virtual void closefilter();
   virtual bool openfilter(qzostream* target);

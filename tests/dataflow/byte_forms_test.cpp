@@ -6,7 +6,6 @@
 #include <limits>
 #include <random>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -185,7 +184,8 @@ TEST(ByteFormsTest, ByteStringsReadBackAndBadLengthsAreRefused) {
     EXPECT_TRUE(error);
   }
 
-  // A length beyond what is left, negative or above 2^43 throws with the length consumed.
+  // A length beyond what is left, negative or above 2^43 is bad input too: the flag, no
+  // bytes, the length consumed.
   struct Refused {
     QZBytes bytes;
     std::size_t lengthBytes;
@@ -203,12 +203,9 @@ TEST(ByteFormsTest, ByteStringsReadBackAndBadLengthsAreRefused) {
   for (const Refused& c : refused) {
     SCOPED_TRACE(::testing::PrintToString(c.bytes));
     QZByteReader r(c.bytes);
-    try {
-      r.ReadBytes(error);
-      ADD_FAILURE() << "no length error";
-    } catch (const std::length_error& e) {
-      EXPECT_STREQ(e.what(), "vector too long");
-    }
+    error = false;
+    EXPECT_EQ(r.ReadBytes(error), QZBytes{});
+    EXPECT_TRUE(error);
     EXPECT_EQ(r.Remaining(), c.bytes.size() - c.lengthBytes);
   }
 }

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -127,6 +126,7 @@ TEST(MolFieldTypesTest, ListBytesAreNotTrusted) {
       {"bad element header", {0x02, 0x80, 0x89, 0x00}},
       {"truncated element header", {0x02, 0x80, 0x82, 0x01}},
       {"cut count", {0x82, 0x01}},
+      {"element longer than the bytes left", {0x01, 0x05, 0x1F}},
   };
   for (const Case& c : refused) {
     SCOPED_TRACE(c.what);
@@ -136,8 +136,6 @@ TEST(MolFieldTypesTest, ListBytesAreNotTrusted) {
     EXPECT_EQ(mols.size(), 1u);
   }
   QZOptionalMols mols;
-  EXPECT_THROW(QZDecodeMolVector(QZBytes{0x01, 0x05, 0x1F}, mols), std::length_error);
-  EXPECT_TRUE(mols.empty());
   // An element that is no molecule is a new empty one.
   {
     QZSystem::QZErrorCapture capture;

@@ -107,3 +107,40 @@ def test_files_that_cannot_be_used_are_refused_before_anything_is_written(tmp_pa
     assert "convert: " + message.format(tmp=tmp_path) in proc.stderr.decode()
     assert proc.stdout == b""
     assert sorted(p.name for p in tmp_path.iterdir()) == ["in.smi"]
+
+
+def test_a_full_device_fails_the_conversion_with_the_systems_reason(tmp_path):
+    (tmp_path / "in.smi").write_text(SMILES)
+    (tmp_path / "full.sdf").symlink_to("/dev/full")
+    proc = convert(tmp_path / "in.smi", tmp_path / "full.sdf")
+    err = proc.stderr.decode()
+    assert proc.returncode == 1, err
+    assert "molecule 1 not written (the output cannot be written):\n    Unable to write molecules to" in err
+    assert '"' + str(tmp_path / "full.sdf") + '": No space left on device' in err
+    assert err.endswith("convert: 1 molecule read, 0 written, 1 record failed; '%s' is incomplete\n"
+                        % (tmp_path / "full.sdf"))
+
+    # Through gzip the last bytes meet the device when the file is finished.
+    (tmp_path / "full.sdf.gz").symlink_to("/dev/full")
+    proc = convert(tmp_path / "in.smi", tmp_path / "full.sdf.gz")
+    err = proc.stderr.decode()
+    assert proc.returncode == 1, err
+    assert "cannot finish '%s':\n    Unable to write molecules to" % (tmp_path / "full.sdf.gz") in err
+    assert err.endswith("written, 1 record failed; '%s' is incomplete\n" % (tmp_path / "full.sdf.gz"))
+
+    # Standard output on the full device.
+    with open("/dev/full", "wb") as full:
+        proc = subprocess.run([CONVERT, tmp_path / "in.smi", "-"], stdout=full, capture_output=False,
+                              stderr=subprocess.PIPE, timeout=120)
+    err = proc.stderr.decode()
+    assert proc.returncode == 1, err
+    assert "Unable to write molecules to standard output: No space left on device" in err
+
+
+def test_a_molecule_the_format_cannot_hold_is_counted_as_failed(tmp_path):
+    (tmp_path / "in.smi").write_text("CCO ethanol\n")
+    proc = convert(tmp_path / "in.smi", tmp_path / "out.cif")
+    err = proc.stderr.decode()
+    assert proc.returncode == 1, err
+    assert "molecule 1 not written (the format's writer refused the molecule):\n    Unable to write ethanol to a Crystallographic" in err
+    assert err.endswith("convert: 1 molecule read, 0 written, 1 record failed\n")

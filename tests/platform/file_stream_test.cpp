@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/temp_dir.h"
+#include "platform/wrapper_stream.h"
 
 using namespace QZPlatform;
 using namespace std::string_literals;
@@ -149,13 +150,38 @@ TEST_F(FileStreams, OutputOnNoDescriptorAcceptsNothing) {
 }
 
 TEST_F(FileStreams, FailedDeviceStaysFailed) {
-  // /dev/full refuses every write.
+  // /dev/full refuses every write: the stream is at its end (eof), with the system's
+  // reason, until it is opened again.
   auto out = std::make_unique<qzofstream>();
   ASSERT_TRUE(out->open("/dev/full"));
+  EXPECT_FALSE(out->eof());
+  EXPECT_EQ(out->deviceError(), 0);
   *out << "line" << qzendl;
+  EXPECT_TRUE(out->eof());
+  EXPECT_EQ(out->deviceError(), ENOSPC);
   EXPECT_FALSE(out->flush());
+  EXPECT_EQ(out->write("x", 1), 0u);
   EXPECT_EQ(out->write(std::string(65536 + 1, 'x')), 0u);
   EXPECT_FALSE(out->flush());
+  EXPECT_TRUE(out->eof());
+
+  const std::string path = dir.path("after.txt");
+  ASSERT_TRUE(out->open(path.c_str()));
+  EXPECT_FALSE(out->eof());
+  EXPECT_EQ(out->deviceError(), 0);
+  EXPECT_EQ(out->write("ok", 2), 2u);
+  out->close();
+  EXPECT_EQ(QZTest::TempDir::read(path), "ok");
+
+  // A wrapper over a failing target fails with it, and gives its reason.
+  qzofstream full;
+  ASSERT_TRUE(full.open("/dev/full"));
+  qzowrapperstream wrapper(&full, false);
+  EXPECT_FALSE(wrapper.eof());
+  wrapper << "line" << qzendl;
+  EXPECT_TRUE(wrapper.eof());
+  EXPECT_EQ(wrapper.deviceError(), ENOSPC);
+  EXPECT_EQ(wrapper.write("x", 1), 0u);
 }
 
 TEST_F(FileStreams, PipeReceivesEveryByte) {

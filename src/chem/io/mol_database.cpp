@@ -173,7 +173,8 @@ bool QZMolDatabase::AddMolecule(const QZMolBase& mol) {
     qzmolostream& out = impl.writers.Get();
     if (!out.SetFormat(impl.format) || !out.openstring()) return false;
     impl.scratch->Assign(mol);
-    out.WriteByFormat(*impl.scratch);
+    // A record its writer refuses is not added (the writer says why).
+    if (!out.WriteByFormat(*impl.scratch)) return false;
     const std::string bytes = out.GetString();
     if (bytes.empty()) return false;
     if (impl.temporary == nullptr) {

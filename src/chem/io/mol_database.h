@@ -61,7 +61,8 @@ class QZMolDatabase : public QZSystem::QZBase {
 
   // Appends the molecule as a record in the database's format, written into the
   // temporary file. Not for a database that has indexed a file (false, with a warning);
-  // false too when the format cannot be written or the file cannot be made or written.
+  // false too when the format cannot be written, its writer refuses the molecule (and
+  // says why), or the file cannot be made or written.
   // Must not overlap with reads.
   bool AddMolecule(const QZMolBase& mol);
 

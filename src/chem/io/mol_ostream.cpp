@@ -1,6 +1,8 @@
 #include "chem/io/mol_ostream.h"
 
 #include <new>
+#include <string>
+#include <system_error>
 
 #include "chem/io/flavor.h"
 #include "chem/io/format_descriptor.h"
@@ -24,11 +26,9 @@ qzmolostream::qzmolostream()
 
 qzmolostream::~qzmolostream() {
   try {
+    FinishWriting();
     ForgetName();
-    // The member's last block and trailer go out before the file closes.
-    if (gzLayer_) gzLayer_->close();
     if (ownedFile_) ownedFile_->close();
-    qzstdout.flush();
     stringStream_->close();
     if (ownedTarget_) ownedTarget_->close();
   } catch (const QZPlatform::QZIOError& e) {
@@ -39,7 +39,39 @@ qzmolostream::~qzmolostream() {
 void qzmolostream::FinishGzip() {
   if (!gzLayer_) return;
   gzLayer_->close();
+  if (DeviceFailed()) NoteFailure();
   gzLayer_.reset();
+}
+
+void qzmolostream::FinishWriting() {
+  // The member's last block and trailer go out before the file closes.
+  if (gzLayer_) gzLayer_->close();
+  // Only the stream's own device: its file (or standard output while it writes there),
+  // or the target handed to it.
+  if (plain_ == file_ || plain_ == ownedTarget_.get()) plain_->flush();
+  if (DeviceFailed()) NoteFailure();
+}
+
+bool qzmolostream::DeviceFailed() const {
+  return (gzLayer_ && gzLayer_->failed()) || plain_->deviceError() != 0;
+}
+
+void qzmolostream::NoteFailure() {
+  if (failed_) return;
+  failed_ = true;
+  const int error = plain_->deviceError();
+  const std::string reason =
+      error != 0 ? std::error_code(error, std::generic_category()).message() : std::string("compression failed");
+  if (plain_ == &qzstdout)
+    QZGlobalErrorHandler.Warning("Unable to write molecules to standard output: %s", reason.c_str());
+  else
+    QZGlobalErrorHandler.Warning("Unable to write molecules to \"%s\": %s", name_.c_str(), reason.c_str());
+}
+
+bool qzmolostream::CheckWritten() {
+  if (IsValid()) return true;
+  if (DeviceFailed()) NoteFailure();
+  return false;
 }
 
 bool qzmolostream::WriteTo(qzostream* target, bool gzip) {
@@ -59,9 +91,10 @@ bool qzmolostream::WriteTo(qzostream* target, bool gzip) {
 bool qzmolostream::open(const char* name) {
   const std::string requested = name != nullptr ? name : "";  // name may be GetName()
   if (name != nullptr) name = requested.c_str();
+  FinishGzip();  // its member ends in the stream it was written to
   ForgetName();
   cifBlockNames_.clear();
-  FinishGzip();  // its member ends in the stream it was written to
+  failed_ = false;
   if (IsStandardStreamName(name)) {
     ownedFile_.reset();
     file_ = &qzstdout;
@@ -87,9 +120,10 @@ bool qzmolostream::open(const char* name) {
 }
 
 bool qzmolostream::openstring(bool gzip) {
+  FinishGzip();  // before the string it may be writing is emptied
   ForgetName();
   cifBlockNames_.clear();
-  FinishGzip();  // before the string it may be writing is emptied
+  failed_ = false;
   stringStream_->clear();
   gzip_ = gzip;
   if (!WriteTo(stringStream_.get(), gzip)) {
@@ -110,11 +144,10 @@ std::string qzmolostream::GetString() {
 }
 
 void qzmolostream::close() {
+  FinishWriting();
   qzmolstreambase::close();
   cifBlockNames_.clear();
-  if (gzLayer_) gzLayer_->close();
   if (ownedFile_) ownedFile_->close();
-  qzstdout.flush();
   stringStream_->close();
   if (ownedTarget_) {
     ownedTarget_->close();

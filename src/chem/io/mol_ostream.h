@@ -5,6 +5,15 @@
 // layer, in one format at a time. A new stream writes canonical SMILES to standard
 // output. Writers write to GetStream(). A gzip layer compresses whole windows and
 // finishes its member when it is closed: flushing it per record costs no compression.
+//
+// A stream flushes only the device it writes: its file, its string, or standard output
+// while it writes there. Standard output is one byte stream of the process: one thread
+// at a time may write to it, through any number of molecule streams; streams on other
+// threads that write elsewhere never touch it.
+//
+// A write that the device refuses (a full disk, a closed pipe) fails the stream: it
+// is no longer valid, the write call that met the failure says so, and a warning names
+// the file and the system's reason once.
 
 #include <cstdint>
 #include <memory>
@@ -38,7 +47,9 @@ class qzmolostream : public qzmolstreambase {
   // The bytes written since openstring. With gzip the member is finished first and
   // the next bytes written start a new member after it.
   std::string GetString();
-  // Finishes the gzip member and closes the file; standard output is only flushed.
+  // Finishes the gzip member and closes the file; standard output, while the stream
+  // writes it, is only flushed. A failure of these last writes is warned about and
+  // shows in AllWritten().
   void close() override;
 
   // A writable format becomes the stream's, else a warning and false.
@@ -56,12 +67,20 @@ class qzmolostream : public qzmolstreambase {
 
   // False once the byte stream written has failed (or is closed).
   bool IsValid() const { return !active_->eof(); }
+  // False once a write to the device has failed since the stream was opened (open,
+  // openstring), also one met by close(): what the stream wrote is incomplete.
+  bool AllWritten() const { return !failed_ && !DeviceFailed(); }
+  // After a write: true while the stream is valid. The first failure of the device is
+  // warned about here, with the file's name and the system's reason (the writing calls
+  // check after every record).
+  bool CheckWritten();
 
   // One record of the molecule as it stands, by the format's writer; an SD record ends
   // with the SD data block. The record is flushed to the byte stream. Nothing is written
   // while the stream is not valid (write_molecule.cpp; QZWriteMolecule there writes
-  // multi-conformer molecules).
-  void WriteByFormat(QZMolBase& mol);
+  // multi-conformer molecules). False when the writer refused the molecule (it warns
+  // why) or the device failed.
+  bool WriteByFormat(QZMolBase& mol);
 
   // One JSON molecule document with the document flags (json_format.cpp); false when
   // nothing could be rendered or not every byte was taken.
@@ -81,8 +100,15 @@ class qzmolostream : public qzmolstreambase {
   qzmolostream& operator<<(std::ostream& (*manipulator)(std::ostream&));
 
  private:
-  // Ends the gzip member in progress and frees the layer.
+  // Ends the gzip member in progress and frees the layer; a failure is noted.
   void FinishGzip();
+  // The gzip layer or the device under it refused bytes.
+  bool DeviceFailed() const;
+  // Finishes the gzip member and flushes the stream's own device (its file, or standard
+  // output while it writes there); a failure of these writes is noted.
+  void FinishWriting();
+  // Notes a failed device and warns about it, once per opening.
+  void NoteFailure();
   // Writes to target, plain or through a new gzip layer; false when gzip is asked for
   // and no layer can be made.
   bool WriteTo(QZPlatform::qzostream* target, bool gzip);
@@ -97,6 +123,7 @@ class qzmolostream : public qzmolstreambase {
   QZPlatform::qzostream* plain_ = nullptr;   // the stream written, under the gzip layer
   QZPlatform::qzostream* active_ = nullptr;  // gzLayer_ or plain_
   std::unordered_set<std::string> cifBlockNames_;
+  bool failed_ = false;                      // a write to the device failed
 };
 
 }  // namespace QZChem

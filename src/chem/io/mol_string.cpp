@@ -15,7 +15,10 @@ namespace {
 struct StringInput {
   qzmolistream stream;
 };
+// Writing its string from the start: a new stream writes standard output, which the
+// threads converting molecules must never touch (not even to flush it).
 struct StringOutput {
+  StringOutput() { stream.openstring(); }
   qzmolostream stream;
 };
 

@@ -34,13 +34,23 @@ const QZFormatDescriptor& DescriptorOf(unsigned format) {
   return descriptor != nullptr ? *descriptor : none;
 }
 
-// Writing goes on while the byte stream is valid, and through a gzip layer that has
-// already written something.
-bool CanWrite(qzmolostream& out) { return out.IsValid() || (out.GetGzip() && out.GetStream().tell() > 0); }
-
 // What the format says of the molecule's size: a QZWriteCode.
 unsigned CheckAtomLimit(const QZFormatDescriptor& descriptor, const QZMolBase& mol) {
   return descriptor.atomLimit != nullptr ? descriptor.atomLimit(mol) : QZWriteCode::Written;
+}
+
+// The code of a molecule whose records were written (written: every one of them): a
+// failed device first, then what the format says of the molecule's size, then a record
+// its writer refused.
+unsigned RecordsOutcome(qzmolostream& out, const QZFormatDescriptor& descriptor, const QZMolBase& mol, bool written) {
+  if (!out.CheckWritten()) return QZWriteCode::StreamNotValid;
+  if (const unsigned limit = CheckAtomLimit(descriptor, mol); limit != QZWriteCode::Written) return limit;
+  return written ? QZWriteCode::Written : QZWriteCode::RecordNotWritten;
+}
+
+// The code of a whole-molecule writer, unless the device failed under it.
+unsigned WholeOutcome(qzmolostream& out, unsigned code) {
+  return out.CheckWritten() ? code : QZWriteCode::StreamNotValid;
 }
 
 // The chiral flag of an object as -1 (absent), 0 or 1.
@@ -220,34 +230,38 @@ void QZ3DToStereoForWriting(QZMolBase& mol, bool clearChiralFlag, const char* ca
     QZGlobalErrorHandler.Warning("QZ3DToAtomStereo had a problem during %s when writing '%s'", caller, mol.GetTitle());
 }
 
-void qzmolostream::WriteByFormat(QZMolBase& mol) {
-  if (!CanWrite(*this)) return;
+bool qzmolostream::WriteByFormat(QZMolBase& mol) {
+  if (!IsValid()) return false;
   const unsigned format = GetFormat();
   const std::uint32_t flavor = GetFormatFlavor(format);
   if (format == QZFormat::UNDEFINED || !QZIsWritableFormat(format)) {
     QZGlobalErrorHandler.Warning("Output molecule format not correctly defined.");
-    return;
+    return false;
   }
   const QZMolWriterFn write = QZGetFormatHandlers(format).write;
   if (write == nullptr) {
     WarnNotWritable(format);
-    return;
+    return false;
   }
-  // A flush per record, not per line: each flush of a file is a system call.
-  struct FlushAtEnd {
-    qzostream& os;
-    ~FlushAtEnd() { os.flush(); }
-  } flushAtEnd{GetStream()};
-  write(*this, mol, flavor);  // a writer that fails reports it itself
-  // What ends a record is written in any case (the SD data block and "$$$$"), so that
-  // the next one starts where a reader looks for it.
   const QZFormatDescriptor& descriptor = DescriptorOf(format);
-  if (descriptor.afterRecord != nullptr) descriptor.afterRecord(GetStream(), mol);
+  bool written;
+  {
+    // A flush per record, not per line: each flush of a file is a system call.
+    struct FlushAtEnd {
+      qzostream& os;
+      ~FlushAtEnd() { os.flush(); }
+    } flushAtEnd{GetStream()};
+    written = write(*this, mol, flavor);  // a writer that refuses says why itself
+    // What ends a record is written in any case (the SD data block and "$$$$"), so that
+    // the next one starts where a reader looks for it.
+    if (descriptor.afterRecord != nullptr) descriptor.afterRecord(GetStream(), mol);
+  }
   CheckAtomLimit(descriptor, mol);
+  return CheckWritten() && written;
 }
 
 unsigned QZWriteMolecule(qzmolostream& out, QZMCMolBase& mol) {
-  if (!CanWrite(out)) return QZWriteCode::StreamNotValid;
+  if (!out.IsValid()) return QZWriteCode::StreamNotValid;
   if (mol.NumConfs() == 0) {
     QZGlobalErrorHandler.Warning("QZWriteMolecule() : unable to write QZMCMolBase without any conformers!");
     return QZWriteCode::NoConformers;
@@ -269,23 +283,24 @@ unsigned QZWriteMolecule(qzmolostream& out, QZMCMolBase& mol) {
         return QZWriteCode::NoActiveConformer;
       }
       state.Apply(*active);
-      out.WriteByFormat(mol);
-      return CheckAtomLimit(descriptor, mol);
+      const bool written = out.WriteByFormat(mol);
+      return RecordsOutcome(out, descriptor, mol, written);
     }
     case QZMultiWrite::EachConformerWithSD: {
       MolWriteState state(mol);
       OwnSDData own(mol);
+      bool written = true;
       for (QZConfBase* conf : Conformers(mol)) {
         state.Apply(*conf);
         own.Add(*conf);
-        out.WriteByFormat(mol);
+        written = out.WriteByFormat(mol) && written;
         own.Restore();
       }
-      return CheckAtomLimit(descriptor, mol);
+      return RecordsOutcome(out, descriptor, mol, written);
     }
     case QZMultiWrite::Whole:
       if (descriptor.writeWhole == nullptr) break;
-      return descriptor.writeWhole(out, mol);
+      return WholeOutcome(out, descriptor.writeWhole(out, mol));
     case QZMultiWrite::EachConformer: {
       WriteFlavorGuard flavor(out, format);
       if (descriptor.writeFlavor != nullptr) {
@@ -293,11 +308,12 @@ unsigned QZWriteMolecule(qzmolostream& out, QZMCMolBase& mol) {
         if (prepared != flavor.Saved()) flavor.Set(prepared);
       }
       MolWriteState state(mol);
+      bool written = true;
       for (QZConfBase* conf : Conformers(mol)) {
         state.Apply(*conf);
-        out.WriteByFormat(mol);
+        written = out.WriteByFormat(mol) && written;
       }
-      return CheckAtomLimit(descriptor, mol);
+      return RecordsOutcome(out, descriptor, mol, written);
     }
     case QZMultiWrite::None:
       break;
@@ -314,8 +330,8 @@ unsigned QZWriteConstMolecule(qzmolostream& out, const QZMCMolBase& mol) {
   const unsigned format = out.GetFormat();
   const QZFormatDescriptor& descriptor = DescriptorOf(format);
   if (descriptor.writeConst != nullptr && QZGetFormatHandlers(format).write != nullptr) {
-    if (!CanWrite(out)) return QZWriteCode::StreamNotValid;
-    if (const std::optional<unsigned> code = descriptor.writeConst(out, mol)) return *code;
+    if (!out.IsValid()) return QZWriteCode::StreamNotValid;
+    if (const std::optional<unsigned> code = descriptor.writeConst(out, mol)) return WholeOutcome(out, *code);
   }
   QZMol copy(mol, 1);
   return QZWriteMolecule(out, *copy);

@@ -9,7 +9,9 @@
 // conformer active, under the conformer's own title and comment when it has them, and
 // with the conformer's chiral flag. Title, comment, active conformer, chiral flag, SD
 // data and the stream's flavor are restored afterwards, also when a writer throws.
-// Each record is flushed to the byte stream once it is complete.
+// Each record is flushed to the byte stream once it is complete; a device that refuses
+// it (a full disk, a closed pipe) fails the stream and the call (code 13), and the
+// stream warns with the system's reason.
 
 #include <cstdint>
 
@@ -29,9 +31,14 @@ enum : unsigned {
   NoActiveConformer = 1,    // "Unable to write an QZMCMolBase without an active conformer specified."
   TooManyPDBAtoms = 12,     // PDB: 100000 atoms or more, written nonetheless; MacroModel: more
                             // than 99999 atoms, not written (the writer warns)
-  StreamNotValid = 13,      // no message; also a whole-molecule writer that failed
+  StreamNotValid = 13,      // not valid at entry (no message), or failed by the write (the stream
+                            // warns with the system's reason); also a whole-molecule (binary,
+                            // JSON) writer that failed
   NotWritable = 14,         // "Format <name> was not writable"
   NoConformers = 15,        // "QZWriteMolecule() : unable to write QZMCMolBase without any conformers!"
+  RecordNotWritten = 16,    // a record writer refused the molecule, or the record of one of its
+                            // conformers (the writer warns why); the stream stays valid and
+                            // the other conformers' records are written
 };
 }  // namespace QZWriteCode
 

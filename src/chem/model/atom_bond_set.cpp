@@ -21,11 +21,6 @@ QZMolBase* FirstParent(const std::vector<Elem*>& elements) {
 }
 
 template <class Elem>
-bool Contains(const std::vector<Elem*>& elements, const Elem* e) {
-  return std::find(elements.begin(), elements.end(), e) != elements.end();
-}
-
-template <class Elem>
 QZSystem::QZIterBase<Elem>* ListIter(const std::vector<Elem*>& elements) {
   if (elements.empty()) return new QZSystem::QZEmptyIter<Elem>;
   return new QZSystem::QZVectorPtrIter<Elem>(&elements);
@@ -46,12 +41,50 @@ unsigned CountIf(const std::vector<Elem*>& elements, const QZSystem::QZUnaryPred
   return count;
 }
 
+}  // namespace
+
 template <class Elem>
-void DropDeleted(std::vector<Elem*>& elements) {
-  std::erase_if(elements, [](const Elem* e) { return e == nullptr || e->IsDeleted(); });
+bool QZAtomBondSet::Members<Elem>::Contains(const Elem* e) const {
+  if (list.size() > kIndexedSize) return index.contains(e);
+  return std::find(list.begin(), list.end(), e) != list.end();
 }
 
-}  // namespace
+template <class Elem>
+void QZAtomBondSet::Members<Elem>::Append(Elem* e) {
+  list.push_back(e);
+  if (list.size() > kIndexedSize + 1) {
+    index.insert(e);
+  } else if (list.size() == kIndexedSize + 1) {
+    index.insert(list.begin(), list.end());
+  }
+}
+
+template <class Elem>
+bool QZAtomBondSet::Members<Elem>::Erase(const Elem* e) {
+  const auto at = std::find(list.begin(), list.end(), e);
+  if (at == list.end()) return false;
+  list.erase(at);
+  if (list.size() > kIndexedSize) {
+    index.erase(e);
+  } else {
+    index.clear();
+  }
+  return true;
+}
+
+template <class Elem>
+void QZAtomBondSet::Members<Elem>::Clear() {
+  list.clear();
+  index.clear();
+}
+
+template <class Elem>
+void QZAtomBondSet::Members<Elem>::DropDeleted() {
+  const auto dropped = std::erase_if(list, [](const Elem* e) { return e == nullptr || e->IsDeleted(); });
+  if (dropped == 0) return;
+  index.clear();
+  if (list.size() > kIndexedSize) index.insert(list.begin(), list.end());
+}
 
 QZAtomBondSet::QZAtomBondSet(QZAtomIter* atoms, QZBondIter* bonds) {
   const std::unique_ptr<QZAtomIter> ownedAtoms(atoms);
@@ -68,12 +101,12 @@ QZAtomBondSet::QZAtomBondSet(const QZAtomBondSet& other, QZAtomBase* const* atom
   if (atomMap == nullptr) {
     atoms_ = other.atoms_;
   } else {
-    for (const QZAtomBase* atom : other.atoms_) AddAtom(atomMap[atom->GetIdx()]);
+    for (const QZAtomBase* atom : other.atoms_.list) AddAtom(atomMap[atom->GetIdx()]);
   }
   if (bondMap == nullptr) {
     bonds_ = other.bonds_;
   } else {
-    for (const QZBondBase* bond : other.bonds_) AddBond(bondMap[bond->GetIdx()]);
+    for (const QZBondBase* bond : other.bonds_.list) AddBond(bondMap[bond->GetIdx()]);
   }
 }
 
@@ -97,28 +130,28 @@ void QZAtomBondSet::ClearAtomsAndBonds() {
   ClearBonds();
 }
 
-void QZAtomBondSet::ClearAtoms() { atoms_.clear(); }
+void QZAtomBondSet::ClearAtoms() { atoms_.Clear(); }
 
-void QZAtomBondSet::ClearBonds() { bonds_.clear(); }
+void QZAtomBondSet::ClearBonds() { bonds_.Clear(); }
 
 QZMolBase* QZAtomBondSet::GetParent() const {
-  if (!atoms_.empty()) return FirstParent(atoms_);
-  return FirstParent(bonds_);
+  if (!atoms_.list.empty()) return FirstParent(atoms_.list);
+  return FirstParent(bonds_.list);
 }
 
 bool QZAtomBondSet::AddAtom(QZAtomBase* atom) {
   if (atom == nullptr || atom->IsDeleted()) return false;
   if (const QZMolBase* parent = GetParent(); parent != nullptr && atom->GetParent() != parent) return false;
-  if (Contains(atoms_, static_cast<const QZAtomBase*>(atom))) return false;
-  atoms_.push_back(atom);
+  if (atoms_.Contains(atom)) return false;
+  atoms_.Append(atom);
   return true;
 }
 
 bool QZAtomBondSet::AddBond(QZBondBase* bond) {
   if (bond == nullptr || bond->IsDeleted()) return false;
   if (const QZMolBase* parent = GetParent(); parent != nullptr && bond->GetParent() != parent) return false;
-  if (Contains(bonds_, static_cast<const QZBondBase*>(bond))) return false;
-  bonds_.push_back(bond);
+  if (bonds_.Contains(bond)) return false;
+  bonds_.Append(bond);
   return true;
 }
 
@@ -135,19 +168,13 @@ bool QZAtomBondSet::AddBonds(const std::vector<QZBondBase*>& bonds) {
 }
 
 bool QZAtomBondSet::RemoveAtom(const QZAtomBase* atom) {
-  if (atom == nullptr || atoms_.empty() || atom->GetParent() != GetParent()) return false;
-  const auto at = std::find(atoms_.begin(), atoms_.end(), atom);
-  if (at == atoms_.end()) return false;
-  atoms_.erase(at);
-  return true;
+  if (atom == nullptr || atoms_.list.empty() || atom->GetParent() != GetParent()) return false;
+  return atoms_.Erase(atom);
 }
 
 bool QZAtomBondSet::RemoveBond(const QZBondBase* bond) {
-  if (bond == nullptr || bonds_.empty() || bond->GetParent() != GetParent()) return false;
-  const auto at = std::find(bonds_.begin(), bonds_.end(), bond);
-  if (at == bonds_.end()) return false;
-  bonds_.erase(at);
-  return true;
+  if (bond == nullptr || bonds_.list.empty() || bond->GetParent() != GetParent()) return false;
+  return bonds_.Erase(bond);
 }
 
 bool QZAtomBondSet::Remove(const QZAtomBondSet& other) {
@@ -162,30 +189,30 @@ bool QZAtomBondSet::Remove(const QZAtomBondSet& other) {
     return Remove(copy);
   }
   bool removed = false;
-  for (const QZAtomBase* atom : other.atoms_) removed |= RemoveAtom(atom);
-  for (const QZBondBase* bond : other.bonds_) removed |= RemoveBond(bond);
+  for (const QZAtomBase* atom : other.atoms_.list) removed |= RemoveAtom(atom);
+  for (const QZBondBase* bond : other.bonds_.list) removed |= RemoveBond(bond);
   return removed;
 }
 
-bool QZAtomBondSet::HasAtom(const QZAtomBase* atom) const { return Contains(atoms_, atom); }
+bool QZAtomBondSet::HasAtom(const QZAtomBase* atom) const { return atoms_.Contains(atom); }
 
-bool QZAtomBondSet::HasBond(const QZBondBase* bond) const { return Contains(bonds_, bond); }
+bool QZAtomBondSet::HasBond(const QZBondBase* bond) const { return bonds_.Contains(bond); }
 
-unsigned QZAtomBondSet::CountAtoms(const QZAtomPred& pred) const { return CountIf(atoms_, pred); }
+unsigned QZAtomBondSet::CountAtoms(const QZAtomPred& pred) const { return CountIf(atoms_.list, pred); }
 
-unsigned QZAtomBondSet::CountBonds(const QZBondPred& pred) const { return CountIf(bonds_, pred); }
+unsigned QZAtomBondSet::CountBonds(const QZBondPred& pred) const { return CountIf(bonds_.list, pred); }
 
-QZAtomIter* QZAtomBondSet::GetAtoms() const { return ListIter(atoms_); }
+QZAtomIter* QZAtomBondSet::GetAtoms() const { return ListIter(atoms_.list); }
 
-QZAtomIter* QZAtomBondSet::GetAtoms(const QZAtomPred& pred) const { return ListIter(atoms_, pred); }
+QZAtomIter* QZAtomBondSet::GetAtoms(const QZAtomPred& pred) const { return ListIter(atoms_.list, pred); }
 
-QZBondIter* QZAtomBondSet::GetBonds() const { return ListIter(bonds_); }
+QZBondIter* QZAtomBondSet::GetBonds() const { return ListIter(bonds_.list); }
 
-QZBondIter* QZAtomBondSet::GetBonds(const QZBondPred& pred) const { return ListIter(bonds_, pred); }
+QZBondIter* QZAtomBondSet::GetBonds(const QZBondPred& pred) const { return ListIter(bonds_.list, pred); }
 
 bool QZAtomBondSet::PurgeDeleted() {
-  DropDeleted(atoms_);
-  DropDeleted(bonds_);
+  atoms_.DropDeleted();
+  bonds_.DropDeleted();
   return true;
 }
 

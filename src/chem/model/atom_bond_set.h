@@ -10,7 +10,9 @@
 // A set holds plain pointers: a molecule purge leaves dangling entries in sets that are
 // not the molecule's own groups (which the purge cleans first).
 
+#include <cstddef>
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "chem/model/atom.h"
@@ -62,9 +64,9 @@ class QZAtomBondSet : public QZSystem::QZRoleSet {
 
   bool HasAtom(const QZAtomBase* atom) const;
   bool HasBond(const QZBondBase* bond) const;
-  unsigned NumAtoms() const { return static_cast<unsigned>(atoms_.size()); }
-  unsigned NumBonds() const { return static_cast<unsigned>(bonds_.size()); }
-  bool IsEmpty() const { return atoms_.empty() && bonds_.empty(); }
+  unsigned NumAtoms() const { return static_cast<unsigned>(atoms_.list.size()); }
+  unsigned NumBonds() const { return static_cast<unsigned>(bonds_.list.size()); }
+  bool IsEmpty() const { return atoms_.list.empty() && bonds_.list.empty(); }
   unsigned CountAtoms(const QZAtomPred& pred) const;
   unsigned CountBonds(const QZBondPred& pred) const;
 
@@ -81,8 +83,25 @@ class QZAtomBondSet : public QZSystem::QZRoleSet {
   bool PurgeDeleted();
 
  private:
-  std::vector<QZAtomBase*> atoms_;
-  std::vector<QZBondBase*> bonds_;
+  // The entries in insertion order and, once there are more than kIndexedSize of them, a
+  // hash set of the same pointers, so that the duplicate test of an addition stays cheap
+  // and filling a large set takes time in proportion to its size.
+  template <class Elem>
+  struct Members {
+    static constexpr std::size_t kIndexedSize = 16;
+
+    bool Contains(const Elem* e) const;
+    void Append(Elem* e);
+    bool Erase(const Elem* e);
+    void Clear();
+    void DropDeleted();
+
+    std::vector<Elem*> list;
+    std::unordered_set<const Elem*> index;  // empty while the list is short
+  };
+
+  Members<QZAtomBase> atoms_;
+  Members<QZBondBase> bonds_;
 };
 
 }  // namespace QZChem

@@ -45,8 +45,9 @@ unsigned LeavingGroupTag() {
   return tag;
 }
 
-void ReportSyntaxError(const char* input, std::size_t pos) {
+void ReportSyntaxError(const char* input, std::size_t pos, const char* reason) {
   QZSystem::QZGlobalErrorHandler.Warning("Unable to parse SMARTS");
+  if (reason != nullptr) QZSystem::QZGlobalErrorHandler.Warning("%s", reason);
   QZSystem::QZGlobalErrorHandler.Warning("%s", input);
   QZSystem::QZGlobalErrorHandler.Warning("%s^", std::string(pos, ' ').c_str());
 }
@@ -120,21 +121,24 @@ class SmartsParse {
   SmartsParse(QZQMolBase& query, std::string_view smarts, int flags, int depth)
       : query_(query), cur_(smarts), flags_(flags), depth_(depth) {}
 
-  // Reads the whole SMARTS; false on a syntax error (see ErrorPos, Reported).
+  // Reads the whole SMARTS; false on a syntax error (see ErrorPos, Reason, Reported).
   bool Run();
 
   std::size_t ErrorPos() const noexcept { return errorPos_; }
+  // What is wrong at ErrorPos, as one sentence.
+  const char* Reason() const noexcept { return reason_; }
   // Whether a nested parse has already reported the error.
   bool Reported() const noexcept { return reported_; }
   bool SawReaction() const noexcept { return sawReaction_; }
 
  private:
-  bool Fail(std::size_t pos) {
+  bool Fail(std::size_t pos, const char* reason) {
     errorPos_ = pos;
+    reason_ = reason;
     return false;
   }
-  Expr FailExpr(std::size_t pos) {
-    errorPos_ = pos;
+  Expr FailExpr(std::size_t pos, const char* reason) {
+    Fail(pos, reason);
     return {};
   }
 
@@ -168,15 +172,16 @@ class SmartsParse {
   // the error at the digits.
   QZSmartsNumber ReadNumber(std::int64_t max, std::int64_t& value) {
     const QZSmartsNumber result = QZReadSmartsNumber(cur_, max, value);
-    if (result == QZSmartsNumber::TooLarge) errorPos_ = cur_.Pos();
+    if (result == QZSmartsNumber::TooLarge) Fail(cur_.Pos(), "Number too large.");
     return result;
   }
   // A primitive's required number ("#6", "D2"): missing digits are an error at the
-  // primitive, digits out of range an error at the digits.
-  bool ReadRequiredNumber(std::size_t start, std::int64_t& value) {
+  // primitive (the reason says what the number is), digits out of range an error at the
+  // digits.
+  bool ReadRequiredNumber(std::size_t start, std::int64_t& value, const char* missing) {
     switch (ReadNumber(kInt32Max, value)) {
       case QZSmartsNumber::Ok: return true;
-      case QZSmartsNumber::None: return Fail(start);
+      case QZSmartsNumber::None: return Fail(start, missing);
       case QZSmartsNumber::TooLarge: return false;
     }
     return false;
@@ -198,6 +203,7 @@ class SmartsParse {
   unsigned nextGroup_ = 1;
 
   std::size_t errorPos_ = 0;
+  const char* reason_ = nullptr;
   bool reported_ = false;
 };
 
@@ -226,7 +232,8 @@ bool SmartsParse::Run() {
 
 bool SmartsParse::ReadBondToken() {
   const std::size_t start = cur_.Pos();
-  if (current_ == nullptr || pending_) return Fail(start);
+  if (current_ == nullptr) return Fail(start, "Bond without a previous atom.");
+  if (pending_) return Fail(start, "Bond symbol after another bond.");
   Expr bond = ReadExpr(true);
   if (!bond) return false;
   pending_ = std::move(bond);
@@ -248,10 +255,10 @@ void SmartsParse::AttachBond(QZBondBase* bond) {
 
 bool SmartsParse::ReadRingClosure() {
   const std::size_t start = cur_.Pos();
-  if (current_ == nullptr) return Fail(start);
+  if (current_ == nullptr) return Fail(start, "Ring closure without a previous atom.");
   int number;
   if (cur_.Peek() == '%') {
-    if (!cur_.AtDigit(1) || !cur_.AtDigit(2)) return Fail(start + 1);
+    if (!cur_.AtDigit(1) || !cur_.AtDigit(2)) return Fail(start + 1, "'%' needs a two-digit ring number.");
     number = (cur_.Peek(1) - '0') * 10 + (cur_.Peek(2) - '0');
     cur_.Advance(3);
   } else {
@@ -271,7 +278,8 @@ bool SmartsParse::ReadRingClosure() {
   // A ring bond from an atom to itself, or a second bond between two atoms, would make
   // a query graph that no molecule can match as written.
   QZAtomBase* begin = bond->GetBeginAtom();
-  if (begin == current_ || query_.GetBond(begin, current_) != nullptr) return Fail(start);
+  if (begin == current_) return Fail(start, "Ring closure to its own atom.");
+  if (query_.GetBond(begin, current_) != nullptr) return Fail(start, "Ring closure duplicates a bond.");
   rings_.erase(open);
   bond->SetEndAtom(current_);
   if (pending_) AttachBond(bond);
@@ -284,7 +292,7 @@ bool SmartsParse::ReadOpenParen() {
     branches_.push_back(current_);
   } else {
     // Without an atom to branch from, "(" opens a component group.
-    if (openGroup_ != 0) return Fail(start);
+    if (openGroup_ != 0) return Fail(start, "Component group inside a component group.");
     openGroup_ = nextGroup_++;
   }
   cur_.Advance();
@@ -294,12 +302,12 @@ bool SmartsParse::ReadOpenParen() {
 bool SmartsParse::ReadCloseParen() {
   const std::size_t start = cur_.Pos();
   // A bond symbol right before ")" has no atom to bond to inside the branch.
-  if (pending_) return Fail(start);
+  if (pending_) return Fail(start, "Bond without end atom.");
   if (!branches_.empty()) {
     current_ = branches_.back();
     branches_.pop_back();
   } else {
-    if (openGroup_ == 0) return Fail(start);
+    if (openGroup_ == 0) return Fail(start, "')' without '('.");
     openGroup_ = 0;
   }
   cur_.Advance();
@@ -308,7 +316,8 @@ bool SmartsParse::ReadCloseParen() {
 
 bool SmartsParse::ReadDot() {
   const std::size_t start = cur_.Pos();
-  if (!branches_.empty() || pending_) return Fail(start);
+  if (!branches_.empty()) return Fail(start, "'.' inside a branch.");
+  if (pending_) return Fail(start, "Bond without end atom.");
   current_ = nullptr;
   cur_.Advance();
   return true;
@@ -316,8 +325,11 @@ bool SmartsParse::ReadDot() {
 
 bool SmartsParse::ReadReactionArrow() {
   const std::size_t start = cur_.Pos();
-  if (!branches_.empty() || !rings_.empty() || openGroup_ != 0 || pending_) return Fail(start);
-  if (rxnPart_ == 3) return Fail(start);
+  if (!branches_.empty()) return Fail(start, "'>' inside a branch.");
+  if (!rings_.empty()) return Fail(start, "Unclosed ring.");
+  if (openGroup_ != 0) return Fail(start, "Unclosed component group.");
+  if (pending_) return Fail(start, "Bond without end atom.");
+  if (rxnPart_ == 3) return Fail(start, "More than two '>'.");
   current_ = nullptr;
   rxnPart_ = rxnPart_ == 0 ? 2 : 3;
   sawReaction_ = true;
@@ -337,7 +349,10 @@ bool SmartsParse::ReadOrganicAtom() {
     cur_.Advance();
   } else {
     const QZSmartsElement element = QZPeekOrganicElement(cur_);
-    if (element.length == 0) return Fail(start);
+    if (element.length == 0) {
+      const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+      return Fail(start, letter ? "Unknown atom symbol outside brackets." : "Unexpected character.");
+    }
     if (element.aromatic || QZSmartsSymbolIsAliphatic(element.atomicNum)) {
       expr = Leaf(new QZAromElemExpr(element.aromatic, element.atomicNum));
     } else {
@@ -362,7 +377,7 @@ bool SmartsParse::ReadBracketAtom() {
   if (cur_.Accept(':')) {
     std::int64_t value = 0;
     switch (ReadNumber(kUInt32Max, value)) {
-      case QZSmartsNumber::None: return Fail(cur_.Pos());
+      case QZSmartsNumber::None: return Fail(cur_.Pos(), "':' needs a map index.");
       case QZSmartsNumber::TooLarge: return false;
       case QZSmartsNumber::Ok: break;
     }
@@ -372,7 +387,8 @@ bool SmartsParse::ReadBracketAtom() {
       mapIdx = static_cast<unsigned>(value);
     }
   }
-  if (!cur_.Accept(']')) return Fail(cur_.Pos());
+  if (!cur_.Accept(']'))
+    return Fail(cur_.Pos(), cur_.AtEnd() ? "Bracket atom without ']'." : "Unexpected character in a bracket atom.");
   return AddAtom(std::move(expr), cur_.Since(start), mapIdx, leavingGroup);
 }
 
@@ -442,13 +458,16 @@ bool SmartsParse::AddAtom(Expr expr, std::string_view text, unsigned mapIdx, boo
 bool SmartsParse::Finish() {
   const std::size_t end = cur_.Text().size();
   // A bond symbol at the end, or before ">", has nothing to bond to.
-  if (!branches_.empty() || !rings_.empty() || rxnPart_ == 2 || pending_) return Fail(end);
+  if (pending_) return Fail(end, "Bond without end atom.");
+  if (!branches_.empty()) return Fail(end, "Unclosed branch.");
+  if (!rings_.empty()) return Fail(end, "Unclosed ring.");
+  if (rxnPart_ == 2) return Fail(end, "Reaction without products (a second '>').");
   return true;
 }
 
 Expr SmartsParse::Combine(Expr left, Expr right, bool conjunction) {
   const int depth = 1 + std::max(left.depth, right.depth);
-  if (depth > kMaxExprDepth) return FailExpr(cur_.Pos());
+  if (depth > kMaxExprDepth) return FailExpr(cur_.Pos(), "Expression nested too deeply.");
   QZExprBase* node = conjunction ? static_cast<QZExprBase*>(new QZAndExpr(std::move(left.node), std::move(right.node)))
                                  : new QZOrExpr(std::move(left.node), std::move(right.node));
   return Expr{ExprPtr(node), depth};
@@ -456,7 +475,7 @@ Expr SmartsParse::Combine(Expr left, Expr right, bool conjunction) {
 
 Expr SmartsParse::Negate(Expr operand) {
   const int depth = 1 + operand.depth;
-  if (depth > kMaxExprDepth) return FailExpr(cur_.Pos());
+  if (depth > kMaxExprDepth) return FailExpr(cur_.Pos(), "Expression nested too deeply.");
   return Expr{std::make_unique<QZNotExpr>(std::move(operand.node)), depth};
 }
 
@@ -513,7 +532,7 @@ Expr SmartsParse::ReadNotLevel(bool bond) {
 Expr SmartsParse::ReadBondPrimitive() {
   const std::size_t start = cur_.Pos();
   const char c = cur_.Peek();
-  if (!IsBondPrimitive(c) || cur_.AtEnd()) return FailExpr(start);
+  if (!IsBondPrimitive(c) || cur_.AtEnd()) return FailExpr(start, "'!' without a bond primitive after it.");
   cur_.Advance();
   switch (c) {
     case '-':
@@ -536,7 +555,7 @@ Expr SmartsParse::ReadBondPrimitive() {
 Expr SmartsParse::ReadAtomPrimitive() {
   const std::size_t start = cur_.Pos();
   const char c = cur_.Peek();
-  if (cur_.AtEnd()) return FailExpr(start);
+  if (cur_.AtEnd()) return FailExpr(start, "Bracket atom without ']'.");
   std::int64_t n = 0;
 
   if (c == '*') {
@@ -545,7 +564,7 @@ Expr SmartsParse::ReadAtomPrimitive() {
   }
   if (c == '#') {
     cur_.Advance();
-    if (!ReadRequiredNumber(start, n)) return {};
+    if (!ReadRequiredNumber(start, n, "'#' needs an atomic number.")) return {};
     return Leaf(new QZElementExpr(static_cast<std::int32_t>(n)));
   }
   if (const QZSmartsElement element = QZPeekBracketElement(cur_); element.length != 0) {
@@ -579,13 +598,13 @@ Expr SmartsParse::ReadAtomPrimitive() {
       }
       return {};
     case 'D':
-      if (!ReadRequiredNumber(start, n)) return {};
+      if (!ReadRequiredNumber(start, n, "'D' needs a number (the degree).")) return {};
       return Leaf(new QZDegreeExpr(i32(n)));
     case 'X':
-      if (!ReadRequiredNumber(start, n)) return {};
+      if (!ReadRequiredNumber(start, n, "'X' needs a number (the connectivity).")) return {};
       return Leaf(new QZConnectExpr(i32(n)));
     case 'v':
-      if (!ReadRequiredNumber(start, n)) return {};
+      if (!ReadRequiredNumber(start, n, "'v' needs a number (the valence).")) return {};
       return Leaf(new QZValenceExpr(i32(n)));
     case 'h':
       if (!optional(1, n)) return {};
@@ -611,7 +630,7 @@ Expr SmartsParse::ReadAtomPrimitive() {
         case QZSmartsNumber::Ok: break;
         case QZSmartsNumber::None:
           for (n = 1; cur_.Peek() == c && !cur_.AtEnd(); ++n) {
-            if (n == kInt32Max) return FailExpr(cur_.Pos());
+            if (n == kInt32Max) return FailExpr(cur_.Pos(), "Number too large.");
             cur_.Advance();
           }
           break;
@@ -623,8 +642,10 @@ Expr SmartsParse::ReadAtomPrimitive() {
     case '$':
       cur_.SetPos(start);
       return ReadRecursive();
+    case ']': case ',': case ';': case '&': case ':': case '{':
+      return FailExpr(start, "Atom primitive missing.");
     default:
-      return FailExpr(start);
+      return FailExpr(start, "Unknown symbol in a bracket atom.");
   }
 }
 
@@ -636,17 +657,19 @@ Expr SmartsParse::ReadHydrogenRange(std::size_t start) {
   const QZSmartsNumber first = ReadNumber(kInt32Max, low);
   if (first == QZSmartsNumber::TooLarge) return {};
   if (cur_.Accept('}')) {
-    if (first == QZSmartsNumber::None) return FailExpr(start);
+    if (first == QZSmartsNumber::None) return FailExpr(start, "Hydrogen count range without a count.");
     high = low;
   } else if (cur_.Accept(',')) {
     const std::size_t highPos = cur_.Pos();
     const QZSmartsNumber second = ReadNumber(kInt32Max, high);
     if (second == QZSmartsNumber::TooLarge) return {};
-    if (first == QZSmartsNumber::None && second == QZSmartsNumber::None) return FailExpr(start);
-    if (first == QZSmartsNumber::Ok && second == QZSmartsNumber::Ok && high < low) return FailExpr(highPos);
-    if (!cur_.Accept('}')) return FailExpr(cur_.Pos());
+    if (first == QZSmartsNumber::None && second == QZSmartsNumber::None)
+      return FailExpr(start, "Hydrogen count range without a count.");
+    if (first == QZSmartsNumber::Ok && second == QZSmartsNumber::Ok && high < low)
+      return FailExpr(highPos, "Hydrogen count range ends below its start.");
+    if (!cur_.Accept('}')) return FailExpr(cur_.Pos(), "Hydrogen count range without '}'.");
   } else {
-    return FailExpr(cur_.Pos());
+    return FailExpr(cur_.Pos(), "Hydrogen count range without '}'.");
   }
   return Leaf(new QZHCountExpr(static_cast<std::int32_t>(low), static_cast<std::int32_t>(high)));
 }
@@ -655,11 +678,11 @@ Expr SmartsParse::ReadHydrogenRange(std::size_t start) {
 // matcher tests the atom.
 Expr SmartsParse::ReadRecursive() {
   const std::size_t start = cur_.Pos();
-  if (cur_.Peek(1) != '(') return FailExpr(start);
+  if (cur_.Peek(1) != '(') return FailExpr(start, "'$' needs '(' (a recursive SMARTS).");
   cur_.Advance(2);
   const std::size_t inner = cur_.Pos();
   for (int open = 1;;) {
-    if (cur_.AtEnd()) return FailExpr(cur_.Pos());
+    if (cur_.AtEnd()) return FailExpr(cur_.Pos(), "Unclosed recursive SMARTS.");
     const char c = cur_.Peek();
     if (c == '(') {
       ++open;
@@ -669,18 +692,18 @@ Expr SmartsParse::ReadRecursive() {
     cur_.Advance();
   }
   const std::string text(cur_.Since(inner));
-  if (text.empty()) return FailExpr(cur_.Pos());
+  if (text.empty()) return FailExpr(cur_.Pos(), "Empty recursive SMARTS.");
   cur_.Advance();  // ")"
-  if (depth_ >= kMaxRecursionDepth) return FailExpr(start);
+  if (depth_ >= kMaxRecursionDepth) return FailExpr(start, "Recursive SMARTS nested too deeply.");
 
   std::unique_ptr<QZQMolBase> sub;
   QZQMolBase::New(sub);
   if (!ParseText(*sub, text.c_str(), flags_, depth_ + 1)) {
     reported_ = true;
-    return FailExpr(start);
+    return FailExpr(start, nullptr);
   }
   // A sub-pattern without atoms ("$(.)") would never match anything.
-  if (sub->NumAtoms() == 0) return FailExpr(start);
+  if (sub->NumAtoms() == 0) return FailExpr(start, "Recursive SMARTS without atoms.");
   return Leaf(new QZRecursExpr(new QZSubSearch(*sub)));
 }
 
@@ -693,7 +716,7 @@ bool ParseText(QZQMolBase& query, const char* text, int flags, int depth) {
   SmartsParse parse(query, input.substr(0, smartsEnd), flags, depth);
   bool ok = parse.Run();
   if (!ok) {
-    if (!parse.Reported()) ReportSyntaxError(text, parse.ErrorPos());
+    if (!parse.Reported()) ReportSyntaxError(text, parse.ErrorPos(), parse.Reason());
   } else {
     const std::size_t titleStart = std::min(input.find_first_not_of(" \t", smartsEnd), input.size());
     query.SetTitle(titleStart < input.size() ? text + titleStart : text);

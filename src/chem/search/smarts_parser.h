@@ -9,8 +9,9 @@
 // component groups under tag 56, the title (the text after the SMARTS, or the whole
 // input), and 3 under "__query_source" after any call with a non-empty text.
 //
-// A syntax error prints three warnings, "Unable to parse SMARTS", the whole input and a
-// caret line pointing at the offending character, and the parse answers false. The
+// A syntax error prints four warnings, "Unable to parse SMARTS", the reason (one
+// sentence, such as "'D' needs a number (the degree)."), the whole input and a caret
+// line pointing at the offending character, and the parse answers false. The
 // atoms and bonds made before the error stay in the query; callers discard it.
 
 #include <memory>

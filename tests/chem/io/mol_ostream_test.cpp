@@ -2,13 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "chem/io/io_test_util.h"
+#include "chem/io/write_molecule.h"
+#include "chem/model/mc_mol.h"
+#include "chem/model/mol_handle.h"
+#include "chem/smiles/read_smiles.h"
+#include "platform/file_stream.h"
 #include "platform/temp_dir.h"
 #include "system/error_capture.h"
 
@@ -248,6 +255,107 @@ TEST(MolOStreamTest, AFlushPerRecordCompressesLikeOneDeflate) {
   EXPECT_EQ(Gunzipped(packed), sdf);
   const std::size_t reference = Testing::ZlibGzip(sdf).size();
   EXPECT_LE(packed.size(), reference * 11 / 10) << "zlib's default level gives " << reference;
+}
+
+// A device that refuses bytes (/dev/full, reached through names whose extensions give
+// the format) fails the stream: the write that meets it answers 13, one warning gives the
+// system's reason, and the stream stays failed until it is opened again. Through gzip
+// the failure may only show when the member ends, at close.
+TEST(MolOStreamTest, AFullDeviceFailsTheStreamWithTheSystemsReason) {
+  QZTest::TempDir dir;
+  const std::string plain = dir.path("full.smi");
+  const std::string packed = dir.path("full.smi.gz");
+  std::filesystem::create_symlink("/dev/full", plain);
+  std::filesystem::create_symlink("/dev/full", packed);
+  QZMol mol;
+  ASSERT_TRUE(QZReadSmiles(*mol, "CCO ethanol"));
+
+  qzmolostream out;
+  ASSERT_TRUE(out.open(plain.c_str()));
+  {
+    QZErrorCapture capture;
+    EXPECT_EQ(QZWriteMolecule(out, *mol), QZWriteCode::StreamNotValid);
+    EXPECT_EQ(capture.Text(), "Unable to write molecules to \"" + plain + "\": No space left on device");
+  }
+  EXPECT_FALSE(out.IsValid());
+  EXPECT_FALSE(out.AllWritten());
+  {
+    QZErrorCapture capture;
+    EXPECT_EQ(QZWriteMolecule(out, *mol), QZWriteCode::StreamNotValid);
+    out.close();
+    EXPECT_EQ(capture.Text(), "");  // told once
+  }
+  EXPECT_FALSE(out.AllWritten());
+
+  ASSERT_TRUE(out.open(packed.c_str()));
+  EXPECT_TRUE(out.AllWritten());
+  {
+    QZErrorCapture capture;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(QZWriteMolecule(out, *mol), QZWriteCode::Written);
+    EXPECT_TRUE(out.AllWritten());  // the bytes wait in the gzip layer
+    out.close();
+    EXPECT_EQ(capture.Text(), "Unable to write molecules to \"" + packed + "\": No space left on device");
+  }
+  EXPECT_FALSE(out.AllWritten());
+
+  // More than the layer keeps: the failure shows while writing, whether a molecule's
+  // record meets it or bytes written straight to the byte stream do; it is told once.
+  ASSERT_TRUE(out.open(packed.c_str()));
+  {
+    QZErrorCapture capture;
+    std::mt19937 random(7);
+    std::string noise(100000, ' ');
+    unsigned code = QZWriteCode::Written;
+    for (int i = 0; i < 100 && code == QZWriteCode::Written; ++i) {
+      for (char& c : noise) c = static_cast<char>(random());
+      out.GetStream().write(noise);
+      mol->SetTitle(std::to_string(i));
+      code = QZWriteMolecule(out, *mol);
+    }
+    EXPECT_EQ(code, QZWriteCode::StreamNotValid);
+    EXPECT_FALSE(out.AllWritten());
+    out.close();
+    EXPECT_EQ(capture.Text(), "Unable to write molecules to \"" + packed + "\": No space left on device");
+  }
+
+  // Opened again on a file that takes the bytes, the stream writes.
+  const std::string good = dir.path("good.smi");
+  ASSERT_TRUE(out.open(good.c_str()));
+  EXPECT_TRUE(out.AllWritten());
+  EXPECT_EQ(QZWriteMolecule(out, *mol), QZWriteCode::Written);
+  out.close();
+  EXPECT_TRUE(out.AllWritten());
+  EXPECT_EQ(QZTest::TempDir::read(good).substr(0, 4), "CCO ");
+}
+
+// A stream flushes its own device only: closing or destroying one that writes a string
+// or a file leaves what waits in standard output's window alone (another thread may be
+// writing it).
+TEST(MolOStreamTest, StreamsFlushOnlyTheirOwnDevice) {
+  QZPlatform::qzstdout.flush();
+  testing::internal::CaptureStdout();
+  QZPlatform::qzstdout << "waiting";
+  QZTest::TempDir dir;
+  {
+    qzmolostream strings;
+    ASSERT_TRUE(strings.openstring());
+    strings.GetStream() << "CCO";
+    strings.close();
+    qzmolostream file;
+    ASSERT_TRUE(file.open(dir.path("a.smi").c_str()));
+    file.close();
+    qzmolostream unused;
+    ASSERT_TRUE(unused.openstring(true));
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+  // A stream that writes standard output flushes it.
+  testing::internal::CaptureStdout();
+  {
+    qzmolostream out;
+    out.GetStream() << " CCO";
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "waiting CCO");
 }
 
 }  // namespace

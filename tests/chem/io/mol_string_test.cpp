@@ -5,12 +5,16 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "chem/io/format.h"
 #include "chem/io/io_test_util.h"
+#include "chem/io/mol_ostream.h"
+#include "chem/io/write_molecule.h"
 #include "chem/model/formula.h"
 #include "chem/model/mc_mol.h"
 #include "chem/model/mol_handle.h"
+#include "platform/file_stream.h"
 #include "system/error_capture.h"
 
 namespace QZChem {
@@ -94,6 +98,48 @@ TEST(MolString, ThreadsKeepTheirOwnStreams) {
   b.join();
   c.join();
   EXPECT_EQ(failures.load(), 0);
+}
+
+// One thread writes SMILES to standard output while others convert molecules to strings
+// on threads that start and end meanwhile: standard output gets every line once, whole,
+// in order (a conversion's stream never touches standard output, not even to flush it).
+TEST(MolString, ConversionsLeaveStandardOutputToTheThreadWritingIt) {
+  QZPlatform::qzstdout.flush();
+  testing::internal::CaptureStdout();
+  constexpr int kLines = 4000;
+  std::atomic<bool> done{false};
+  std::atomic<int> failures{0};
+  std::thread writer([&] {
+    QZMol mol;
+    if (!QZReadMoleculeFromString(*mol, QZFormat::SMI, kDefault, false, "OC(=O)c1ccccc1 acid")) ++failures;
+    qzmolostream out;  // a new stream writes SMILES to standard output
+    for (int i = 0; i < kLines; ++i)
+      if (QZWriteMolecule(out, *mol) != QZWriteCode::Written) ++failures;
+    done = true;
+  });
+  std::vector<std::thread> converters;
+  for (int t = 0; t < 3; ++t) {
+    converters.emplace_back([&] {
+      while (!done) {
+        // A short-lived thread each time: its streams are made and destroyed with it.
+        std::thread([&] {
+          QZMol mol;
+          std::string text;
+          if (!QZReadMoleculeFromString(*mol, QZFormat::SMI, kDefault, false, "CCO ethanol") ||
+              !QZWriteMoleculeToString(text, QZFormat::SMI, 0x7D, false, *mol) || text != "CCO ethanol\n")
+            ++failures;
+        }).join();
+      }
+    });
+  }
+  writer.join();
+  for (std::thread& thread : converters) thread.join();
+  const std::string written = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(failures.load(), 0);
+  std::string expected;
+  for (int i = 0; i < kLines; ++i) expected += "c1ccc(cc1)C(=O)O acid\n";
+  EXPECT_EQ(written.size(), expected.size());
+  EXPECT_TRUE(written == expected);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "chem/io/dispatch_test_util.h"
+#include "chem/io/flavor.h"
 #include "chem/io/format.h"
+#include "chem/io/mol_string.h"
 #include "chem/io/mol_ostream.h"
 #include "chem/model/comment_data.h"
 #include "chem/model/graph_mol.h"
@@ -62,12 +64,14 @@ struct Seen {
 };
 std::vector<Seen> seen;
 int throwAt = -1;
+int refuseAt = -1;
 
 bool RecordingWriter(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor) {
   auto& mc = dynamic_cast<QZMCMolBase&>(mol);
   const int chiral = QZMDLHasChiralFlag(mol) ? (mol.GetData<bool>(QZGetMDLChiralFlagTag()) ? 1 : 0) : -1;
   seen.push_back({mol.GetTitle(), SDPairs(mol), mc.GetActive(), QZGetCommentData(mol), chiral, flavor});
   if (static_cast<int>(seen.size()) == throwAt) throw std::runtime_error("writer failed");
+  if (static_cast<int>(seen.size()) == refuseAt) return false;
   out.GetStream() << "record " << mol.GetTitle() << "\n";
   return true;
 }
@@ -77,6 +81,7 @@ class WriteState : public ::testing::Test {
   void SetUp() override {
     seen.clear();
     throwAt = -1;
+    refuseAt = -1;
     confs_ = Confs(*mol_);
     QZAddSDData(*mol_, "own", "m");
     for (std::size_t i = 0; i < confs_.size(); ++i) QZAddSDData(*confs_[i], "conf", std::to_string(i));
@@ -152,6 +157,20 @@ TEST_F(WriteState, OnlyAConformerWithDataAddsToTheMoleculesForItsRecord) {
   EXPECT_FALSE(QZHasSDData(static_cast<QZSystem::QZBase&>(*mol_)));
 }
 
+// A conformer whose record the writer refuses fails the call; the other conformers'
+// records are written, and every record ends as the format ends it.
+TEST_F(WriteState, ARefusedRecordFailsTheCallAndTheOthersAreWritten) {
+  refuseAt = 2;
+  EXPECT_EQ(QZWriteMolecule(out_, *mol_), QZWriteCode::RecordNotWritten);
+  EXPECT_EQ(seen.size(), 3u);
+  EXPECT_TRUE(out_.IsValid());
+  EXPECT_EQ(out_.GetString(),
+            "record ethanol\n> <own>\nm\n\n> <conf>\n0\n\n$$$$\n"
+            "> <own>\nm\n\n> <conf>\n1\n\n$$$$\n"
+            "record ethanol\n> <own>\nm\n\n> <conf>\n2\n\n$$$$\n");
+  ExpectRestored();
+}
+
 TEST_F(WriteState, AWriterThatThrowsLeavesTheMoleculeAsItWas) {
   throwAt = 2;
   EXPECT_THROW(QZWriteMolecule(out_, *mol_), std::runtime_error);
@@ -212,6 +231,51 @@ TEST(WriteMolecule, CodesAndMessages) {
   QZErrorCapture capture;
   EXPECT_EQ(QZWriteMolecule(failed, *mol), 13u);
   EXPECT_TRUE(capture.Messages().empty());
+}
+
+// Molecules the format's writer cannot hold: the call fails with the writer's reason, and
+// the stream writes on.
+TEST(WriteMolecule, RecordsTheWriterRefusesFailTheCall) {
+  const struct {
+    unsigned format;
+    const char* smiles;
+    const char* message;  // the start of the writer's first message
+  } cases[] = {
+      {QZFormat::SMI, "", ""},
+      {QZFormat::CDX, "", "QZWriteCDXFile: molecule not written because noatoms were found"},
+      {QZFormat::INCHI, "*CC wild", "Unable to create InChI"},
+      {QZFormat::INCHIKEY, "*CC wild", "Unable to create InChI"},
+      {QZFormat::CIF, "CCO", "Unable to write ethanol to a Crystallographic Information File (CIF)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.format) + " " + c.smiles);
+    qzmolostream out;
+    ASSERT_TRUE(out.openstring());
+    ASSERT_TRUE(out.SetFormat(c.format));
+    QZMol mol;
+    if (*c.smiles != '\0') ASSERT_TRUE(QZReadSmiles(*mol, c.smiles));
+    if (c.format == QZFormat::CIF) mol->SetTitle("ethanol");
+    QZErrorCapture capture;
+    EXPECT_EQ(QZWriteMolecule(out, *mol), QZWriteCode::RecordNotWritten);
+    EXPECT_EQ(QZWriteConstMolecule(out, *mol), QZWriteCode::RecordNotWritten);
+    EXPECT_TRUE(out.IsValid());
+    EXPECT_TRUE(out.AllWritten());
+    EXPECT_EQ(out.GetString(), "");
+    if (*c.message != '\0') {
+      ASSERT_FALSE(capture.Messages().empty());
+      EXPECT_TRUE(capture.Messages().front().text.starts_with(c.message)) << capture.Text();
+    }
+    std::string text = "old";
+    EXPECT_FALSE(QZWriteMoleculeToString(text, c.format, QZGetDefaultOFlavor(c.format), false, *mol));
+    EXPECT_EQ(text, "");
+
+    // The next molecule is written.
+    QZMol good;
+    ASSERT_TRUE(QZReadSmiles(*good, "CCO"));
+    ASSERT_TRUE(out.SetFormat(QZFormat::SMI));
+    EXPECT_EQ(QZWriteMolecule(out, *good), QZWriteCode::Written);
+    EXPECT_EQ(out.GetString(), "CCO\n");
+  }
 }
 
 TEST(WriteMolecule, SmilesWritesTheActiveConformerOnceAndFlushesTheRecord) {

@@ -173,5 +173,68 @@ TEST(AtomBondSetTests, CopiesAndConstructionFromIterators) {
   EXPECT_EQ(Drain(unmapped.GetBonds()), b);
 }
 
+// Large sets keep a membership index beside their lists: additions, removals, purges,
+// copies and assignments must keep both in step, also across the size where the index
+// starts.
+TEST(AtomBondSetTests, LargeSetsStayDuplicateFreeThroughEveryChange) {
+  const unsigned n = 200;
+  auto mol = std::make_unique<QZGraphMolecule>();
+  std::vector<QZAtomBase*> a{mol->NewAtom(6u)};
+  std::vector<QZBondBase*> b;
+  for (unsigned i = 1; i < n; ++i) {
+    a.push_back(mol->NewAtom(6u));
+    b.push_back(mol->NewBond(a[i - 1], a[i], 1));
+  }
+
+  QZAtomBondSet set;
+  EXPECT_TRUE(set.AddAtoms(a));
+  EXPECT_TRUE(set.AddBonds(b));
+  EXPECT_FALSE(set.AddAtoms(a));
+  EXPECT_FALSE(set.AddBonds(b));
+  EXPECT_EQ(set.NumAtoms(), n);
+  EXPECT_EQ(set.NumBonds(), n - 1);
+
+  // Every other atom out and back in: the others keep their order, the returned ones
+  // follow them, and none of them may enter twice.
+  for (unsigned i = 0; i < n; i += 2) EXPECT_TRUE(set.RemoveAtom(a[i]));
+  for (unsigned i = 0; i < n; ++i) EXPECT_EQ(set.HasAtom(a[i]), i % 2 == 1) << i;
+  for (unsigned i = 0; i < n; i += 2) EXPECT_TRUE(set.AddAtom(a[i]));
+  for (unsigned i = 0; i < n; ++i) EXPECT_FALSE(set.AddAtom(a[i])) << i;
+  std::vector<QZAtomBase*> order;
+  for (unsigned i = 1; i < n; i += 2) order.push_back(a[i]);
+  for (unsigned i = 0; i < n; i += 2) order.push_back(a[i]);
+  EXPECT_EQ(Drain(set.GetAtoms()), order);
+
+  // Down to a small set and up again through the size where the index starts.
+  for (unsigned i = 0; i < n - 5; ++i) EXPECT_TRUE(set.RemoveBond(b[i]));
+  EXPECT_EQ(set.NumBonds(), 4u);
+  for (unsigned i = 0; i < n - 1; ++i) EXPECT_EQ(set.HasBond(b[i]), i >= n - 5) << i;
+  EXPECT_TRUE(set.AddBonds(b));
+  EXPECT_FALSE(set.AddBonds(b));
+  EXPECT_EQ(set.NumBonds(), n - 1);
+
+  // Copies answer for their own lists.
+  QZAtomBondSet copy(set);
+  QZAtomBondSet assigned;
+  assigned = set;
+  EXPECT_TRUE(copy.RemoveAtom(a[7]));
+  EXPECT_TRUE(set.HasAtom(a[7]));
+  EXPECT_FALSE(copy.HasAtom(a[7]));
+  EXPECT_TRUE(copy.AddAtom(a[7]));
+  EXPECT_FALSE(assigned.AddAtom(a[7]));
+  copy.ClearAtoms();
+  EXPECT_FALSE(copy.HasAtom(a[0]));
+  EXPECT_TRUE(copy.AddAtom(a[0]));
+
+  // A purge keeps the index of what is left.
+  for (unsigned i = 0; i < n; i += 3) mol->DeleteAtom(a[i]);
+  EXPECT_TRUE(set.PurgeDeleted());
+  for (unsigned i = 0; i < n; ++i) {
+    EXPECT_EQ(set.HasAtom(a[i]), i % 3 != 0) << i;
+    if (i % 3 != 0) EXPECT_FALSE(set.AddAtom(a[i])) << i;
+  }
+  EXPECT_EQ(set.NumAtoms(), n - (n + 2) / 3);
+}
+
 }  // namespace
 }  // namespace QZChem

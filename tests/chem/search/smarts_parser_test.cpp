@@ -385,73 +385,77 @@ TEST(SmartsParserTests, ProductChangeBlocks) {
 }
 
 TEST(SmartsParserTests, SyntaxErrorsReportTheOffendingPosition) {
-  const std::pair<const char*, std::size_t> cases[] = {
-      {"C%1CC%1", 2},
-      {"C%", 2},
-      {"C)", 1},
-      {"-C", 0},
-      {"C-(-C)", 3},
-      {"1C", 0},
-      {"[X]", 1},
-      {"[D]", 1},
-      {"[v]", 1},
-      {"[O;D]", 3},
-      {"[CX]", 2},
-      {"[Nv]", 2},
-      {"[#]", 1},
-      {"[Zq]", 1},
-      {"[Ts]", 1},
-      {"[b]", 1},
-      {"[t]", 1},
-      {"[E]", 1},
-      {"[Eu2q]", 4},
-      {"[C:]", 3},
-      {"[C:x]", 3},
-      {"[C", 2},
-      {"[]", 1},
-      {"[C&]", 3},
-      {"[C,]", 3},
-      {"[C;]", 3},
-      {"[C?]", 2},
-      {"[C{+1}]", 2},
-      {"[C{LG]", 2},
-      {"[H{}]", 1},
-      {"[H{,}]", 1},
-      {"[H{3,2}]", 5},
-      {"[H{2]", 4},
-      {"[H{2,3]", 6},
-      {"[$C]", 1},
-      {"[$()]", 3},
-      {"[$(CO]", 6},
-      {"Q", 0},
-      {"H", 0},
-      {"b", 0},
-      {"C]", 1},
-      {"$C", 0},
-      {"C!C", 2},
-      {"C(C", 3},
-      {"C1CC", 4},
-      {"((C))", 1},
-      {"C(.C)", 2},
-      {"C>O", 3},
-      {"C>>O>C", 4},
-      {"C(>C)", 2},
-      {"C1>C1", 2},
-      {"(C>C)", 2},
+  const struct {
+    const char* text;
+    std::size_t pos;
+    const char* reason;
+  } cases[] = {
+      {"C%1CC%1", 2, "'%' needs a two-digit ring number."},
+      {"C%", 2, "'%' needs a two-digit ring number."},
+      {"C)", 1, "')' without '('."},
+      {"-C", 0, "Bond without a previous atom."},
+      {"C-(-C)", 3, "Bond symbol after another bond."},
+      {"1C", 0, "Ring closure without a previous atom."},
+      {"[X]", 1, "'X' needs a number (the connectivity)."},
+      {"[D]", 1, "'D' needs a number (the degree)."},
+      {"[v]", 1, "'v' needs a number (the valence)."},
+      {"[O;D]", 3, "'D' needs a number (the degree)."},
+      {"[CX]", 2, "'X' needs a number (the connectivity)."},
+      {"[Nv]", 2, "'v' needs a number (the valence)."},
+      {"[#]", 1, "'#' needs an atomic number."},
+      {"[Zq]", 1, "Unknown symbol in a bracket atom."},
+      {"[Ts]", 1, "Unknown symbol in a bracket atom."},
+      {"[b]", 1, "Unknown symbol in a bracket atom."},
+      {"[t]", 1, "Unknown symbol in a bracket atom."},
+      {"[E]", 1, "Unknown symbol in a bracket atom."},
+      {"[Eu2q]", 4, "Unknown symbol in a bracket atom."},
+      {"[C:]", 3, "':' needs a map index."},
+      {"[C:x]", 3, "':' needs a map index."},
+      {"[C", 2, "Bracket atom without ']'."},
+      {"[]", 1, "Atom primitive missing."},
+      {"[C&]", 3, "Atom primitive missing."},
+      {"[C,]", 3, "Atom primitive missing."},
+      {"[C;]", 3, "Atom primitive missing."},
+      {"[C?]", 2, "Unknown symbol in a bracket atom."},
+      {"[C{+1}]", 2, "Unexpected character in a bracket atom."},
+      {"[C{LG]", 2, "Unexpected character in a bracket atom."},
+      {"[H{}]", 1, "Hydrogen count range without a count."},
+      {"[H{,}]", 1, "Hydrogen count range without a count."},
+      {"[H{3,2}]", 5, "Hydrogen count range ends below its start."},
+      {"[H{2]", 4, "Hydrogen count range without '}'."},
+      {"[H{2,3]", 6, "Hydrogen count range without '}'."},
+      {"[$C]", 1, "'$' needs '(' (a recursive SMARTS)."},
+      {"[$()]", 3, "Empty recursive SMARTS."},
+      {"[$(CO]", 6, "Unclosed recursive SMARTS."},
+      {"Q", 0, "Unknown atom symbol outside brackets."},
+      {"H", 0, "Unknown atom symbol outside brackets."},
+      {"b", 0, "Unknown atom symbol outside brackets."},
+      {"C]", 1, "Unexpected character."},
+      {"$C", 0, "Bond without a previous atom."},
+      {"C!C", 2, "'!' without a bond primitive after it."},
+      {"C(C", 3, "Unclosed branch."},
+      {"C1CC", 4, "Unclosed ring."},
+      {"((C))", 1, "Component group inside a component group."},
+      {"C(.C)", 2, "'.' inside a branch."},
+      {"C>O", 3, "Reaction without products (a second '>')."},
+      {"C>>O>C", 4, "More than two '>'."},
+      {"C(>C)", 2, "'>' inside a branch."},
+      {"C1>C1", 2, "Unclosed ring."},
+      {"(C>C)", 2, "Unclosed component group."},
       // A bond symbol with no atom after it, inside a branch, before ">" or at the end.
-      {"C=", 2},
-      {"C(C=)C", 4},
-      {"C=>>C", 2},
-      {"C=.C", 2},
+      {"C=", 2, "Bond without end atom."},
+      {"C(C=)C", 4, "Bond without end atom."},
+      {"C=>>C", 2, "Bond without end atom."},
+      {"C=.C", 2, "Bond without end atom."},
       // A ring bond from an atom to itself or doubling a bond.
-      {"C11", 2},
-      {"C1C1", 3},
-      {"C12CC12", 6},
+      {"C11", 2, "Ring closure to its own atom."},
+      {"C1C1", 3, "Ring closure duplicates a bond."},
+      {"C12CC12", 6, "Ring closure duplicates a bond."},
   };
-  for (const auto& [text, pos] : cases) {
+  for (const auto& [text, pos, reason] : cases) {
     const Parsed p = Parse(text);
     EXPECT_FALSE(p.ok) << text;
-    EXPECT_EQ(p.messages, SyntaxReport(text, pos)) << text;
+    EXPECT_EQ(p.messages, SyntaxReport(text, pos, reason)) << text;
     // The source is recorded whether the parse succeeded or not.
     EXPECT_EQ(QuerySource(*p.query), 3u) << text;
   }
@@ -462,6 +466,7 @@ TEST(SmartsParserTests, ReportPrintsTheWholeInputWithItsTitle) {
   EXPECT_FALSE(p.ok);
   EXPECT_EQ(p.messages,
             "Warning: Unable to parse SMARTS\n"
+            "Warning: '%' needs a two-digit ring number.\n"
             "Warning: C%1CC%1 bad ring\n"
             "Warning:   ^\n");
 }
@@ -479,7 +484,7 @@ TEST(SmartsParserTests, NumbersThatDoNotFitTheirFieldAreErrors) {
   for (const auto& [text, pos] : cases) {
     const Parsed p = Parse(text);
     EXPECT_FALSE(p.ok) << text;
-    EXPECT_EQ(p.messages, SyntaxReport(text, pos)) << text;
+    EXPECT_EQ(p.messages, SyntaxReport(text, pos, "Number too large.")) << text;
   }
   const Parsed fits = Parse("[-2147483647]");
   ASSERT_TRUE(fits.ok);
@@ -508,13 +513,13 @@ TEST(SmartsParserTests, RecursiveSmarts) {
     // The inner pattern reports its own error, once, with its own text.
     const Parsed p = Parse("C[$(C%1)]");
     EXPECT_FALSE(p.ok);
-    EXPECT_EQ(p.messages, SyntaxReport("C%1", 2));
+    EXPECT_EQ(p.messages, SyntaxReport("C%1", 2, "'%' needs a two-digit ring number."));
   }
   {
     // A sub-pattern without atoms never matches anything: refused.
     const Parsed p = Parse("[$(.)]");
     EXPECT_FALSE(p.ok);
-    EXPECT_EQ(p.messages, SyntaxReport("[$(.)]", 1));
+    EXPECT_EQ(p.messages, SyntaxReport("[$(.)]", 1, "Recursive SMARTS without atoms."));
   }
 }
 
@@ -535,7 +540,7 @@ TEST(SmartsParserTests, NestingAndExpressionDepthAreBounded) {
   const std::string tooManyNots = "[" + std::string(1000, '!') + "C]";
   const Parsed notDeep = Parse(tooManyNots.c_str());
   EXPECT_FALSE(notDeep.ok);
-  EXPECT_EQ(notDeep.messages, SyntaxReport(tooManyNots, 1002));
+  EXPECT_EQ(notDeep.messages, SyntaxReport(tooManyNots, 1002, "Expression nested too deeply."));
 
   std::string longChain = "[C";
   for (int i = 0; i < 2000; ++i) longChain += ",C";

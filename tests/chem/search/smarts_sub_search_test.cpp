@@ -78,7 +78,7 @@ TEST(SmartsSubSearchTests, UnparsableTextEmptiesTheMatcherAndKeepsTheLimit) {
   matcher.SetMatchLimit(5);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(matcher.InitSmarts("C%1CC%1"));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), SyntaxReport("C%1CC%1", 2));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), SyntaxReport("C%1CC%1", 2, "'%' needs a two-digit ring number."));
   EXPECT_FALSE(matcher.IsValid());
   EXPECT_EQ(matcher.GetQueryMol().NumAtoms(), 0u);
   EXPECT_EQ(matcher.GetMatchLimit(), 5u);
@@ -107,7 +107,7 @@ TEST(SmartsSubSearchTests, ConstructorFromText) {
 
   testing::internal::CaptureStderr();
   const QZSubSearch bad("C(");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), SyntaxReport("C(", 2));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), SyntaxReport("C(", 2, "Unclosed branch."));
   EXPECT_FALSE(bad.IsValid());
   EXPECT_EQ(bad.GetMatchLimit(), 1024u);
   EXPECT_FALSE(bad.SingleMatch(*Target("CC")));

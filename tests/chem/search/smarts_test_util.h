@@ -101,9 +101,11 @@ inline Parsed Parse(const char* text, int flags = 0) {
   return parsed;
 }
 
-// The three-warning report of a syntax error with the caret under position pos.
-inline std::string SyntaxReport(const std::string& text, std::size_t pos) {
-  return "Warning: Unable to parse SMARTS\nWarning: " + text + "\nWarning: " + std::string(pos, ' ') + "^\n";
+// The report of a syntax error: the heading, the reason, the text and the caret under
+// position pos.
+inline std::string SyntaxReport(const std::string& text, std::size_t pos, const std::string& reason) {
+  return "Warning: Unable to parse SMARTS\nWarning: " + reason + "\nWarning: " + text + "\nWarning: " +
+         std::string(pos, ' ') + "^\n";
 }
 
 }  // namespace QZChem::SmartsTesting
