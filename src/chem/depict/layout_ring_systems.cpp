@@ -134,7 +134,8 @@ bool QZIs2DFusionBond(const QZ2DLayout& layout, const QZBondBase& bond) {
   return false;
 }
 
-bool QZLayout2DRingSystems(QZ2DLayout& layout, unsigned& root, float& dx, float& dy, bool macrocycles) {
+bool QZLayout2DRingSystems(QZ2DLayout& layout, unsigned& root, float& dx, float& dy,
+                           std::span<const std::uint8_t> mask, bool macrocycles) {
   QZMolBase& mol = layout.Mol();
   const unsigned bound = mol.GetMaxAtomIdx();
   std::vector<int> systems(bound, 0);
@@ -142,6 +143,11 @@ bool QZLayout2DRingSystems(QZ2DLayout& layout, unsigned& root, float& dx, float&
   if (count == 0) return true;
   std::vector<const QZAtomBase*> sources(bound, nullptr);
   for (const QZAtomBase* atom : layout.Atoms()) sources[atom->GetIdx()] = atom;
+  // Ring systems with an atom outside the mask (all of them without a mask).
+  std::vector<std::uint8_t> wanted(count + 1, mask.empty() ? 1 : 0);
+  if (!mask.empty())
+    for (const unsigned idx : layout.AtomIndices())
+      if (systems[idx] > 0 && (idx >= mask.size() || mask[idx] == 0)) wanted[static_cast<unsigned>(systems[idx])] = 1;
 
   bool haveBest = false;
   bool failed = false;
@@ -150,6 +156,7 @@ bool QZLayout2DRingSystems(QZ2DLayout& layout, unsigned& root, float& dx, float&
   std::vector<unsigned> origin(bound, 0);
   std::string key;
   for (unsigned i = 1; i <= count; ++i) {
+    if (!wanted[i]) continue;
     QZGraphMol copy(1);
     inSystem.SetPart(static_cast<int>(i));
     QZCopyMoleculeSubset(*copy, mol, inSystem, false, false, nullptr, nullptr, origin.data());
