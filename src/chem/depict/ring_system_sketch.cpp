@@ -195,6 +195,28 @@ unsigned NodeCrossings(const QZ2DSketch& sketch, const std::vector<double>& xy, 
   return n;
 }
 
+// Whether a cis/trans bond is drawn as stored: each end's neighbour off the bond's line
+// by a sine of at least 0.1 (about 6 degrees; nearer the line the stereo cannot be read)
+// and on the stored sides.
+bool SideRight(const std::vector<double>& xy, const QZ2DSketchCisTrans& c) {
+  const double* b = &xy[2 * c.b];
+  const double* e = &xy[2 * c.e];
+  const double* p1 = &xy[2 * c.n1];
+  const double* p2 = &xy[2 * c.n2];
+  const double dx = e[0] - b[0], dy = e[1] - b[1];
+  const double length = std::sqrt(dx * dx + dy * dy);
+  const double s1 = (dx * (p1[1] - b[1]) - dy * (p1[0] - b[0])) / (length * std::hypot(p1[0] - b[0], p1[1] - b[1]));
+  const double s2 = (dx * (p2[1] - e[1]) - dy * (p2[0] - e[0])) / (length * std::hypot(p2[0] - e[0], p2[1] - e[1]));
+  return std::fabs(s1) >= 0.1 && std::fabs(s2) >= 0.1 && (s1 * s2 > 0.0) == c.cis;
+}
+
+// The cis/trans bonds of the sketch drawn as stored, among those listed.
+unsigned SidesRight(const QZ2DSketch& sketch, const std::vector<double>& xy, const std::vector<unsigned>& records) {
+  unsigned n = 0;
+  for (unsigned r : records) n += SideRight(xy, sketch.cisTrans[r]) ? 1 : 0;
+  return n;
+}
+
 // Crossings among all the bonds.
 unsigned TotalCrossings(const QZ2DSketch& sketch, const std::vector<double>& xy) {
   unsigned n = 0;
@@ -210,10 +232,11 @@ unsigned TotalCrossings(const QZ2DSketch& sketch, const std::vector<double>& xy)
 
 // One sweep of localised stress majorization: each node in turn moves to the weighted
 // mean of the points its targets put it at; bonds weigh bondWeight times their stress
-// weight. With bondsOf, a move that would add crossings at the node is shortened (halved
-// up to four times) or dropped. Returns the longest move.
+// weight. A move that would draw one of the node's cis/trans bonds (sidesOf) wrong, or
+// with bondsOf add crossings at the node, is shortened (halved up to four times) or
+// dropped. Returns the longest move.
 double Sweep(const QZ2DSketch& sketch, std::vector<double>& xy, const Targets& t, double bondWeight,
-             const std::vector<std::vector<unsigned>>* bondsOf) {
+             const std::vector<std::vector<unsigned>>& sidesOf, const std::vector<std::vector<unsigned>>* bondsOf) {
   const std::size_t n = t.n;
   double moved = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
@@ -239,19 +262,21 @@ double Sweep(const QZ2DSketch& sketch, std::vector<double>& xy, const Targets& t
     }
     if (sw <= 0.0) continue;
     const double tx = sx / sw, ty = sy / sw;
-    if (bondsOf == nullptr) {
+    const std::vector<unsigned>& sides = sidesOf[i];
+    if (bondsOf == nullptr && sides.empty()) {
       xy[2 * i] = tx;
       xy[2 * i + 1] = ty;
       moved = std::max(moved, std::fabs(tx - xi) + std::fabs(ty - yi));
       continue;
     }
-    const std::vector<unsigned>& mine = (*bondsOf)[i];
-    const unsigned before = NodeCrossings(sketch, xy, mine);
+    const unsigned crossings = bondsOf != nullptr ? NodeCrossings(sketch, xy, (*bondsOf)[i]) : 0;
+    const unsigned right = SidesRight(sketch, xy, sides);
     double step = 1.0;
     for (unsigned attempt = 0; attempt < 5; ++attempt, step *= 0.5) {
       xy[2 * i] = xi + step * (tx - xi);
       xy[2 * i + 1] = yi + step * (ty - yi);
-      if (NodeCrossings(sketch, xy, mine) <= before) {
+      if ((bondsOf == nullptr || NodeCrossings(sketch, xy, (*bondsOf)[i]) <= crossings) &&
+          SidesRight(sketch, xy, sides) >= right) {
         moved = std::max(moved, step * (std::fabs(tx - xi) + std::fabs(ty - yi)));
         break;
       }
@@ -265,24 +290,25 @@ double Sweep(const QZ2DSketch& sketch, std::vector<double>& xy, const Targets& t
 // Sweeps of the relaxation. With keepCrossings no sweep may add crossings: a free sweep
 // that does is taken back and made again node by node with the check.
 void Relax(const QZ2DSketch& sketch, std::vector<double>& xy, const Targets& t, unsigned sweeps, double bondWeight,
-           const std::vector<std::vector<unsigned>>& bondsOf, bool keepCrossings) {
+           const std::vector<std::vector<unsigned>>& sidesOf, const std::vector<std::vector<unsigned>>& bondsOf,
+           bool keepCrossings) {
   unsigned crossings = keepCrossings ? TotalCrossings(sketch, xy) : 0;
   std::vector<double> before;
   // A sweep that moves no node by more than this has converged.
   constexpr double kSettled = 1e-2;
   for (unsigned sweep = 0; sweep < sweeps; ++sweep) {
     if (!keepCrossings) {
-      if (Sweep(sketch, xy, t, bondWeight, nullptr) < kSettled) return;
+      if (Sweep(sketch, xy, t, bondWeight, sidesOf, nullptr) < kSettled) return;
       continue;
     }
     before = xy;
-    double moved = Sweep(sketch, xy, t, bondWeight, nullptr);
+    double moved = Sweep(sketch, xy, t, bondWeight, sidesOf, nullptr);
     const unsigned now = TotalCrossings(sketch, xy);
     if (now <= crossings) {
       crossings = now;
     } else {
       xy = before;
-      moved = Sweep(sketch, xy, t, bondWeight, &bondsOf);
+      moved = Sweep(sketch, xy, t, bondWeight, sidesOf, &bondsOf);
       crossings = TotalCrossings(sketch, xy);
     }
     if (moved < kSettled) return;
@@ -391,19 +417,10 @@ std::vector<std::vector<unsigned>> OutlineCycles(const QZ2DSketch& sketch, const
   return orders;
 }
 
-// Ring atoms inside an outline drawn as a regular polygon with unit sides, each at the
-// mean of its neighbours (Tutte's barycentric embedding).
-std::vector<double> Barycentric(const QZ2DSketch& sketch, const Adjacency& adj, const std::vector<unsigned>& outline) {
-  std::vector<double> xy(sketch.xy.size(), 0.0);
-  std::vector<std::uint8_t> fixed(sketch.atoms, 0);
-  const double count = static_cast<double>(outline.size());
-  const double radius = 0.5 / std::sin(kPi / count);
-  for (std::size_t k = 0; k < outline.size(); ++k) {
-    const double angle = 2.0 * kPi * static_cast<double>(k) / count;
-    xy[2 * outline[k]] = radius * std::cos(angle);
-    xy[2 * outline[k] + 1] = radius * std::sin(angle);
-    fixed[outline[k]] = 1;
-  }
+// The ring atoms not fixed, each moved to the mean of its ring neighbours until they
+// settle (Tutte's barycentric embedding).
+void FillBarycentric(const QZ2DSketch& sketch, const Adjacency& adj, const std::vector<std::uint8_t>& fixed,
+                     std::vector<double>& xy) {
   for (unsigned v = 0; v < sketch.atoms; ++v)
     if (!fixed[v]) SplitDirection(v, 0, xy[2 * v], xy[2 * v + 1]), xy[2 * v] *= 0.01, xy[2 * v + 1] *= 0.01;
   for (unsigned round = 0; round < 200; ++round) {
@@ -416,11 +433,62 @@ std::vector<double> Barycentric(const QZ2DSketch& sketch, const Adjacency& adj, 
         if (w < sketch.atoms) sx += xy[2 * w], sy += xy[2 * w + 1], ++k;
       if (k == 0) continue;
       sx /= k, sy /= k;
-      moved = std::max(moved, std::hypot(sx - xy[2 * v], sy - xy[2 * v + 1]));
+      moved = std::max(moved, std::fabs(sx - xy[2 * v]) + std::fabs(sy - xy[2 * v + 1]));
       xy[2 * v] = sx, xy[2 * v + 1] = sy;
     }
     if (moved < 1e-6) break;
   }
+}
+
+// The turn at each atom of an outline walked with unit steps: +1 convex, -1 reflex, so
+// that each cis/trans bond along it is drawn as stored (the turns at its two ends alike
+// for cis, opposite for trans); atoms without such a bond turn convex.
+std::vector<int> OutlineTurns(const QZ2DSketch& sketch, const std::vector<unsigned>& outline) {
+  const std::size_t n = outline.size();
+  std::vector<int> turns(n, 1);
+  for (std::size_t k = 1; k < n; ++k)
+    for (const QZ2DSketchCisTrans& c : sketch.cisTrans) {
+      const unsigned a = outline[k - 1], b = outline[k];
+      if (!((c.b == a && c.e == b) || (c.b == b && c.e == a))) continue;
+      turns[k] = c.cis ? turns[k - 1] : -turns[k - 1];
+    }
+  return turns;
+}
+
+// Ring atoms inside an outline, the outline drawn with unit sides (a regular polygon,
+// or with reflex corners where its cis/trans bonds need them) and the other ring atoms
+// at the mean of their neighbours.
+std::vector<double> Barycentric(const QZ2DSketch& sketch, const Adjacency& adj, const std::vector<unsigned>& outline) {
+  std::vector<double> xy(sketch.xy.size(), 0.0);
+  std::vector<std::uint8_t> fixed(sketch.atoms, 0);
+  const std::size_t n = outline.size();
+  const std::vector<int> turns = OutlineTurns(sketch, outline);
+  const double reflex = static_cast<double>(std::count(turns.begin(), turns.end(), -1));
+  const double convex = static_cast<double>(n) - reflex;
+  // Convex corners turn so that the whole outline turns once; reflex ones by 60 degrees.
+  constexpr double kReflexTurn = kPi / 3.0;
+  double turn = convex > 0.0 ? (2.0 * kPi + reflex * kReflexTurn) / convex : 0.0;
+  std::vector<int> used = turns;
+  if (reflex == 0.0 || turn >= 0.9 * kPi) {
+    std::fill(used.begin(), used.end(), 1);
+    turn = 2.0 * kPi / static_cast<double>(n);
+  }
+  // Walk the outline, then spread the gap that keeps it from closing over its corners.
+  std::vector<double> px(n + 1, 0.0), py(n + 1, 0.0);
+  double heading = 0.0;
+  for (std::size_t k = 0; k < n; ++k) {
+    px[k + 1] = px[k] + std::cos(heading);
+    py[k + 1] = py[k] + std::sin(heading);
+    const int next = used[(k + 1) % n];
+    heading += next > 0 ? turn : -kReflexTurn;
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    const double f = static_cast<double>(k) / static_cast<double>(n);
+    xy[2 * outline[k]] = px[k] - f * px[n];
+    xy[2 * outline[k] + 1] = py[k] - f * py[n];
+    fixed[outline[k]] = 1;
+  }
+  FillBarycentric(sketch, adj, fixed, xy);
   return xy;
 }
 
@@ -456,21 +524,7 @@ std::vector<double> HubStart(const QZ2DSketch& sketch, const Adjacency& adj, uns
     xy[2 * around[k] + 1] = std::sin(angle);
     fixed[around[k]] = 1;
   }
-  for (unsigned round = 0; round < 200; ++round) {
-    double moved = 0.0;
-    for (unsigned v = 0; v < sketch.atoms; ++v) {
-      if (fixed[v]) continue;
-      double sx = 0.0, sy = 0.0;
-      unsigned k = 0;
-      for (unsigned w : adj[v])
-        if (w < sketch.atoms) sx += xy[2 * w], sy += xy[2 * w + 1], ++k;
-      if (k == 0) continue;
-      sx /= k, sy /= k;
-      moved = std::max(moved, std::fabs(sx - xy[2 * v]) + std::fabs(sy - xy[2 * v + 1]));
-      xy[2 * v] = sx, xy[2 * v + 1] = sy;
-    }
-    if (moved < 1e-6) break;
-  }
+  FillBarycentric(sketch, adj, fixed, xy);
   return xy;
 }
 
@@ -506,19 +560,7 @@ QZ2DSketchFaults QZMeasure2DSketch(const QZ2DSketch& sketch) {
       if (std::find(adj[i].begin(), adj[i].end(), j) == adj[i].end()) ++f.close;
     }
   f.crossings = TotalCrossings(sketch, sketch.xy);
-  for (const QZ2DSketchCisTrans& c : sketch.cisTrans) {
-    const double* b = &sketch.xy[2 * c.b];
-    const double* e = &sketch.xy[2 * c.e];
-    const double dx = e[0] - b[0], dy = e[1] - b[1];
-    // The sine of each neighbour's angle off the bond's line: under 0.1 (about 6
-    // degrees) the neighbour lies too near the line for the stereo to be read.
-    const double* p1 = &sketch.xy[2 * c.n1];
-    const double* p2 = &sketch.xy[2 * c.n2];
-    const double length = std::sqrt(dx * dx + dy * dy);
-    const double s1 = (dx * (p1[1] - b[1]) - dy * (p1[0] - b[0])) / (length * std::hypot(p1[0] - b[0], p1[1] - b[1]));
-    const double s2 = (dx * (p2[1] - e[1]) - dy * (p2[0] - e[0])) / (length * std::hypot(p2[0] - e[0], p2[1] - e[1]));
-    if (!(std::fabs(s1) >= 0.1 && std::fabs(s2) >= 0.1) || (s1 * s2 > 0.0) != c.cis) ++f.wrongSides;
-  }
+  for (const QZ2DSketchCisTrans& c : sketch.cisTrans) f.wrongSides += SideRight(sketch.xy, c) ? 0 : 1;
   return f;
 }
 
@@ -571,6 +613,11 @@ bool QZImprove2DSketch(QZ2DSketch& sketch, bool keepGiven) {
   const Adjacency adj = Neighbours(sketch);
   const Targets targets = MakeTargets(sketch, adj);
   const std::vector<std::vector<unsigned>> bondsOf = BondsOf(sketch);
+  std::vector<std::vector<unsigned>> sidesOf(n);
+  for (unsigned r = 0; r < sketch.cisTrans.size(); ++r) {
+    const QZ2DSketchCisTrans& c = sketch.cisTrans[r];
+    for (unsigned node : {c.n1, c.b, c.e, c.n2}) sidesOf[node].push_back(r);
+  }
 
   // Starts: barycentric embeddings inside the larger cycles (relaxed without adding
   // crossings), then the drawing given (relaxed freely).
@@ -616,7 +663,8 @@ bool QZImprove2DSketch(QZ2DSketch& sketch, bool keepGiven) {
   for (Start& start : starts) {
     for (double bondWeight : {0.0, 1.0, 4.0}) {
       // Weight 0 stands for the start itself, unrelaxed.
-      if (bondWeight > 0.0) Relax(sketch, start.xy, targets, sweeps, bondWeight, bondsOf, start.keepCrossings);
+      if (bondWeight > 0.0)
+        Relax(sketch, start.xy, targets, sweeps, bondWeight, sidesOf, bondsOf, start.keepCrossings);
       trial.xy = start.xy;
       QZNormalize2DSketch(trial);
       const QZ2DSketchFaults faults = QZMeasure2DSketch(trial);
