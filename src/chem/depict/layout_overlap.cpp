@@ -269,9 +269,7 @@ QZ2DRepairCount Repair::Run() {
   saved_.Save(layout_);
 
   Passes();
-  // Pairs of flips for any number of flippable bonds: the work bound keeps a long chain
-  // from taking long.
-  if (!Stopped() && flippable_.size() >= 2) PairFlips();
+  if (!Stopped() && flippable_.size() >= 2 && flippable_.size() <= 12) PairFlips();
   if (!Stopped() && !stretchable_.empty()) {
     Stretch(stretchable_);
     // A stretched bond opens room that a flip may now use.

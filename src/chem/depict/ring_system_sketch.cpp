@@ -172,29 +172,6 @@ Targets MakeTargets(const QZ2DSketch& sketch, const Adjacency& adj) {
   return t;
 }
 
-// The bonds of every node, as positions in the sketch's bond list.
-std::vector<std::vector<unsigned>> BondsOf(const QZ2DSketch& sketch) {
-  std::vector<std::vector<unsigned>> out(sketch.Nodes());
-  for (unsigned b = 0; b < sketch.bonds.size(); ++b) {
-    out[sketch.bonds[b][0]].push_back(b);
-    out[sketch.bonds[b][1]].push_back(b);
-  }
-  return out;
-}
-
-// Crossings of the node's bonds with the bonds not at the node or its neighbour.
-unsigned NodeCrossings(const QZ2DSketch& sketch, const std::vector<double>& xy, const std::vector<unsigned>& mine) {
-  unsigned n = 0;
-  for (unsigned b : mine) {
-    const auto& p = sketch.bonds[b];
-    for (const auto& q : sketch.bonds) {
-      if (q[0] == p[0] || q[0] == p[1] || q[1] == p[0] || q[1] == p[1]) continue;
-      if (Cross(xy, p, q)) ++n;
-    }
-  }
-  return n;
-}
-
 // Whether a cis/trans bond is drawn as stored: each end's neighbour off the bond's line
 // by a sine of at least 0.1 (about 6 degrees; nearer the line the stereo cannot be read)
 // and on the stored sides.
@@ -232,11 +209,10 @@ unsigned TotalCrossings(const QZ2DSketch& sketch, const std::vector<double>& xy)
 
 // One sweep of localised stress majorization: each node in turn moves to the weighted
 // mean of the points its targets put it at; bonds weigh bondWeight times their stress
-// weight. A move that would draw one of the node's cis/trans bonds (sidesOf) wrong, or
-// with bondsOf add crossings at the node, is shortened (halved up to four times) or
-// dropped. Returns the longest move.
+// weight. A move that would draw one of the node's cis/trans bonds (sidesOf) wrong is
+// shortened (halved up to four times) or dropped. Returns the longest move.
 double Sweep(const QZ2DSketch& sketch, std::vector<double>& xy, const Targets& t, double bondWeight,
-             const std::vector<std::vector<unsigned>>& sidesOf, const std::vector<std::vector<unsigned>>* bondsOf) {
+             const std::vector<std::vector<unsigned>>& sidesOf) {
   const std::size_t n = t.n;
   double moved = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
@@ -263,20 +239,12 @@ double Sweep(const QZ2DSketch& sketch, std::vector<double>& xy, const Targets& t
     if (sw <= 0.0) continue;
     const double tx = sx / sw, ty = sy / sw;
     const std::vector<unsigned>& sides = sidesOf[i];
-    if (bondsOf == nullptr && sides.empty()) {
-      xy[2 * i] = tx;
-      xy[2 * i + 1] = ty;
-      moved = std::max(moved, std::fabs(tx - xi) + std::fabs(ty - yi));
-      continue;
-    }
-    const unsigned crossings = bondsOf != nullptr ? NodeCrossings(sketch, xy, (*bondsOf)[i]) : 0;
-    const unsigned right = SidesRight(sketch, xy, sides);
+    const unsigned right = sides.empty() ? 0 : SidesRight(sketch, xy, sides);
     double step = 1.0;
     for (unsigned attempt = 0; attempt < 5; ++attempt, step *= 0.5) {
       xy[2 * i] = xi + step * (tx - xi);
       xy[2 * i + 1] = yi + step * (ty - yi);
-      if ((bondsOf == nullptr || NodeCrossings(sketch, xy, (*bondsOf)[i]) <= crossings) &&
-          SidesRight(sketch, xy, sides) >= right) {
+      if (sides.empty() || SidesRight(sketch, xy, sides) >= right) {
         moved = std::max(moved, step * (std::fabs(tx - xi) + std::fabs(ty - yi)));
         break;
       }
@@ -287,29 +255,33 @@ double Sweep(const QZ2DSketch& sketch, std::vector<double>& xy, const Targets& t
   return moved;
 }
 
-// Sweeps of the relaxation. With keepCrossings no sweep may add crossings: a free sweep
-// that does is taken back and made again node by node with the check.
+// Sweeps of the relaxation, until the nodes settle. With keepCrossings no sweep may add
+// crossings: a sweep that does is taken back and made shorter (a half, a quarter, an
+// eighth of each move); when that adds crossings too the relaxation ends there.
 void Relax(const QZ2DSketch& sketch, std::vector<double>& xy, const Targets& t, unsigned sweeps, double bondWeight,
-           const std::vector<std::vector<unsigned>>& sidesOf, const std::vector<std::vector<unsigned>>& bondsOf,
-           bool keepCrossings) {
-  unsigned crossings = keepCrossings ? TotalCrossings(sketch, xy) : 0;
-  std::vector<double> before;
+           const std::vector<std::vector<unsigned>>& sidesOf, bool keepCrossings) {
   // A sweep that moves no node by more than this has converged.
   constexpr double kSettled = 1e-2;
+  unsigned crossings = keepCrossings ? TotalCrossings(sketch, xy) : 0;
+  std::vector<double> before, after;
   for (unsigned sweep = 0; sweep < sweeps; ++sweep) {
-    if (!keepCrossings) {
-      if (Sweep(sketch, xy, t, bondWeight, sidesOf, nullptr) < kSettled) return;
-      continue;
-    }
-    before = xy;
-    double moved = Sweep(sketch, xy, t, bondWeight, sidesOf, nullptr);
-    const unsigned now = TotalCrossings(sketch, xy);
-    if (now <= crossings) {
+    if (keepCrossings) before = xy;
+    double moved = Sweep(sketch, xy, t, bondWeight, sidesOf);
+    if (keepCrossings) {
+      unsigned now = TotalCrossings(sketch, xy);
+      if (now > crossings) {
+        after = xy;
+        for (double share = 0.5; share > 0.1 && now > crossings; share *= 0.5) {
+          for (std::size_t k = 0; k < xy.size(); ++k) xy[k] = before[k] + share * (after[k] - before[k]);
+          now = TotalCrossings(sketch, xy);
+          moved *= 0.5;
+        }
+        if (now > crossings) {
+          xy = before;
+          return;
+        }
+      }
       crossings = now;
-    } else {
-      xy = before;
-      moved = Sweep(sketch, xy, t, bondWeight, sidesOf, &bondsOf);
-      crossings = TotalCrossings(sketch, xy);
     }
     if (moved < kSettled) return;
   }
@@ -612,7 +584,6 @@ bool QZImprove2DSketch(QZ2DSketch& sketch, bool keepGiven) {
   if (n < 3 || n > kMax2DSketchNodes) return false;
   const Adjacency adj = Neighbours(sketch);
   const Targets targets = MakeTargets(sketch, adj);
-  const std::vector<std::vector<unsigned>> bondsOf = BondsOf(sketch);
   std::vector<std::vector<unsigned>> sidesOf(n);
   for (unsigned r = 0; r < sketch.cisTrans.size(); ++r) {
     const QZ2DSketchCisTrans& c = sketch.cisTrans[r];
@@ -646,9 +617,8 @@ bool QZImprove2DSketch(QZ2DSketch& sketch, bool keepGiven) {
     starts.push_back({std::move(start.xy), false});
   }
   starts.push_back({sketch.xy, false});
-  // Sweeps cost n * n each (and the crossing checks about as much): a bound on their
-  // total keeps large systems cheap.
-  constexpr double kWork = 6e5;
+  // Sweeps cost n * n each: a bound on their total keeps large systems cheap.
+  constexpr double kWork = 4e6;
   const double perStart = kWork / (static_cast<double>(starts.size()) * n * n);
   const unsigned sweeps = static_cast<unsigned>(std::clamp(perStart / 2.0, 6.0, 15.0));
 
@@ -664,7 +634,7 @@ bool QZImprove2DSketch(QZ2DSketch& sketch, bool keepGiven) {
     for (double bondWeight : {0.0, 1.0, 4.0}) {
       // Weight 0 stands for the start itself, unrelaxed.
       if (bondWeight > 0.0)
-        Relax(sketch, start.xy, targets, sweeps, bondWeight, sidesOf, bondsOf, start.keepCrossings);
+        Relax(sketch, start.xy, targets, sweeps, bondWeight, sidesOf, start.keepCrossings);
       trial.xy = start.xy;
       QZNormalize2DSketch(trial);
       const QZ2DSketchFaults faults = QZMeasure2DSketch(trial);

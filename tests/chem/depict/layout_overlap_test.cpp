@@ -126,16 +126,15 @@ TEST(Layout2DOverlapTests, StretchingAndPairFlips) {
 
   ForcedOverlap thirteen(14);
   ASSERT_EQ(thirteen.flippable, 13u);
-  // Every pair of flippable bonds is tried, however many there are (the work bound
-  // stops a long chain): 66 pair tries for twelve, 78 for thirteen.
+  // Twelve flippable bonds get the pair-flip pass (66 tries), thirteen do not.
   EXPECT_GE(twelve.tries, 1u + 12u + 66u);
-  EXPECT_GE(thirteen.tries, 1u + 13u + 78u);
+  EXPECT_LT(thirteen.tries, 1u + 13u + 66u);
 }
 
 // Chains that flips alone leave with atoms on top of each other: a metal's six ligands
-// 60 degrees apart (flips again after stretching, stretchable bonds at the metal), more
-// than twelve flippable bonds (pairs of flips), and two branched atoms one atom apart
-// whose branches meet (chain bonds stretched as a last resort).
+// 60 degrees apart (flips again after stretching, stretchable bonds at the metal), and
+// long branched chains and two branched atoms one atom apart whose branches meet (chain
+// bonds stretched as a last resort).
 TEST(Layout2DOverlapTests, RepairLeavesNoAtomsOnTopOfEachOther) {
   for (const char* smiles : {
            "N#CS[Ni](SC#N)([N+]1=CC=CC=C1)([N+]2=CC=CC=C2)([N+]3=CC=CC=C3)[N+]4=CC=CC=C4",
