@@ -196,9 +196,18 @@ unsigned SidesRight(const QZ2DSketch& sketch, const std::vector<double>& xy, con
 
 // Crossings among all the bonds.
 unsigned TotalCrossings(const QZ2DSketch& sketch, const std::vector<double>& xy) {
+  // Boxes first: most pairs of bonds are told apart by them.
+  const std::size_t m = sketch.bonds.size();
+  std::vector<std::array<double, 4>> box(m);
+  for (std::size_t p = 0; p < m; ++p) {
+    const double* a = &xy[2 * sketch.bonds[p][0]];
+    const double* b = &xy[2 * sketch.bonds[p][1]];
+    box[p] = {std::min(a[0], b[0]), std::max(a[0], b[0]), std::min(a[1], b[1]), std::max(a[1], b[1])};
+  }
   unsigned n = 0;
-  for (std::size_t p = 0; p < sketch.bonds.size(); ++p)
-    for (std::size_t q = p + 1; q < sketch.bonds.size(); ++q) {
+  for (std::size_t p = 0; p < m; ++p)
+    for (std::size_t q = p + 1; q < m; ++q) {
+      if (box[p][1] < box[q][0] || box[q][1] < box[p][0] || box[p][3] < box[q][2] || box[q][3] < box[p][2]) continue;
       const auto& a = sketch.bonds[p];
       const auto& b = sketch.bonds[q];
       if (a[0] == b[0] || a[0] == b[1] || a[1] == b[0] || a[1] == b[1]) continue;
@@ -293,27 +302,32 @@ using BondSet = std::vector<std::uint64_t>;
 // The ring atoms of a bond set in cycle order when it is one simple cycle, else empty.
 std::vector<unsigned> CycleOrder(const QZ2DSketch& sketch, const std::vector<unsigned>& ringBonds,
                                  const BondSet& set) {
-  std::vector<std::vector<unsigned>> adj(sketch.atoms);
+  // Each atom of a simple cycle has exactly two of its bonds: a degree count and two
+  // neighbour slots per atom are all the walk needs.
+  std::vector<unsigned> degree(sketch.atoms, 0), nbr(2 * static_cast<std::size_t>(sketch.atoms), 0);
   unsigned edges = 0;
-  for (std::size_t e = 0; e < ringBonds.size(); ++e)
-    if (set[e / 64] >> (e % 64) & 1) {
-      const auto& bond = sketch.bonds[ringBonds[e]];
-      adj[bond[0]].push_back(bond[1]);
-      adj[bond[1]].push_back(bond[0]);
-      ++edges;
+  for (std::size_t e = 0; e < ringBonds.size(); ++e) {
+    if (!(set[e / 64] >> (e % 64) & 1)) continue;
+    const auto& bond = sketch.bonds[ringBonds[e]];
+    for (unsigned end = 0; end < 2; ++end) {
+      const unsigned v = bond[end];
+      if (degree[v] == 2) return {};
+      nbr[2 * v + degree[v]++] = bond[1 - end];
     }
+    ++edges;
+  }
   unsigned start = sketch.atoms;
   for (unsigned v = 0; v < sketch.atoms; ++v) {
-    if (adj[v].empty()) continue;
-    if (adj[v].size() != 2) return {};
+    if (degree[v] == 0) continue;
+    if (degree[v] != 2) return {};
     if (start == sketch.atoms) start = v;
   }
   if (start == sketch.atoms) return {};
   std::vector<unsigned> order{start};
-  unsigned previous = start, current = adj[start][0];
-  while (current != start) {
+  unsigned previous = start, current = nbr[2 * start];
+  while (current != start && order.size() <= edges) {
     order.push_back(current);
-    const unsigned next = adj[current][0] == previous ? adj[current][1] : adj[current][0];
+    const unsigned next = nbr[2 * current] == previous ? nbr[2 * current + 1] : nbr[2 * current];
     previous = current;
     current = next;
   }
@@ -645,7 +659,7 @@ bool QZImprove2DSketch(QZ2DSketch& sketch, bool keepGiven) {
         changed = true;
       }
     }
-    if (best.wrongSides + best.coincident + best.badBonds + best.close + best.crossings == 0 && best.spread < 0.3)
+    if (best.wrongSides + best.coincident + best.badBonds + best.close + best.crossings == 0 && best.spread < 0.6)
       break;
   }
   return changed;
