@@ -135,24 +135,24 @@ SystemSketch MakeSketch(const QZ2DLayout& layout, const QZMolBase& copy, const s
     const QZAtomBase* b = bond->GetBeginAtom();
     const QZAtomBase* e = bond->GetEndAtom();
     sketch.bonds.push_back({node[b->GetIdx()], node[e->GetIdx()]});
-    // A stored cis/trans ring double bond: its sides over the first other ring neighbour
-    // of each end, as the molecule stores them.
+    // A stored cis/trans ring double bond: its sides over every pair of other ring
+    // neighbours of its ends, as the molecule stores them (so that two such neighbours
+    // of one end come out on either side of the bond).
     const QZAtomBase* sb = layout.AtomPtr(b->GetMapIdx());
     const QZAtomBase* se = layout.AtomPtr(e->GetMapIdx());
     const QZBondBase* stored = sb->GetBond(se);
     if (stored == nullptr || stored->GetOrder() != 2 || !stored->HasStereoSpecified(StereoKind::Bond)) continue;
-    const QZAtomBase* n1 = nullptr;
-    const QZAtomBase* n2 = nullptr;
-    for (const QZAtomBase* x : QZSystem::QZDrainIter(b->GetAtoms()))
-      if (x != e && n1 == nullptr) n1 = x;
-    for (const QZAtomBase* x : QZSystem::QZDrainIter(e->GetAtoms()))
-      if (x != b && n2 == nullptr) n2 = x;
-    if (n1 == nullptr || n2 == nullptr) continue;
-    const unsigned value =
-        stored->GetStereo({layout.AtomPtr(n1->GetMapIdx()), layout.AtomPtr(n2->GetMapIdx())}, StereoKind::Bond);
-    if (value != StereoValue::Cis && value != StereoValue::Trans) continue;
-    sketch.cisTrans.push_back(
-        {node[n1->GetIdx()], node[b->GetIdx()], node[e->GetIdx()], node[n2->GetIdx()], value == StereoValue::Cis});
+    for (const QZAtomBase* n1 : QZSystem::QZDrainIter(b->GetAtoms())) {
+      if (n1 == e) continue;
+      for (const QZAtomBase* n2 : QZSystem::QZDrainIter(e->GetAtoms())) {
+        if (n2 == b) continue;
+        const unsigned value =
+            stored->GetStereo({layout.AtomPtr(n1->GetMapIdx()), layout.AtomPtr(n2->GetMapIdx())}, StereoKind::Bond);
+        if (value != StereoValue::Cis && value != StereoValue::Trans) continue;
+        sketch.cisTrans.push_back({node[n1->GetIdx()], node[b->GetIdx()], node[e->GetIdx()], node[n2->GetIdx()],
+                                   value == StereoValue::Cis});
+      }
+    }
   }
   for (unsigned k = 0; k < atoms; ++k) {
     const QZAtomBase& atom = *out.atoms[k];
@@ -231,7 +231,8 @@ bool SketchInsteadOfPolygons(const QZ2DLayout& layout, QZMolBase& copy,
 }
 
 // A bridged system drawn from its template: a sketch replaces the template where the
-// template, with its substituents' first atoms, has faults that a sketch avoids.
+// template, with its substituents' first atoms, puts atoms on each other, has a bond
+// over twice or under half the median or a crossing, and the sketch does better.
 bool SketchInsteadOfTemplate(const QZ2DLayout& layout, QZMolBase& copy,
                              std::vector<SubstituentDirection>& directions) {
   if (!SketchSize(copy)) return false;
@@ -244,7 +245,8 @@ bool SketchInsteadOfTemplate(const QZ2DLayout& layout, QZMolBase& copy,
   }
   SystemSketch s = MakeSketch(layout, copy, xy);
   const QZ2DSketchFaults faults = QZMeasure2DSketch(s.sketch);
-  if (faults.coincident + faults.badBonds + faults.close + faults.crossings == 0) return false;
+  // Close pairs alone are left to the overlap repair, which moves substituents.
+  if (faults.coincident + faults.badBonds + faults.crossings == 0) return false;
   if (!QZImprove2DSketch(s.sketch, true)) return false;
   TakeSketch(copy, s, directions);
   return true;

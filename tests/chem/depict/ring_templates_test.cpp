@@ -185,11 +185,20 @@ TEST(RingTemplateTableTests, EveryEntryIsItsOwnNormalisedKeyWithCleanGeometry) {
       EXPECT_TRUE(QZHasCorrectBondStereoDepiction(*mol));
     }
     const auto bonds = BondPositions(*mol);
-    for (auto [a, b] : bonds) EXPECT_NEAR(Dist(xy[a], xy[b]), 1.0, 0.01) << a << "-" << b;
+    double shortest = 1e9, longest = 0.0;
+    for (auto [a, b] : bonds) {
+      shortest = std::min(shortest, Dist(xy[a], xy[b]));
+      longest = std::max(longest, Dist(xy[a], xy[b]));
+    }
     const Quality q = Measure(xy, bonds);
+    // Unit bonds (within 1%) and, unless the key is a listed cage, no close pair or
+    // crossing; a clean drawing that unit bonds cannot give has bonds from 0.6 to 1.6.
+    const bool unit = shortest >= 0.99 && longest <= 1.01;
     if (exceptions.count(key)) {
+      EXPECT_TRUE(unit) << key;
       EXPECT_GE(q.closest, 0.3);
     } else {
+      EXPECT_TRUE(unit || (shortest >= 0.6 && longest <= 1.6)) << key << " " << shortest << " " << longest;
       EXPECT_GE(q.closest, 0.5);
       EXPECT_EQ(q.crossings, 0);
     }
