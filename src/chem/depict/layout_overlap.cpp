@@ -78,7 +78,8 @@ class Repair {
   void SquarePass(bool& improved);
   void SwapPass(bool& improved);
   void PairFlips();
-  void Stretch(const std::vector<unsigned>& bonds);
+  // Tries the bonds at the stretched length; true when one was left stretched.
+  bool Stretch(const std::vector<unsigned>& bonds);
 
   int FirstChainLink(unsigned atom, int after) const {
     const auto links = layout_.Links(atom);
@@ -201,30 +202,36 @@ void Repair::PairFlips() {
   }
 }
 
-void Repair::Stretch(const std::vector<unsigned>& bonds) {
+bool Repair::Stretch(const std::vector<unsigned>& bonds) {
   std::vector<unsigned> remaining = bonds;
+  bool kept = false;
   for (unsigned round = 0; round < 4; ++round) {
     int last = -1;
     for (unsigned b : remaining) {
-      if (Stopped()) return;
+      if (Stopped()) return kept;
       QZ2DBondRecord& r = layout_.Bond(b);
       r.length = 1.75f;
       if (Try()) last = static_cast<int>(b);
-      if (done_) return;  // the drawing with this bond stretched is the result
+      if (done_) return true;  // the drawing with this bond stretched is the result
       r.length = 1.0f;
     }
-    if (last < 0) return;
+    if (last < 0) return kept;
     layout_.Bond(static_cast<unsigned>(last)).length = 1.75f;
     layout_.Bond(static_cast<unsigned>(last)).stretchable = 0;
+    kept = true;
     std::erase(remaining, static_cast<unsigned>(last));
-    if (remaining.empty()) return;
+    if (remaining.empty()) return kept;
   }
   for (unsigned b : remaining) {
-    if (Stopped()) return;
+    if (Stopped()) return kept;
     QZ2DBondRecord& r = layout_.Bond(b);
     r.length = 1.75f;
-    if (!Try()) r.length = 1.0f;
+    if (Try())
+      kept = true;
+    else
+      r.length = 1.0f;
   }
+  return kept;
 }
 
 void Repair::Passes() {
@@ -270,11 +277,8 @@ QZ2DRepairCount Repair::Run() {
 
   Passes();
   if (!Stopped() && flippable_.size() >= 2 && flippable_.size() <= 12) PairFlips();
-  if (!Stopped() && !stretchable_.empty()) {
-    Stretch(stretchable_);
-    // A stretched bond opens room that a flip may now use.
-    if (!Stopped()) Passes();
-  }
+  // A stretched bond opens room that a flip may now use.
+  if (!Stopped() && !stretchable_.empty() && Stretch(stretchable_) && !Stopped()) Passes();
   // Atoms still on top of each other: as a last resort every other chain bond between
   // atoms with neighbours of their own may stretch too, and the passes run again.
   if (!Stopped() && best_ >= kCoincidentPenalty) {
@@ -288,10 +292,7 @@ QZ2DRepairCount Repair::Run() {
         continue;
       more.push_back(bond->GetIdx());
     }
-    if (!more.empty()) {
-      Stretch(more);
-      if (!Stopped()) Passes();
-    }
+    if (!more.empty() && Stretch(more) && !Stopped()) Passes();
   }
   if (!done_) saved_.Restore(layout_);
   return {tries_, work_};
