@@ -11,9 +11,13 @@
 // angle of their smallest common ring gives, the ring neighbours of a cis/trans ring
 // double bond as far apart as its stereo wants, other pairs by their path length), which
 // pulls overlong bonds in and pushes nodes that lie on each other apart. Several starts
-// are relaxed (the drawing given, and barycentric embeddings inside one of the system's
-// larger cycles) and the drawing with the fewest faults is kept. The work is bounded by
-// the number of nodes, never by time, so a drawing does not depend on the machine.
+// are relaxed: barycentric embeddings inside one of the system's two longest cycles
+// (relaxed without adding crossings; the outline turns so that its cis/trans bonds come
+// out as stored), a metal of five or more ring bonds in the middle of its neighbours,
+// and the drawing given. A move never draws a cis/trans bond the other way. The drawing
+// with the fewest faults is kept, and the first clean one ends the search. The work is
+// bounded by the number of nodes, never by time, so a drawing does not depend on the
+// machine.
 
 #include <array>
 #include <vector>
