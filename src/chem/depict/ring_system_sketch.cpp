@@ -194,11 +194,12 @@ unsigned SidesRight(const QZ2DSketch& sketch, const std::vector<double>& xy, con
   return n;
 }
 
-// Crossings among all the bonds.
-unsigned TotalCrossings(const QZ2DSketch& sketch, const std::vector<double>& xy) {
+// Crossings among all the bonds; `box` is room kept between counts.
+unsigned TotalCrossings(const QZ2DSketch& sketch, const std::vector<double>& xy,
+                        std::vector<std::array<double, 4>>& box) {
   // Boxes first: most pairs of bonds are told apart by them.
   const std::size_t m = sketch.bonds.size();
-  std::vector<std::array<double, 4>> box(m);
+  box.resize(m);
   for (std::size_t p = 0; p < m; ++p) {
     const double* a = &xy[2 * sketch.bonds[p][0]];
     const double* b = &xy[2 * sketch.bonds[p][1]];
@@ -217,32 +218,42 @@ unsigned TotalCrossings(const QZ2DSketch& sketch, const std::vector<double>& xy)
 }
 
 // One sweep of localised stress majorization: each node in turn moves to the weighted
-// mean of the points its targets put it at; bonds weigh bondWeight times their stress
-// weight. A move that would draw one of the node's cis/trans bonds (sidesOf) wrong is
-// shortened (halved up to four times) or dropped. Returns the longest move.
-double Sweep(const QZ2DSketch& sketch, std::vector<double>& xy, const Targets& t, double bondWeight,
-             const std::vector<std::vector<unsigned>>& sidesOf) {
+// mean of the points its targets put it at, each pair weighed by `weights` (n * n: the
+// stress weights, bonds times the bond weight). A move that would draw one of the
+// node's cis/trans bonds (sidesOf) wrong is shortened (halved up to four times) or
+// dropped. Returns the longest move.
+double Sweep(const QZ2DSketch& sketch, std::vector<double>& xy, const Targets& t, const std::vector<double>& weights,
+             const std::vector<std::vector<unsigned>>& sidesOf, std::vector<double>& aims) {
   const std::size_t n = t.n;
+  double* p = xy.data();
+  aims.resize(2 * n);
+  double* aim = aims.data();
   double moved = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
-    double sx = 0.0, sy = 0.0, sw = 0.0;
-    const double xi = xy[2 * i], yi = xy[2 * i + 1];
+    const double xi = p[2 * i], yi = p[2 * i + 1];
     const float* dRow = &t.d[i * n];
-    const float* wRow = &t.w[i * n];
-    const std::uint8_t* bRow = &t.bonded[i * n];
+    const double* wRow = &weights[i * n];
+    // Where each target puts node i, then their weighted mean (two loops, so that the
+    // sums stay in registers).
     for (std::size_t j = 0; j < n; ++j) {
-      const float wf = wRow[j];
-      if (wf == 0.0f) continue;
-      const double w = bRow[j] ? wf * bondWeight : wf;
-      double dx = xi - xy[2 * j], dy = yi - xy[2 * j + 1];
+      if (wRow[j] == 0.0) continue;
+      const double xj = p[2 * j], yj = p[2 * j + 1];
+      double dx = xi - xj, dy = yi - yj;
       double dist2 = dx * dx + dy * dy;
       if (dist2 < 1e-18) {
         SplitDirection(static_cast<unsigned>(i), static_cast<unsigned>(j), dx, dy);
         dist2 = 1.0;
       }
       const double k = dRow[j] / std::sqrt(dist2);
-      sx += w * (xy[2 * j] + k * dx);
-      sy += w * (xy[2 * j + 1] + k * dy);
+      aim[2 * j] = xj + k * dx;
+      aim[2 * j + 1] = yj + k * dy;
+    }
+    double sx = 0.0, sy = 0.0, sw = 0.0;
+    for (std::size_t j = 0; j < n; ++j) {
+      const double w = wRow[j];
+      if (w == 0.0) continue;
+      sx += w * aim[2 * j];
+      sy += w * aim[2 * j + 1];
       sw += w;
     }
     if (sw <= 0.0) continue;
@@ -251,14 +262,14 @@ double Sweep(const QZ2DSketch& sketch, std::vector<double>& xy, const Targets& t
     const unsigned right = sides.empty() ? 0 : SidesRight(sketch, xy, sides);
     double step = 1.0;
     for (unsigned attempt = 0; attempt < 5; ++attempt, step *= 0.5) {
-      xy[2 * i] = xi + step * (tx - xi);
-      xy[2 * i + 1] = yi + step * (ty - yi);
+      p[2 * i] = xi + step * (tx - xi);
+      p[2 * i + 1] = yi + step * (ty - yi);
       if (sides.empty() || SidesRight(sketch, xy, sides) >= right) {
         moved = std::max(moved, step * (std::fabs(tx - xi) + std::fabs(ty - yi)));
         break;
       }
-      xy[2 * i] = xi;
-      xy[2 * i + 1] = yi;
+      p[2 * i] = xi;
+      p[2 * i + 1] = yi;
     }
   }
   return moved;
@@ -271,18 +282,21 @@ void Relax(const QZ2DSketch& sketch, std::vector<double>& xy, const Targets& t, 
            const std::vector<std::vector<unsigned>>& sidesOf, bool keepCrossings) {
   // A sweep that moves no node by more than this has converged.
   constexpr double kSettled = 1e-2;
-  unsigned crossings = keepCrossings ? TotalCrossings(sketch, xy) : 0;
-  std::vector<double> before, after;
+  std::vector<std::array<double, 4>> boxes;
+  unsigned crossings = keepCrossings ? TotalCrossings(sketch, xy, boxes) : 0;
+  std::vector<double> weights(t.w.size());
+  for (std::size_t k = 0; k < weights.size(); ++k) weights[k] = t.bonded[k] ? t.w[k] * bondWeight : t.w[k];
+  std::vector<double> before, after, aims;
   for (unsigned sweep = 0; sweep < sweeps; ++sweep) {
     if (keepCrossings) before = xy;
-    double moved = Sweep(sketch, xy, t, bondWeight, sidesOf);
+    double moved = Sweep(sketch, xy, t, weights, sidesOf, aims);
     if (keepCrossings) {
-      unsigned now = TotalCrossings(sketch, xy);
+      unsigned now = TotalCrossings(sketch, xy, boxes);
       if (now > crossings) {
         after = xy;
         for (double share = 0.5; share > 0.1 && now > crossings; share *= 0.5) {
           for (std::size_t k = 0; k < xy.size(); ++k) xy[k] = before[k] + share * (after[k] - before[k]);
-          now = TotalCrossings(sketch, xy);
+          now = TotalCrossings(sketch, xy, boxes);
           moved *= 0.5;
         }
         if (now > crossings) {
@@ -545,7 +559,8 @@ QZ2DSketchFaults QZMeasure2DSketch(const QZ2DSketch& sketch) {
       if (d < 0.3) ++f.coincident;
       if (std::find(adj[i].begin(), adj[i].end(), j) == adj[i].end()) ++f.close;
     }
-  f.crossings = TotalCrossings(sketch, sketch.xy);
+  std::vector<std::array<double, 4>> boxes;
+  f.crossings = TotalCrossings(sketch, sketch.xy, boxes);
   for (const QZ2DSketchCisTrans& c : sketch.cisTrans) f.wrongSides += SideRight(sketch.xy, c) ? 0 : 1;
   return f;
 }
