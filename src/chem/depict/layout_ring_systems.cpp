@@ -231,8 +231,9 @@ bool SketchInsteadOfPolygons(const QZ2DLayout& layout, QZMolBase& copy,
 }
 
 // A bridged system drawn from its template: a sketch replaces the template where the
-// template, with its substituents' first atoms, puts atoms on each other, has a bond
-// over twice or under half the median or a crossing, and the sketch does better.
+// template, with its substituents' first atoms, puts atoms on each other or has a bond
+// over twice or under half the median, and the sketch does better. Crossings alone are
+// left as drawn: a sketch seldom removes them all and costs more than the rest of the layout.
 bool SketchInsteadOfTemplate(const QZ2DLayout& layout, QZMolBase& copy,
                              std::vector<SubstituentDirection>& directions) {
   if (!SketchSize(copy)) return false;
@@ -246,7 +247,7 @@ bool SketchInsteadOfTemplate(const QZ2DLayout& layout, QZMolBase& copy,
   SystemSketch s = MakeSketch(layout, copy, xy);
   const QZ2DSketchFaults faults = QZMeasure2DSketch(s.sketch);
   // Close pairs alone are left to the overlap repair, which moves substituents.
-  if (faults.coincident + faults.badBonds + faults.crossings == 0) return false;
+  if (faults.coincident + faults.badBonds == 0) return false;
   if (!QZImprove2DSketch(s.sketch, true)) return false;
   TakeSketch(copy, s, directions);
   return true;

@@ -38,10 +38,11 @@ double Length(const std::vector<double>& xy, unsigned a, unsigned b) {
   return std::sqrt(dx * dx + dy * dy);
 }
 
-double MedianRingBond(const QZ2DSketch& sketch) {
+double MedianRingBond(const QZ2DSketch& sketch, const std::vector<double>& xy) {
   std::vector<double> lengths;
+  lengths.reserve(sketch.bonds.size());
   for (const auto& bond : sketch.bonds)
-    if (IsRingBond(sketch, bond)) lengths.push_back(Length(sketch.xy, bond[0], bond[1]));
+    if (IsRingBond(sketch, bond)) lengths.push_back(Length(xy, bond[0], bond[1]));
   if (lengths.empty()) return 1.0;
   auto middle = lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 2);
   std::nth_element(lengths.begin(), middle, lengths.end());
@@ -528,6 +529,80 @@ std::vector<double> HubStart(const QZ2DSketch& sketch, const Adjacency& adj, uns
   return xy;
 }
 
+// What a drawing xy of the sketch gets wrong; `boxes` is room kept between counts.
+QZ2DSketchFaults Measure(const QZ2DSketch& sketch, const std::vector<double>& xy, const Adjacency& adj,
+                         std::vector<std::array<double, 4>>& boxes) {
+  QZ2DSketchFaults f;
+  const unsigned n = sketch.Nodes();
+  const double scale = MedianRingBond(sketch, xy);
+  double shortest = std::numeric_limits<double>::max(), longest = 0.0;
+  for (const auto& bond : sketch.bonds) {
+    if (!IsRingBond(sketch, bond)) continue;
+    const double length = Length(xy, bond[0], bond[1]) / scale;
+    shortest = std::min(shortest, length);
+    longest = std::max(longest, length);
+    if (length > kLongBond || length < kShortBond) ++f.badBonds;
+  }
+  if (longest > 0.0) f.spread = longest - shortest;
+  // Squared distances against squared bounds: no root for the many pairs far apart.
+  const double close2 = 0.25 * scale * scale, coincident2 = 0.09 * scale * scale;
+  for (unsigned i = 0; i < n; ++i)
+    for (unsigned j = i + 1; j < n; ++j) {
+      const double dx = xy[2 * i] - xy[2 * j], dy = xy[2 * i + 1] - xy[2 * j + 1];
+      const double d2 = dx * dx + dy * dy;
+      if (d2 >= close2) continue;
+      if (d2 < coincident2) ++f.coincident;
+      if (std::find(adj[i].begin(), adj[i].end(), j) == adj[i].end()) ++f.close;
+    }
+  f.crossings = TotalCrossings(sketch, xy, boxes);
+  for (const QZ2DSketchCisTrans& c : sketch.cisTrans) f.wrongSides += SideRight(xy, c) ? 0 : 1;
+  return f;
+}
+
+// Stubs of the drawing xy placed as QZPlace2DSketchStubs says.
+void PlaceStubs(const QZ2DSketch& sketch, const Adjacency& adj, std::vector<double>& xy) {
+  const double scale = MedianRingBond(sketch, xy);
+  std::vector<unsigned> stubs;
+  std::vector<double> angles;
+  for (unsigned a = 0; a < sketch.atoms; ++a) {
+    stubs.clear();
+    angles.clear();
+    for (unsigned w : adj[a]) {
+      if (w >= sketch.atoms) {
+        stubs.push_back(w);
+        continue;
+      }
+      angles.push_back(std::atan2(xy[2 * w + 1] - xy[2 * a + 1], xy[2 * w] - xy[2 * a]));
+    }
+    if (stubs.empty()) continue;
+    std::sort(angles.begin(), angles.end());
+    double low = 0.0, gap = 2.0 * kPi;
+    for (std::size_t k = 0; k < angles.size(); ++k) {
+      const double next = k + 1 < angles.size() ? angles[k + 1] : angles[0] + 2.0 * kPi;
+      if (k == 0 || next - angles[k] > gap) low = angles[k], gap = next - angles[k];
+    }
+    for (std::size_t k = 0; k < stubs.size(); ++k) {
+      const double angle = low + gap * static_cast<double>(k + 1) / static_cast<double>(stubs.size() + 1);
+      xy[2 * stubs[k]] = xy[2 * a] + scale * std::cos(angle);
+      xy[2 * stubs[k] + 1] = xy[2 * a + 1] + scale * std::sin(angle);
+    }
+  }
+}
+
+// The drawing xy of the sketch normalised as QZNormalize2DSketch says.
+void Normalize(const QZ2DSketch& sketch, std::vector<double>& xy) {
+  const double scale = MedianRingBond(sketch, xy);
+  const unsigned n = sketch.Nodes();
+  if (n == 0) return;
+  double cx = 0.0, cy = 0.0;
+  for (unsigned i = 0; i < n; ++i) cx += xy[2 * i], cy += xy[2 * i + 1];
+  cx /= n, cy /= n;
+  for (unsigned i = 0; i < n; ++i) {
+    xy[2 * i] = (xy[2 * i] - cx) / scale;
+    xy[2 * i + 1] = (xy[2 * i + 1] - cy) / scale;
+  }
+}
+
 }  // namespace
 
 bool QZ2DSketchBetter(const QZ2DSketchFaults& a, const QZ2DSketchFaults& b) {
@@ -539,79 +614,20 @@ bool QZ2DSketchBetter(const QZ2DSketchFaults& a, const QZ2DSketchFaults& b) {
 }
 
 QZ2DSketchFaults QZMeasure2DSketch(const QZ2DSketch& sketch) {
-  QZ2DSketchFaults f;
-  const unsigned n = sketch.Nodes();
-  const double scale = MedianRingBond(sketch);
-  const Adjacency adj = Neighbours(sketch);
-  double shortest = std::numeric_limits<double>::max(), longest = 0.0;
-  for (const auto& bond : sketch.bonds) {
-    if (!IsRingBond(sketch, bond)) continue;
-    const double length = Length(sketch.xy, bond[0], bond[1]) / scale;
-    shortest = std::min(shortest, length);
-    longest = std::max(longest, length);
-    if (length > kLongBond || length < kShortBond) ++f.badBonds;
-  }
-  if (longest > 0.0) f.spread = longest - shortest;
-  for (unsigned i = 0; i < n; ++i)
-    for (unsigned j = i + 1; j < n; ++j) {
-      const double d = Length(sketch.xy, i, j) / scale;
-      if (d >= 0.5) continue;
-      if (d < 0.3) ++f.coincident;
-      if (std::find(adj[i].begin(), adj[i].end(), j) == adj[i].end()) ++f.close;
-    }
   std::vector<std::array<double, 4>> boxes;
-  f.crossings = TotalCrossings(sketch, sketch.xy, boxes);
-  for (const QZ2DSketchCisTrans& c : sketch.cisTrans) f.wrongSides += SideRight(sketch.xy, c) ? 0 : 1;
-  return f;
+  return Measure(sketch, sketch.xy, Neighbours(sketch), boxes);
 }
 
-void QZPlace2DSketchStubs(QZ2DSketch& sketch) {
-  const Adjacency adj = Neighbours(sketch);
-  const double scale = MedianRingBond(sketch);
-  for (unsigned a = 0; a < sketch.atoms; ++a) {
-    std::vector<unsigned> stubs;
-    std::vector<double> angles;
-    for (unsigned w : adj[a]) {
-      if (w >= sketch.atoms) {
-        stubs.push_back(w);
-        continue;
-      }
-      angles.push_back(std::atan2(sketch.xy[2 * w + 1] - sketch.xy[2 * a + 1], sketch.xy[2 * w] - sketch.xy[2 * a]));
-    }
-    if (stubs.empty()) continue;
-    std::sort(angles.begin(), angles.end());
-    double low = 0.0, gap = 2.0 * kPi;
-    for (std::size_t k = 0; k < angles.size(); ++k) {
-      const double next = k + 1 < angles.size() ? angles[k + 1] : angles[0] + 2.0 * kPi;
-      if (k == 0 || next - angles[k] > gap) low = angles[k], gap = next - angles[k];
-    }
-    for (std::size_t k = 0; k < stubs.size(); ++k) {
-      const double angle = low + gap * static_cast<double>(k + 1) / static_cast<double>(stubs.size() + 1);
-      sketch.xy[2 * stubs[k]] = sketch.xy[2 * a] + scale * std::cos(angle);
-      sketch.xy[2 * stubs[k] + 1] = sketch.xy[2 * a + 1] + scale * std::sin(angle);
-    }
-  }
-}
+void QZPlace2DSketchStubs(QZ2DSketch& sketch) { PlaceStubs(sketch, Neighbours(sketch), sketch.xy); }
 
-void QZNormalize2DSketch(QZ2DSketch& sketch) {
-  const double scale = MedianRingBond(sketch);
-  const unsigned n = sketch.Nodes();
-  if (n == 0) return;
-  double cx = 0.0, cy = 0.0;
-  for (unsigned i = 0; i < n; ++i) cx += sketch.xy[2 * i], cy += sketch.xy[2 * i + 1];
-  cx /= n, cy /= n;
-  for (unsigned i = 0; i < n; ++i) {
-    sketch.xy[2 * i] = (sketch.xy[2 * i] - cx) / scale;
-    sketch.xy[2 * i + 1] = (sketch.xy[2 * i + 1] - cy) / scale;
-  }
-}
+void QZNormalize2DSketch(QZ2DSketch& sketch) { Normalize(sketch, sketch.xy); }
 
 bool QZImprove2DSketch(QZ2DSketch& sketch, bool keepGiven) {
   const unsigned n = sketch.Nodes();
-  QZPlace2DSketchStubs(sketch);
-  QZNormalize2DSketch(sketch);
-  if (n < 3 || n > kMax2DSketchNodes) return false;
   const Adjacency adj = Neighbours(sketch);
+  PlaceStubs(sketch, adj, sketch.xy);
+  Normalize(sketch, sketch.xy);
+  if (n < 3 || n > kMax2DSketchNodes) return false;
   const Targets targets = MakeTargets(sketch, adj);
   std::vector<std::vector<unsigned>> sidesOf(n);
   for (unsigned r = 0; r < sketch.cisTrans.size(); ++r) {
@@ -629,10 +645,9 @@ bool QZImprove2DSketch(QZ2DSketch& sketch, bool keepGiven) {
   if (sketch.atoms <= kMaxOutlineAtoms)
     for (const std::vector<unsigned>& outline : OutlineCycles(sketch, adj, kOutlines)) {
       if (outline.size() < 3) continue;
-      QZ2DSketch start = sketch;
-      start.xy = Barycentric(sketch, adj, outline);
-      QZPlace2DSketchStubs(start);
-      starts.push_back({std::move(start.xy), true});
+      std::vector<double> xy = Barycentric(sketch, adj, outline);
+      PlaceStubs(sketch, adj, xy);
+      starts.push_back({std::move(xy), true});
     }
   unsigned hub = 0;
   for (unsigned v = 1; v < sketch.atoms; ++v)
@@ -640,10 +655,9 @@ bool QZImprove2DSketch(QZ2DSketch& sketch, bool keepGiven) {
   unsigned hubRingBonds = 0;
   for (unsigned w : adj[hub]) hubRingBonds += w < sketch.atoms ? 1 : 0;
   if (hubRingBonds >= 5) {
-    QZ2DSketch start = sketch;
-    start.xy = HubStart(sketch, adj, hub);
-    QZPlace2DSketchStubs(start);
-    starts.push_back({std::move(start.xy), false});
+    std::vector<double> xy = HubStart(sketch, adj, hub);
+    PlaceStubs(sketch, adj, xy);
+    starts.push_back({std::move(xy), false});
   }
   starts.push_back({sketch.xy, false});
   // Sweeps cost n * n each: a bound on their total keeps large systems cheap.
@@ -651,31 +665,33 @@ bool QZImprove2DSketch(QZ2DSketch& sketch, bool keepGiven) {
   const double perStart = kWork / (static_cast<double>(starts.size()) * n * n);
   const unsigned sweeps = static_cast<unsigned>(std::clamp(perStart / 2.0, 6.0, 15.0));
 
+  std::vector<std::array<double, 4>> boxes;
   QZ2DSketchFaults best;
   bool found = false;
   if (keepGiven) {
-    best = QZMeasure2DSketch(sketch);
+    best = Measure(sketch, sketch.xy, adj, boxes);
     found = true;
   }
   bool changed = false;
-  QZ2DSketch trial = sketch;
+  std::vector<double> trial;
   for (Start& start : starts) {
     for (double bondWeight : {0.0, 1.0, 4.0}) {
       // Weight 0 stands for the start itself, unrelaxed.
       if (bondWeight > 0.0)
         Relax(sketch, start.xy, targets, sweeps, bondWeight, sidesOf, start.keepCrossings);
-      trial.xy = start.xy;
-      QZNormalize2DSketch(trial);
-      const QZ2DSketchFaults faults = QZMeasure2DSketch(trial);
+      trial = start.xy;
+      Normalize(sketch, trial);
+      const QZ2DSketchFaults faults = Measure(sketch, trial, adj, boxes);
       if (!found || QZ2DSketchBetter(faults, best)) {
         best = faults;
         found = true;
-        sketch.xy = trial.xy;
+        sketch.xy = trial;
         changed = true;
       }
     }
-    if (best.wrongSides + best.coincident + best.badBonds + best.close + best.crossings == 0 && best.spread < 0.6)
-      break;
+    // The first clean drawing ends the search, and so does a sound one (no faults but
+    // close pairs and crossings): the remaining starts seldom do better.
+    if (best.wrongSides + best.coincident + best.badBonds == 0) break;
   }
   return changed;
 }

@@ -15,7 +15,8 @@
 // (relaxed without adding crossings; the outline turns so that its cis/trans bonds come
 // out as stored), a metal of five or more ring bonds in the middle of its neighbours,
 // and the drawing given. A move never draws a cis/trans bond the other way. The drawing
-// with the fewest faults is kept, and the first clean one ends the search. The work is
+// with the fewest faults is kept, and the first one without coincident nodes, bad bonds
+// or cis/trans bonds drawn wrong ends the search. The work is
 // bounded by the number of nodes, never by time, so a drawing does not depend on the
 // machine.
 
