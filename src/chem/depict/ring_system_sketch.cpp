@@ -281,8 +281,9 @@ double Sweep(const QZ2DSketch& sketch, std::vector<double>& xy, const Targets& t
 // eighth of each move); when that adds crossings too the relaxation ends there.
 void Relax(const QZ2DSketch& sketch, std::vector<double>& xy, const Targets& t, unsigned sweeps, double bondWeight,
            const std::vector<std::vector<unsigned>>& sidesOf, bool keepCrossings) {
-  // A sweep that moves no node by more than this has converged.
-  constexpr double kSettled = 1e-2;
+  // A sweep that moves no node by more than 0.03 of a bond has settled enough: the
+  // sweeps after it seldom change the faults of the drawing.
+  constexpr double kSettled = 0.03;
   std::vector<std::array<double, 4>> boxes;
   unsigned crossings = keepCrossings ? TotalCrossings(sketch, xy, boxes) : 0;
   std::vector<double> weights(t.w.size());
