@@ -10,13 +10,14 @@
 //
 //   line number, key, template index (-1 when none), atom count, bonds "i-j" ("i=j" for
 //   a double bond) separated by ';' (positions in canonical order), polygon drawing "x,y"
-//   per atom separated by ';', and per atom the number of its substituents in the input
-//   molecule, ','-separated
+//   per atom separated by ';', per atom the number of its substituents in the input
+//   molecule, ','-separated, and the sketch of the system alone (ring_system_sketch.h,
+//   without substituents) as "x,y" per atom separated by ';'
 //
 // A system that keeps a cis/trans ring double bond in a ring of more than 7 atoms gets a
-// second line for its stereo key (flavour 80), with an eighth field: its cis/trans bonds
-// as "n1-b-e-n2:value" (3 cis, 4 trans), n1 and n2 the first other neighbours of the
-// bond's ends b and e, separated by ';'.
+// second line for its stereo key (flavour 80), with a ninth field: its cis/trans bonds
+// as "n1-b-e-n2:value" (3 cis, 4 trans) for every pair of other neighbours n1 and n2 of
+// the bond's ends b and e, separated by ';'; its sketch keeps them.
 //
 // A line that does not parse prints the line number and "error".
 
@@ -30,6 +31,7 @@
 #include "chem/depict/layout_place.h"
 #include "chem/depict/layout_records.h"
 #include "chem/depict/layout_rings.h"
+#include "chem/depict/ring_system_sketch.h"
 #include "chem/depict/ring_templates.h"
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
@@ -64,11 +66,23 @@ void DrawWithPolygons(QZMolBase& mol) {
   QZWrite2DCoords(layout);
 }
 
-// The first neighbour of atom a other than atom b.
-QZAtomBase* OtherNeighbour(const QZAtomBase& a, const QZAtomBase& b) {
+// Points as "x,y" items joined by ';'.
+std::string XYText(const std::vector<double>& xy) {
+  std::string out;
+  char buffer[64];
+  for (std::size_t k = 0; k + 1 < xy.size(); k += 2) {
+    std::snprintf(buffer, sizeof buffer, "%s%.5f,%.5f", out.empty() ? "" : ";", xy[k], xy[k + 1]);
+    out += buffer;
+  }
+  return out;
+}
+
+// The neighbours of atom a other than atom b.
+std::vector<QZAtomBase*> Others(const QZAtomBase& a, const QZAtomBase& b) {
+  std::vector<QZAtomBase*> out;
   for (std::unique_ptr<QZAtomIter> it(a.GetAtoms()); it->IsValid(); it->Next())
-    if (it->Target() != &b) return it->Target();
-  return nullptr;
+    if (it->Target() != &b) out.push_back(it->Target());
+  return out;
 }
 
 // Prints the normalised system in canonical order: key, index, atoms, bonds (a double
@@ -97,26 +111,44 @@ void PrintNormalised(unsigned line, const std::vector<const QZAtomBase*>& source
     bonds += std::to_string(position[b->GetIdx()]) + (bond.GetOrder() == 2 ? "=" : "-") +
              std::to_string(position[e->GetIdx()]);
     if (!stereo || bond.GetOrder() != 2 || !bond.HasStereoSpecified(64)) continue;
-    QZAtomBase* n1 = OtherNeighbour(*b, *e);
-    QZAtomBase* n2 = OtherNeighbour(*e, *b);
-    if (n1 == nullptr || n2 == nullptr) continue;
-    cisTrans += cisTrans.empty() ? "" : ";";
-    cisTrans += std::to_string(position[n1->GetIdx()]) + "-" + std::to_string(position[b->GetIdx()]) + "-" +
-                std::to_string(position[e->GetIdx()]) + "-" + std::to_string(position[n2->GetIdx()]) + ":" +
-                std::to_string(bond.GetStereo({n1, n2}, 64));
+    // Every pair of the ends' other neighbours, so that two of one end come out on
+    // either side of the bond.
+    for (QZAtomBase* n1 : Others(*b, *e))
+      for (QZAtomBase* n2 : Others(*e, *b)) {
+        cisTrans += cisTrans.empty() ? "" : ";";
+        cisTrans += std::to_string(position[n1->GetIdx()]) + "-" + std::to_string(position[b->GetIdx()]) + "-" +
+                    std::to_string(position[e->GetIdx()]) + "-" + std::to_string(position[n2->GetIdx()]) + ":" +
+                    std::to_string(bond.GetStereo({n1, n2}, 64));
+      }
   }
   QZGraphMol drawn(copy);
   DrawWithPolygons(*drawn);
-  std::string xy;
-  char buffer[64];
+  QZ2DSketch sketch;
+  sketch.atoms = static_cast<unsigned>(atoms.size());
   for (std::unique_ptr<QZAtomIter> it(drawn->GetAtoms()); it->IsValid(); it->Next()) {
     double p[3];
     drawn->GetCoords(it->Target(), p);
-    std::snprintf(buffer, sizeof buffer, "%s%.5f,%.5f", xy.empty() ? "" : ";", p[0], p[1]);
-    xy += buffer;
+    sketch.xy.push_back(p[0]);
+    sketch.xy.push_back(p[1]);
   }
-  std::printf("%u\t%s\t%d\t%zu\t%s\t%s\t%s", line, key.c_str(), index, atoms.size(), bonds.c_str(), xy.c_str(),
-              subs.c_str());
+  const std::string xy = XYText(sketch.xy);
+  for (std::unique_ptr<QZBondIter> it(copy.GetBonds()); it->IsValid(); it->Next()) {
+    QZBondBase& bond = *it->Target();
+    QZAtomBase* b = bond.GetBeginAtom();
+    QZAtomBase* e = bond.GetEndAtom();
+    sketch.bonds.push_back({position[b->GetIdx()], position[e->GetIdx()]});
+    if (!stereo || bond.GetOrder() != 2 || !bond.HasStereoSpecified(64)) continue;
+    for (QZAtomBase* n1 : Others(*b, *e))
+      for (QZAtomBase* n2 : Others(*e, *b)) {
+        const unsigned value = bond.GetStereo({n1, n2}, 64);
+        if (value == 3 || value == 4)
+          sketch.cisTrans.push_back({position[n1->GetIdx()], position[b->GetIdx()], position[e->GetIdx()],
+                                     position[n2->GetIdx()], value == 3});
+      }
+  }
+  QZImprove2DSketch(sketch, false);
+  std::printf("%u\t%s\t%d\t%zu\t%s\t%s\t%s\t%s", line, key.c_str(), index, atoms.size(), bonds.c_str(), xy.c_str(),
+              subs.c_str(), XYText(sketch.xy).c_str());
   if (stereo) std::printf("\t%s", cisTrans.c_str());
   std::printf("\n");
 }

@@ -5,13 +5,16 @@ Open Babel's gen2D (pybel make2D) and Indigo's layout, on the same molecules.
 Heavy atoms only, scaled so that the median bond is 1: an overlap is a non-bonded pair
 closer than 0.5; coincident atoms are closer than 0.1; a crossing is two bonds without a
 shared atom whose segments properly cross; a molecule is clean without overlap and
-crossing. The spread of bond lengths is reported apart, and the time per molecule
-(p50, p99, max). A peer that is not installed is left out.
+crossing. The spread of bond lengths is reported apart, with the molecules that have a
+bond over twice the median (long), and the time per molecule (p50, p99, max). A peer
+that is not installed is left out.
 
 Sets: the NCI sample of rdkit-data (nci), its SD sample of 200 (first200), PubChem's 200
 of its DbCLI test data (pubchem), the egfr, cdk2 and bzr sets of its contributions and
 projects (SD files turned into SMILES with RDKit), and tests/data/layout_hard.smi (hard:
-the molecules of the NCI sample that no peer draws cleanly; rewrite it with --write-hard).
+the molecules of the NCI sample that no peer draws cleanly; rewrite it with --write-hard),
+and tests/data/layout_bridged.smi (bridged: bridged and caged ring systems of drugs and
+natural products, written by hand).
 These are never harvested for the ring templates (scripts/make_ring_templates.py); the
 WEHI set (wehi) is, so its figures are not an independent measure.
 
@@ -26,8 +29,9 @@ how many drawings the stereocentre and the cis/trans repairs moved, overlaps bef
 after repair, and SD records written by examples/convert (drawn, with wedges) read by
 RDKit, beside RDKit's own Compute2DCoords + WedgeMolBonds + SD round trip.
 
-Usage: layout_quality.py BUILD_DIR [--limit N] [--sets nci,first200,pubchem,egfr,cdk2,bzr,hard,wehi,macro]
-                         [--write-hard] [--stereo] [--macrocycles]
+Usage: layout_quality.py BUILD_DIR [--limit N] [--sets nci,first200,pubchem,egfr,cdk2,bzr,hard,bridged,wehi,macro]
+                         [--write-hard] [--stereo] [--macrocycles] [--faults]
+With --faults, each of our drawings with coincident atoms or a long bond is listed.
 (run with the system python, where the peers are installed: /usr/bin/python3)
 """
 
@@ -53,6 +57,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 HARD = os.path.join(HERE, "..", "tests", "data", "layout_hard.smi")
 STEREO = os.path.join(HERE, "..", "tests", "data", "layout_stereo_rdkit.txt")
 MACRO = os.path.join(HERE, "..", "tests", "data", "macrocycles.smi")
+BRIDGED = os.path.join(HERE, "..", "tests", "data", "layout_bridged.smi")
 
 
 def read_set(name, limit):
@@ -66,8 +71,9 @@ def read_set(name, limit):
         smiles = [Chem.MolToSmiles(m) for m in Chem.SDMolSupplier(SD_SETS[name]) if m is not None]
     elif name == "hard":
         smiles = [line.split()[0] for line in open(HARD) if line.strip() and not line.startswith("#")]
-    elif name == "macro":
-        smiles = [line.split()[0] for line in open(MACRO) if line.strip() and not line.startswith("#")]
+    elif name in ("macro", "bridged"):
+        path = MACRO if name == "macro" else BRIDGED
+        smiles = [line.split()[0] for line in open(path) if line.strip() and not line.startswith("#")]
     else:
         sys.exit(f"unknown set {name}")
     return smiles[:limit] if limit else smiles
@@ -210,13 +216,14 @@ def crosses(p1, p2, p3, p4):
 
 
 def measure(drawing):
-    """(clean, has overlap, has coincident, has crossing, bond-length spread) of one drawing."""
+    """(clean, has overlap, has coincident, has crossing, bond-length spread, has a long bond)
+    of one drawing."""
     atoms, bonds, _ = drawing
     heavy = [i for i, a in enumerate(atoms) if a[0] != 1]
     keep = set(heavy)
     hb = [(i, j) for i, j in bonds if i in keep and j in keep]
     if not hb:
-        return True, False, False, False, 0.0
+        return True, False, False, False, 0.0, False
     lengths = [math.dist(atoms[i][1:], atoms[j][1:]) for i, j in hb]
     scale = statistics.median(lengths) or 1.0
     pos = {i: (atoms[i][1] / scale, atoms[i][2] / scale) for i in heavy}
@@ -240,7 +247,7 @@ def measure(drawing):
         if crossing:
             break
     spread = (max(lengths) - min(lengths)) / scale
-    return not overlap and not crossing, overlap, coincident, crossing, spread
+    return not overlap and not crossing, overlap, coincident, crossing, spread, max(lengths) > 2.0 * scale
 
 
 def report(name, drawings):
@@ -255,6 +262,7 @@ def report(name, drawings):
           f"(of all {100.0 * clean / len(drawings):5.1f}%)  "
           f"overlap {sum(r[1] for r in results):4d}  coincident {sum(r[2] for r in results):4d}  "
           f"crossing {sum(r[3] for r in results):4d}  spread>0.3 {sum(r[4] > 0.3 for r in results):4d}  "
+          f"long {sum(r[5] for r in results):4d}  "
           f"ms p50 {statistics.median(times):.3f} p99 {p99:.3f} max {times[-1]:.1f}")
     return [r[0] if r else None for r in (measure(d) if d is not None else None for d in drawings)]
 
@@ -263,10 +271,11 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("build")
     parser.add_argument("--limit", type=int, default=0)
-    parser.add_argument("--sets", default="nci,first200,pubchem,egfr,cdk2,bzr,hard")
+    parser.add_argument("--sets", default="nci,first200,pubchem,egfr,cdk2,bzr,hard,bridged")
     parser.add_argument("--write-hard", action="store_true")
     parser.add_argument("--stereo", action="store_true")
     parser.add_argument("--macrocycles", action="store_true")
+    parser.add_argument("--faults", action="store_true")
     args = parser.parse_args()
     if args.stereo:
         stereo_report(args.build, args.limit)
@@ -277,6 +286,14 @@ def main():
         print(f"{set_name}: {len(smiles)} SMILES")
         plain = ours(args.build, smiles)
         report("ours", plain)
+        if args.faults:
+            for number, drawing in enumerate(plain, 1):
+                if drawing is None:
+                    continue
+                r = measure(drawing)
+                if r[2] or r[5]:
+                    what = " ".join(w for w, f in (("coincident", r[2]), ("long", r[5])) if f)
+                    print(f"    {number}: {what}: {smiles[number - 1]}")
         if args.macrocycles:
             failures = []
             macro = ours(args.build, smiles, True, failures)

@@ -2,13 +2,15 @@
 """Builds the ring template table, src/chem/depict/ring_template_table.cpp.
 
 Ring systems come from systematic sets (bridged bicyclics, the same with a five- or
-six-ring fused on a bond, cages, spiro systems, a few crowded skeletons, rings of 8 to 16
-atoms with cis/trans ring double bonds) and from harvested molecules (the WEHI set and a
-ChEMBL sample of rdkit-data, and the CML files of chemical-structures-data read with Open
-Babel, when installed). Each system is normalised and keyed by our own library
-(examples/ring_system_keys), which also draws it with the polygon rules; a system with a
-cis/trans ring double bond in a ring of more than 7 atoms also gets its stereo key
-(flavour 80).
+six-ring fused on a bond, bicyclo[2.2.1], [2.2.2], [3.2.1] and [3.3.1] systems with six-rings
+fused on two or three bridges, cages, bridged skeletons of drugs and natural products,
+spiro systems, a few crowded skeletons, rings of 8 to 16 atoms with cis/trans ring double
+bonds) and from harvested molecules (the WEHI set and a ChEMBL sample of rdkit-data, and
+the CML files of chemical-structures-data read with Open Babel, when installed). Each
+system is normalised and keyed by our own library (examples/ring_system_keys), which also
+draws it with the polygon rules and sketches it alone (the layout's relaxation of ring
+systems the polygons draw badly); a system with a cis/trans ring double bond in a ring of
+more than 7 atoms also gets its stereo key (flavour 80).
 
 A system is refined when its polygon drawing is not clean (a non-bonded pair closer than
 0.5, a crossing, or a cis/trans bond on the wrong side) or cannot place the substituents
@@ -17,9 +19,11 @@ each atom in turn). Substituents are unit stubs in the widest gap of their atom'
 bonds. The table takes the best of: no template, the polygon drawing with flags, and the
 refined drawings with or without flags; ranked by cis/trans bonds drawn wrong, coincident
 atoms, harvested molecules left unclean, then faults (close pairs, crossings and bad bonds).
-A template needs every bond within 1% of 1.0, no pair closer than 0.3 and every cis/trans
-bond right under each automorphism that keeps the double bonds (the look-up's canonical
-order does not see cis/trans). Flags (weight -2 where a lone substituent cannot be placed,
+A template needs every cis/trans bond right under each automorphism that keeps the double
+bonds (the look-up's canonical order does not see cis/trans), and either every bond within
+1% of 1.0 and no pair closer than 0.3, or a clean drawing (no pair closer than 0.5, no
+crossing) with every bond between 0.6 and 1.6: a system that unit bonds cannot draw
+without a crossing, such as bicyclo[2.2.2]octane, is drawn with uneven bonds instead. Flags (weight -2 where a lone substituent cannot be placed,
 +2 on the positions of its orbit where it can) are kept only where they make more
 molecules drawable, and never on stereo keys. Benzene (a unit hexagon with a vertex at the
 top and the bottom), naphthalene, the steroid skeleton and all-cis cyclonona-1,4,7-triene
@@ -32,7 +36,7 @@ Refinement is our own: from the polygon drawing, noisy copies of it, random poin
 barycentric embeddings with a ring as the outer face and projections of a spectral 3D
 embedding, minimise bond-length, angle, non-bonded repulsion and cis/trans side terms by
 gradient descent in phases of growing bond stiffness; every candidate is scaled to median
-bond 1 and centred. Drawings already in the table stay candidates.
+bond 1 and centred. Drawings already in the table and the layout's sketch stay candidates.
 
 Keys of systems kept with close pairs or crossings (cages that cannot be drawn flat with
 unit bonds) are written to tests/data/ring_template_exceptions.txt.
@@ -42,6 +46,7 @@ Usage: make_ring_templates.py BUILD_DIR [--no-harvest] [--jobs N] [--cache FILE]
 """
 
 import argparse
+import itertools
 import json
 import math
 import multiprocessing
@@ -182,30 +187,86 @@ def graph_smiles(n, edges):
     return write(0)
 
 
+def bicyclic_graph(a, b, c):
+    """Bridgeheads 0 and 1 joined by bridges of a, b and c atoms: (atom count, bonds, the
+    bonds of each bridge)."""
+    n, edges, bridges = 2, [], []
+    for length in (a, b, c):
+        prev, mine = 0, []
+        for _ in range(length):
+            mine.append((prev, n))
+            prev = n
+            n += 1
+        mine.append((prev, 1))
+        edges += mine
+        bridges.append(mine)
+    return n, edges, bridges
+
+
+def fuse_ring(n, edges, bond, size):
+    """A ring of the given size fused on the bond: (atom count, bonds)."""
+    more = list(edges)
+    prev = bond[0]
+    for _ in range(size - 2):
+        more.append((prev, n))
+        prev = n
+        n += 1
+    more.append((prev, bond[1]))
+    return n, more
+
+
 def fused_bridged():
     """Small bridged bicyclics with a five- or six-ring fused on each of their bonds."""
     out = []
     for a, b, c in [(2, 2, 1), (2, 2, 2), (3, 2, 1), (3, 3, 1), (3, 2, 2), (2, 1, 1)]:
-        # bridgeheads 0 and 1; bridges of a, b and c atoms between them
-        n, edges = 2, []
-        for length in (a, b, c):
-            prev = 0
-            for _ in range(length):
-                edges.append((prev, n))
-                prev = n
-                n += 1
-            edges.append((prev, 1))
-        for i, j in edges:
+        n, edges, _ = bicyclic_graph(a, b, c)
+        for bond in edges:
             for size in (5, 6):
-                m, more = n, list(edges)
-                prev = i
-                for _ in range(size - 2):
-                    more.append((prev, m))
-                    prev = m
-                    m += 1
-                more.append((prev, j))
-                out.append(graph_smiles(m, more))
+                out.append(graph_smiles(*fuse_ring(n, edges, bond, size)))
     return out
+
+
+def benzo_bridged():
+    """Bicyclo[2.2.1], [2.2.2], [3.2.1] and [3.3.1] systems with six-rings (benzo rings,
+    once normalised) fused on two or three of their bridges, one bond each, as in
+    ethanoanthracenes, triptycenes, dizocilpine and the benzomorphans' relatives."""
+    out = []
+    for a, b, c in [(2, 2, 1), (2, 2, 2), (3, 2, 1), (3, 3, 1)]:
+        n, edges, bridges = bicyclic_graph(a, b, c)
+        for k in (2, 3):
+            for chosen in itertools.combinations(range(3), k):
+                for bonds in itertools.product(*(bridges[i] for i in chosen)):
+                    m, more = n, edges
+                    for bond in bonds:
+                        m, more = fuse_ring(m, more, bond, 6)
+                    out.append(graph_smiles(m, more))
+    return out
+
+
+# Bridged skeletons of drugs and natural products, without substituents (CAGES holds
+# 4,5-epoxymorphinan, adamantane, cubane and more): morphinan, the benzomorphan
+# (2,6-methano-3-benzazocine), tropane, granatane, quinuclidine, isoquinuclidine,
+# 7-azanorbornane, bornane, pinane, 1,8-cineole, bispidine, the dibenzocycloheptenimine
+# of dizocilpine, Troger's base and adamantane-like cages (hexamine, twistane,
+# diamantane).
+DRUG_SKELETONS = [
+    "C1CCC23CCNC(C2C1)Cc1ccccc13",
+    "C1C2Cc3ccccc3C1CCN2",
+    "C1CC2CCC(C1)N2",
+    "C1CC2CCCC(C1)N2",
+    "C1CN2CCC1CC2",
+    "C1CC2CCC1NC2",
+    "C1CC2CCC1N2",
+    "CC1(C)C2CCC1(C)CC2",
+    "C1CC2CC(C1)C2",
+    "C1CC2CCC1(C)OC2",
+    "C1NCC2CNCC1C2",
+    "N1C2Cc3ccccc3C1c1ccccc21",
+    "C1N2Cc3ccccc3N1Cc1ccccc12",
+    "C1N2CN3CN1CN(C2)C3",
+    "C12CC3CCC2CC3CC1",
+    "C1C2CC3C4CC5CC(C14)C(C2)C3C5",
+]
 
 
 def cis_trans_rings():
@@ -286,7 +347,7 @@ def run_tool(build, smiles):
     previous = None
     for line in out.splitlines():
         f = line.split("\t")
-        if f[1] == "error" or len(f) < 7:
+        if f[1] == "error" or len(f) < 8:
             continue
         key, n = f[1], int(f[3])
         if n < 3:
@@ -294,10 +355,12 @@ def run_tool(build, smiles):
         bonds = [tuple(int(v) for v in b.replace("=", "-").split("-")) for b in f[4].split(";")] if f[4] else []
         xy = np.array([[float(v) for v in p.split(",")] for p in f[5].split(";")])
         subs = [int(v) for v in f[6].split(",")]
+        sketch = np.array([[float(v) for v in p.split(",")] for p in f[7].split(";")])
         # cis/trans bonds of a stereo key: (n1, b, e, n2, cis)
+        stereo = len(f) > 8
         sides = []
-        if len(f) > 7 and f[7]:
-            for c in f[7].split(";"):
+        if stereo and f[8]:
+            for c in f[8].split(";"):
                 atoms, value = c.split(":")
                 if value in ("3", "4"):
                     sides.append(tuple(int(v) for v in atoms.split("-")) + (value == "3",))
@@ -308,10 +371,11 @@ def run_tool(build, smiles):
             sides = sorted({tuple(a[v] for v in c[:4]) + (c[4],) for a in automorphisms(n, bonds)
                             if {frozenset((a[i], a[j])) for i, j in doubles} == doubles for c in sides})
         entry = systems.setdefault(key, {"n": n, "bonds": bonds, "xy": xy, "count": 0, "subs": np.zeros(n),
-                                         "sides": sides, "instances": {}})
+                                         "sides": sides, "instances": {}, "sketch": sketch})
         if sides:  # a stereo key that the look-up already finds is printed twice
             entry["sides"] = sides
-        if len(f) > 7 and previous == (f[0], key):
+            entry["sketch"] = sketch
+        if stereo and previous == (f[0], key):
             continue
         previous = (f[0], key)
         entry["count"] += 1
@@ -370,7 +434,8 @@ def score(xy, bonds, n, sides=()):
                 close += 1
             if d < 0.1:
                 coincident += 1
-    bad = sum(1 for i, j in bonds if abs(float(np.linalg.norm(xy[i] - xy[j])) - 1.0) > 0.0095)
+    lengths = [float(np.linalg.norm(xy[i] - xy[j])) for i, j in bonds]
+    bad = sum(1 for length in lengths if abs(length - 1.0) > 0.0095)
     crossings = 0
     for a in range(len(bonds)):
         for b in range(a + 1, len(bonds)):
@@ -380,7 +445,8 @@ def score(xy, bonds, n, sides=()):
             if segments_cross(xy[i], xy[j], xy[k], xy[l]):
                 crossings += 1
     return {"close": close, "coincident": coincident, "bad": bad, "crossings": crossings, "mind": mind,
-            "sides": wrong_sides(xy, sides)}
+            "sides": wrong_sides(xy, sides), "shortest": min(lengths, default=1.0),
+            "longest": max(lengths, default=1.0)}
 
 
 def clean(s):
@@ -573,7 +639,8 @@ def best_drawing(entry):
         x, energy = refine(x, bonds, angles, n, steps=500, kb=400.0, ka=0.0, reach=0.56, kr=40.0, sides=sides,
                            ks=0.5)
         x = normalised(x, bonds)
-        candidates.append((rank(score(x, bonds, n, sides), energy), x))
+        if finite(x):
+            candidates.append((rank(score(x, bonds, n, sides), energy), x))
     candidates.sort(key=lambda c: c[0])
     return [x for _, x in candidates[:KEPT]]
 
@@ -779,9 +846,22 @@ def previous_table():
     return out
 
 
+def finite(xy):
+    """A refinement that ran away leaves non-finite points; their distances compare false
+    with every bound, so such a drawing would score as flawless."""
+    return bool(np.all(np.isfinite(xy)))
+
+
 def usable(s):
-    """A drawing the table may hold: bonds within 1%, cis/trans right, no pair under 0.3."""
-    return s["bad"] == 0 and s["sides"] == 0 and s["mind"] >= 0.3
+    """A drawing the table may hold: cis/trans right, and either bonds within 1% and no
+    pair under 0.3, or clean (no pair under 0.5, no crossing) with every bond between 0.6
+    and 1.6 (a system that unit bonds cannot draw without a crossing, such as
+    bicyclo[2.2.2]octane, is drawn with uneven bonds instead)."""
+    if s["sides"] != 0:
+        return False
+    if s["bad"] == 0 and s["mind"] >= 0.3:
+        return True
+    return clean(s) and 0.6 <= s["shortest"] and s["longest"] <= 1.6
 
 
 def choose(key, entry, refined):
@@ -802,6 +882,8 @@ def choose(key, entry, refined):
     ps = score(polygon, bonds, n, entry["sides"])
     best = (cost(polygon, ps, None), None)
     for x in [polygon] + list(refined):
+        if not finite(x):
+            continue
         s = score(x, bonds, n, entry["sides"])
         if not usable(s) or (not clean(s) and faults(s) >= faults(ps)):
             continue
@@ -834,7 +916,8 @@ def main():
     ap.add_argument("--jobs", type=int, default=3)
     ap.add_argument("--cache", help="a JSON file keeping refined drawings between runs")
     args = ap.parse_args()
-    smiles = ["c1ccccc1", "c1ccc2ccccc2c1"] + CAGES + bicyclics() + spiros() + tricyclics() + fused_bridged() + cis_trans_rings()
+    smiles = (["c1ccccc1", "c1ccc2ccccc2c1"] + CAGES + bicyclics() + spiros() + tricyclics() + fused_bridged() +
+              benzo_bridged() + DRUG_SKELETONS + cis_trans_rings())
     if not args.no_harvest:
         smiles += harvest()
     systems = run_tool(args.build, smiles)
@@ -865,6 +948,7 @@ def main():
     if args.cache:
         json.dump({k: [x.tolist() for x in v] for k, v in cache.items()}, open(args.cache, "w"))
     previous = previous_table()
+    todo_set = set(todo)
     chosen = {}
     exceptions = []
     for key, entry in sorted(systems.items()):
@@ -886,6 +970,9 @@ def main():
         refined = list(cache.get(key, []))
         if key in previous and len(previous[key]) == n:
             refined.append(previous[key])
+        # The layout's own sketch of the system alone (examples/ring_system_keys).
+        if key in todo_set:
+            refined.append(normalised(entry["sketch"], bonds))
         if not refined:
             continue
         picked = choose(key, entry, refined)

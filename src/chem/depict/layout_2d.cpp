@@ -29,7 +29,7 @@ bool QZLayout2DComponent(QZMolBase& mol, bool macrocycles) {
   QZLabel2DTree(layout, root, 1, 1);
   float dx = 1.0f;
   float dy = 0.0f;
-  if (!QZLayout2DRingSystems(layout, root, dx, dy, macrocycles)) return false;
+  if (!QZLayout2DRingSystems(layout, root, dx, dy, {}, macrocycles)) return false;
   QZPlace2DRings(layout);
   QZAssignNeighbourAngles(layout);
   QZCheck2DDoubleBondStereo(layout);

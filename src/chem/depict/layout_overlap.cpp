@@ -13,6 +13,7 @@ namespace QZChem {
 namespace {
 
 constexpr double kClear = 0.979;  // pairs at least this far apart (squared) add nothing
+constexpr unsigned kCoincidentPenalty = 1000;  // a pair of atoms on top of each other
 
 bool Bonded(const QZ2DLayout& layout, unsigned a, unsigned b) {
   for (const QZ2DLink& link : layout.Links(a))
@@ -29,7 +30,7 @@ unsigned PairPenalty(const QZ2DLayout& layout, unsigned a, unsigned b, double d2
   if (d2 >= 0.75 - e) return 1;
   if (d2 >= 0.5 - e) return 10;
   if (d2 >= 0.01 - e) return 100;
-  return 1000;
+  return kCoincidentPenalty;
 }
 
 // Positions of every atom, saved and restored as the best placement.
@@ -70,12 +71,15 @@ class Repair {
   bool Try();
   bool Stopped() const { return done_ || tries_ >= kMax2DRepairTries || work_ >= kMax2DRepairWork; }
 
+  // Flips, exocyclic moves, square permutations and slot swaps until none improves.
+  void Passes();
   void FlipPass(bool& improved);
   void ExoPass(bool& improved);
   void SquarePass(bool& improved);
   void SwapPass(bool& improved);
   void PairFlips();
-  void Stretch();
+  // Tries the bonds at the stretched length; true when one was left stretched.
+  bool Stretch(const std::vector<unsigned>& bonds);
 
   int FirstChainLink(unsigned atom, int after) const {
     const auto links = layout_.Links(atom);
@@ -198,29 +202,53 @@ void Repair::PairFlips() {
   }
 }
 
-void Repair::Stretch() {
-  std::vector<unsigned> remaining = stretchable_;
+bool Repair::Stretch(const std::vector<unsigned>& bonds) {
+  std::vector<unsigned> remaining = bonds;
+  bool kept = false;
   for (unsigned round = 0; round < 4; ++round) {
     int last = -1;
     for (unsigned b : remaining) {
-      if (Stopped()) return;
+      if (Stopped()) return kept;
       QZ2DBondRecord& r = layout_.Bond(b);
       r.length = 1.75f;
       if (Try()) last = static_cast<int>(b);
-      if (done_) return;  // the drawing with this bond stretched is the result
+      if (done_) return true;  // the drawing with this bond stretched is the result
       r.length = 1.0f;
     }
-    if (last < 0) return;
+    if (last < 0) return kept;
     layout_.Bond(static_cast<unsigned>(last)).length = 1.75f;
     layout_.Bond(static_cast<unsigned>(last)).stretchable = 0;
+    kept = true;
     std::erase(remaining, static_cast<unsigned>(last));
-    if (remaining.empty()) return;
+    if (remaining.empty()) return kept;
   }
   for (unsigned b : remaining) {
-    if (Stopped()) return;
+    if (Stopped()) return kept;
     QZ2DBondRecord& r = layout_.Bond(b);
     r.length = 1.75f;
-    if (!Try()) r.length = 1.0f;
+    if (Try())
+      kept = true;
+    else
+      r.length = 1.0f;
+  }
+  return kept;
+}
+
+void Repair::Passes() {
+  for (;;) {
+    bool improved = false;
+    FlipPass(improved);
+    if (Stopped()) break;
+    if (improved) continue;
+    ExoPass(improved);
+    if (Stopped()) break;
+    if (improved) continue;
+    SquarePass(improved);
+    if (Stopped()) break;
+    if (improved) continue;
+    if (mark3_.empty()) break;
+    SwapPass(improved);
+    if (Stopped() || !improved) break;
   }
 }
 
@@ -247,23 +275,25 @@ QZ2DRepairCount Repair::Run() {
   if (flippable_.empty() && mark1_.empty() && mark2_.empty() && mark3_.empty()) return {tries_, work_};
   saved_.Save(layout_);
 
-  for (;;) {
-    bool improved = false;
-    FlipPass(improved);
-    if (Stopped()) break;
-    if (improved) continue;
-    ExoPass(improved);
-    if (Stopped()) break;
-    if (improved) continue;
-    SquarePass(improved);
-    if (Stopped()) break;
-    if (improved) continue;
-    if (mark3_.empty()) break;
-    SwapPass(improved);
-    if (Stopped() || !improved) break;
-  }
+  Passes();
   if (!Stopped() && flippable_.size() >= 2 && flippable_.size() <= 12) PairFlips();
-  if (!Stopped() && !stretchable_.empty()) Stretch();
+  // A stretched bond opens room that a flip may now use.
+  if (!Stopped() && !stretchable_.empty() && Stretch(stretchable_) && !Stopped()) Passes();
+  // Atoms still on top of each other: as a last resort every other chain bond between
+  // atoms with neighbours of their own may stretch too, and the passes run again.
+  if (!Stopped() && best_ >= kCoincidentPenalty) {
+    std::vector<unsigned> more;
+    for (const QZBondBase* bond : layout_.Bonds()) {
+      const QZ2DBondRecord& r = layout_.Bond(bond->GetIdx());
+      const unsigned b = bond->GetBeginAtom()->GetIdx();
+      const unsigned e = bond->GetEndAtom()->GetIdx();
+      if (bond->IsInRing() || r.stretchable || r.length != 1.0f || layout_.Atom(b).count < 2 ||
+          layout_.Atom(e).count < 2)
+        continue;
+      more.push_back(bond->GetIdx());
+    }
+    if (!more.empty() && Stretch(more) && !Stopped()) Passes();
+  }
   if (!done_) saved_.Restore(layout_);
   return {tries_, work_};
 }

@@ -185,7 +185,10 @@ void QZInit2DBondRecords(QZ2DLayout& layout) {
       r.length = 1.2f;
     else
       r.length = 1.0f;
-    r.stretchable = !ring && (a->IsInRing() || b->IsInRing() || QZIsCrowded2DAtom(*a) || QZIsCrowded2DAtom(*b));
+    // Chain bonds at ring atoms, crowded atoms and atoms of five or more neighbours
+    // (whose neighbours stand close together) may be stretched.
+    r.stretchable = !ring && (a->IsInRing() || b->IsInRing() || QZIsCrowded2DAtom(*a) || QZIsCrowded2DAtom(*b) ||
+                              a->GetExplicitDegree() >= 5 || b->GetExplicitDegree() >= 5);
   }
 }
 

@@ -13,6 +13,7 @@
 // macrocycles enabled, a ring system with a large ring goes to the macrocycle layout
 // (macrocycle_layout.h) first.
 
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -24,9 +25,12 @@ class QZBondBase;
 
 // Looks every ring system of the component up and copies what is found into the
 // records; root and direction (dx, dy) change when a ring system with a template is
-// found. False when the macrocycle layout failed on some ring system (the others are
-// still done).
-bool QZLayout2DRingSystems(QZ2DLayout& layout, unsigned& root, float& dx, float& dy, bool macrocycles);
+// found. A mask (by atom index, non-zero = masked; empty for none; atoms past its end are
+// not masked) skips every ring system all of whose atoms are masked: it is looked up
+// nowhere and left to the polygon rules. False when the macrocycle layout failed on some
+// ring system (the others are still done).
+bool QZLayout2DRingSystems(QZ2DLayout& layout, unsigned& root, float& dx, float& dy,
+                           std::span<const std::uint8_t> mask, bool macrocycles);
 
 // True when the bond of a ring-system layout (ring flags perceived) lies in exactly two
 // of the smallest rings through it and its ends' bonds, and is the fusion bond between

@@ -65,6 +65,17 @@ inline Point Coords(const QZMolBase& mol, unsigned idx) {
 
 inline double Distance(const Point& a, const Point& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
+// The positions of every atom, in the molecule's atom order.
+inline std::vector<Point> AllCoords(const QZMolBase& mol) {
+  std::vector<Point> out;
+  for (QZAtomBase* atom : Atoms(mol)) {
+    double xyz[3];
+    mol.GetCoords(atom, xyz);
+    out.push_back({xyz[0], xyz[1], xyz[2]});
+  }
+  return out;
+}
+
 // The angle a-centre-b in radians, 0 to π.
 inline double Angle(const Point& a, const Point& centre, const Point& b) {
   const double ux = a.x - centre.x, uy = a.y - centre.y, vx = b.x - centre.x, vy = b.y - centre.y;

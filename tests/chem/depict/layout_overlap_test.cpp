@@ -131,6 +131,31 @@ TEST(Layout2DOverlapTests, StretchingAndPairFlips) {
   EXPECT_LT(thirteen.tries, 1u + 13u + 66u);
 }
 
+// Chains that flips alone leave with atoms on top of each other: a metal's six ligands
+// 60 degrees apart (flips again after stretching, stretchable bonds at the metal), and
+// long branched chains and two branched atoms one atom apart whose branches meet (chain
+// bonds stretched as a last resort).
+TEST(Layout2DOverlapTests, RepairLeavesNoAtomsOnTopOfEachOther) {
+  for (const char* smiles : {
+           "N#CS[Ni](SC#N)([N+]1=CC=CC=C1)([N+]2=CC=CC=C2)([N+]3=CC=CC=C3)[N+]4=CC=CC=C4",
+           "CC1=CC=[N+](C=C1)[Co](SC#N)(SC#N)([N+]2=CC=C(C)C=C2)([N+]3=CC=C(C)C=C3)[N+]4=CC=C(C)C=C4",
+           "N[Co](N)([N+]([O-])=O)([N+]([O-])=O)([N+]([O-])=O)[N+]([O-])=O",
+           "N[Co](N)(N)(N)([N+]([O-])=O)[N+]([O-])=O",
+           "CC(=O)OCC1OC(OC(C(COC(C)=O)OC(C)=O)C(OC(C)=O)C(COC(C)=O)OC(C)=O)C(OC(C)=O)C(OC(C)=O)C1OC(C)=O",
+           "CC(=O)NC(=O)C(OC(C)=O)C(OC(C)=O)C(OC(C)=O)C(OC(C)=O)C(OC(C)=O)C(COC(C)=O)OC(C)=O",
+           "CCOC(=O)C(CC(C(=O)OCC)C(=O)OCC)C(=O)OCC",
+           "NNC(=O)C(CC(C(=O)NN)C(=O)NN)C(=O)NN",
+       }) {
+    auto mol = FromSmiles(smiles);
+    ASSERT_TRUE(QZGenerate2DCoords(*mol, false)) << smiles;
+    const std::vector<Testing::Point> xy = Testing::AllCoords(*mol);
+    double closest = 1e9;
+    for (std::size_t i = 0; i < xy.size(); ++i)
+      for (std::size_t j = i + 1; j < xy.size(); ++j) closest = std::min(closest, Testing::Distance(xy[i], xy[j]));
+    EXPECT_GT(closest, 0.1) << smiles;
+  }
+}
+
 TEST(Layout2DOverlapTests, StereoDoubleBondIsNeverFlipped) {
   // A crowded cis double bond: repair may flip other bonds but the stored cis stays.
   auto mol = FromSmiles("CC(C)(C)/C=C\\C(C)(C)C");

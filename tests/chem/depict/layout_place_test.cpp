@@ -129,6 +129,26 @@ TEST(Layout2DPlaceTests, BondLengths) {
   EXPECT_NEAR(Distance(Coords(*hydrogen, 0), Coords(*hydrogen, 1)), 0.75, 1e-5);
 }
 
+TEST(Layout2DPlaceTests, StretchableChainBonds) {
+  const struct {
+    const char* smiles;
+    unsigned a, b;
+    bool stretchable;
+  } cases[] = {
+      {"CCC", 0, 1, false},                    // plain chain
+      {"CC1CCCCC1", 0, 1, true},               // at a ring atom
+      {"C1CCCCC1", 0, 1, false},               // ring bonds never
+      {"CC(C)(C)C(C(C)(C)C)(C)CC", 4, 10, true},  // at a crowded atom
+      {"N[Co](N)(N)(N)(N)N", 0, 1, true},      // at an atom of six neighbours
+      {"CS(F)(F)(F)(F)F", 0, 1, true},         // and of five
+      {"CC(C)(C)C", 0, 1, false},              // four is not enough
+  };
+  for (const auto& c : cases) {
+    AngleSteps steps(c.smiles);
+    EXPECT_EQ(steps.BondBetween(c.a, c.b).stretchable != 0, c.stretchable) << c.smiles;
+  }
+}
+
 TEST(Layout2DPlaceTests, AtomClassifications) {
   struct Case {
     const char* smiles;

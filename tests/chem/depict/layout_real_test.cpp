@@ -37,6 +37,34 @@ std::vector<std::string> RealSmiles() {
   return out;
 }
 
+// The drawn molecule's faults that no drawing may have: two atoms on one point (closer
+// than 0.1) and ring bonds over twice the bond length or under 0.4 of it. Empty when
+// there are none.
+std::string Faults(const QZMolBase& mol) {
+  const std::vector<Testing::Point> xy = Testing::AllCoords(mol);
+  std::string out;
+  for (std::size_t i = 0; i < xy.size(); ++i)
+    for (std::size_t j = i + 1; j < xy.size(); ++j)
+      if (Testing::Distance(xy[i], xy[j]) < 0.1)
+        out += " atoms " + std::to_string(i) + " and " + std::to_string(j) + " coincide;";
+  std::vector<unsigned> position(mol.GetMaxAtomIdx(), 0);
+  unsigned k = 0;
+  for (const QZAtomBase* atom : Testing::Atoms(mol)) position[atom->GetIdx()] = k++;
+  for (const QZBondBase* bond : Testing::Bonds(mol)) {
+    if (!bond->IsInRing()) continue;
+    const double d = Testing::Distance(xy[position[bond->GetBeginAtom()->GetIdx()]],
+                                       xy[position[bond->GetEndAtom()->GetIdx()]]);
+    if (d > 2.0 || d < 0.4) out += " ring bond " + std::to_string(bond->GetIdx()) + " " + std::to_string(d) + ";";
+  }
+  return out;
+}
+
+// A cage whose drawing keeps a ring bond over twice the bond length (Ni-EDTA: six
+// chelate rings round one metal).
+bool NamedCage(const std::string& smiles) {
+  return smiles == "O=C1C[N+]23CC[N+]45CC(=O)O[Ni]24(O1)(OC(=O)C3)OC(=O)C5";
+}
+
 QZAtomBase* FirstOtherNbr(const QZAtomBase& atom, const QZAtomBase* other) {
   for (std::unique_ptr<QZAtomIter> it(atom.GetAtoms()); it->IsValid(); it->Next())
     if (it->Target() != other) return it->Target();
@@ -52,6 +80,7 @@ TEST(Layout2DRealTests, EveryLayoutKeepsItsPromises) {
     if (!QZReadSmiles(mol, s)) continue;
     ASSERT_TRUE(QZGenerate2DCoords(mol, false)) << s;
     ASSERT_EQ(mol.GetDimension(), 2u) << s;
+    if (!NamedCage(s)) EXPECT_EQ(Faults(mol), "") << s;
     const auto atoms = Testing::Atoms(mol);
     std::vector<Testing::Point> p(mol.GetMaxAtomIdx());
     for (QZAtomBase* atom : atoms) {
@@ -83,6 +112,25 @@ TEST(Layout2DRealTests, EveryLayoutKeepsItsPromises) {
     }
   }
   EXPECT_GT(stereoBonds, 100u);
+}
+
+// Bridged and caged scaffolds of drugs and natural products (tests/data/layout_bridged.smi:
+// morphinans, tropanes, quinuclidines, bornanes, adamantanes, ethanoanthracenes,
+// triptycenes, sugar-bridged indolocarbazoles and more) keep the same promises.
+TEST(Layout2DRealTests, BridgedScaffoldsHaveNoAtomsOnEachOtherNorOverlongBonds) {
+  std::ifstream in(std::string(QZ_TEST_DATA_DIR) + "/layout_bridged.smi");
+  std::string line;
+  unsigned drawn = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::string smiles = line.substr(0, line.find(' '));
+    QZGraphMolecule mol;
+    ASSERT_TRUE(QZReadSmiles(mol, smiles)) << line;
+    ASSERT_TRUE(QZGenerate2DCoords(mol, false)) << line;
+    EXPECT_EQ(Faults(mol), "") << line;
+    ++drawn;
+  }
+  EXPECT_GT(drawn, 120u);
 }
 
 }  // namespace

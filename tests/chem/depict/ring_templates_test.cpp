@@ -185,11 +185,20 @@ TEST(RingTemplateTableTests, EveryEntryIsItsOwnNormalisedKeyWithCleanGeometry) {
       EXPECT_TRUE(QZHasCorrectBondStereoDepiction(*mol));
     }
     const auto bonds = BondPositions(*mol);
-    for (auto [a, b] : bonds) EXPECT_NEAR(Dist(xy[a], xy[b]), 1.0, 0.01) << a << "-" << b;
+    double shortest = 1e9, longest = 0.0;
+    for (auto [a, b] : bonds) {
+      shortest = std::min(shortest, Dist(xy[a], xy[b]));
+      longest = std::max(longest, Dist(xy[a], xy[b]));
+    }
     const Quality q = Measure(xy, bonds);
+    // Unit bonds (within 1%) and, unless the key is a listed cage, no close pair or
+    // crossing; a clean drawing that unit bonds cannot give has bonds from 0.6 to 1.6.
+    const bool unit = shortest >= 0.99 && longest <= 1.01;
     if (exceptions.count(key)) {
+      EXPECT_TRUE(unit) << key;
       EXPECT_GE(q.closest, 0.3);
     } else {
+      EXPECT_TRUE(unit || (shortest >= 0.6 && longest <= 1.6)) << key << " " << shortest << " " << longest;
       EXPECT_GE(q.closest, 0.5);
       EXPECT_EQ(q.crossings, 0);
     }
@@ -389,7 +398,7 @@ TEST(RingSystemSourceTests, RootComesFromTheBestRingSystem) {
     QZ2DLayout layout(*mol);
     unsigned root = layout.Atoms().front()->GetIdx();
     float dx = 1.0f, dy = 0.0f;
-    ASSERT_TRUE(QZLayout2DRingSystems(layout, root, dx, dy, false));
+    ASSERT_TRUE(QZLayout2DRingSystems(layout, root, dx, dy, {}, false));
     std::vector<int> systems(mol->GetMaxAtomIdx(), 0);
     QZDetermineRingSystems(*mol, systems.data());
     unsigned size = 0;
@@ -406,6 +415,49 @@ TEST(RingSystemSourceTests, RootComesFromTheBestRingSystem) {
   }
 }
 
+// A ring system whose atoms are all masked is skipped: no geometry, no root; one with an
+// atom left out of the mask is handled as without a mask.
+TEST(RingSystemSourceTests, MaskSkipsRingSystemsWhoseAtomsAreAllMasked) {
+  // Atoms 0-5 pyridine (wins the root without a mask), 6 the linker, 7-16 naphthalene.
+  const char* smiles = "c1ccncc1Cc1ccc2ccccc2c1";
+  const struct {
+    std::vector<unsigned> masked;
+    bool pyridineDrawn;
+    bool naphthaleneDrawn;
+  } cases[] = {
+      {{}, true, true},
+      {{0, 1, 2, 3, 4, 5}, false, true},
+      {{0, 1, 2, 3, 4}, true, true},  // one pyridine atom left out of the mask
+      {{0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, false, false},
+      {{6}, true, true},  // chain atoms do not matter
+  };
+  for (const auto& c : cases) {
+    auto mol = FromSmiles(smiles);
+    QZAssignRingFlags(*mol);
+    QZ2DLayout layout(*mol);
+    std::vector<std::uint8_t> mask(c.masked.empty() ? 0 : mol->GetMaxAtomIdx(), 0);
+    for (unsigned idx : c.masked) mask[idx] = 1;
+    const unsigned first = layout.Atoms().front()->GetIdx();
+    unsigned root = first;
+    float dx = 1.0f, dy = 0.0f;
+    ASSERT_TRUE(QZLayout2DRingSystems(layout, root, dx, dy, mask, false));
+    auto drawn = [&](unsigned from, unsigned to) {
+      bool all = true, none = true;
+      for (unsigned idx = from; idx <= to; ++idx) (layout.Atom(idx).placed ? none : all) = false;
+      EXPECT_TRUE(all || none) << "a ring system half drawn";
+      return all;
+    };
+    EXPECT_EQ(drawn(0, 5), c.pyridineDrawn) << c.masked.size();
+    EXPECT_EQ(drawn(7, 16), c.naphthaleneDrawn) << c.masked.size();
+    if (c.pyridineDrawn)
+      EXPECT_LE(root, 5u);
+    else if (c.naphthaleneDrawn)
+      EXPECT_GE(root, 7u);
+    else
+      EXPECT_EQ(root, first);
+  }
+}
+
 TEST(RingSystemSourceTests, SystemWithoutTemplateIsLeftToPolygons) {
   auto mol = FromSmiles("CC1CCCC1");
   ASSERT_EQ(QZLookupRingTemplate("C1CCCC1"), -1);
@@ -413,7 +465,7 @@ TEST(RingSystemSourceTests, SystemWithoutTemplateIsLeftToPolygons) {
   QZ2DLayout layout(*mol);
   unsigned root = layout.Atoms().front()->GetIdx();
   float dx = 1.0f, dy = 0.0f;
-  ASSERT_TRUE(QZLayout2DRingSystems(layout, root, dx, dy, false));
+  ASSERT_TRUE(QZLayout2DRingSystems(layout, root, dx, dy, {}, false));
   EXPECT_EQ(root, layout.Atoms().front()->GetIdx());
   EXPECT_EQ(dx, 1.0f);
   EXPECT_EQ(dy, 0.0f);
