@@ -1,5 +1,5 @@
 // The header model's editing operations; reading and writing CIF text (Load, ToText) are
-// in the two sources that include gemmi (gemmi_read.cpp, gemmi_write.cpp).
+// in sources that include gemmi (cif_metadata_text.cpp, gemmi_write.cpp).
 
 #include "chem/cif/cif_metadata.h"
 
