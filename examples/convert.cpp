@@ -3,20 +3,27 @@
 //   convert [-i FORMAT] [-o FORMAT] INPUT OUTPUT
 //
 // A file's format comes from its extension (in.sdf, out.mol2, ...); a final ".gz" reads
-// or writes it through gzip (in.sdf.gz). "-" is standard input or output, whose format
-// -i or -o gives as an extension would (sdf, smi, sdf.gz, ...; SMILES without them).
+// or writes it through gzip (in.sdf.gz). -i and -o give the format of the input and the
+// output as an extension would (sdf, smi, sdf.gz, ...), in place of the file's own
+// extension. "-" is standard input or output, SMILES unless -i or -o says otherwise.
 //
 // Records that cannot be read or written are skipped and named on standard error with
 // the toolkit's reasons; the counts of molecules read and written and of records that
 // failed end the report. Exit status: 0 when every record was converted, 1 when some
 // failed, 2 when the files cannot be opened or the arguments are wrong.
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <qzchem/qzchem.h>
+
+#include "platform/file_stream.h"
 
 namespace {
 
@@ -26,39 +33,129 @@ int Usage(const char* why) {
   return 2;
 }
 
-// The reasons a capture kept, one line each after a heading.
+// The reasons a capture kept, one line each after a heading; a reason given more than
+// once is shown once.
 void Report(const std::string& heading, const QZSystem::QZErrorCapture& capture) {
   std::cerr << "convert: " << heading;
   const std::string text = capture.Text();
   if (!text.empty()) {
     std::cerr << ":";
+    std::vector<std::string> shown;
     std::size_t start = 0;
     while (start <= text.size()) {
       std::size_t end = text.find('\n', start);
       if (end == std::string::npos) end = text.size();
-      std::cerr << "\n    " << text.substr(start, end - start);
+      std::string line = text.substr(start, end - start);
+      if (std::find(shown.begin(), shown.end(), line) == shown.end()) {
+        std::cerr << "\n    " << line;
+        shown.push_back(std::move(line));
+      }
       start = end + 1;
     }
   }
   std::cerr << '\n';
 }
 
-// The name a molecule stream opens: a file as given, standard input or output ("-") as
-// the bare extension of the format asked for, which the stream reads as "a standard
-// stream in this format". Empty, after a message, when the format is not one the
-// stream can use.
-std::string StreamName(const char* path, const char* format, bool (*usable)(unsigned), const char* what) {
-  const bool standard = std::strcmp(path, "-") == 0;
-  const std::string name = standard ? std::string(".") + (format != nullptr ? format : "smi") : path;
-  if (!usable(QZChem::QZGetFileFormat(QZChem::QZGetFileExtension(name.c_str())))) {
-    if (standard)
-      std::cerr << "convert: '" << (format != nullptr ? format : "") << "' is no format the toolkit can " << what
-                << "\n";
-    else
-      std::cerr << "convert: the extension of '" << path << "' names no format the toolkit can " << what << "\n";
-    return "";
+// What a write code other than Written means, for the report of the molecule.
+std::string WriteCodeMeaning(unsigned code) {
+  switch (code) {
+    case QZChem::QZWriteCode::NoActiveConformer:
+      return "no active conformer";
+    case QZChem::QZWriteCode::TooManyPDBAtoms:
+      return "more atoms than the format's atom numbers hold";
+    case QZChem::QZWriteCode::StreamNotValid:
+      return "the output cannot be written";
+    case QZChem::QZWriteCode::NotWritable:
+      return "the format is not writable";
+    case QZChem::QZWriteCode::NoConformers:
+      return "no conformers";
+    default:
+      return "code " + std::to_string(code);
   }
-  return name;
+}
+
+enum class Direction { Read, Write };
+
+// Whether the format can be used in the direction; otherwise says why, naming the format
+// as the user gave it ("'sdf' is", "the extension of 'a.sdf' names").
+bool Usable(unsigned format, Direction direction, const std::string& named) {
+  const bool readable = QZChem::QZIsReadableFormat(format);
+  const bool writable = QZChem::QZIsWritableFormat(format);
+  if (direction == Direction::Read ? readable : writable) return true;
+  std::cerr << "convert: " << named;
+  if (!readable && !writable)
+    std::cerr << " no format the toolkit can " << (direction == Direction::Read ? "read" : "write") << "\n";
+  else if (direction == Direction::Write)
+    std::cerr << " a read-only format: the toolkit reads it but cannot write it\n";
+  else
+    std::cerr << " a write-only format: the toolkit writes it but cannot read it\n";
+  return false;
+}
+
+// Where a molecule stream goes and in which format: a file (path) or standard input or
+// output ("-"), and the name whose extension gives the format and the gzip layer: the
+// option's value as an extension (".sdf.gz") when one was given, else the file itself
+// (SMILES for a standard stream).
+struct Endpoint {
+  std::string path;
+  std::string formatName;
+  bool standard = false;
+  bool formatGiven = false;
+};
+
+// The endpoint of a path and an option's format (null when not given); false, after a
+// message, when the format is not one the stream can use.
+bool MakeEndpoint(const char* path, const char* format, Direction direction, Endpoint& endpoint) {
+  endpoint.path = path;
+  endpoint.standard = std::strcmp(path, "-") == 0;
+  endpoint.formatGiven = format != nullptr;
+  endpoint.formatName = format != nullptr ? std::string(".") + format : endpoint.standard ? ".smi" : path;
+  const std::string named = format != nullptr ? "'" + std::string(format) + "' is"
+                                              : "the extension of '" + std::string(path) + "' names";
+  return Usable(QZChem::QZGetFileFormat(QZChem::QZGetFileExtension(endpoint.formatName.c_str())), direction, named);
+}
+
+// The file stream of each direction, to hand to a molecule stream.
+template <class Stream>
+struct FileOf;
+template <>
+struct FileOf<QZChem::qzmolistream> {
+  using type = QZPlatform::qzifstream;
+};
+template <>
+struct FileOf<QZChem::qzmolostream> {
+  using type = QZPlatform::qzofstream;
+};
+
+// Opens the stream on the endpoint. Without a format given, the stream opens the file (or
+// the standard stream) by its name and takes the format and the gzip layer from it. With
+// one, the file is opened here and handed to the stream in that format, so that the
+// file's own extension plays no part (an output named .gz gets no gzip header unless the
+// format asks for one). False, after the reasons (the system's first), when it cannot be
+// opened.
+template <class Stream>
+bool Open(Stream& stream, const Endpoint& endpoint, const char* what) {
+  QZSystem::QZErrorCapture capture;
+  bool opened = false;
+  errno = 0;
+  if (endpoint.formatGiven && !endpoint.standard) {
+    auto file = std::make_unique<typename FileOf<Stream>::type>();
+    const char* name = endpoint.formatName.c_str();
+    opened = file->open(endpoint.path.c_str()) &&
+             stream.SetFormat(QZChem::QZGetFileFormat(QZChem::QZGetFileExtension(name))) &&
+             stream.SetGzip(QZChem::QZIsGzipName(name), file.release(), true);
+  } else {
+    opened = stream.open(endpoint.standard ? endpoint.formatName.c_str() : endpoint.path.c_str());
+  }
+  const int reason = errno;
+  if (!opened) {
+    std::string heading = std::string("cannot ") + what + " '" + endpoint.path + "'";
+    if (reason != 0) heading += std::string(" (") + std::strerror(reason) + ")";
+    Report(heading, capture);
+    return false;
+  }
+  capture.Deliver();
+  return true;
 }
 
 }  // namespace
@@ -86,26 +183,14 @@ int main(int argc, char** argv) {
   }
   if (npaths != 2) return Usage("an input and an output are needed");
 
-  const std::string inName = StreamName(paths[0], inFormat, QZChem::QZIsReadableFormat, "read");
-  const std::string outName = StreamName(paths[1], outFormat, QZChem::QZIsWritableFormat, "write");
-  if (inName.empty() || outName.empty()) return 2;
+  Endpoint input, output;
+  if (!MakeEndpoint(paths[0], inFormat, Direction::Read, input) ||
+      !MakeEndpoint(paths[1], outFormat, Direction::Write, output))
+    return 2;
 
   QZChem::qzmolistream in;
   QZChem::qzmolostream out;
-  {
-    QZSystem::QZErrorCapture capture;
-    if (!in.open(inName.c_str())) {
-      Report(std::string("cannot read '") + paths[0] + "'", capture);
-      return 2;
-    }
-  }
-  {
-    QZSystem::QZErrorCapture capture;
-    if (!out.open(outName.c_str())) {
-      Report(std::string("cannot write '") + paths[1] + "'", capture);
-      return 2;
-    }
-  }
+  if (!Open(in, input, "read") || !Open(out, output, "write")) return 2;
 
   unsigned read = 0, written = 0, unwritten = 0;
   QZChem::QZMol mol;
@@ -127,7 +212,10 @@ int main(int argc, char** argv) {
       if (!writeCapture.Messages().empty()) Report("molecule " + std::to_string(read) + " written", writeCapture);
     } else {
       ++unwritten;
-      Report("molecule " + std::to_string(read) + " not written (code " + std::to_string(code) + ")", writeCapture);
+      const std::string heading = code == QZChem::QZWriteCode::TooManyPDBAtoms
+                                      ? "molecule " + std::to_string(read) + " too large for the format"
+                                      : "molecule " + std::to_string(read) + " not written";
+      Report(heading + " (" + WriteCodeMeaning(code) + ")", writeCapture);
       if (!out.IsValid()) break;  // nothing more can be written
     }
   }

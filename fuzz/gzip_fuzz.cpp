@@ -2,7 +2,7 @@
 // decoded or refused, never crash, hang, leak or allocate without bound.
 //
 // The input goes through a qzigzstream (read, asked its size, seeked back and
-// read again: the answers must agree), through QZDecompressBuffer "gz" and
+// read again: the answers must agree; damage must name a byte delivered), through QZDecompressBuffer "gz" and
 // "zstd" under a small output limit (a refusal must leave the output as it
 // was), and round trip through both compressors.
 
@@ -39,7 +39,13 @@ void throughStream(const std::uint8_t* data, std::size_t size) {
   check(here == static_cast<int64_t>(first.size()));
   const int64_t total = gz->size();
   check(gz->tell() == here);
-  if (first.size() < ReadLimit) check(total == here);
+  if (first.size() < ReadLimit) {
+    check(total == here);
+    // Damage names a byte that was delivered, or none; without damage there is no reason.
+    const int64_t from = gz->damagedFrom();
+    check(gz->failed() ? !gz->failure().empty() && (from == INT64_MAX || (from >= 0 && from <= here))
+                       : gz->failure().empty() && from == INT64_MAX);
+  }
   if (here > 1) {
     const int64_t back = here / 2;
     check(gz->seek(back));

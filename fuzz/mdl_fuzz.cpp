@@ -44,7 +44,10 @@ void ReadAll(const std::string& text, unsigned format, std::uint32_t readFlavor,
   if (!in->open(text.data(), text.size(), false)) return;
   for (int record = 0; record < kMaxRecords && in->peek() >= 0; ++record) {
     QZGraphMolecule mol;
-    if (!QZReadMDL(*in, mol, format, readFlavor)) continue;
+    QZMDLRecordLines lines;
+    const bool read = QZReadMDL(*in, mol, format, readFlavor, &lines);
+    Check(!(read && lines.refused));  // only a record that failed is refused
+    if (!read) continue;
     WriteAndReadBack(mol, writeFlavor);
     WriteAndReadBack(mol, writeFlavor | QZOFlavor::MDL::ForceV3000);
     // The record preparation too: parities, and a 2D drawing for a record without one

@@ -13,12 +13,9 @@
 #include <memory>
 #include <string>
 
-#include "fuzz_support.h"
-#include "chem/cif/cif_options.h"
+#include "mmcif_fuzz_support.h"
 #include "chem/cif/mmcif_read.h"
-#include "chem/cif/mmcif_write.h"
 #include "chem/io/mol_istream.h"
-#include "chem/model/bond.h"
 #include "chem/model/mol_handle.h"
 
 using namespace QZChem;
@@ -26,29 +23,6 @@ using namespace QZChem;
 namespace {
 
 constexpr std::size_t kMaxInput = 262144;
-
-void CheckBonds(const QZMolBase& mol) {
-  std::unique_ptr<QZBondIter> bonds(mol.GetBonds());
-  for (; bonds->IsValid(); bonds->Next()) Check(bonds->Target()->GetBeginAtom() != bonds->Target()->GetEndAtom());
-}
-
-// Written under the options of the byte's bits, read again; the header refreshed and
-// converted.
-void WriteAndReadBack(QZMolBase& mol, unsigned bits) {
-  QZCIFOptions options;
-  for (std::size_t slot = 0; slot < QZCIFOptions::NumSlots; ++slot)
-    if ((bits >> slot) & 1u) options.GetSwitch(static_cast<QZCIFOptions::Slot>(slot))->SetValue(true);
-  std::string text;
-  if (QZWriteMMCIFText(mol, text, options)) {
-    qzmolistream stream;
-    QZGraphMol back;
-    if (QZReadMMCIFBlock(stream, *back, "fuzz", text, 0x40)) CheckBonds(*back);
-    QZGraphMol component;
-    if (QZReadChemCompBlock(stream, *component, "fuzz", text)) CheckBonds(*component);
-  }
-  QZUpdateCIFMetadata(mol, options);
-  QZMMCIFHeaderToPDBData(mol);
-}
 
 }  // namespace
 
@@ -61,14 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const unsigned flavor = size > 0 ? data[0] : 0;
   const unsigned options = size > 1 ? data[1] : 0;
   if (QZReadMMCIFBlock(stream, *mol, "fuzz", text, flavor)) {
-    CheckBonds(*mol);
+    QZFuzzCheckBonds(*mol);
     while (std::unique_ptr<QZMolBase> pending = stream.PopPendingMol()) Check(pending->NumBonds() == 0);
-    WriteAndReadBack(*mol, options);
+    QZFuzzWriteAndReadBack(*mol, options);
   }
   QZGraphMol component;
   if (QZReadChemCompBlock(stream, *component, "fuzz", text)) {
-    CheckBonds(*component);
-    WriteAndReadBack(*component, options);
+    QZFuzzCheckBonds(*component);
+    QZFuzzWriteAndReadBack(*component, options);
   }
   return 0;
 }

@@ -9,7 +9,7 @@
 # example project is built against it.
 set -eu
 cd "$(dirname "$0")/.."
-./scripts/setup-debian.sh
+./scripts/setup-debian.sh --test
 BUILD=${QZ_TEST_BUILD_DIR:-build/test}
 TSAN_BUILD=${QZ_TSAN_BUILD_DIR:-build/tsan}
 JOBS=${QZ_JOBS:-$(nproc)}
@@ -20,7 +20,8 @@ cmake --build "$BUILD" -j "$JOBS"
 ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS"
 
 # The installed library serves a project of its own: install, build the example consumer
-# against the installed package with the same compiler, and run it on one SMILES.
+# against the installed package with the same compiler, once with CMake and once with
+# pkg-config alone, and run each on one SMILES.
 INSTALL_PREFIX="$(cd "$(dirname "$BUILD")" && pwd)/$(basename "$BUILD")-install"
 rm -rf "$INSTALL_PREFIX" "$BUILD-consumer"
 cmake --install "$BUILD" --prefix "$INSTALL_PREFIX" >/dev/null
@@ -28,6 +29,11 @@ cmake -S examples/installed_consumer -B "$BUILD-consumer" -G Ninja -DCMAKE_BUILD
       -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_PREFIX_PATH="$INSTALL_PREFIX" >/dev/null
 cmake --build "$BUILD-consumer"
 test "$("$BUILD-consumer/canonical_smiles" 'OC(=O)c1ccccc1')" = "c1ccc(cc1)C(=O)O"
+PC_FLAGS=$(PKG_CONFIG_PATH="$INSTALL_PREFIX/lib/pkgconfig" pkg-config --cflags --libs qzchem)
+# shellcheck disable=SC2086 # the flags are words
+clang++ -std=c++20 -o "$BUILD-consumer/canonical_smiles_pc" examples/installed_consumer/canonical_smiles.cpp \
+        $PC_FLAGS -Wl,-rpath,"$INSTALL_PREFIX/lib"
+test "$("$BUILD-consumer/canonical_smiles_pc" 'OC(=O)c1ccccc1')" = "c1ccc(cc1)C(=O)O"
 
 cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE_THREAD=ON \
       -DCMAKE_C_COMPILER=${QZ_TSAN_CC:-gcc} -DCMAKE_CXX_COMPILER=${QZ_TSAN_CXX:-g++} \

@@ -1,7 +1,8 @@
-// The extension module behind korvane.qzchem: graph molecules of the toolkit for Python.
-// Its molecule objects keep their pointer in "this" as "_p_QZChem__QZMolBase" of the
-// runtime named by QZCHEM_RUNTIME, so that the desalter takes them directly when both
-// modules share that runtime's table.
+// The extension module behind korvane.qzchem: graph molecules of the toolkit for Python,
+// and the molecule streams that read and write them (mol_streams.cpp). Its molecule
+// objects keep their pointer in "this" as "_p_QZChem__QZMolBase" of the runtime named by
+// QZCHEM_RUNTIME, so that the desalter takes them directly when both modules share that
+// runtime's table.
 //
 // The same source builds a second module that keeps a runtime of its own, as a module
 // built on another runtime version would (QZCHEM_MODULE and QZCHEM_RUNTIME differ).
@@ -14,6 +15,7 @@
 #include "chem/model/mol.h"
 #include "chem/model/mol_factory.h"
 #include "chem/smiles/read_smiles.h"
+#include "qzchem_module/chem_module.h"
 #include "runtime/arguments.h"
 #include "runtime/guard.h"
 #include "runtime/runtime.h"
@@ -34,35 +36,31 @@
 
 namespace QZPython::Chem {
 
-namespace {
-
-using QZChem::QZAtomBase;
-using QZChem::QZMolBase;
-
-enum TypeIndex : std::size_t { kMolBase, kChar };
-
 ModuleTypeTable& Table() {
+  // Lives as long as the process: the shared table points into it.
   static ModuleTypeTable* table = new ModuleTypeTable({
       {"_p_QZChem__QZMolBase", "QZChem::QZMolBase *"},
+      {"_p_QZChem__qzmolistream", "QZChem::qzmolistream *"},
+      {"_p_QZChem__qzmolostream", "QZChem::qzmolostream *"},
       {"_p_char", "char *"},
   });
   return *table;
 }
 
-TypeInfo* MolType() { return Table().Get(kMolBase); }
-
-constexpr const char* kMolT = "QZChem::QZMolBase *";
-constexpr const char* kMolConstT = "QZChem::QZMolBase const *";
-
-constexpr FlatFunctions<QZMolBase> OnMol(MolType, RaiseStandardException);
-
-// A text argument that the toolkit would read only up to its first NUL: raises
-// ValueError instead of using part of it.
 bool WholeText(const std::string& text, const char* what) {
   if (text.find('\0') == std::string::npos) return true;
   PyErr_Format(PyExc_ValueError, "embedded null character in %s", what);
   return false;
 }
+
+namespace {
+
+using QZChem::QZAtomBase;
+using QZChem::QZMolBase;
+
+TypeInfo* MolType() { return Type(kMolBase); }
+
+constexpr FlatFunctions<QZMolBase> OnMol(MolType, RaiseStandardException);
 
 // How much of a SMILES an error message quotes.
 constexpr std::size_t kQuotedBytes = 80;
@@ -202,7 +200,7 @@ PyObject* QZMolBase_GetFormalCharge(PyObject*, PyObject* args) {
                       [](const QZAtomBase& atom) { return PyLong_FromLong(atom.GetFormalCharge()); });
 }
 
-PyMethodDef methods[] = {
+const PyMethodDef kMolMethods[] = {
     {"new_QZGraphMol", new_QZGraphMol, METH_VARARGS, nullptr},
     {"delete_QZMolBase", delete_QZMolBase, METH_O, nullptr},
     {"QZGraphMol_swiginit", QZGraphMol_swiginit, METH_VARARGS, nullptr},
@@ -215,14 +213,26 @@ PyMethodDef methods[] = {
     {"QZMolBase_GetAtomicNum", QZMolBase_GetAtomicNum, METH_VARARGS, nullptr},
     {"QZMolBase_GetFormalCharge", QZMolBase_GetFormalCharge, METH_VARARGS, nullptr},
     {"QZGetMolecularFormula", QZGetMolecularFormula, METH_O, nullptr},
-    {nullptr, nullptr, 0, nullptr},
 };
+
+PyMethodDef* Methods() {
+  static std::vector<PyMethodDef>* methods = [] {
+    auto* m = new std::vector<PyMethodDef>(std::begin(kMolMethods), std::end(kMolMethods));
+    AddMolStreamMethods(*m);
+    m->push_back({nullptr, nullptr, 0, nullptr});
+    return m;
+  }();
+  return methods->data();
+}
 
 int Exec(PyObject* module) {
   if (!RequireMainInterpreter(module)) return -1;
   // No input may end the Python process: toolkit errors are reported, not fatal.
   QZSystem::QZGlobalErrorHandler.SetFatalOnError(false);
-  if (!InitRuntime(QZCHEM_RUNTIME, Table()) || !SetDestroy(MolType(), module, "delete_QZMolBase")) return -1;
+  if (!InitRuntime(QZCHEM_RUNTIME, Table()) || !SetDestroy(MolType(), module, "delete_QZMolBase") ||
+      !InstallMolStreamDestroy(module)) {
+    return -1;
+  }
   return 0;
 }
 
@@ -232,11 +242,15 @@ PyModuleDef_Slot slots[] = {
 };
 
 PyModuleDef module_def = {
-    PyModuleDef_HEAD_INIT, QZ_STRINGIZE(QZCHEM_MODULE), nullptr, 0, methods, slots, nullptr, nullptr, nullptr,
+    PyModuleDef_HEAD_INIT, QZ_STRINGIZE(QZCHEM_MODULE), nullptr, 0, nullptr, slots, nullptr, nullptr, nullptr,
 };
 
 }  // namespace
 
 }  // namespace QZPython::Chem
 
-PyMODINIT_FUNC QZ_CONCAT(PyInit_, QZCHEM_MODULE)() { return PyModuleDef_Init(&QZPython::Chem::module_def); }
+PyMODINIT_FUNC QZ_CONCAT(PyInit_, QZCHEM_MODULE)() {
+  using namespace QZPython::Chem;
+  module_def.m_methods = Methods();
+  return PyModuleDef_Init(&module_def);
+}

@@ -5,6 +5,8 @@ molecules of the chemistry module ``korvane.qzchem``. The classes here are thin 
 over the flat functions of the extension module ``_qzdesalt``.
 """
 
+import inspect
+
 from . import _qzdesalt
 
 __all__ = [
@@ -57,6 +59,36 @@ def _documented(flat):
     return decorate
 
 
+def _factory(flat, name, parameters):
+    """A static method over the flat factory flat whose parameters, in order, are the
+    (name, default) pairs of parameters (no default: inspect.Parameter.empty).
+
+    Positional arguments reach flat exactly as given, so that its overloads decide on
+    them and raise their own texts. Keyword arguments are put in their places, the
+    parameters before the last one given taking their defaults; flat then checks them
+    as positional ones. help() shows the signature and flat's docstring.
+    """
+    signature = inspect.Signature(
+        [inspect.Parameter(p, inspect.Parameter.POSITIONAL_OR_KEYWORD, default=d) for p, d in parameters]
+    )
+
+    def method(*args, **kwargs):
+        if kwargs:
+            try:
+                given = signature.bind(*args, **kwargs).arguments
+            except TypeError as error:
+                raise TypeError(f"{name}() {error}") from None
+            last = max(i for i, (p, _) in enumerate(parameters) if p in given)
+            args = tuple(given.get(p, d) for p, d in parameters[: last + 1])
+        return flat(*args)
+
+    method.__name__ = name
+    method.__qualname__ = "Desalter." + name
+    method.__signature__ = signature
+    method.__doc__ = flat.__doc__
+    return staticmethod(method)
+
+
 class Desalter(object):
     """Strips counter-ions, salt formers and, on request, solvents from molecules.
 
@@ -74,15 +106,17 @@ class Desalter(object):
 
     __repr__ = _swig_repr
 
-    @staticmethod
-    @_documented(_qzdesalt.Desalter_FromFiles)
-    def FromFiles(*args):
-        return _qzdesalt.Desalter_FromFiles(*args)
+    FromFiles = _factory(
+        _qzdesalt.Desalter_FromFiles,
+        "FromFiles",
+        [("salt_path", inspect.Parameter.empty), ("solvent_path", ""), ("aggressive", False)],
+    )
 
-    @staticmethod
-    @_documented(_qzdesalt.Desalter_WithBundledPatterns)
-    def WithBundledPatterns(*args):
-        return _qzdesalt.Desalter_WithBundledPatterns(*args)
+    WithBundledPatterns = _factory(
+        _qzdesalt.Desalter_WithBundledPatterns,
+        "WithBundledPatterns",
+        [("strip_solvents", False), ("aggressive", False)],
+    )
 
     @_documented(_qzdesalt.Desalter_PatternCount)
     def PatternCount(self):
@@ -93,6 +127,20 @@ class Desalter(object):
         return _qzdesalt.Desalter_IsAggressive(self)
 
     def DesaltInto(self, input, output):
+        """Desalts input into output and returns the names of the removing patterns.
+
+        Every component of input that one pattern covers completely (all of its
+        heavy atoms) is removed; the other components are written into output, whose
+        atoms, bonds, data and title are replaced (it takes the input's title). The
+        result is a tuple with the name of the first pattern that removed each
+        removed component, in component order. A molecule of one component is
+        copied unchanged unless the desalter is aggressive.
+
+        :type input: korvane.qzchem.QZMolBase
+        :param input: The molecule to desalt; it is not changed (unless it is output).
+        :type output: korvane.qzchem.QZMolBase
+        :param output: Receives the desalted molecule; may be input itself.
+        """
         return _qzdesalt.Desalter_DesaltInto(self, input, output)
 
     __swig_destroy__ = _qzdesalt.delete_Desalter

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "platform/diagnostic.h"
@@ -29,13 +30,15 @@ constexpr unsigned FlagsReserved = 0xE0;
 // Raw deflate: no zlib header or checksum, the gzip framing is ours.
 constexpr int RawWindowBits = -MAX_WBITS;
 
-// One diagnostic line (platform/diagnostic.h), with zlib's own text when it
-// has one.
-void report(const char* what, const z_stream& zs) {
+// The line of a zlib failure, with zlib's own text when it has one.
+std::string zlibLine(const char* what, const z_stream& zs) {
   std::string line(what);
   if (zs.msg != nullptr) line.append(": ").append(zs.msg);
-  QZDiagnostic(line);
+  return line;
 }
+
+// One diagnostic line (platform/diagnostic.h).
+void report(const char* what, const z_stream& zs) { QZDiagnostic(zlibLine(what, zs)); }
 
 uint32_t littleEndian32(const unsigned char* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -47,6 +50,9 @@ void putLittleEndian32(unsigned char* p, uint32_t value) {
 }
 
 uint32_t emptyCrc() { return static_cast<uint32_t>(crc32(0L, Z_NULL, 0)); }
+
+// No byte delivered is known bad.
+constexpr int64_t Whole = std::numeric_limits<int64_t>::max();
 
 }  // namespace
 
@@ -64,8 +70,13 @@ struct QZGzState {
   bool headerDone = false;   // reader: start-up has run; writer: header placed
   bool passThrough = false;  // reader: the input is not gzip
   bool failed = false;
+  bool reportDamage = true;   // reader: damage is a diagnostic line
   uint32_t crc = 0;           // of the current member's uncompressed bytes
   uint32_t memberLength = 0;  // reader: of the current member, mod 2^32
+  int64_t decoded = 0;        // reader: bytes delivered since start-up
+  int64_t memberStart = 0;    // reader: the offset of the current member's first byte
+  int64_t damagedFrom = Whole;
+  std::string failure;        // reader: the line that says why the data ended early
   unsigned char compressed[ChunkSize];
 
   QZGzState() = default;
@@ -133,22 +144,31 @@ struct QZGzState {
   }
 
   // Ends the data on damage: the reason is a diagnostic line
-  // (platform/diagnostic.h). Always false.
-  bool damage(const char* reason) {
-    QZDiagnostic(reason);
+  // (platform/diagnostic.h) unless the caller reports it. The bytes delivered from
+  // `from` on are suspect (Whole: none is). Always false.
+  bool damage(const std::string& reason, int64_t from) {
+    if (reportDamage) QZDiagnostic(reason);
+    failure = reason;
+    damagedFrom = from;
     lastResult = Z_DATA_ERROR;
     failed = true;
     return false;
   }
+
+  // Damage inside the current member's deflate data or check: its bytes are suspect.
+  bool damageMember(const std::string& reason) { return damage(reason, memberStart); }
+  // Damage that spares every byte delivered: a broken header, a cut-off trailer after
+  // complete deflate data, bytes after the last member.
+  bool damageFraming(const char* reason) { return damage(reason, Whole); }
 
   // ---- reader framing
 
   // Reads one member header from its first byte on.
   bool readMemberHeader(qzistream& source) {
     unsigned char fixed[10];
-    if (!read(source, fixed, sizeof fixed)) return damage("qzigzstream truncation error");
+    if (!read(source, fixed, sizeof fixed)) return damageFraming("qzigzstream truncation error");
     const unsigned flags = fixed[3];
-    if (fixed[2] != Z_DEFLATED || (flags & FlagsReserved) != 0) return damage("qzigzstream header error");
+    if (fixed[2] != Z_DEFLATED || (flags & FlagsReserved) != 0) return damageFraming("qzigzstream header error");
     bool whole = true;
     if (flags & FlagExtra) {
       unsigned char length[2];
@@ -157,9 +177,10 @@ struct QZGzState {
     if (whole && (flags & FlagName)) whole = skipPastNul(source);
     if (whole && (flags & FlagComment)) whole = skipPastNul(source);
     if (whole && (flags & FlagHeaderCrc)) whole = skip(source, 2);
-    if (!whole) return damage("qzigzstream truncation error");
+    if (!whole) return damageFraming("qzigzstream truncation error");
     crc = emptyCrc();
     memberLength = 0;
+    memberStart = decoded;
     return true;
   }
 
@@ -168,15 +189,20 @@ struct QZGzState {
   void endMember(qzistream& source) {
     unsigned char trailer[8];
     if (!read(source, trailer, sizeof trailer)) {
-      damage("qzigzstream truncation error");
+      // The input ends inside the trailer: the deflate data is complete, and the CRC
+      // still checks it when its four bytes are there.
+      if (zs.avail_in >= 4 && littleEndian32(zs.next_in) != crc)
+        damageMember("qzigzstream crc error");
+      else
+        damageFraming("qzigzstream truncation error");
       return;
     }
     if (littleEndian32(trailer) != crc) {
-      damage("qzigzstream crc error");
+      damageMember("qzigzstream crc error");
       return;
     }
     if (littleEndian32(trailer + 4) != memberLength) {
-      damage("qzigzstream length error");
+      damageMember("qzigzstream length error");
       return;
     }
     for (;;) {
@@ -191,14 +217,13 @@ struct QZGzState {
       if (p != last) break;
     }
     if (!atMagic(source)) {
-      damage("qzigzstream trailing data error");
+      damageFraming("qzigzstream trailing data error");
       return;
     }
     if (!readMemberHeader(source)) return;
     if (inflateReset(&zs) != Z_OK) {
-      report("qzigzstream fill error", zs);
+      damageMember(zlibLine("qzigzstream fill error", zs));
       lastResult = Z_STREAM_ERROR;
-      failed = true;
     }
   }
 
@@ -209,6 +234,9 @@ struct QZGzState {
     zs.avail_in = 0;
     crc = emptyCrc();
     memberLength = 0;
+    decoded = memberStart = 0;
+    damagedFrom = Whole;
+    failure.clear();
     lastResult = Z_OK;
     inputEnded = passThrough = failed = started = headerDone = false;
     if (source == nullptr || source->eof() || !available(*source, 1)) return false;
@@ -236,6 +264,7 @@ struct QZGzState {
       const std::size_t k = std::min<std::size_t>(n, zs.avail_in);
       std::memcpy(out, zs.next_in, k);
       consume(k);
+      decoded += static_cast<int64_t>(k);
       return static_cast<long>(k);
     }
     if (zs.avail_in == 0) available(source, 1);
@@ -246,6 +275,7 @@ struct QZGzState {
     const std::size_t produced = n - zs.avail_out;
     crc = static_cast<uint32_t>(crc32(crc, reinterpret_cast<const Bytef*>(out), static_cast<uInt>(produced)));
     memberLength += static_cast<uint32_t>(produced);
+    decoded += static_cast<int64_t>(produced);
     if (result == Z_STREAM_END) {
       endMember(source);
       return static_cast<long>(produced);
@@ -253,12 +283,13 @@ struct QZGzState {
     const bool progress = produced > 0 || zs.avail_in != inputBefore;
     if ((result == Z_OK || result == Z_BUF_ERROR) && progress) return static_cast<long>(produced);
     if ((result == Z_OK || result == Z_BUF_ERROR) && inputEnded) {
-      damage("qzigzstream truncation error");
+      // What was decoded is right as far as it goes; the last byte delivered may end
+      // in the middle of something.
+      damage("qzigzstream truncation error", std::max(memberStart, decoded - 1));
       return -1;
     }
-    report("qzigzstream fill error", zs);
+    damageMember(zlibLine("qzigzstream fill error", zs));
     lastResult = result == Z_OK ? Z_BUF_ERROR : result;
-    failed = true;
     return -1;
   }
 
@@ -332,6 +363,17 @@ qzigzstream::qzigzstream(qzistream* src, bool own)
 qzigzstream::~qzigzstream() { closefilter(); }
 
 bool qzigzstream::failed() const { return gzState && gzState->failed; }
+
+int64_t qzigzstream::damagedFrom() const { return gzState ? gzState->damagedFrom : Whole; }
+
+const std::string& qzigzstream::failure() const {
+  static const std::string none;
+  return gzState ? gzState->failure : none;
+}
+
+void qzigzstream::reportDamage(bool on) {
+  if (gzState) gzState->reportDamage = on;
+}
 
 void qzigzstream::closefilter() {
   if (!gzState) return;

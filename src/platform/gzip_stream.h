@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/wrapper_stream.h"
 
@@ -50,6 +51,19 @@ public:
 
   // The input was damaged: the data ended early (see above).
   bool failed() const;
+  // The decoded offset from which the bytes delivered may be wrong or cut short: the
+  // first byte of a member whose deflate data is corrupt or whose CRC or length does not
+  // match; the last byte delivered when the input ends inside deflate data (what came
+  // before decoded right, but something may stop in the middle there). INT64_MAX while
+  // no byte delivered is known to be bad, also after damage that spares them all (a
+  // broken header, a trailer cut off after complete deflate data, bytes after the last
+  // member).
+  int64_t damagedFrom() const;
+  // The diagnostic line of the damage; empty while there is none.
+  const std::string& failure() const;
+  // Whether damage is written as a diagnostic line (on at first). A caller that reports
+  // it in its own words turns this off and asks failed(), failure() and damagedFrom().
+  void reportDamage(bool on);
 
 private:
   bool restart();

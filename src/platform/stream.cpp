@@ -168,10 +168,18 @@ void qzistream::skipLineEndAfterCR() {
 
 bool qzistream::getline(std::string& line) {
   line.clear();
-  return appendline(line);
+  return appendline(line, nullptr);
 }
 
-bool qzistream::appendline(std::string& line) {
+bool qzistream::getline(std::string& line, std::size_t& nul) {
+  line.clear();
+  nul = std::string::npos;
+  return appendline(line, &nul);
+}
+
+bool qzistream::appendline(std::string& line) { return appendline(line, nullptr); }
+
+bool qzistream::appendline(std::string& line, std::size_t* nul) {
   if (!ensureByte()) return false;
   for (;;) {
     char* p = findNonLineByte(cur, end);
@@ -189,6 +197,7 @@ bool qzistream::appendline(std::string& line) {
       return true;
     }
     // any other control byte is dropped
+    if (c == '\0' && nul != nullptr && *nul == std::string::npos) *nul = line.size();
   }
 }
 

@@ -134,6 +134,9 @@ public:
   // final LF); control bytes other than TAB are dropped. False only when no
   // byte is left.
   bool getline(std::string& line);
+  // The same; nul receives the position in line where the first NUL byte was dropped,
+  // std::string::npos when the line held none.
+  bool getline(std::string& line, std::size_t& nul);
   // The same, appended to what line holds; line is left alone when no byte is left.
   bool appendline(std::string& line);
   // The same into a buffer: at most capacity - 1 bytes are kept, the rest of
@@ -158,6 +161,7 @@ protected:
 private:
   bool ensureByte() { return cur != end || refill(); }
   void skipLineEndAfterCR();
+  bool appendline(std::string& line, std::size_t* nul);
   template <class T> qzistream& extractInt32(T& value);
 };
 

@@ -2,12 +2,14 @@
 """Gives every CIF and mmCIF file that the molecule streams write in the real-file round
 trip to python3-gemmi, which must read each of them, and records what it reads.
 
-CIFStreamRealDataTest.WrittenAndReadAgainUnchanged leaves each text it writes in its
-working directory as cif_stream_written_NAME_N.cif (hashizume.cif's 20 crystals, 1A8O,
-and 6yfy's 26 conformers in one file) and checks it against cif_stream_written_gemmi.txt.
-When a writer's text changes, that test fails; run this script on its working directory:
+CIFStreamRealDataTest.WrittenAndReadAgainUnchanged checks each text it writes against
+cif_stream_written_gemmi.txt, and with QZ_CIF_STREAM_WRITTEN_DIR=DIR in its environment
+leaves each in DIR as cif_stream_written_NAME_N.cif (hashizume.cif's 20 crystals, 1A8O,
+and 6yfy's 26 conformers in one file). When a writer's text changes, that test fails; run
+it with the variable set, then this script on the directory:
 
-  /usr/bin/python3 tests/data/make_cif_stream_written_fixture.py [DIR]   (default build/dev/tests)
+  QZ_CIF_STREAM_WRITTEN_DIR=DIR build/test/bin/chem_cif_tests --gtest_filter='CIFStreamRealDataTest.*'
+  /usr/bin/python3 tests/data/make_cif_stream_written_fixture.py DIR
 
 It fails when gemmi refuses a file (a grammar error, duplicate block names) or a block
 gives no atoms, and otherwise writes cif_stream_written_gemmi.txt: per file "file NAME
@@ -23,7 +25,6 @@ import zlib
 import gemmi
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(os.path.dirname(HERE))
 
 
 def block_atoms(block):
@@ -48,7 +49,9 @@ def describe(path):
 
 
 def main():
-    where = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "dev", "tests")
+    if len(sys.argv) != 2:
+        sys.exit("usage: make_cif_stream_written_fixture.py DIR (the test's QZ_CIF_STREAM_WRITTEN_DIR)")
+    where = sys.argv[1]
     paths = sorted(glob.glob(os.path.join(where, "cif_stream_written_*.cif")))
     if not paths:
         sys.exit("no cif_stream_written_*.cif in %s: run CIFStreamRealDataTest first" % where)

@@ -39,6 +39,8 @@ struct Decoded {
   std::string bytes;
   bool failed = false;
   std::string messages;
+  std::string failure;
+  int64_t damagedFrom = 0;
 };
 
 // Everything a qzigzstream delivers from the given input, with its failure
@@ -51,6 +53,8 @@ Decoded decode(const std::string& input) {
   Decoded result;
   *gz >> result.bytes;
   result.failed = gz->failed();
+  result.failure = gz->failure();
+  result.damagedFrom = gz->damagedFrom();
   result.messages = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(gz->eof());
   return result;
@@ -276,35 +280,53 @@ TEST(Qzigzstream, DamagedInputDeliversTheGoodBytesThenFails) {
     std::string input;
     std::string bytes;  // delivered at least; all of it is a prefix of `first` + `second`
     const char* message;
+    int64_t damagedFrom;  // the first suspect byte delivered (Whole: none is)
   };
+  constexpr int64_t Whole = INT64_MAX;
+  constexpr int64_t LastByte = -1;  // the last byte delivered
+  const auto firstSize = static_cast<int64_t>(first.size());
   const Case cases[] = {
       // The bytes of a member whose check fails are delivered: they are found
       // bad only once its end is reached.
-      {"crc", badCrc + next, first, "qzigzstream crc error\n"},
-      {"length", badLength + next, first, "qzigzstream length error\n"},
-      {"method 7", memberWithHeader(second, 7, 0, ""), "", "qzigzstream header error\n"},
-      {"flag 0x20", memberWithHeader(second, 8, 0x20, ""), "", "qzigzstream header error\n"},
+      {"crc", badCrc + next, first, "qzigzstream crc error\n", 0},
+      {"length", badLength + next, first, "qzigzstream length error\n", 0},
+      {"method 7", memberWithHeader(second, 7, 0, ""), "", "qzigzstream header error\n", Whole},
+      {"flag 0x20", memberWithHeader(second, 8, 0x20, ""), "", "qzigzstream header error\n", Whole},
       {"flag 0x80 in the second member", next + memberWithHeader(second, 8, 0x80, ""), second,
-       "qzigzstream header error\n"},
-      {"magic only", std::string("\x1F\x8B", 2), "", "qzigzstream truncation error\n"},
-      {"cut in the header", Header.substr(0, 7), "", "qzigzstream truncation error\n"},
+       "qzigzstream header error\n", Whole},
+      {"magic only", std::string("\x1F\x8B", 2), "", "qzigzstream truncation error\n", Whole},
+      {"cut in the header", Header.substr(0, 7), "", "qzigzstream truncation error\n", Whole},
       {"cut in FNAME", Header.substr(0, 3) + "\x08" + Header.substr(4) + "name", "",
-       "qzigzstream truncation error\n"},
-      {"cut in the data", member.substr(0, member.size() / 2), "", "qzigzstream truncation error\n"},
-      {"cut in the trailer", member.substr(0, member.size() - 3), first, "qzigzstream truncation error\n"},
-      {"cut in the second member", member + next.substr(0, 12), first, "qzigzstream truncation error\n"},
-      {"trailing text", member + "garbage", first, "qzigzstream trailing data error\n"},
-      {"trailing half magic", member + "\x1F", first, "qzigzstream trailing data error\n"},
-      {"zeros then text", member + std::string(5, '\0') + "x", first, "qzigzstream trailing data error\n"},
-      {"bad block", badBlock, "", "qzigzstream fill error: invalid block type\n"},
+       "qzigzstream truncation error\n", Whole},
+      // A cut in the data leaves what was decoded before it, up to a last byte that may
+      // stop in the middle of something.
+      {"cut in the data", member.substr(0, member.size() / 2), "", "qzigzstream truncation error\n", LastByte},
+      // Complete deflate data without its check: whole as far as anything shows...
+      {"cut in the trailer", member.substr(0, member.size() - 3), first, "qzigzstream truncation error\n", Whole},
+      {"cut before the trailer", member.substr(0, member.size() - 8), first, "qzigzstream truncation error\n",
+       Whole},
+      // ... unless the CRC is there to show otherwise.
+      {"cut in the length of a bad member", badCrc.substr(0, badCrc.size() - 2), first, "qzigzstream crc error\n",
+       0},
+      {"cut in the second member", member + next.substr(0, 12), first, "qzigzstream truncation error\n", firstSize},
+      {"trailing text", member + "garbage", first, "qzigzstream trailing data error\n", Whole},
+      {"trailing half magic", member + "\x1F", first, "qzigzstream trailing data error\n", Whole},
+      {"zeros then text", member + std::string(5, '\0') + "x", first, "qzigzstream trailing data error\n", Whole},
+      {"bad block", badBlock, "", "qzigzstream fill error: invalid block type\n", 0},
+      {"bad block in the second member", member + badBlock, first, "qzigzstream fill error: invalid block type\n",
+       firstSize},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Decoded back = decode(c.input);
     EXPECT_TRUE(back.failed);
     EXPECT_EQ(back.messages, c.message);
+    EXPECT_EQ(back.failure + "\n", c.message);
+    EXPECT_EQ(back.damagedFrom,
+              c.damagedFrom == LastByte ? static_cast<int64_t>(back.bytes.size()) - 1 : c.damagedFrom);
     EXPECT_TRUE(isPrefix(c.bytes, back.bytes));
-    EXPECT_TRUE(isPrefix(back.bytes, first + second) || isPrefix(back.bytes, second));
+    EXPECT_TRUE(isPrefix(back.bytes, first + second) || isPrefix(back.bytes, second) ||
+                isPrefix(back.bytes, first + first));
   }
   // Cutting in the data keeps everything zlib could decode before the cut.
   EXPECT_GT(decode(member.substr(0, member.size() / 2)).bytes.size(), first.size() / 4);
@@ -374,6 +396,28 @@ TEST(GzipDiagnostics, WithoutASinkLinesGoToStandardError) {
   testing::internal::CaptureStderr();
   QZDiagnostic("a line of its own");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "a line of its own\n");
+}
+
+// A caller that reports damage itself silences the line and still learns why, also
+// when a backward seek decodes the input again.
+TEST(GzipDiagnostics, DamageReportsCanBeLeftToTheCaller) {
+  SinkInstalled sink(&keepLine);
+  const std::string input = withBadCrc("checked");
+  qzisstream source;
+  source.open(input.data(), input.size(), false);
+  qzigzstream gz(&source, false);
+  gz.reportDamage(false);
+  std::string bytes;
+  gz >> bytes;
+  EXPECT_EQ(bytes, "checked");
+  EXPECT_TRUE(gz.failed());
+  EXPECT_EQ(gz.failure(), "qzigzstream crc error");
+  EXPECT_EQ(gz.damagedFrom(), 0);
+  ASSERT_TRUE(gz.seek(0));
+  gz >> bytes;
+  EXPECT_EQ(bytes, "checked");
+  EXPECT_TRUE(gz.failed());
+  EXPECT_TRUE(keptLines.empty());
 }
 
 // ---------------------------------------------------------------- seek and size

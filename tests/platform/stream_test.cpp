@@ -122,6 +122,27 @@ TEST(QzistreamGetline, LineEndsAndControlBytes) {
   }
 }
 
+// The line that lost a NUL byte says where, across windows of any size.
+TEST(QzistreamGetline, TheFirstDroppedNulIsReported) {
+  const std::string bytes =
+      std::string("CC\0O x\0y\n", 9) + "\x01plain\n" + std::string(40, 'a') + std::string(1, '\0');
+  for (const std::size_t chunk : Chunks) {
+    SCOPED_TRACE("chunk " + std::to_string(chunk));
+    auto in = input(bytes, chunk);
+    std::string line;
+    std::size_t nul = 0;
+    ASSERT_TRUE(in->getline(line, nul));
+    EXPECT_EQ(line, "CCO xy");
+    EXPECT_EQ(nul, 2u);
+    ASSERT_TRUE(in->getline(line, nul));
+    EXPECT_EQ(line, "plain");
+    EXPECT_EQ(nul, std::string::npos);
+    ASSERT_TRUE(in->getline(line, nul));
+    EXPECT_EQ(nul, 40u);
+    EXPECT_FALSE(in->getline(line, nul));
+  }
+}
+
 TEST(QzistreamGetline, AppendLineKeepsWhatTheTextHeld) {
   auto in = input("one\r\ntwo");
   std::string text = ">";

@@ -103,6 +103,67 @@ def test_from_files_forms(pattern_file):
         assert (d.PatternCount(), d.IsAggressive()) == (count, aggressive), args
 
 
+def test_factories_take_keywords(pattern_file):
+    salt = pattern_file("[Na,K] Alkali\nCC(=O)O Acetate\n", "salts.txt")
+    solvent = pattern_file("O Water\n", "solvents.txt")
+    for make, count, aggressive in [
+        (lambda: Desalter.WithBundledPatterns(strip_solvents=False, aggressive=False), 103, False),
+        (lambda: Desalter.WithBundledPatterns(strip_solvents=True), 148, False),
+        (lambda: Desalter.WithBundledPatterns(aggressive=True), 103, True),
+        (lambda: Desalter.WithBundledPatterns(True, aggressive=True), 148, True),
+        (lambda: Desalter.FromFiles(salt_path=salt), 2, False),
+        (lambda: Desalter.FromFiles(salt, aggressive=True), 2, True),
+        (lambda: Desalter.FromFiles(salt, solvent_path=solvent), 3, False),
+        (lambda: Desalter.FromFiles(aggressive=True, solvent_path=solvent, salt_path=salt), 3, True),
+    ]:
+        d = make()
+        assert (type(d), d.PatternCount(), d.IsAggressive()) == (Desalter, count, aggressive)
+
+
+@pytest.mark.parametrize(
+    "call, message",
+    [
+        # Values given by keyword are checked as positional ones are.
+        (lambda: Desalter.WithBundledPatterns(aggressive=1), BUNDLED_OVERLOADS),
+        (lambda: Desalter.FromFiles("s", aggressive=0), FROM_FILES_OVERLOADS),
+        (
+            lambda: Desalter.FromFiles(salt_path=None),
+            "invalid null reference in method 'Desalter_FromFiles', argument 1 of type 'std::string const &'",
+        ),
+        # Misused keywords get Python's own texts.
+        (
+            lambda: Desalter.WithBundledPatterns(solvents=True),
+            "WithBundledPatterns() got an unexpected keyword argument 'solvents'",
+        ),
+        (
+            lambda: Desalter.WithBundledPatterns(True, strip_solvents=True),
+            "WithBundledPatterns() multiple values for argument 'strip_solvents'",
+        ),
+        (lambda: Desalter.FromFiles(aggressive=True), "FromFiles() missing a required argument: 'salt_path'"),
+        (lambda: Desalter.FromFiles("a", "b", True, 4, solvents=""), "FromFiles() too many positional arguments"),
+    ],
+)
+def test_factory_keyword_errors(call, message):
+    with pytest.raises(TypeError) as e:
+        call()
+    assert str(e.value) == message
+
+
+def test_help_shows_signatures_and_texts():
+    import inspect
+    import pydoc
+
+    assert str(inspect.signature(Desalter.FromFiles)) == "(salt_path, solvent_path='', aggressive=False)"
+    assert str(inspect.signature(Desalter.WithBundledPatterns)) == "(strip_solvents=False, aggressive=False)"
+    assert str(inspect.signature(Desalter.DesaltInto)) == "(self, input, output)"
+    text = pydoc.render_doc(Desalter, renderer=pydoc.plaintext)
+    assert "FromFiles(salt_path, solvent_path='', aggressive=False)" in text
+    assert "WithBundledPatterns(strip_solvents=False, aggressive=False)" in text
+    assert ":param solvent_path: Optional solvent pattern file; appended when non-empty." in text
+    assert "Desalts input into output and returns the names of the removing patterns." in text
+    assert "Number of loaded patterns." in text
+
+
 def test_from_files_with_four_arguments():
     with pytest.raises(TypeError) as e:
         Desalter.FromFiles("a", "b", True, 4)

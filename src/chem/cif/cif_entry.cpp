@@ -291,7 +291,7 @@ bool QZReadCIFDataBlock(qzmolistream& in, QZMolBase& mol, unsigned flavor, const
   // A block that did not read is an unreadable record, the last one of the input too, and
   // is named by its block name when its reader gave the molecule no title.
   if (!read) {
-    in.NoteUnreadableRecord();
+    in.RefuseRecord();
     if (mol.GetTitle() == nullptr || *mol.GetTitle() == '\0') mol.SetTitle(name);
   }
   return read;

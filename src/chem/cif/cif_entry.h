@@ -49,7 +49,7 @@ bool QZReadCIFMolecule(qzmolistream& in, QZMolBase& mol, unsigned flavor);
 // input, and with the Warning "Unable to use ConfTest comparison with CIF and MMCIF
 // formats" when the stream's conformer test matches records. Otherwise the reader's
 // answer; a block that does not read is noted on the stream as an unreadable record
-// (qzmolistream::NoteUnreadableRecord) and, when its reader left the molecule without a
+// (qzmolistream::RefuseRecord) and, when its reader left the molecule without a
 // title, titled by its block name for the message.
 bool QZReadCIFDataBlock(qzmolistream& in, QZMolBase& mol, unsigned flavor);
 

@@ -5,6 +5,10 @@
 #define GEMMI_WRITE_IMPLEMENTATION
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <map>
@@ -12,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -154,8 +159,8 @@ void PlaceAtomSites(const gemmi::Structure& st, cif::Block& block) {
   cif::Loop& sites = block.init_mmcif_loop(
       "_atom_site.", {"id", "type_symbol", "label_atom_id", "label_alt_id", "label_comp_id", "label_asym_id",
                       "label_entity_id", "label_seq_id", "pdbx_PDB_ins_code", "Cartn_x", "Cartn_y", "Cartn_z",
-                      "occupancy", "B_iso_or_equiv", "pdbx_formal_charge", "auth_seq_id", "auth_asym_id",
-                      "pdbx_PDB_model_num"});
+                      "occupancy", "B_iso_or_equiv", "pdbx_formal_charge", "auth_seq_id", "auth_comp_id",
+                      "auth_asym_id", "auth_atom_id", "pdbx_PDB_model_num"});
   sites.tags.emplace(sites.tags.begin(), "_atom_site.group_PDB");
   bool calcFlag = false;
   bool tlsGroup = false;
@@ -177,7 +182,9 @@ void PlaceAtomSites(const gemmi::Structure& st, cif::Block& block) {
   anisoSites.values = {kSitesMark};
 }
 
-// The rows of the placeholder loop: what gemmi's writer gives for the structure's atoms.
+// The rows of the placeholder loop: what gemmi's writer gives for the structure's atoms,
+// with the author columns of the residue and atom names beside the label ones (the same
+// names: both sets of readers take the author ones first).
 void AppendAtomSites(const gemmi::Structure& st, const cif::Loop& placeholder, std::string& out) {
   const bool anisoLoop = placeholder.tags.front().compare(0, 21, "_atom_site_anisotrop.") == 0;
   const bool groupPdb = !anisoLoop && placeholder.tags.front() == "_atom_site.group_PDB";
@@ -195,6 +202,7 @@ void AppendAtomSites(const gemmi::Structure& st, const cif::Loop& placeholder, s
   std::string labelSeq;
   std::string authSeq;
   std::string entity;
+  std::string compId;
   ForEachAtom(st, [&](const gemmi::Model& model, const gemmi::Chain& chain, const gemmi::Residue& residue,
                       const gemmi::Atom& atom) {
     ++serial;
@@ -211,15 +219,17 @@ void AppendAtomSites(const gemmi::Structure& st, const cif::Loop& placeholder, s
       last = &residue;
       labelSeq = residue.label_seq.str('.');
       authSeq = residue.seqid.num.str();
+      compId = cif::quote(residue.name);
       const gemmi::Entity* of = gemmi::find_entity_of_subchain(residue.subchain, st.entities);
       entity = of != nullptr ? cif::quote(of->name) : gemmi::impl::string_or_dot(residue.entity_id);
     }
     if (groupPdb) loop.Add(residue.het_flag != 'H' ? "ATOM" : "HETATM");
+    const std::string atomId = cif::quote(atom.name);
     loop.Add(std::to_string(serial));
     loop.Add(atom.element.uname());
-    loop.Add(cif::quote(atom.name));
+    loop.Add(atomId);
     loop.Add(std::string(1, atom.altloc_or('.')));
-    loop.Add(cif::quote(residue.name));
+    loop.Add(compId);
     loop.Add(gemmi::impl::subchain_or_dot(residue));
     loop.Add(entity);
     loop.Add(labelSeq);
@@ -229,9 +239,11 @@ void AppendAtomSites(const gemmi::Structure& st, const cif::Loop& placeholder, s
     loop.Add(Cif::StoredCoordinateText(atom.pos.z));
     loop.Add(gemmi::to_str(atom.occ));
     loop.Add(gemmi::to_str(atom.b_iso));
-    loop.Add(atom.charge == 0 ? "?" : std::to_string(atom.charge));
+    loop.Add(std::to_string(atom.charge));
     loop.Add(authSeq);
+    loop.Add(compId);
     loop.Add(gemmi::impl::qchain(chain.name));
+    loop.Add(atomId);
     loop.Add(gemmi::impl::string_or_qmark(model.name));
     if (calcFlag) loop.Add(&".\0d\0c\0dum"[2 * static_cast<int>(atom.calc_flag)]);
     if (tlsGroup) loop.Add(gemmi::impl::int_or_qmark(atom.tls_group_id));
@@ -317,11 +329,35 @@ gemmi::Atom MakeAtom(const QZMMCIFAtomRecord& record, bool hasAniso) {
   return atom;
 }
 
+// The residues' entity types as gemmi's add_entity_types gives them, but with the chain's
+// polymer type found from its residues before the first water: gemmi weighs the residues
+// of a polymer against the whole chain, and the residues of a molecule carry no entity
+// types, so a chain with more waters than polymer residues (a PDB chain with its waters)
+// would hold no polymer at all. Returns the polymer type of each chain.
+std::map<const gemmi::Chain*, gemmi::PolymerType> AddEntityTypes(gemmi::Structure& st) {
+  std::map<const gemmi::Chain*, gemmi::PolymerType> types;
+  for (gemmi::Model& model : st.models)
+    for (gemmi::Chain& chain : model.chains) {
+      std::vector<gemmi::Residue>& residues = chain.residues;
+      const auto water = std::find_if(residues.begin(), residues.end(), [](const gemmi::Residue& r) { return r.is_water(); });
+      const gemmi::PolymerType type = gemmi::check_polymer_type(
+          gemmi::ConstResidueSpan(residues.data(), static_cast<std::size_t>(water - residues.begin())));
+      types[&chain] = type;
+      auto it = residues.begin();
+      for (; it != residues.end() && it->entity_type == gemmi::EntityType::Unknown && gemmi::is_polymer_residue(*it, type); ++it)
+        it->entity_type = gemmi::EntityType::Polymer;
+      for (; it != residues.end(); ++it)
+        if (it->entity_type == gemmi::EntityType::Unknown)
+          it->entity_type = it->is_water() ? gemmi::EntityType::Water : gemmi::EntityType::NonPolymer;
+    }
+  return types;
+}
+
 // The entities: the entity types, subchains where none are set, then an entity per entity
-// id of the residues, those gemmi makes for the rest, merged where equal; entities named
-// by gemmi get the next free numbers.
+// id of the residues (a polymer of the polymer type of its chain), those gemmi makes for
+// the rest, merged where equal; entities named by gemmi get the next free numbers.
 void SetUpEntities(gemmi::Structure& st) {
-  gemmi::add_entity_types(st, false);
+  const std::map<const gemmi::Chain*, gemmi::PolymerType> types = AddEntityTypes(st);
   gemmi::assign_subchains(st, false);
   for (gemmi::Model& model : st.models)
     for (gemmi::Chain& chain : model.chains)
@@ -329,6 +365,8 @@ void SetUpEntities(gemmi::Structure& st) {
         if (st.get_entity_of(sub) != nullptr || sub[0].entity_id.empty()) continue;
         gemmi::Entity& entity = gemmi::impl::find_or_add(st.entities, sub[0].entity_id);
         if (entity.entity_type == gemmi::EntityType::Unknown) entity.entity_type = sub[0].entity_type;
+        if (entity.entity_type == gemmi::EntityType::Polymer && entity.polymer_type == gemmi::PolymerType::Unknown)
+          entity.polymer_type = types.at(&chain);
         entity.subchains.push_back(sub.subchain_id());
       }
   gemmi::ensure_entities(st);
@@ -340,12 +378,75 @@ void SetUpEntities(gemmi::Structure& st) {
     if (!IsNumber(entity.name)) entity.name = std::to_string(++next);
 }
 
+bool HighByte(char c) { return static_cast<unsigned char>(c) > 127; }
+
+// The header records as text gemmi's PDB reader takes. It tells records apart by their
+// first four bytes and residues by the bytes of their names, with shifts that a byte
+// above 127 makes undefined, and it ends a line at a NUL or such a byte when it passes
+// over the part of a line beyond column 120: each of these bytes is given to it as '?'.
+// It reads the distance of a LINK or SSBOND record from columns 74-78 of a copy of the
+// line that may end before: such a record longer than 72 columns is given 80. Atom
+// records (which it tells by their first four letters) make atoms that the structure does
+// not keep, and hash residue numbers with shifts that a negative number makes undefined;
+// a DBREF2 record's ten-column numbers (columns 46-55 and 58-67) are read into an int
+// that a larger number overflows: such records are left out.
+std::string PDBHeaderText(const std::vector<std::string>& lines) {
+  // A number as gemmi reads one from the columns: blanks, a sign, digits.
+  const auto fitsInt = [](const std::string& line, std::size_t first, std::size_t width) {
+    std::size_t i = first;
+    const std::size_t end = std::min(line.size(), first + width);
+    while (i < end && line[i] == ' ') ++i;
+    if (i < end && (line[i] == '-' || line[i] == '+')) ++i;
+    long long value = 0;
+    for (; i < end && line[i] >= '0' && line[i] <= '9' && value <= INT_MAX; ++i) value = 10 * value + (line[i] - '0');
+    return value <= INT_MAX;
+  };
+  std::string text;
+  for (const std::string& line : lines) {
+    std::string name = line.substr(0, 4);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (name == "ATOM" || name == "HETA" || name == "ANIS") continue;
+    if (name == "DBRE" && line.size() > 5 && line[5] == '2' && !(fitsInt(line, 45, 10) && fitsInt(line, 57, 10)))
+      continue;
+    const std::size_t start = text.size();
+    for (const char c : line) text += c == '\0' || HighByte(c) ? '?' : c;
+    const std::size_t length = text.size() - start;
+    if ((name == "LINK" || name == "SSBO") && length > 72 && length < 80) text.append(80 - length, ' ');
+    text += '\n';
+  }
+  return text;
+}
+
+// gemmi types residues (polymer, water, ligand) by their names with the same shifts: a
+// name that holds a byte above 127 is typed under a stand-in, its bytes as '?', which no
+// residue gemmi knows has. StandIns::Restore gives the residues their names back.
+class StandIns {
+ public:
+  explicit StandIns(gemmi::Structure& st) {
+    for (gemmi::Model& model : st.models)
+      for (gemmi::Chain& chain : model.chains)
+        for (gemmi::Residue& residue : chain.residues) {
+          if (std::none_of(residue.name.begin(), residue.name.end(), HighByte)) continue;
+          names_.emplace_back(&residue, residue.name);
+          std::replace_if(residue.name.begin(), residue.name.end(), HighByte, '?');
+        }
+  }
+  StandIns(const StandIns&) = delete;
+  StandIns& operator=(const StandIns&) = delete;
+
+  void Restore() {
+    for (auto& [residue, name] : names_) residue->name = std::move(name);
+    names_.clear();
+  }
+
+ private:
+  std::vector<std::pair<gemmi::Residue*, std::string>> names_;
+};
+
 gemmi::Structure MakeStructure(const QZMMCIFWriteRecord& record) {
   gemmi::Structure st;
   if (!record.pdbHeaderLines.empty()) {
-    std::string text;
-    for (const std::string& line : record.pdbHeaderLines) text += line + "\n";
-    st = gemmi::read_pdb_string(text, "pdb.pdb");
+    st = gemmi::read_pdb_string(PDBHeaderText(record.pdbHeaderLines), "pdb.pdb");
     st.models.clear();
   }
   st.name = record.name;
@@ -371,10 +472,62 @@ gemmi::Structure MakeStructure(const QZMMCIFWriteRecord& record) {
     for (std::size_t a = start; a < end; ++a) residue.atoms.push_back(MakeAtom(record.atoms[a], record.hasAniso[a]));
     chain->residues.push_back(std::move(residue));
   }
+  StandIns standIns(st);
   SetUpEntities(st);
   gemmi::assign_label_seq_id(st, false);
+  standIns.Restore();
   return st;
 }
+
+// The component ids of the block's atom sites (loops or pairs) that hold a byte above 127,
+// which gemmi's structure builder would type with shifts it makes undefined (see
+// StandIns), as stand-ins no component id of the block has; Restore gives the structure's
+// residues their names.
+class CompIdStandIns {
+ public:
+  explicit CompIdStandIns(cif::Block& block) {
+    std::vector<std::string*> cells;
+    std::set<std::string> names;
+    for (cif::Item& item : block.items) {
+      for (const char* tag : {"_atom_site.label_comp_id", "_atom_site.auth_comp_id"}) {
+        if (item.type == cif::ItemType::Pair && gemmi::iequal(item.pair[0], tag)) cells.push_back(&item.pair[1]);
+        if (item.type != cif::ItemType::Loop) continue;
+        const int column = item.loop.find_tag(tag);
+        if (column < 0) continue;
+        for (std::size_t i = static_cast<std::size_t>(column); i < item.loop.values.size(); i += item.loop.width())
+          cells.push_back(&item.loop.values[i]);
+      }
+    }
+    for (const std::string* cell : cells) names.insert(cif::as_string(*cell));
+    std::map<std::string, std::string> standIns;  // name -> stand-in
+    unsigned count = 0;
+    for (std::string* cell : cells) {
+      std::string name = cif::as_string(*cell);
+      if (std::none_of(name.begin(), name.end(), HighByte)) continue;
+      std::string& standIn = standIns[name];
+      if (standIn.empty()) {
+        do {
+          standIn = "?" + std::to_string(++count);
+        } while (names.count(standIn) != 0);
+        original_.emplace(standIn, std::move(name));
+      }
+      *cell = standIn;
+    }
+  }
+
+  void Restore(gemmi::Structure& st) const {
+    if (original_.empty()) return;
+    for (gemmi::Model& model : st.models)
+      for (gemmi::Chain& chain : model.chains)
+        for (gemmi::Residue& residue : chain.residues) {
+          const auto found = original_.find(residue.name);
+          if (found != original_.end()) residue.name = found->second;
+        }
+  }
+
+ private:
+  std::map<std::string, std::string> original_;  // stand-in -> name
+};
 
 // A stored header as the writer starts from it: the first block of its text and the
 // structure gemmi builds from that block without its atom sites, which lends the written
@@ -405,6 +558,8 @@ void ReadStoredHeader(const std::string& text, StoredHeader& header) {
           item.loop.tags.front().compare(0, 11, "_atom_site.") == 0))
       withoutSites.items.push_back(item);
   QZCheckMMCIFIntegerRange(withoutSites);
+  // Atom sites in pairs or in loops of other tags first are still there.
+  const CompIdStandIns standIns(withoutSites);
   header.from = gemmi::make_structure_from_block(withoutSites);
   header.block = std::move(stored);
   header.hasBlock = true;
@@ -447,6 +602,107 @@ void UseStoredData(const gemmi::Structure& from, gemmi::Structure& st) {
   }
   if (from.cell.explicit_matrices) st.cell.set_matrices_from_fract(from.cell.frac);
   if (!from.spacegroup_hm.empty()) st.spacegroup_hm = from.spacegroup_hm;
+}
+
+// gemmi finds the nearest image of a connection's partner by rounding fractional
+// differences to int, undefined for values that are not finite or out of an int's range:
+// a cell whose matrices are not finite (a zero length, angles no cell has) is no cell, and
+// a connection of an atom whose fractional position is not finite or lies beyond a
+// million cells is measured as it stands (in the same unit).
+void KeepNearestImagesDefined(gemmi::Structure& st) {
+  gemmi::UnitCell& cell = st.cell;
+  if (!cell.is_crystal()) return;
+  const auto finite = [](const gemmi::Transform& t) {
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        if (!std::isfinite(t.mat.a[i][j])) return false;
+    return std::isfinite(t.vec.x) && std::isfinite(t.vec.y) && std::isfinite(t.vec.z);
+  };
+  if (!(std::isfinite(cell.volume) && cell.volume > 0) || !finite(cell.frac) || !finite(cell.orth)) {
+    cell = gemmi::UnitCell();
+    return;
+  }
+  if (st.models.empty()) return;
+  const auto placed = [&cell](const gemmi::Atom* atom) {
+    if (atom == nullptr) return true;
+    const gemmi::Fractional f = cell.fractionalize(atom->pos);
+    return std::fabs(f.x) < 1e6 && std::fabs(f.y) < 1e6 && std::fabs(f.z) < 1e6;
+  };
+  for (gemmi::Connection& connection : st.connections)
+    if (!placed(st.models.front().find_cra(connection.partner1, true).atom) ||
+        !placed(st.models.front().find_cra(connection.partner2, true).atom))
+      connection.asu = gemmi::Asu::Same;
+}
+
+// The polymer residues of a span in sequence: each run of residues of one sequence id (a
+// residue and those that stand in its place) is one item of the sequence.
+using SequenceItems = std::vector<std::vector<gemmi::Residue*>>;
+
+SequenceItems PolymerItems(gemmi::ResidueSpan span) {
+  SequenceItems items;
+  for (gemmi::Residue& residue : span) {
+    if (residue.entity_type != gemmi::EntityType::Polymer) continue;
+    if (items.empty() || items.back().front()->seqid != residue.seqid) items.emplace_back();
+    items.back().push_back(&residue);
+  }
+  return items;
+}
+
+// An item as a sequence holds it: the names of its residues, each once, joined by ','.
+std::string ItemText(const std::vector<gemmi::Residue*>& item) {
+  std::string text;
+  std::set<std::string> names;
+  for (const gemmi::Residue* residue : item) {
+    if (!names.insert(residue->name).second) continue;
+    if (!text.empty()) text += ',';
+    text += residue->name;
+  }
+  return text;
+}
+
+// The sequence of each polymer entity that has none, from the residues of its first
+// subchain, when they are numbered 1, 2, ... in order or not at all; the residues of the
+// entity's subchains that have this sequence and no numbers are numbered along it.
+void FillSequencesFromResidues(gemmi::Structure& st) {
+  if (st.models.empty()) return;
+  gemmi::Model& model = st.models.front();
+  for (gemmi::Entity& entity : st.entities) {
+    if (entity.entity_type != gemmi::EntityType::Polymer || !entity.full_sequence.empty()) continue;
+    std::vector<SequenceItems> spans;
+    for (const std::string& subchain : entity.subchains)
+      for (gemmi::Chain& chain : model.chains)
+        if (gemmi::ResidueSpan span = chain.get_subchain(subchain)) {
+          SequenceItems items = PolymerItems(span);
+          if (!items.empty()) spans.push_back(std::move(items));
+        }
+    if (spans.empty()) continue;
+    bool numbered = false;
+    bool unnumbered = false;
+    bool inOrder = true;
+    for (std::size_t i = 0; i < spans.front().size(); ++i) {
+      for (const gemmi::Residue* residue : spans.front()[i]) {
+        if (!residue->label_seq) {
+          unnumbered = true;
+        } else {
+          numbered = true;
+          inOrder = inOrder && *residue->label_seq == static_cast<int>(i + 1);
+        }
+      }
+    }
+    if (!inOrder || (numbered && unnumbered)) continue;
+    for (const auto& item : spans.front()) entity.full_sequence.push_back(ItemText(item));
+    for (SequenceItems& items : spans) {
+      if (items.size() != entity.full_sequence.size()) continue;
+      bool fits = true;
+      for (std::size_t i = 0; fits && i < items.size(); ++i) {
+        fits = ItemText(items[i]) == entity.full_sequence[i];
+        for (const gemmi::Residue* residue : items[i]) fits = fits && !residue->label_seq;
+      }
+      if (!fits) continue;
+      for (std::size_t i = 0; i < items.size(); ++i)
+        for (gemmi::Residue* residue : items[i]) residue->label_seq = static_cast<int>(i + 1);
+    }
+  }
 }
 
 // A stored space-group name as plain text: quotes and "?" gone.
@@ -540,7 +796,10 @@ gemmi::AtomAddress Address(const QZMMCIFPartnerRecord& partner) {
 
 // The connections of the record that the structure does not hold yet, each named after its
 // type with the first free number of that type (disulf1, covale2, ...).
-void AddConnections(const QZMMCIFWriteRecord& record, gemmi::Structure& st) {
+// The stated bond orders of the connections, by connection name.
+using StatedOrders = std::map<std::string, unsigned>;
+
+void AddConnections(const QZMMCIFWriteRecord& record, gemmi::Structure& st, StatedOrders& orders) {
   std::map<std::string, int> counters;
   std::set<std::string> names;
   for (const gemmi::Connection& c : st.connections) names.insert(c.name);
@@ -556,7 +815,143 @@ void AddConnections(const QZMMCIFWriteRecord& record, gemmi::Structure& st) {
     connection.partner2 = Address(in.partner2);
     if (st.find_connection(connection.partner1, connection.partner2) != nullptr) continue;
     names.insert(connection.name);
+    if (in.order != 0) orders[connection.name] = in.order;
     st.connections.push_back(std::move(connection));
+  }
+}
+
+// The `pdbx_value_order` column of the `_struct_conn` loop gemmi wrote, for the
+// connections of stated order ("?" for the others).
+void WriteStatedOrders(const StatedOrders& orders, cif::Block& block) {
+  if (orders.empty()) return;
+  cif::Table table = block.find_mmcif_category("_struct_conn.");
+  if (!table.ok() || table.loop_item == nullptr) return;
+  cif::Loop& loop = table.loop_item->loop;
+  const int idColumn = loop.find_tag("_struct_conn.id");
+  if (idColumn < 0 || loop.find_tag("_struct_conn.pdbx_value_order") >= 0) return;
+  static const char* const kOrderTexts[] = {"?", "sing", "doub", "trip"};
+  const std::size_t width = loop.width();
+  std::vector<std::string> values;
+  values.reserve(loop.values.size() + loop.length());
+  for (std::size_t row = 0; row < loop.length(); ++row) {
+    const auto first = loop.values.begin() + static_cast<std::ptrdiff_t>(row * width);
+    values.insert(values.end(), first, first + static_cast<std::ptrdiff_t>(width));
+    const auto found = orders.find(loop.values[row * width + static_cast<std::size_t>(idColumn)]);
+    values.emplace_back(found == orders.end() || found->second > 3 ? "?" : kOrderTexts[found->second]);
+  }
+  loop.tags.emplace_back("_struct_conn.pdbx_value_order");
+  loop.values = std::move(values);
+}
+
+// A modified residue as a MODRES record or a `_pdbx_struct_mod_residue` row gives it; the
+// label fields as given serve a residue that the structure does not hold.
+struct ModifiedResidue {
+  std::string chain;  // author numbering
+  std::string seqNum;
+  std::string insertCode;
+  std::string name;
+  std::string parent;  // the standard residue it derives from
+  std::string details;
+  std::string labelAsym;
+  std::string labelSeq;
+};
+
+std::string Column(const std::string& line, std::size_t first, std::size_t width) {
+  return first < line.size() ? Trimmed(line.substr(first, width)) : std::string();
+}
+
+// The MODRES records among the header records: residue name in columns 13-15, chain 17,
+// number 19-22, insertion code 23, standard residue 25-27, comment 30-70.
+void AddModifiedResidues(const std::vector<std::string>& lines, std::vector<ModifiedResidue>& out) {
+  for (const std::string& line : lines) {
+    if (line.compare(0, 6, "MODRES") != 0) continue;
+    ModifiedResidue residue;
+    residue.name = Column(line, 12, 3);
+    residue.chain = Column(line, 16, 1);
+    if (residue.chain.empty()) residue.chain = "?";
+    residue.seqNum = Column(line, 18, 4);
+    residue.insertCode = Column(line, 22, 1);
+    residue.parent = Column(line, 24, 3);
+    residue.details = Column(line, 29, 41);
+    out.push_back(std::move(residue));
+  }
+}
+
+// The rows of the block's `_pdbx_struct_mod_residue` category.
+void AddModifiedResidues(cif::Block& block, std::vector<ModifiedResidue>& out) {
+  static const char* const kTags[] = {"auth_asym_id",   "auth_seq_id", "PDB_ins_code",  "auth_comp_id", "label_comp_id",
+                                      "parent_comp_id", "details",     "label_asym_id", "label_seq_id"};
+  std::vector<cif::Column> columns;
+  int rows = -1;
+  for (const char* tag : kTags) {
+    columns.push_back(block.find_values(std::string("_pdbx_struct_mod_residue.") + tag));
+    if (columns.back()) rows = rows < 0 ? columns.back().length() : std::min(rows, columns.back().length());
+  }
+  const auto text = [&](std::size_t k, int row) { return columns[k] ? columns[k].str(row) : std::string(); };
+  // Residues given already (by MODRES records) are passed over.
+  const auto key = [](const ModifiedResidue& r) { return std::make_tuple(r.chain, r.seqNum, r.insertCode, r.name); };
+  std::set<decltype(key(ModifiedResidue()))> known;
+  for (const ModifiedResidue& residue : out) known.insert(key(residue));
+  for (int row = 0; row < rows; ++row) {
+    ModifiedResidue residue;
+    residue.chain = text(0, row);
+    residue.seqNum = text(1, row);
+    residue.insertCode = text(2, row);
+    residue.name = text(3, row);
+    if (residue.name.empty()) residue.name = text(4, row);
+    residue.parent = text(5, row);
+    residue.details = text(6, row);
+    residue.labelAsym = text(7, row);
+    residue.labelSeq = text(8, row);
+    if (known.insert(key(residue)).second) out.push_back(std::move(residue));
+  }
+}
+
+// The residue of the first model that the modified residue names, or null.
+class ResidueFinder {
+ public:
+  explicit ResidueFinder(const gemmi::Structure& st) {
+    if (st.models.empty()) return;
+    for (const gemmi::Chain& chain : st.models.front().chains)
+      for (const gemmi::Residue& residue : chain.residues)
+        residues_.emplace(std::make_tuple(chain.name, *residue.seqid.num, residue.seqid.icode, residue.name), &residue);
+  }
+
+  const gemmi::Residue* Find(const ModifiedResidue& modified) const {
+    int number = 0;
+    const char* end = modified.seqNum.data() + modified.seqNum.size();
+    const auto [stop, error] = std::from_chars(modified.seqNum.data(), end, number);
+    if (modified.seqNum.empty() || error != std::errc() || stop != end) return nullptr;
+    const char icode = modified.insertCode.empty() ? ' ' : modified.insertCode[0];
+    const auto found = residues_.find(std::make_tuple(modified.chain, number, icode, modified.name));
+    return found != residues_.end() ? found->second : nullptr;
+  }
+
+ private:
+  std::map<std::tuple<std::string, int, char, std::string>, const gemmi::Residue*> residues_;
+};
+
+std::string ValueOrUnknown(const std::string& text) { return text.empty() ? "?" : cif::quote(text); }
+
+// `_pdbx_struct_mod_residue` of the modified residues, with the label fields of the
+// structure's residues.
+void WriteModifiedResidues(const std::vector<ModifiedResidue>& residues, const gemmi::Structure& st,
+                           cif::Block& block) {
+  if (residues.empty()) return;
+  cif::Loop& loop = block.init_mmcif_loop(
+      "_pdbx_struct_mod_residue.", {"id", "label_asym_id", "label_seq_id", "label_comp_id", "auth_asym_id",
+                                    "auth_seq_id", "auth_comp_id", "PDB_ins_code", "parent_comp_id", "details"});
+  const ResidueFinder finder(st);
+  int id = 0;
+  for (const ModifiedResidue& modified : residues) {
+    const gemmi::Residue* residue = finder.Find(modified);
+    const std::string name = ValueOrUnknown(modified.name);
+    loop.add_row({std::to_string(++id),
+                  residue != nullptr ? gemmi::impl::subchain_or_dot(*residue) : ValueOrUnknown(modified.labelAsym),
+                  residue != nullptr ? residue->label_seq.str('?') : ValueOrUnknown(modified.labelSeq), name,
+                  ValueOrUnknown(modified.chain), ValueOrUnknown(modified.seqNum), name,
+                  ValueOrUnknown(modified.insertCode), ValueOrUnknown(modified.parent),
+                  ValueOrUnknown(modified.details)});
   }
 }
 
@@ -655,7 +1050,14 @@ bool MakeText(const QZMMCIFWriteRecord& record, StoredHeaderForm form, std::stri
   cif::Block block = header != nullptr && header->hasBlock ? header->block : cif::Block();
   const bool macro = !record.chemCompDocument;
   const bool* on = record.switches;
+  if (macro) FillSequencesFromResidues(st);
+  std::vector<ModifiedResidue> modified;
+  if (on[kPerceiveStruct]) {
+    AddModifiedResidues(record.pdbHeaderLines, modified);
+    AddModifiedResidues(block, modified);
+  }
 
+  StatedOrders orders;
   gemmi::MmcifOutputGroups groups(false);
   groups.block_name = groups.entry = groups.atom_type = groups.group_pdb = true;
   groups.atoms = macro;
@@ -680,8 +1082,10 @@ bool MakeText(const QZMMCIFWriteRecord& record, StoredHeaderForm form, std::stri
     groups.database_status = groups.author = groups.origx = groups.software = on[kPerceiveOther];
   }
   if (on[kPerceiveStruct]) {
+    // The structure groups made again, and the modified residues, for which gemmi's writer
+    // has no group (`modified`, WriteModifiedResidues).
     st.connections.clear();
-    AddConnections(record, st);
+    AddConnections(record, st, orders);
     groups.struct_ref = groups.title_keywords = groups.ncs = groups.struct_asym = groups.struct_conf =
         groups.struct_sheet = groups.struct_biol = groups.assembly = groups.conn = groups.cis = true;
   } else {
@@ -689,15 +1093,17 @@ bool MakeText(const QZMMCIFWriteRecord& record, StoredHeaderForm form, std::stri
     groups.assembly = !HasCategory(block, "_pdbx_struct_assembly.");
     if (!HasCategory(block, "_struct_conn.")) {
       groups.conn = true;
-      AddConnections(record, st);
+      AddConnections(record, st, orders);
     }
   }
+  KeepNearestImagesDefined(st);
   // The atom sites as gemmi would write them between the groups before them and the two
   // after (tls, software), but as placeholders.
   if (groups.atoms) {
     gemmi::MmcifOutputGroups before = groups;
     before.atoms = before.tls = before.software = false;
     gemmi::update_mmcif_block(st, block, before);
+    WriteModifiedResidues(modified, st, block);
     PlaceAtomSites(st, block);
     gemmi::MmcifOutputGroups after(false);
     after.tls = groups.tls;
@@ -705,9 +1111,11 @@ bool MakeText(const QZMMCIFWriteRecord& record, StoredHeaderForm form, std::stri
     if (after.tls || after.software) gemmi::update_mmcif_block(st, block, after);
   } else {
     gemmi::update_mmcif_block(st, block, groups);
+    WriteModifiedResidues(modified, st, block);
   }
   if (groups.chem_comp) WriteChemCompRows(record, st, block);
   if (record.hasCrystal) WriteCrystalData(record, groups, block);
+  WriteStatedOrders(orders, block);
   PruneEmptyItems(block);
   if (macro)
     MoveToFront(block, {"_entry.id"});
@@ -750,15 +1158,76 @@ void KeepDepositionMonthInRange(gemmi::Structure& st) {
   if (month < 1 || month > 13) date.replace(5, 2, "13");
 }
 
+// Residue numbers gemmi's PDB header writer can write: four columns, decimal from -999 to
+// 9999, then hybrid-36 up to 1223055. For a smaller one it reads before its table of
+// digits, for one not given it overflows.
+bool WritableNumber(const gemmi::SeqId& seqid) {
+  return seqid.num && *seqid.num >= -999 && *seqid.num <= 1223055;
+}
+
+// What gemmi's PDB header writer cannot write is left out: the sequence of an entity with
+// a residue name longer than the four columns SEQRES gives it (gemmi copies such a name in
+// front of its line), and records, residues and references of numbers it cannot write
+// (a reference whose author numbers are not given would be numbered by label arithmetic
+// that overflows on such numbers too).
+void KeepHeaderRecordsWritable(gemmi::Structure& st) {
+  for (gemmi::Entity& entity : st.entities) {
+    if (std::any_of(entity.full_sequence.begin(), entity.full_sequence.end(),
+                    [](const std::string& item) { return gemmi::Entity::first_mon(item).size() > 4; }))
+      entity.full_sequence.clear();
+    auto& refs = entity.dbrefs;
+    refs.erase(std::remove_if(refs.begin(), refs.end(),
+                              [](const gemmi::Entity::DbRef& ref) {
+                                return !WritableNumber(ref.seq_begin) || !WritableNumber(ref.seq_end);
+                              }),
+               refs.end());
+  }
+  auto& helices = st.helices;
+  helices.erase(std::remove_if(helices.begin(), helices.end(),
+                               [](const gemmi::Helix& helix) {
+                                 return !WritableNumber(helix.start.res_id.seqid) ||
+                                        !WritableNumber(helix.end.res_id.seqid);
+                               }),
+                helices.end());
+  for (gemmi::Sheet& sheet : st.sheets) {
+    auto& strands = sheet.strands;
+    strands.erase(std::remove_if(strands.begin(), strands.end(),
+                                 [](const gemmi::Sheet::Strand& strand) {
+                                   return !WritableNumber(strand.start.res_id.seqid) ||
+                                          !WritableNumber(strand.end.res_id.seqid);
+                                 }),
+                  strands.end());
+    for (gemmi::Sheet::Strand& strand : strands)
+      for (gemmi::AtomAddress* atom : {&strand.hbond_atom1, &strand.hbond_atom2})
+        if (atom->res_id.seqid.num && !WritableNumber(atom->res_id.seqid))
+          atom->res_id.seqid.num = gemmi::SeqId::OptionalNum();
+  }
+  for (gemmi::Model& model : st.models) {
+    for (gemmi::Chain& chain : model.chains) {
+      auto& residues = chain.residues;
+      residues.erase(std::remove_if(residues.begin(), residues.end(),
+                                    [](const gemmi::Residue& residue) { return !WritableNumber(residue.seqid); }),
+                     residues.end());
+    }
+    auto& chains = model.chains;
+    chains.erase(std::remove_if(chains.begin(), chains.end(), [](const gemmi::Chain& c) { return c.residues.empty(); }),
+                 chains.end());
+  }
+}
+
 }  // namespace
 
 bool QZMMCIFHeaderToPDBLines(const std::string& header, std::vector<std::string>& lines) {
   try {
-    const cif::Document document = QZReadCIFDocument(header);
+    cif::Document document = QZReadCIFDocument(header);
     if (document.blocks.empty()) return false;
     QZCheckMMCIFIntegerRange(document.blocks.front());
+    const CompIdStandIns standIns(document.blocks.front());
     gemmi::Structure st = gemmi::make_structure_from_block(document.blocks.front());
+    standIns.Restore(st);
     KeepDepositionMonthInRange(st);
+    KeepHeaderRecordsWritable(st);
+    KeepNearestImagesDefined(st);
     const std::string text = gemmi::make_pdb_headers(st);
     std::vector<std::string> out;
     for (std::size_t start = 0; start < text.size();) {

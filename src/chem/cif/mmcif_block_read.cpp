@@ -442,14 +442,32 @@ void CheckCisPeptides(cif::Block& block, gemmi::Structure& st) {
       }
 }
 
+// The bond orders that `_struct_conn.pdbx_value_order` states (1 to 3), by connection id.
+std::map<std::string, unsigned> StatedConnectionOrders(cif::Block& block) {
+  std::map<std::string, unsigned> orders;
+  for (auto row : block.find("_struct_conn.", {"id", "pdbx_value_order"})) {
+    QZChemCompBondType type = QZChemCompBondType::Unspecified;
+    if (!row.has2(0) || !row.has2(1) || !QZParseChemCompBondType(row.str(1), type)) continue;
+    const unsigned order = type == QZChemCompBondType::Single   ? 1
+                           : type == QZChemCompBondType::Double ? 2
+                           : type == QZChemCompBondType::Triple ? 3
+                                                                : 0;
+    if (order != 0) orders[row.str(0)] = order;
+  }
+  return orders;
+}
+
 // The structure's connections, then its models one by one into one record.
-void CopyStructure(const gemmi::Structure& st, QZMMCIFStructureRecord& structure,
+void CopyStructure(cif::Block& block, const gemmi::Structure& st, QZMMCIFStructureRecord& structure,
                    const std::function<void(const QZMMCIFModelRecord&)>& eachModel) {
   structure.name = st.name;
   const ModelIndex index(st.models.front());
+  const std::map<std::string, unsigned> orders = StatedConnectionOrders(block);
   for (const gemmi::Connection& connection : st.connections) {
     QZMMCIFConnectionRecord record;
     record.name = connection.name;
+    const auto stated = orders.find(connection.name);
+    if (stated != orders.end()) record.order = stated->second;
     record.type = ConnectionType(connection.type);
     index.Find(connection.partner1, record.partner1);
     index.Find(connection.partner2, record.partner2);
@@ -480,7 +498,7 @@ void ParseStoredMMCIFBlock(const std::string& text, QZMMCIFStructureRecord& stru
   gemmi::Structure st = gemmi::make_structure_from_block(block);
   if (st.models.empty()) throw std::runtime_error("no model in data block " + block.name);
   FlagStatedCharges(block, st);
-  CopyStructure(st, structure, eachModel);
+  CopyStructure(block, st, structure, eachModel);
 }
 
 }  // namespace
@@ -515,7 +533,7 @@ void QZParseMMCIFBlock(const std::string& text, QZMMCIFStructureRecord& structur
     CheckCisPeptides(block, st);
   }
   if (st.models.empty()) throw std::runtime_error("no model in data block " + block.name);
-  CopyStructure(st, structure, eachModel);
+  CopyStructure(block, st, structure, eachModel);
 }
 
 }  // namespace QZChem

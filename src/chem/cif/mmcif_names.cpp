@@ -9,9 +9,9 @@ namespace QZChem {
 std::string QZPadPDBAtomName(const QZAtomBase& atom, const std::string& name) {
   constexpr std::size_t kWidth = 4;
   std::string padded = name;
-  // An atomic number without symbol counts as an element of one letter, as X does.
+  // An atomic number without symbol gets no leading blank: "X" becomes "X   ".
   const char* symbol = QZGetAtomicSymbol(atom.GetAtomicNum());
-  const std::size_t symbolLength = symbol != nullptr && *symbol != '\0' ? std::strlen(symbol) : 1;
+  const std::size_t symbolLength = symbol != nullptr ? std::strlen(symbol) : 0;
   if (symbolLength == 1 && padded.size() < kWidth) padded.insert(padded.begin(), ' ');
   if (padded.size() < kWidth) padded.append(kWidth - padded.size(), ' ');
   return padded;

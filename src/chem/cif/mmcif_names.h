@@ -17,7 +17,8 @@ namespace QZChem {
 // The name laid out as a four-character PDB atom name: one leading blank when the
 // element symbol of the atom has one character and the name fewer than four, then
 // trailing blanks up to four characters. Names of four or more characters stay as they
-// are. An atom without element symbol counts as one of a one-character symbol.
+// are. An atom without element symbol (atomic number 0 or above 118) gets no leading
+// blank: "X" becomes "X   ".
 std::string QZPadPDBAtomName(const QZAtomBase& atom, const std::string& name);
 bool QZSetPaddedAtomName(QZAtomBase& atom, const std::string& name);
 // The atom's name equals QZPadPDBAtomName of the name, byte for byte.

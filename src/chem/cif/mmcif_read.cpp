@@ -223,6 +223,29 @@ void AddConnectionBonds(QZMolBase& mol, const std::vector<QZMMCIFConnectionRecor
     QZGlobalErrorHandler.Debug("Generated %i bonds from LINK records", static_cast<int>(mol.NumBonds() - before));
 }
 
+// The bond orders connections state, over those of the components: a bond within a
+// residue whose order differs from its component's (or that its component lacks) is
+// written as a connection of that order. The bond is made when it is not there (within a
+// residue only: between residues QZFormLinkBond judges), and its order is the file's.
+void ApplyStatedConnectionOrders(QZMolBase& mol, const std::vector<QZMMCIFConnectionRecord>& connections) {
+  std::optional<PartnerIndex> index;
+  for (const QZMMCIFConnectionRecord& connection : connections) {
+    if (connection.order == 0 || !connection.partner1.residueFound || !connection.partner2.residueFound) continue;
+    if (!index) index.emplace(mol);
+    QZAtomBase* a1 = index->Find(connection.partner1, nullptr);
+    QZAtomBase* a2 = index->Find(connection.partner2, &connection.partner1);
+    if (a1 == nullptr || a2 == nullptr || a1 == a2) continue;
+    QZBondBase* bond = mol.GetBond(a1, a2);
+    if (bond == nullptr) {
+      if (!QZSameResidue(QZAtomGetResidue(*a1), QZAtomGetResidue(*a2))) continue;
+      bond = mol.NewBond(a1, a2, connection.order);
+      if (bond == nullptr) continue;
+    }
+    bond->SetOrder(connection.order);
+    bond->SetData<bool>(QZGetMMCIFSpecBondFlagTag(), true);
+  }
+}
+
 void AddComponentBonds(QZMolBase& mol, const std::vector<QZChemComp>& comps) {
   if (comps.empty()) return;
   const unsigned before = mol.NumBonds();
@@ -483,6 +506,7 @@ bool QZReadMMCIFBlock(qzmolistream& stream, QZMolBase& mol, const std::string& b
     // Bonds on the first model only.
     AddConnectionBonds(mol, structure.connections);
     AddComponentBonds(mol, comps);
+    ApplyStatedConnectionOrders(mol, structure.connections);
     AmideBonds(mol).Make();
     return true;
   } catch (const QZCIFGrammarError& error) {

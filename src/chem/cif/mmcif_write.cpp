@@ -7,6 +7,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "chem/model/atom.h"
 #include "chem/model/bond.h"
 #include "chem/model/cif_block.h"
+#include "chem/model/elements.h"
 #include "chem/model/formula.h"
 #include "chem/model/geometry.h"
 #include "chem/model/mol.h"
@@ -78,7 +80,57 @@ ResidueAtoms GroupResidues(const QZMolBase& mol) {
   return residues;
 }
 
-QZMMCIFAtomRecord AtomRecord(const QZMolBase& mol, const QZAtomBase& atom, const QZResidue& residue, bool& aniso) {
+bool BlankAltLoc(char altLoc) { return altLoc == ' ' || altLoc == '\t' || altLoc == '\0'; }
+
+// The ids the atoms are written under where their own names would repeat one within a
+// residue: the mmCIF readers find a component's atoms by name, and two atoms of one name
+// and alternate location are one atom to them. Atoms of one name in different alternate
+// locations are the one atom's positions and keep it. A repeated name (or an empty one)
+// gets the first free id of its text, or of the element symbol, and a number ("C" as
+// "C1", "C2"), laid out as the atom's own name is (" C  " as " C1 ").
+class WrittenNames {
+ public:
+  void AddResidue(const std::vector<QZAtomBase*>& atoms) {
+    std::set<std::string> taken;
+    for (const QZAtomBase* atom : atoms) taken.insert(Trimmed(Name(*atom)));
+    std::set<std::pair<std::string, char>> seen;
+    std::map<std::string, unsigned> next;  // the next number to try after each base
+    for (QZAtomBase* atom : atoms) {
+      const std::string own = Trimmed(Name(*atom));
+      char altLoc = QZAtomGetResidue(*atom).GetAltLoc();
+      if (BlankAltLoc(altLoc)) altLoc = ' ';
+      if (!own.empty() && seen.emplace(own, altLoc).second) continue;
+      std::string base = own;
+      if (base.empty()) {
+        const char* symbol = QZGetAtomicSymbol(atom->GetAtomicNum());
+        base = symbol != nullptr && *symbol != '\0' ? symbol : "X";
+      }
+      unsigned& number = next.try_emplace(base, 1u).first->second;
+      std::string id;
+      do {
+        id = base + std::to_string(number++);
+      } while (taken.count(id) != 0);
+      taken.insert(id);
+      seen.emplace(id, altLoc);
+      const bool padded = !own.empty() && Name(*atom) == QZPadPDBAtomName(*atom, own);
+      renamed_.emplace(atom, padded ? QZPadPDBAtomName(*atom, id) : id);
+    }
+  }
+
+  // The atom's id, as stored or as renamed.
+  std::string Of(const QZAtomBase& atom) const {
+    const auto found = renamed_.find(&atom);
+    return found != renamed_.end() ? found->second : Name(atom);
+  }
+
+ private:
+  static std::string Name(const QZAtomBase& atom) { return atom.GetName() != nullptr ? atom.GetName() : ""; }
+
+  std::unordered_map<const QZAtomBase*, std::string> renamed_;
+};
+
+QZMMCIFAtomRecord AtomRecord(const QZMolBase& mol, const QZAtomBase& atom, const QZResidue& residue,
+                             const WrittenNames& names, bool& aniso) {
   QZMMCIFAtomRecord record;
   record.residueName = residue.GetName();
   record.seqNum = residue.GetResidueNumber();
@@ -92,7 +144,7 @@ QZMMCIFAtomRecord AtomRecord(const QZMolBase& mol, const QZAtomBase& atom, const
   if (record.entity.empty() || record.entity[0] == ' ' || record.entity[0] == '\t')
     record.entity = std::to_string(residue.GetFragmentNumber());
   const QZResidue& own = QZAtomGetResidue(atom);
-  record.name = atom.GetName() != nullptr ? atom.GetName() : "";
+  record.name = names.Of(atom);
   record.altLoc = own.GetAltLoc();
   record.atomicNum = atom.GetAtomicNum();
   record.charge = atom.GetFormalCharge();
@@ -145,9 +197,28 @@ QZChemCompBondType OrderType(unsigned order) {
   }
 }
 
+// A bond within a residue by residue name and atom ids, the lesser id first.
+using BondKey = std::pair<std::string, std::pair<std::string, std::string>>;
+
+BondKey KeyOf(const std::string& residueName, std::string id1, std::string id2) {
+  id1 = Trimmed(id1);
+  id2 = Trimmed(id2);
+  if (id2 < id1) std::swap(id1, id2);
+  return {Trimmed(residueName), {std::move(id1), std::move(id2)}};
+}
+
+bool WithinOneResidue(const QZBondBase& bond) {
+  const QZAtomBase& begin = *bond.GetBeginAtom();
+  const QZAtomBase& end = *bond.GetEndAtom();
+  return QZHasResidue(begin) && QZHasResidue(end) &&
+         QZGetResidueLabel(QZAtomGetResidue(begin), "_") == QZGetResidueLabel(QZAtomGetResidue(end), "_");
+}
+
 // The component of each residue name from its largest residue (the first of equal size):
 // the atoms of that residue, the bonds between atoms of residues of its label.
-void AddChemCompTables(const QZMolBase& mol, bool coordinates, QZMMCIFWriteRecord& record) {
+// A component lists each atom once: of the alternate locations of an atom, the first.
+void AddChemCompTables(const QZMolBase& mol, bool coordinates, const WrittenNames& names,
+                       QZMMCIFWriteRecord& record) {
   std::vector<QZAtomBase*> atoms;
   std::vector<const QZResidue*> records;  // null for an atom without a residue record
   std::unique_ptr<QZAtomIter> it(mol.GetAtoms());
@@ -180,12 +251,14 @@ void AddChemCompTables(const QZMolBase& mol, bool coordinates, QZMMCIFWriteRecor
     QZChemComp comp;
     comp.name = Trimmed(name);
     std::set<std::pair<std::string, std::string>> made;
+    std::set<std::string> listed;
     for (std::size_t i = 0; i < atoms.size(); ++i) {
       // The atoms of the residue (QZAtomIsInResidue), from the records read once.
       if (numbers[i] != number || records[i] == nullptr || !QZSameResidue(*records[i], residue)) continue;
       QZAtomBase* atom = atoms[i];
       QZChemCompAtom out;
-      out.id = atom->GetName() != nullptr ? atom->GetName() : "";
+      out.id = names.Of(*atom);
+      if (!listed.insert(Trimmed(out.id)).second) continue;
       out.atomicNum = atom->GetAtomicNum();
       out.charge = atom->GetFormalCharge();
       if (coordinates) {
@@ -202,8 +275,8 @@ void AddChemCompTables(const QZMolBase& mol, bool coordinates, QZMMCIFWriteRecor
         QZAtomBase* nbr = bond->GetNbr(atom);
         if (nbr == nullptr || QZGetResidueLabel(QZAtomGetResidue(*nbr), "_") != label) continue;
         const std::string id1 = out.id;
-        const std::string id2 = nbr->GetName() != nullptr ? nbr->GetName() : "";
-        if (made.count({id1, id2}) != 0 || made.count({id2, id1}) != 0) continue;
+        const std::string id2 = names.Of(*nbr);
+        if (Trimmed(id1) == Trimmed(id2) || made.count({id1, id2}) != 0 || made.count({id2, id1}) != 0) continue;
         made.emplace(id1, id2);
         QZChemCompBond restraint;
         restraint.id1 = id1;
@@ -219,7 +292,7 @@ void AddChemCompTables(const QZMolBase& mol, bool coordinates, QZMMCIFWriteRecor
   }
 }
 
-QZMMCIFPartnerRecord Partner(const QZAtomBase& atom) {
+QZMMCIFPartnerRecord Partner(const QZAtomBase& atom, const WrittenNames& names) {
   const QZResidue& residue = QZAtomGetResidue(atom);
   QZMMCIFPartnerRecord partner;
   partner.chain = residue.GetChainID();
@@ -227,12 +300,12 @@ QZMMCIFPartnerRecord Partner(const QZAtomBase& atom) {
   partner.seqNum = residue.GetResidueNumber();
   partner.hasSeqNum = true;
   partner.insertCode = residue.GetInsertCode();
-  partner.atomName = Trimmed(atom.GetName() != nullptr ? atom.GetName() : "");
+  partner.atomName = Trimmed(names.Of(atom));
   return partner;
 }
 
 // Bonds that join two residues and are not peptide bonds.
-void AddConnections(const QZMolBase& mol, QZMMCIFWriteRecord& record) {
+void AddConnections(const QZMolBase& mol, const WrittenNames& names, QZMMCIFWriteRecord& record) {
   const QZIsAmideBond amide(false);
   const QZIsIntraResidueBond intra;
   const QZIsDisulfideBridgeBond disulfide;
@@ -246,8 +319,39 @@ void AddConnections(const QZMolBase& mol, QZMMCIFWriteRecord& record) {
     connection.type = disulfide(bond)                     ? QZMMCIFConnectionType::Disulfide
                       : begin.IsMetal() || end.IsMetal() ? QZMMCIFConnectionType::MetalCoordination
                                                          : QZMMCIFConnectionType::Covalent;
-    connection.partner1 = Partner(begin);
-    connection.partner2 = Partner(end);
+    connection.partner1 = Partner(begin, names);
+    connection.partner2 = Partner(end, names);
+    record.connections.push_back(std::move(connection));
+  }
+}
+
+// The bonds within residues that their component does not state as they are (a residue of
+// the name with another order gave it, or one without the bond): as connections of the
+// order they have, which the readers take over the component's.
+void AddStatedOrders(const QZMolBase& mol, const WrittenNames& names, QZMMCIFWriteRecord& record) {
+  std::map<BondKey, unsigned> stated;
+  for (const QZChemComp& comp : record.compTables)
+    for (const QZChemCompBond& bond : comp.bonds) {
+      const unsigned order = bond.type == QZChemCompBondType::Single   ? 1
+                             : bond.type == QZChemCompBondType::Double ? 2
+                             : bond.type == QZChemCompBondType::Triple ? 3
+                                                                       : 0;
+      stated.emplace(KeyOf(comp.name, bond.id1, bond.id2), order);
+    }
+  std::unique_ptr<QZBondIter> it(mol.GetBonds());
+  for (; it->IsValid(); it->Next()) {
+    const QZBondBase& bond = *it->Target();
+    const unsigned order = bond.GetOrder();
+    if (order < 1 || order > 3 || !WithinOneResidue(bond)) continue;
+    const QZAtomBase& begin = *bond.GetBeginAtom();
+    const QZAtomBase& end = *bond.GetEndAtom();
+    const auto found = stated.find(KeyOf(QZAtomGetResidue(begin).GetName(), names.Of(begin), names.Of(end)));
+    if (found != stated.end() && found->second == order) continue;
+    QZMMCIFConnectionRecord connection;
+    connection.type = QZMMCIFConnectionType::Covalent;
+    connection.order = order;
+    connection.partner1 = Partner(begin, names);
+    connection.partner2 = Partner(end, names);
     record.connections.push_back(std::move(connection));
   }
 }
@@ -276,6 +380,8 @@ QZMMCIFWriteRecord MakeRecord(const QZMolBase& mol, const QZCIFOptions& options)
       record.pdbHeaderLines.push_back(pairs->Target()->tag + pairs->Target()->value);
   }
   const ResidueAtoms residues = GroupResidues(mol);
+  WrittenNames names;
+  for (const auto& [residue, atoms] : residues) names.AddResidue(atoms);
   record.atoms.reserve(mol.NumAtoms());
   record.hasAniso.reserve(mol.NumAtoms());
   record.residueStarts.reserve(residues.size());
@@ -284,7 +390,7 @@ QZMMCIFWriteRecord MakeRecord(const QZMolBase& mol, const QZCIFOptions& options)
     record.residueStarts.push_back(record.atoms.size());
     for (const QZAtomBase* atom : atoms) {
       bool aniso = false;
-      record.atoms.push_back(AtomRecord(mol, *atom, residue, aniso));
+      record.atoms.push_back(AtomRecord(mol, *atom, residue, names, aniso));
       record.hasAniso.push_back(aniso);
     }
     // The first residue of each trimmed name is described.
@@ -293,8 +399,9 @@ QZMMCIFWriteRecord MakeRecord(const QZMolBase& mol, const QZCIFOptions& options)
   record.chemCompDocument = residues.size() < 2;
   for (std::size_t slot = 0; slot < kNumMMCIFSwitches; ++slot)
     record.switches[slot] = options.IsOn(static_cast<QZCIFOptions::Slot>(slot));
-  AddChemCompTables(mol, record.chemCompDocument, record);
-  AddConnections(mol, record);
+  AddChemCompTables(mol, record.chemCompDocument, names, record);
+  AddConnections(mol, names, record);
+  AddStatedOrders(mol, names, record);
   record.hasStoredHeader = QZHasCIFBlock(mol);
   record.storedHeader = &QZGetCIFBlock(mol);
   AddCrystalData(mol, record);

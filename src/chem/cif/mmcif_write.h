@@ -19,7 +19,9 @@ class qzmolostream;
 std::string QZMMCIFBlockName(const QZMolBase& mol);
 
 // The mmCIF text of the molecule under the options: which groups of categories are made
-// from the molecule and which are kept from the stored header (cif_options.h). False,
+// from the molecule and which are kept from the stored header (cif_options.h). Atom names
+// that repeat within a residue (in one alternate location), and empty ones, are written
+// as ids of their own (a name or element symbol and a number: "C", "C1"). False,
 // with a Warning and no text, when the stored header does not parse ("Failed to read
 // stored MMCIF data for %s, header data is potentially incomplete or corrupted: %s") or
 // the text cannot be made ("Failed to write MMCIF data for %s: %s").

@@ -116,9 +116,14 @@ bool EstablishColumnNames(qzmolistream& in, std::uint32_t flavor) {
   return true;
 }
 
-// A field as written: the lines of a multi-line value joined by '|'.
+// A field as written: the lines of a multi-line value joined by '|'. A line that holds a
+// '|' or begins with a single quote is quoted, also when it is the only one: the reader
+// splits every field but the SMILES at '|' and takes the quotes away.
 std::string FieldText(const std::string& value) {
-  if (value.find('\n') == std::string::npos) return value;
+  if (value.find('\n') == std::string::npos) {
+    if (value.find('|') == std::string::npos && (value.empty() || value[0] != kLineQuote)) return value;
+    return QZSystem::QZJoinQuoted(Fields{value}, '|', kLineQuote);
+  }
   Fields lines;
   if (!QZSystem::QZSplitString(lines, value, "\r\n", true)) {
     QZGlobalErrorHandler.Warning("Unable to tokenize multi-line field: %s", value.c_str());
@@ -130,7 +135,8 @@ std::string FieldText(const std::string& value) {
 void WriteRecord(QZPlatform::qzostream& os, const Fields& fields) {
   Fields texts;
   texts.reserve(fields.size());
-  for (const std::string& field : fields) texts.push_back(FieldText(field));
+  // The SMILES column is no multi-line value: its '|' opens the block of stereo groups.
+  for (std::size_t i = 0; i < fields.size(); ++i) texts.push_back(i == 0 ? fields[i] : FieldText(fields[i]));
   os << QZSystem::QZJoinQuoted(texts, ',', kFieldQuote);
   os << '\n';
 }

@@ -22,7 +22,11 @@ namespace In = QZIFlavor::MDL;
 namespace Out = QZOFlavor::MDL;
 
 bool ReadRecord(qzmolistream& in, QZMolBase& mol, std::uint32_t flavor) {
-  return QZReadMDL(in.GetStream(), mol, in.GetFormat(), flavor);
+  QZMDLRecordLines lines{.first = in.NextLineNumber()};
+  const bool read = QZReadMDL(in.GetStream(), mol, in.GetFormat(), flavor, &lines);
+  in.LinesRead(lines.first, lines.read);
+  if (lines.refused) in.RefuseRecord();
+  return read;
 }
 
 bool WriteRecord(qzmolostream& out, QZMolBase& mol, std::uint32_t flavor) {

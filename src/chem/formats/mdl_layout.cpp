@@ -1,9 +1,12 @@
 #include "chem/formats/mdl_layout.h"
 
 #include <climits>
+#include <cmath>
 #include <cstddef>
+#include <string>
 
 #include "chem/model/mdl_bond_stereo_marks.h"
+#include "system/string_convert.h"
 
 namespace QZChem {
 
@@ -54,14 +57,16 @@ int QZMDLColumnInt(std::string_view field) {
   return static_cast<int>(negative ? -value : value);
 }
 
-float QZMDLColumnDecimal(std::string_view field) {
+float QZMDLColumnDecimal(std::string_view field) { return QZMDLLaidOutDecimal(field).value_or(0.0f); }
+
+std::optional<float> QZMDLLaidOutDecimal(std::string_view field) {
   constexpr std::size_t kWidth = 10;
   constexpr std::size_t kPoint = 5;  // column 6
-  if (field.size() < kWidth || field[kPoint] != '.') return 0.0f;
+  if (field.size() < kWidth || field[kPoint] != '.') return std::nullopt;
   double fraction = 0.0;
   double place = 0.1;
   for (std::size_t i = kPoint + 1; i < kWidth; ++i, place /= 10.0) {
-    if (!IsDigit(field[i])) return 0.0f;
+    if (!IsDigit(field[i])) return std::nullopt;
     fraction += (field[i] - '0') * place;
   }
   double whole = 0.0;
@@ -74,11 +79,41 @@ float QZMDLColumnDecimal(std::string_view field) {
       negative = true;
       break;
     }
-    if (!IsDigit(c)) return 0.0f;
+    if (!IsDigit(c)) return std::nullopt;
     whole += (c - '0') * weight;
   }
   const double value = whole + fraction;
   return static_cast<float>(negative ? -value : value);
+}
+
+std::optional<float> QZMDLFreeDecimal(std::string_view field) {
+  const std::size_t first = field.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::nullopt;
+  const std::string_view text = field.substr(first, field.find_last_not_of(' ') - first + 1);
+  // [+-] digits [. digits] or [+-] . digits, then [eE [+-] digits]: nothing else.
+  std::size_t i = 0;
+  const auto digits = [&] {
+    const std::size_t from = i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    return i - from;
+  };
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t mantissa = digits();
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return std::nullopt;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (digits() == 0) return std::nullopt;
+  }
+  if (i != text.size()) return std::nullopt;
+  double value = 0.0;
+  if (!QZSystem::QZStringToDouble(std::string(text), value) || !std::isfinite(static_cast<float>(value)))
+    return std::nullopt;
+  return static_cast<float>(value);
 }
 
 std::optional<std::string_view> QZMDLField(std::string_view line, unsigned column, unsigned width) {

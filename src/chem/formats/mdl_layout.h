@@ -21,6 +21,12 @@ int QZMDLColumnInt(std::string_view field);
 // ends it and makes the value negative, a digit counts with its place (at most five),
 // any other character makes the whole value 0. A field shorter than 10 characters is 0.
 float QZMDLColumnDecimal(std::string_view field);
+// The same, with nothing where the field is not laid out so (where the above reads 0).
+std::optional<float> QZMDLLaidOutDecimal(std::string_view field);
+// The number a field holds however it is laid out ("       1.5", "1.5", "-2", "1e-3"):
+// blanks, an optionally signed decimal number with an optional exponent, blanks.
+// Nothing for a field that holds no such number (one of blanks only included).
+std::optional<float> QZMDLFreeDecimal(std::string_view field);
 
 // The field of `width` columns starting at `column` of the line, when the line reaches
 // its last column; nothing when it does not (the caller keeps the field's default).

@@ -35,12 +35,53 @@ namespace QZChem {
 
 namespace QZMDLRead {
 
+bool LineSource::Read(std::string& line) {
+  if (!in_.getline(line)) return false;
+  Took(line);
+  return true;
+}
+
 bool LineSource::ReadFixed(std::string& line) {
   constexpr std::size_t kBuffer = 81;  // 80 columns and the terminator
   char buffer[kBuffer];
   if (!in_.getline(buffer, kBuffer)) return false;
   line.assign(buffer);
+  Took(line);
   return true;
+}
+
+void LineSource::Took(const std::string& line) {
+  ++count_;
+  sawText_ = sawText_ || !IsBlank(line);
+  recordEndRead_ = recordEndRead_ || StartsWith(line, "$$$$");
+}
+
+void LineSource::Refuse(const char* reason, std::uint64_t line, const std::string* text) {
+  if (reason_ != nullptr || !sawText_) return;
+  reason_ = reason;
+  reasonLine_ = line;
+  if (text != nullptr) reasonText_ = *text;
+}
+
+void LineSource::RefuseAtLine(const char* reason, const std::string* text) { Refuse(reason, count_, text); }
+
+void LineSource::RefuseBeforeNextLine(const char* reason) { Refuse(reason, count_ + 1, nullptr); }
+
+void LineSource::RefuseAtEnd(const char* reason) { Refuse(reason, 0, nullptr); }
+
+std::string LineSource::Where(std::uint64_t lineInRecord) const {
+  if (firstLine_ != 0) return "at line " + std::to_string(firstLine_ + lineInRecord - 1);
+  return "at line " + std::to_string(lineInRecord) + " of the record";
+}
+
+void LineSource::WarnRefused(const QZMolBase& mol) const {
+  if (reason_ == nullptr) return;
+  const std::string where = reasonLine_ == 0 ? "at the end of the input" : Where(reasonLine_);
+  if (reasonText_)
+    QZSystem::QZGlobalErrorHandler.Warning("Refused MDL record \"%s\" %s: %s: \"%s\"", Title(mol), where.c_str(),
+                                           reason_, reasonText_->c_str());
+  else
+    QZSystem::QZGlobalErrorHandler.Warning("Refused MDL record \"%s\" %s: %s", Title(mol), where.c_str(), reason_);
 }
 
 QZAtomBase* Record::Atom(int number) const {
@@ -131,6 +172,10 @@ using QZSystem::QZGlobalErrorHandler;
 
 constexpr std::size_t kLineLimit = 80;
 
+// Reasons of refused records.
+constexpr const char* kEndsInHeader = "the input ends inside the header";
+constexpr const char* kQueryHeader = "the header lines of a query file are out of order";
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Consumes the '$' lines that follow: true when one of them is a line the reader knows
@@ -212,20 +257,35 @@ bool ReadHeader(LineSource& lines, QZMolBase& mol, std::string& counts, bool& qu
   std::string line;
   if (!lines.Read(line)) return false;
   std::string line2;
+  // The reasons of a header that cannot be read.
+  const auto endsInside = [&lines] {
+    lines.RefuseAtEnd(kEndsInHeader);
+    return false;
+  };
+  const auto outOfOrder = [&lines](const char* reason, const std::string& text) {
+    lines.RefuseAtLine(reason, &text);
+    return false;
+  };
   for (;;) {
     if (!line.empty() && line[0] == '$') {
       if (StartsWith(line, "$RDFILE ")) {
-        if (!SkipDollarLines(lines)) return false;
-        if (!lines.Read(line)) return false;
+        if (!SkipDollarLines(lines)) return outOfOrder("no RD file header line follows \"$RDFILE\"", line);
+        if (!lines.Read(line)) return endsInside();
       }
-      if (!SkipRDFieldsAndReactions(lines, line)) return false;
+      // Data fields at the end of an RD file end it; they are no record.
+      if (!SkipRDFieldsAndReactions(lines, line)) {
+        lines.PassedRecordOver();
+        return false;
+      }
       if (StartsWith(line, "$MFMT")) {
-        if (!lines.Read(line)) return false;
+        if (!lines.Read(line)) return endsInside();
       } else if (StartsWith(line, "$MDL")) {
         queryFile = true;
-        if (!lines.Read(line) || !StartsWith(line, "$MOL")) return false;
-        if (!lines.Read(line) || !StartsWith(line, "$HDR")) return false;
-        if (!lines.Read(line)) return false;
+        if (!lines.Read(line)) return endsInside();
+        if (!StartsWith(line, "$MOL")) return outOfOrder(kQueryHeader, line);
+        if (!lines.Read(line)) return endsInside();
+        if (!StartsWith(line, "$HDR")) return outOfOrder(kQueryHeader, line);
+        if (!lines.Read(line)) return endsInside();
       }
     }
     const std::string title = QZSystem::QZTrimSpaces(line);
@@ -233,10 +293,11 @@ bool ReadHeader(LineSource& lines, QZMolBase& mol, std::string& counts, bool& qu
       if (title.size() > kLineLimit) QZGlobalErrorHandler.Warning("title line exceeds 80 characters: %s", title.c_str());
       mol.SetTitle(title);
     }
-    if (!lines.Read(line2)) return false;
+    if (!lines.Read(line2)) return endsInside();
     if (!StartsWith(line2, "$$$$")) break;
-    // A record of a title line only.
+    // A record of a title line only: passed over, it is no broken record.
     mol.SetTitle("");
+    lines.PassedRecordOver();
     if (!lines.Read(line)) return false;
   }
 
@@ -253,7 +314,7 @@ bool ReadHeader(LineSource& lines, QZMolBase& mol, std::string& counts, bool& qu
   }
 
   std::string comment;
-  if (!lines.Read(comment)) return false;
+  if (!lines.Read(comment)) return endsInside();
   if (mol.GetDimension() == 0 &&
       (comment.find(" V2000") != std::string::npos || comment.find(" V3000") != std::string::npos) &&
       HasDimensionCode(line)) {
@@ -271,8 +332,10 @@ bool ReadHeader(LineSource& lines, QZMolBase& mol, std::string& counts, bool& qu
     QZSetCommentData(mol, comment);
   }
   if (queryFile) {
-    if (!lines.Read(line) || !StartsWith(line, "$END HDR")) return false;
-    if (!lines.Read(line) || !StartsWith(line, "$CTAB")) return false;
+    if (!lines.Read(line)) return endsInside();
+    if (!StartsWith(line, "$END HDR")) return outOfOrder(kQueryHeader, line);
+    if (!lines.Read(line)) return endsInside();
+    if (!StartsWith(line, "$CTAB")) return outOfOrder(kQueryHeader, line);
   }
   return true;
 }
@@ -323,7 +386,20 @@ void ApplySymbol(QZAtomBase& atom, const char (&symbol)[4]) {
   if (!text.empty() && text != "*" && text != "R#") atom.SetName(std::string(text));
 }
 
-bool ReadAtomLine(std::string& line, Record& record) {
+// A coordinate field: laid out as xxxxx.xxxx, else the number it holds however it is
+// laid out; a field that holds none (blanks only are 0 without a word) reads as 0 with
+// a warning.
+float Coordinate(std::string_view field, const LineSource& lines, const Record& record) {
+  if (const std::optional<float> value = QZMDLLaidOutDecimal(field)) return *value;
+  if (const std::optional<float> value = QZMDLFreeDecimal(field)) return *value;
+  if (!IsBlank(field))
+    QZGlobalErrorHandler.Warning("Coordinate \"%s\" of atom %zu of MDL record \"%s\" %s is no number; read as 0",
+                                 std::string(field).c_str(), record.atoms.size(), Title(record.mol),
+                                 lines.Where(lines.Count()).c_str());
+  return 0.0f;
+}
+
+bool ReadAtomLine(std::string& line, Record& record, LineSource& lines) {
   ExpandTabs(line);
   QZAtomBase* atom = record.mol.NewAtom(0u);
   if (atom == nullptr) return false;
@@ -333,10 +409,13 @@ bool ReadAtomLine(std::string& line, Record& record) {
   char symbol[4];
   ReadSymbol(line, symbol);
   ApplySymbol(*atom, symbol);
-  if (line.size() < 30) return false;
-  const float xyz[3] = {QZMDLColumnDecimal(std::string_view(line).substr(0, 10)),
-                        QZMDLColumnDecimal(std::string_view(line).substr(10, 10)),
-                        QZMDLColumnDecimal(std::string_view(line).substr(20, 10))};
+  if (line.size() < 30) {
+    lines.RefuseAtLine("an atom line is shorter than 30 characters", &line);
+    return false;
+  }
+  const std::string_view view(line);
+  const float xyz[3] = {Coordinate(view.substr(0, 10), lines, record), Coordinate(view.substr(10, 10), lines, record),
+                        Coordinate(view.substr(20, 10), lines, record)};
   record.mol.SetCoords(atom, xyz);
 
   if (const auto mass = QZMDLReadColumnInt(line, 35, 2); mass && *mass != 0 && atom->GetAtomicNum() != 0) {
@@ -367,7 +446,7 @@ bool ReadAtomLine(std::string& line, Record& record) {
   return true;
 }
 
-bool ReadBondLine(std::string& line, Record& record) {
+bool ReadBondLine(std::string& line, Record& record, LineSource& lines) {
   ExpandTabs(line);
   const int count = static_cast<int>(record.atoms.size());
   const int first = line.size() >= 3 ? QZMDLColumnInt(std::string_view(line).substr(0, 3)) : 0;
@@ -376,9 +455,13 @@ bool ReadBondLine(std::string& line, Record& record) {
   QZAtomBase* b = record.Atom(second);
   if (first > count || second > count || a == nullptr || b == nullptr || a == b || a->GetBond(b) != nullptr) {
     QZGlobalErrorHandler.Warning("Illegal bond specification for \"%s\": \"%s\"", Title(record.mol), line.c_str());
+    lines.RefuseAtLine("illegal bond specification");
     return false;
   }
-  if (line.size() < 9) return false;
+  if (line.size() < 9) {
+    lines.RefuseAtLine("a bond line is shorter than 9 characters", &line);
+    return false;
+  }
   const int type = QZMDLColumnInt(std::string_view(line).substr(6, 3));
   unsigned order = 1;
   int intType = 1;
@@ -428,22 +511,35 @@ void ForEachPair(std::string_view line, Apply apply) {
   for (std::size_t i = 0; i < pairs && 2 + 2 * i < values.size(); ++i) apply(values[1 + 2 * i], values[2 + 2 * i]);
 }
 
-// The property block up to "M  END"; its result is not used.
+// The property block up to "M  END". Without "M  END" (the end of the input, or the
+// data items or the "$$$$" of an SD record come first) the record is refused, so that
+// it does not run into the next one. An alias line without its text ends the block.
 bool ReadProperties(LineSource& lines, Record& record) {
   bool chargesReset = false;
   bool isotopesReset = false;
   bool sgroupWarned = false;
+  const auto noEnd = [&lines](bool atEnd) {
+    if (atEnd)
+      lines.RefuseAtEnd(kNoEndLine);
+    else
+      lines.RefuseBeforeNextLine(kNoEndLine);
+    return false;
+  };
   std::string line;
-  while (lines.Read(line)) {
+  for (;;) {
+    const int next = lines.Peek();
+    if (next < 0 || next == '$' || next == '>') return noEnd(next < 0);
+    lines.Read(line);
     if (StartsWith(line, "M  END")) return true;
     if (StartsWith(line, "A  ")) {
       const int number = QZMDLColumnInt(std::string_view(line).substr(3, 3));
-      if (!lines.Read(line) || line.empty()) return false;
+      if (!lines.Read(line)) return noEnd(true);
+      if (line.empty()) return true;
       if (QZAtomBase* atom = record.Atom(number)) QZSetAtomCommentData(atom, line);
       continue;
     }
     if (StartsWith(line, "G  ")) {
-      if (!lines.Read(line)) return false;
+      if (!lines.Read(line)) return noEnd(true);
       continue;
     }
     if (!StartsWith(line, "M  ")) continue;
@@ -486,13 +582,42 @@ bool ReadProperties(LineSource& lines, Record& record) {
       sgroupWarned = true;
     }
   }
-  return true;
+}
+
+// Why a block of fixed-column lines cannot be read to its end.
+struct BlockEnds {
+  const char* input;   // the input ends first
+  const char* record;  // a "$$$$" line comes first
+};
+constexpr BlockEnds kAtomBlockEnds{"the input ends inside the atom block", "the record ends inside the atom block"};
+constexpr BlockEnds kBondBlockEnds{"the input ends inside the bond block", "the record ends inside the bond block"};
+
+// The next line of the atom or bond block, else the record is refused.
+bool ReadBlockLine(LineSource& lines, std::string& line, const BlockEnds& ends) {
+  if (!lines.ReadFixed(line)) {
+    lines.RefuseAtEnd(ends.input);
+    return false;
+  }
+  if (!lines.RecordEndRead()) return true;
+  lines.RefuseAtLine(ends.record);
+  return false;
+}
+
+// Whether the atom and bond count fields (columns 1-6) hold nothing but blanks, digits
+// and signs.
+bool HasCounts(std::string_view counts) {
+  return counts.substr(0, 6).find_first_not_of(" 0123456789+-") == std::string_view::npos;
 }
 
 bool ReadV2000(LineSource& lines, std::string& counts, Record& record) {
   ExpandTabs(counts);
   if (counts.size() < 6) {
+    lines.RefuseAtLine("the counts line is shorter than 6 characters", &counts);
     SkipDollarLines(lines);
+    return false;
+  }
+  if (!HasCounts(counts)) {
+    lines.RefuseAtLine("the counts line holds no atom and bond counts", &counts);
     return false;
   }
   const std::string_view view(counts);
@@ -507,7 +632,7 @@ bool ReadV2000(LineSource& lines, std::string& counts, Record& record) {
   try {
     record.atoms.reserve(static_cast<std::size_t>(atoms));
     for (int i = 0; i < atoms; ++i)
-      if (!lines.ReadFixed(line) || !ReadAtomLine(line, record)) return false;
+      if (!ReadBlockLine(lines, line, kAtomBlockEnds) || !ReadAtomLine(line, record, lines)) return false;
   } catch (const std::bad_alloc&) {
     QZGlobalErrorHandler.Warning("Unable to allocate enough memory for reading all the atoms from V2000 record: %s",
                                  Title(record.mol));
@@ -516,7 +641,7 @@ bool ReadV2000(LineSource& lines, std::string& counts, Record& record) {
   try {
     record.cisTransFromCoords.reserve(std::size_t{record.mol.GetMaxBondIdx()} + static_cast<std::size_t>(bonds));
     for (int i = 0; i < bonds; ++i)
-      if (!lines.ReadFixed(line) || !ReadBondLine(line, record)) return false;
+      if (!ReadBlockLine(lines, line, kBondBlockEnds) || !ReadBondLine(line, record, lines)) return false;
   } catch (const std::bad_alloc&) {
     QZGlobalErrorHandler.Warning("Unable to allocate enough memory for reading all the bonds from V2000 record: %s",
                                  Title(record.mol));
@@ -531,9 +656,12 @@ bool ReadV2000(LineSource& lines, std::string& counts, Record& record) {
                                    Title(record.mol), i);
       break;
     }
-    if (!lines.Read(line)) return false;
+    if (!lines.Read(line)) {
+      lines.RefuseAtEnd("the input ends inside the atom list block");
+      return false;
+    }
   }
-  ReadProperties(lines, record);
+  if (!ReadProperties(lines, record)) return false;
   FinishConnectionTable(record, false);
   return true;
 }
@@ -625,6 +753,7 @@ void ReadRecordEnd(LineSource& lines, QZMolBase& mol, bool sdMode) {
 // the next read starts at a record's first line, not inside this one: past "$$$$" in SD
 // files; in molfiles past a "$$$$" or past "M  END" and what ends a record after it.
 void SkipToRecordEnd(LineSource& lines, QZMolBase& mol, bool sdMode) {
+  if (lines.RecordEndRead()) return;  // the broken record ended on its "$$$$"
   std::string line;
   while (lines.Read(line)) {
     if (StartsWith(line, "$$$$")) return;
@@ -637,21 +766,41 @@ void SkipToRecordEnd(LineSource& lines, QZMolBase& mol, bool sdMode) {
 
 }  // namespace
 
-bool QZReadMDL(QZPlatform::qzistream& in, QZMolBase& mol, unsigned format, std::uint32_t flavor) {
-  LineSource lines(in);
+namespace {
+
+bool ReadRecord(LineSource& lines, QZMolBase& mol, unsigned format, std::uint32_t flavor) {
   std::string counts;
   bool queryFile = false;
   if (!ReadHeader(lines, mol, counts, queryFile)) return false;
-  if (counts.empty() && !lines.ReadFixed(counts)) return false;
-
-  Record record(mol, flavor);
-  const bool v3000 = counts.size() >= 39 && counts.compare(34, 5, "V3000") == 0;
-  const bool ok = v3000 ? ReadV3000(lines, record) : ReadV2000(lines, counts, record);
+  lines.ForgetRecordEnd();  // a "$$$$" of the header ends no part of this record
   const bool sdMode = format == QZFormat::SDF;
+  bool ok = !counts.empty() || lines.ReadFixed(counts);
+  if (!ok) {
+    lines.RefuseAtEnd("the input ends before the counts line");
+  } else {
+    Record record(mol, flavor);
+    const bool v3000 = counts.size() >= 39 && counts.compare(34, 5, "V3000") == 0;
+    ok = v3000 ? ReadV3000(lines, record) : ReadV2000(lines, counts, record);
+  }
   if (ok)
     ReadRecordEnd(lines, mol, sdMode);
   else
     SkipToRecordEnd(lines, mol, sdMode);
+  return ok;
+}
+
+}  // namespace
+
+bool QZReadMDL(QZPlatform::qzistream& in, QZMolBase& mol, unsigned format, std::uint32_t flavor,
+               QZMDLRecordLines* recordLines) {
+  LineSource lines(in, recordLines != nullptr ? recordLines->first : 0);
+  const bool ok = ReadRecord(lines, mol, format, flavor);
+  if (!ok && !lines.Refused() && lines.SawText()) lines.RefuseAtLine("the connection table could not be read");
+  lines.WarnRefused(mol);
+  if (recordLines != nullptr) {
+    recordLines->read = lines.Count();
+    recordLines->refused = !ok && lines.Refused();
+  }
   return ok;
 }
 

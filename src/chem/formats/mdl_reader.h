@@ -31,9 +31,23 @@ enum : std::uint32_t {
 };
 }  // namespace QZIFlavor::MDL
 
+// The lines of one record, as the molecule stream counts them.
+struct QZMDLRecordLines {
+  std::uint64_t first = 0;  // in: the number of the record's first line in the input; 0 when not known
+  std::uint64_t read = 0;   // out: the lines the record took
+  bool refused = false;     // out: a broken record (not the end of the input) was refused
+};
+
 // Reads the next record of format 2 (molfile), 8 (SD file) or 17 (RD file) into mol,
 // which should be empty. True when a connection table was read; false at the end of the
 // input and for a broken record. SD data items are added to mol in file order.
-bool QZReadMDL(QZPlatform::qzistream& in, QZMolBase& mol, unsigned format, std::uint32_t flavor);
+//
+// A broken record is refused with the warning "Refused MDL record "TITLE" at line N:
+// REASON" (with the line's text where it tells more): a counts line without counts, an
+// atom or bond line too short or naming no atoms, a connection table without "M  END",
+// a record cut off by the end of the input. The line is counted in the input when
+// `lines` gives the record's first line, else in the record.
+bool QZReadMDL(QZPlatform::qzistream& in, QZMolBase& mol, unsigned format, std::uint32_t flavor,
+               QZMDLRecordLines* lines = nullptr);
 
 }  // namespace QZChem

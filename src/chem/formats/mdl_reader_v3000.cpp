@@ -389,7 +389,18 @@ bool V3000Body::Read() {
 
   bool sgroupWarned = false;
   bool rgroupWarned = false;
-  while (lines_.ReadFixed(line) && !StartsWith(line, "M  END")) {
+  for (;;) {
+    // Without "M  END" the record would run into the data items and the next record.
+    const int next = lines_.Peek();
+    if (next < 0 || next == '$' || next == '>') {
+      if (next < 0)
+        lines_.RefuseAtEnd(kNoEndLine);
+      else
+        lines_.RefuseBeforeNextLine(kNoEndLine);
+      return false;
+    }
+    lines_.ReadFixed(line);
+    if (StartsWith(line, "M  END")) break;
     if (StartsWith(line, "M  V30 BEGIN COLLECTION")) {
       if (!ReadCollections()) return false;
       continue;
@@ -411,7 +422,10 @@ bool V3000Body::Read() {
       if (!SkipBlock("END RGROUP", false)) return false;
       continue;
     }
-    if (!StartsWith(line, kPrefix)) return false;
+    if (!StartsWith(line, kPrefix)) {
+      lines_.RefuseAtLine("a line of the connection table does not begin with \"M  V30 \"", &line);
+      return false;
+    }
   }
   // Stereo atoms that no collection of the file holds form a group of their own.
   if ((record_.flavor & QZIFlavor::MDL::NoV3000StereoGroup) == 0) QZMDLCreateStereoGroup(mol_, false);

@@ -155,21 +155,81 @@ unsigned AtomParity(const QZAtomBase& atom) {
   return data != nullptr ? atom.GetData<unsigned>(QZGetMDLAtomParityTag()) : 0;
 }
 
+// An atom's parity as the preparation took it away.
+struct DroppedParity {
+  QZAtomBase* atom;
+  unsigned parity;
+};
+
 // Parities stand only on atoms that can carry stereo (stereo_3d.h): any other atom's
 // parity is set to 0. The stereocentres are found only when some atom has a parity.
-void DropParitiesOffStereocentres(QZMolBase& mol) {
+// Answers the parities 1 and 2 it dropped: a record without a drawing may need them.
+std::vector<DroppedParity> DropParitiesOffStereocentres(QZMolBase& mol) {
   std::vector<QZAtomBase*> withParity;
   {
     std::unique_ptr<QZAtomIter> atoms(mol.GetAtoms());
     for (; atoms->IsValid(); atoms->Next())
       if (AtomParity(*atoms->Target()) != 0) withParity.push_back(atoms->Target());
   }
-  if (withParity.empty()) return;
+  std::vector<DroppedParity> dropped;
+  if (withParity.empty()) return dropped;
   const std::vector<bool> centres = QZAtomStereoCentres(mol);
   for (QZAtomBase* atom : withParity) {
     const unsigned idx = atom->GetIdx();
-    if (idx >= centres.size() || !centres[idx]) atom->SetData<unsigned>(QZGetMDLAtomParityTag(), 0u);
+    if (idx < centres.size() && centres[idx]) continue;
+    const unsigned parity = AtomParity(*atom);
+    if (parity == 1 || parity == 2) dropped.push_back({atom, parity});
+    atom->SetData<unsigned>(QZGetMDLAtomParityTag(), 0u);
   }
+  return dropped;
+}
+
+// "3 stereocentres", "1 double bond".
+std::string Counted(unsigned n, const char* what) {
+  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+// A record without a drawing keeps what stereo the format can tell without one: each
+// specified tetrahedral centre as its atom parity (a parity the preparation took away
+// from an atom perception does not count as a centre, such as a metallocene ring
+// carbon, comes back), a centre without one as "either" when parities are written, and
+// each double bond with E/Z stereo marked "either", since V2000 has no parity for bonds.
+// The warning says what the record holds and what it lost.
+void KeepStereoWithoutDrawing(QZMolBase& mol, bool parities, const std::vector<DroppedParity>& dropped) {
+  unsigned asParity = 0, eitherCentres = 0, lostCentres = 0, eitherBonds = 0;
+  if (parities)
+    for (const DroppedParity& d : dropped)
+      if (d.atom->HasStereoSpecified(StereoKind::Atom)) d.atom->SetData<unsigned>(QZGetMDLAtomParityTag(), d.parity);
+  ForEach(mol.GetAtoms(QZHasAtomStereoSpecified(StereoKind::Atom)), [&](QZAtomBase* atom) {
+    const unsigned parity = AtomParity(*atom);
+    if (parity == 1 || parity == 2) {
+      ++asParity;
+    } else if (parities) {
+      atom->SetData<unsigned>(QZGetMDLAtomParityTag(), 3u);
+      ++eitherCentres;
+    } else {
+      ++lostCentres;
+    }
+  });
+  ForEach(mol.GetBonds(QZHasBondStereoSpecified(StereoKind::Bond)), [&](QZBondBase* bond) {
+    if (bond->GetOrder() != 2) return;
+    QZSetMDLBondStereoMark(*bond, QZMDLBondMark::DoubleEither);
+    ++eitherBonds;
+  });
+  if (asParity + eitherCentres + lostCentres + eitherBonds == 0) return;
+  std::string held;
+  const auto add = [&held](unsigned n, const char* what, const char* how) {
+    if (n == 0) return;
+    if (!held.empty()) held += "; ";
+    held += Counted(n, what) + how;
+  };
+  add(asParity, "stereocentre", " as atom parities");
+  add(eitherCentres, "stereocentre", " without a parity marked either");
+  add(lostCentres, "stereocentre", " lost");
+  add(eitherBonds, "double bond", " marked either: its E/Z is lost");
+  QZGlobalErrorHandler.Warning(
+      "QZWriteMolecule() : no 2D drawing of \"%s\" shows its stereo; written without coordinates, %s",
+      mol.GetTitle(), held.c_str());
 }
 
 // The symbol written for the atom (V2000 takes at most three characters); it lives as
@@ -610,19 +670,22 @@ void QZWriteMDL(QZPlatform::qzostream& out, const QZMolBase& mol, std::uint32_t 
 
 void QZSetLayoutForWriting(QZLayoutForWriting layout) { gLayoutForWriting.store(layout); }
 
-void QZGenerate2DForWriting(QZMolBase& mol, bool clearMisleadingStereo, bool hydrogensOnly) {
+bool QZGenerate2DForWriting(QZMolBase& mol, bool clearMisleadingStereo, bool hydrogensOnly) {
   if (hydrogensOnly && QZCountUsedAxes(mol) == 2) {
     QZPlace2DHydrogens(mol);
   } else if (const QZLayoutForWriting layout = gLayoutForWriting.load()) {
     layout(mol);
   } else {
     DropDrawing(mol);
-    return;
+    return true;
   }
   if (!clearMisleadingStereo) {
-    if (QZHasCorrectAtomStereoDepiction(mol) && QZHasCorrectBondStereoDepiction(mol)) QZMDLPerceiveBondStereo(mol);
-    else DropDrawing(mol);
-    return;
+    if (QZHasCorrectAtomStereoDepiction(mol) && QZHasCorrectBondStereoDepiction(mol)) {
+      QZMDLPerceiveBondStereo(mol);
+      return false;
+    }
+    DropDrawing(mol);
+    return true;
   }
   if (mol.NumAtoms() != 0 && mol.GetDimension() == 2) {
     const unsigned atoms = ClearMisdrawnStereo<QZAtomBase>(mol);
@@ -637,6 +700,7 @@ void QZGenerate2DForWriting(QZMolBase& mol, bool clearMisleadingStereo, bool hyd
           static_cast<int>(bonds), bonds == 1 ? "" : "s");
   }
   QZMDLPerceiveBondStereo(mol);
+  return false;
 }
 
 void QZWarnIfUndimensionedWithCoords(const QZMolBase& mol) {
@@ -648,6 +712,7 @@ void QZWarnIfUndimensionedWithCoords(const QZMolBase& mol) {
 
 void QZWriteMDLRecord(QZPlatform::qzostream& out, QZMolBase& mol, std::uint32_t flavor) {
   QZClearAromaticFlags(mol);
+  std::vector<DroppedParity> droppedParities;
   if (flavor & Flavor::AssignParity) {
     // A 3D molecule's stereo is that of its coordinates, and so are its parities (stored
     // ones may be stale or stand on atoms that are no stereocentres).
@@ -656,7 +721,7 @@ void QZWriteMDLRecord(QZPlatform::qzostream& out, QZMolBase& mol, std::uint32_t 
       if (threeD) QZ3DToStereoForWriting(mol, true, "QZWriteMolecule");
       QZMDLAssignAtomParity(mol);
     }
-    DropParitiesOffStereocentres(mol);
+    droppedParities = DropParitiesOffStereocentres(mol);
   } else if (flavor & Flavor::ClearParity) {
     QZMDLClearParity(mol);
   }
@@ -672,7 +737,8 @@ void QZWriteMDLRecord(QZPlatform::qzostream& out, QZMolBase& mol, std::uint32_t 
       } else {
         QZWarnIfUndimensionedWithCoords(mol);
       }
-      QZGenerate2DForWriting(mol, (flavor & Flavor::ClearMisleadingStereo) != 0, stereoHydrogens);
+      if (QZGenerate2DForWriting(mol, (flavor & Flavor::ClearMisleadingStereo) != 0, stereoHydrogens))
+        KeepStereoWithoutDrawing(mol, (flavor & Flavor::AssignParity) != 0, droppedParities);
     }
   }
   QZWriteMDL(out, mol, flavor);

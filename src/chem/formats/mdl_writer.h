@@ -55,8 +55,11 @@ void QZWarnIfUndimensionedWithCoords(const QZMolBase& mol);
 // hides or misstates it is dropped (dimension 0, all coordinates 0, no marks), so that
 // parities carry the stereo. With `clearMisleadingStereo` the stereo the drawing misstates
 // is cleared instead, with a warning, and the drawing kept. Without a registered layout a
-// molecule that needs a full drawing takes the dropped-drawing path.
-void QZGenerate2DForWriting(QZMolBase& mol, bool clearMisleadingStereo, bool hydrogensOnly);
+// molecule that needs a full drawing takes the dropped-drawing path. True when the
+// drawing was dropped: the caller's record then tells the stereo without one. (The MDL
+// preparation keeps each stereocentre as its parity, or "either", and marks each E/Z
+// double bond "either", with a warning that says so.)
+bool QZGenerate2DForWriting(QZMolBase& mol, bool clearMisleadingStereo, bool hydrogensOnly);
 
 // The layout the writers use: it gives the molecule 2D coordinates and answers whether
 // the drawing shows its stereo. The 2D depiction folder registers its layout when the

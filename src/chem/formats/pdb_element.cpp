@@ -223,12 +223,18 @@ std::optional<Decision> FromElementColumns(std::string_view line) {
   return std::nullopt;
 }
 
+// "LP", "LP1", " LP2": a lone pair, as force fields and MOL2 files name them; no
+// phosphorus.
+bool IsLonePairName(char first, char second) { return first == 'L' && second == 'P'; }
+
 Decision FromNames(std::string_view line, std::string_view residue, const std::optional<Decision>& columns) {
   const auto name = AtomName(line);
   const char c13 = name[0], c14 = name[1], c15 = name[2], c16 = name[3];
+  if (IsLonePairName(c13, c14)) return {0, c13};
   if (IsBlank(c13)) {
     const std::string_view tail(name.data() + 1, 3);
     if (tail == "UNK" || tail == "UNX") return {0, ' '};
+    if (IsLonePairName(c14, c15)) return {0, c14};
     if (IsBlank(c14) && IsBlank(c15)) return {Lookup(c16), c16};
     if (c15 >= 'a' && c15 <= 'z') return {Lookup(c14, c15), ' '};
     if (const unsigned z = QZPDBBlankFirstElementException(line); z != 0) return {z, ' '};

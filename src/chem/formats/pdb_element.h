@@ -4,7 +4,8 @@
 // always guessed from; the element columns win unless the residue is one whose atom names
 // are trusted more. Residue-name sets and two tables of residue-specific atom names settle
 // the names that mislead (calcium against C-alpha, mercury against hydrogen, chlorine
-// against carbon, deuterium against dysprosium).
+// against carbon, deuterium against dysprosium). Lone pairs ("LP1", " LP2") are element
+// 0, not phosphorus.
 
 #include <string_view>
 

@@ -195,6 +195,8 @@ class AtomWriter {
            FitResidueNumber(r.GetResidueNumber()), FieldChar(r.GetInsertCode()));
     WriteLine(out_, line_);
     ++terCount_;
+    // The TER line takes a number, as in files numbered throughout.
+    nextSerial_ = std::max(nextSerial_, lastSerial_ + 2);
   }
   void WriteEndModel() {
     line_ = "ENDMDL";
@@ -210,7 +212,10 @@ class AtomWriter {
   std::string line_;
   unsigned terCount_ = 0;
   int lastSerial_ = 0;
-  int plainSerial_ = 1;  // atoms without residue data count from 1
+  // Atoms without a serial number of their own (no residue data, or a residue record
+  // whose number is 0, as MOL2 substructures give) are numbered after the highest one,
+  // so that CONECT records can name every atom.
+  int nextSerial_ = 1;
   bool warnedNumber_ = false;
 };
 
@@ -219,7 +224,7 @@ void AtomWriter::WriteResidueAtom(const QZAtomBase& atom, const QZResidue& r, co
   mol_.GetCoords(&atom, xyz);
   const char* ownName = atom.GetName();
   const std::string name = ownName != nullptr && ownName[0] != '\0' ? AlignedName(ownName, atom) : element.name;
-  const int serial = r.GetSerialNumber();
+  const int serial = r.GetSerialNumber() != 0 ? r.GetSerialNumber() : nextSerial_++;
   const int number = FitResidueNumber(r.GetResidueNumber());
   const char chain = ChainChar(r);
   line_ += r.IsHetero() ? "HETATM" : "ATOM  ";
@@ -255,7 +260,7 @@ void AtomWriter::WriteResidueAtom(const QZAtomBase& atom, const QZResidue& r, co
 void AtomWriter::WritePlainAtom(const QZAtomBase& atom, const ElementText& element) {
   float xyz[3] = {0.0f, 0.0f, 0.0f};
   mol_.GetCoords(&atom, xyz);
-  const int serial = plainSerial_++;
+  const int serial = nextSerial_++;
   line_ += "ATOM  ";
   AppendInt(line_, serial, 5);
   line_ += ' ';
@@ -276,6 +281,12 @@ void AtomWriter::WritePlainAtom(const QZAtomBase& atom, const ElementText& eleme
 }
 
 unsigned AtomWriter::Write() {
+  {
+    std::unique_ptr<QZAtomIter> atoms(mol_.GetAtoms());
+    for (; atoms->IsValid(); atoms->Next())
+      if (QZHasResidue(*atoms->Target()))
+        nextSerial_ = std::max(nextSerial_, QZAtomGetResidue(*atoms->Target()).GetSerialNumber() + 1);
+  }
   // Residue records stay in place on their atoms while the atoms are written.
   const QZResidue* previous = &QZGetDefaultResidue();
   bool previousHadResidue = false;

@@ -17,6 +17,7 @@
 #include "chem/smiles/read_smiles.h"
 #include "chem/smiles/smiles_flavor.h"
 #include "chem/smiles/write_smiles.h"
+#include "system/error_handler.h"
 
 namespace QZChem {
 
@@ -38,7 +39,22 @@ constexpr std::uint32_t kPerceiveRings = QZGenericFlavor::PerceiveRings;
 
 bool ReadLine(qzmolistream& in, QZMolBase& mol, std::uint32_t flavor, bool extended) {
   thread_local std::string line;  // keeps its storage from record to record
-  if (!in.GetStream().getline(line)) return false;
+  const std::uint64_t number = in.NextLineNumber();
+  std::size_t nul = std::string::npos;
+  if (!in.GetStream().getline(line, nul)) return false;
+  in.LinesRead(number, 1);
+  // A NUL byte is no character of a SMILES or a title: the line is damaged, and reading
+  // it without the byte would hand out a different molecule.
+  if (nul != std::string::npos) {
+    if (number != 0)
+      QZSystem::QZGlobalErrorHandler.Warning("SMILES line %llu holds a NUL byte at column %zu; the record is refused",
+                                             static_cast<unsigned long long>(number), nul + 1);
+    else
+      QZSystem::QZGlobalErrorHandler.Warning("A SMILES line holds a NUL byte at column %zu; the record is refused",
+                                             nul + 1);
+    in.RefuseRecord();
+    return false;
+  }
   if (line.empty() || line[0] == '#' || line[0] == ' ' || line[0] == '\t') return false;
   QZSmilesParseOptions options;
   options.keepAromaticBondOrders = (flavor & kKeepBondOrders) != 0;

@@ -1,8 +1,10 @@
 #include "chem/io/mol_istream.h"
 
+#include <limits>
 #include <new>
 
 #include "chem/io/flavor.h"
+#include "chem/io/format.h"
 #include "chem/io/tokenizer.h"
 #include "system/error_handler.h"
 
@@ -33,12 +35,17 @@ qzmolistream::~qzmolistream() {
 
 bool qzmolistream::ReadFrom(qzistream* source, bool gzip) {
   cifHeld_.Clear();
+  gzipDamageReported_ = false;
+  lineOffset_ = -1;
   if (gzLayer_) gzLayer_->Detach();
   if (ownedSource_ && ownedSource_.get() != source) ownedSource_.reset();
   plain_ = active_ = source;
   if (!gzip) return true;
-  if (!gzLayer_) gzLayer_.reset(new (std::nothrow) qzigzstream(nullptr, false));
-  if (!gzLayer_) return false;
+  if (!gzLayer_) {
+    gzLayer_.reset(new (std::nothrow) qzigzstream(nullptr, false));
+    if (!gzLayer_) return false;
+    gzLayer_->reportDamage(false);  // RefuseDamagedRecord says it with the record
+  }
   gzLayer_->Attach(source, false);
   active_ = gzLayer_.get();
   return true;
@@ -164,7 +171,46 @@ bool qzmolistream::rewind() {
 bool qzmolistream::seek(std::int64_t offset) {
   ClearPendingMols();
   cifHeld_.Clear();
+  // A backward seek through gzip decodes again and finds the damage again.
+  gzipDamageReported_ = false;
   return active_->seek(offset);
+}
+
+std::uint64_t qzmolistream::NextLineNumber() {
+  const std::int64_t here = active_->tell();
+  if (here == 0) return 1;
+  return here == lineOffset_ ? lineNumber_ : 0;
+}
+
+void qzmolistream::LinesRead(std::uint64_t first, std::uint64_t count) {
+  lineOffset_ = active_->tell();
+  lineNumber_ = first != 0 ? first + count : 0;
+}
+
+bool qzmolistream::RefuseDamagedRecord(QZMolBase& mol, std::int64_t start) {
+  if (active_ != gzLayer_.get() || gzipDamageReported_ || !gzLayer_->failed()) return false;
+  const std::int64_t damagedFrom = gzLayer_->damagedFrom();
+  const bool spared = damagedFrom == std::numeric_limits<std::int64_t>::max();
+  const std::int64_t end = active_->tell();
+  const bool reached = !spared && damagedFrom < end && start < end;
+  // Damage ahead of the record is the next record's, unless nothing more comes.
+  if (!reached && !spared && !active_->eof()) return false;
+  gzipDamageReported_ = true;
+  const char* reason = gzLayer_->failure().c_str();
+  if (!reached) {
+    QZGlobalErrorHandler.Warning("The gzip input is damaged after the records read (%s); they are kept.", reason);
+    return false;
+  }
+  QZGlobalErrorHandler.Warning(
+      "Damaged gzip input (%s): the record that holds damaged data is refused and nothing after it is read.", reason);
+  QZGlobalErrorHandler.Warning("Error reading molecule \"%s\" in %s format.", mol.GetTitle(),
+                               QZGetFormatString(format_));
+  CountUnreadableRecord();
+  mol.Clear();
+  ClearPendingMols();
+  cifHeld_.Clear();
+  active_->skip(std::numeric_limits<std::int64_t>::max());
+  return true;
 }
 
 std::int64_t qzmolistream::tell() {

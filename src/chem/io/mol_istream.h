@@ -118,10 +118,28 @@ class qzmolistream : public qzmolstreambase {
   // Records the read path found unreadable; never reset.
   unsigned GetErrorCount() const { return errorCount_; }
   void CountUnreadableRecord() { ++errorCount_; }
-  // A reader that took a record from the input and could not read it says so: its false
-  // then counts as an unreadable record even at the end of the input, where a false
-  // otherwise means that no record was left. Cleared before each attempt of ReadGraphMol.
-  void NoteUnreadableRecord() { unreadableRecord_ = true; }
+
+  // A reader that refuses a broken record, with a warning that says why, marks it: the
+  // record then counts as unreadable also where the input ends with it. The read entry
+  // points clear the mark before each attempt.
+  void RefuseRecord() { recordRefused_ = true; }
+
+  // Line numbers for the reasons that line readers give. The number (from 1) of the
+  // line that begins at the current offset, as far as line readers counted up to it with
+  // LinesRead(); 0 when not known (after a seek elsewhere than the start, or after a
+  // reader that keeps no count).
+  std::uint64_t NextLineNumber();
+  // A line reader that began at line `first` (0: not known) read `count` lines.
+  void LinesRead(std::uint64_t first, std::uint64_t count);
+
+  // Called by the read entry points after each attempt on a record, with the offset
+  // (tell()) where the attempt began. A gzip member's bytes are handed out before its
+  // trailer checks them; once the gzip layer has found damage, a record that holds
+  // damaged bytes is refused: the reason and "Error reading molecule ..." are warned, the
+  // record is counted, mol is cleared and the rest of the input is passed over. True when
+  // the record was refused. Damage that spares every byte read (a trailer cut off after
+  // complete data, text after the last member) is warned about once and refuses nothing.
+  bool RefuseDamagedRecord(QZMolBase& mol, std::int64_t start);
 
  private:
   bool FileIsStdin() const { return file_ == &QZPlatform::qzstdin; }
@@ -146,7 +164,11 @@ class qzmolistream : public qzmolstreambase {
   QZPlatform::qzistream* plain_ = nullptr;    // the stream read, under the gzip layer
   QZPlatform::qzistream* active_ = nullptr;   // gzLayer_ or plain_
   unsigned errorCount_ = 0;
-  bool unreadableRecord_ = false;
+  bool gzipDamageReported_ = false;  // the gzip layer's damage was warned about
+  bool recordRefused_ = false;
+  // The line number of the line at an offset of the active stream; -1: none known.
+  std::int64_t lineOffset_ = -1;
+  std::uint64_t lineNumber_ = 0;
 };
 
 }  // namespace QZChem

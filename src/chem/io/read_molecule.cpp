@@ -138,8 +138,9 @@ bool qzmolistream::ReadGraphMol(QZMolBase& mol) {
   for (;;) {
     mol.Clear();
     const std::int64_t before = tell();
-    unreadableRecord_ = false;
+    recordRefused_ = false;
     const bool read = ReadByFormat(mol);
+    if (RefuseDamagedRecord(mol, before)) return false;
     const bool atEnd = AtEndOfInput();
     if (read && (mol.HasAtoms() || emptyCounts)) break;
     // Retries must move on: an attempt that consumed nothing and queued nothing would
@@ -149,7 +150,7 @@ bool qzmolistream::ReadGraphMol(QZMolBase& mol) {
       if (atEnd || stuck) break;  // an empty record where nothing follows
       continue;
     }
-    if (!atEnd || mol.HasAtoms() || unreadableRecord_) {
+    if (!atEnd || mol.HasAtoms() || recordRefused_) {
       QZGlobalErrorHandler.Warning("Error reading molecule \"%s\" in %s format.", mol.GetTitle(),
                                    QZGetFormatString(format_));
       CountUnreadableRecord();
@@ -202,10 +203,13 @@ bool QZReadMolecule(qzmolistream& in, QZMCMolBase& mol) {
       return GatherConformers(in, mol);
     case QZMultiRead::GatherQueued:
       return GatherConformers(in, mol, true);
-    case QZMultiRead::Whole:
+    case QZMultiRead::Whole: {
       if (descriptor.readWhole == nullptr) break;
-      if (const std::optional<bool> read = descriptor.readWhole(in, mol)) return *read;
+      const std::int64_t start = in.tell();
+      if (const std::optional<bool> read = descriptor.readWhole(in, mol))
+        return !in.RefuseDamagedRecord(mol, start) && *read;
       return ReadOrGatherConformers(in, mol);
+    }
   }
   QZGlobalErrorHandler.Warning("Invalid format for QZReadMolecule with an QZMCMolBase (%u): %s", format,
                                QZGetFormatString(format));

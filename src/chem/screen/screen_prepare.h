@@ -14,15 +14,10 @@ class QZQMolBase;
 // (a bridging hydrogen counts for both ends, a lone one counts for none) and is deleted.
 void QZScreenSuppressHydrogens(QZMolBase& mol);
 
-// Perceives, in order: ring flags; aromaticity under the toolkit's model unless the
-// molecule is already perceived under it; hybridisation; atom stereo, unless perceived,
-// from 3D coordinates, else from wedge and hash marks, else from atom parities, else none;
-// bond stereo, unless perceived, from 2D or 3D coordinates, else none. A molecule without
-// stereo data gets its stereo marked perceived all the same. The result of the last step.
+// The perception QZPrepareSearch (chem/search/prepare_search.h) gives a search target.
 bool QZScreenPerceiveMolecule(QZMolBase& mol);
 
-// Whether some atom carries an MDL atom parity of 1 or 2 (integer data under
-// "MDLAtomParity"; data of another type reads 0 after the data-type-mismatch warning).
+// QZHasMDLAtomParityData (chem/search/prepare_search.h).
 bool QZScreenHasStereoParityData(const QZMolBase& mol);
 
 // The preparation of a molecule that every screen creator runs: hydrogens suppressed,

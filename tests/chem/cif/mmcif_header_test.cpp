@@ -110,6 +110,67 @@ TEST(MMCIFHeaderTest, DepositionDateWithABadMonthIsWrittenAsUnknown) {
   }
 }
 
+// What gemmi's header writer cannot take is left out rather than handed to it (ASan or
+// UBSan stops on the old code): the sequence of an entity with a residue name longer than
+// the four columns of SEQRES, helices with a residue number below -999 or none, a cell of
+// a zero length (the LINK record stays); a residue name with a byte above 127 keeps it in
+// its LINK record.
+TEST(MMCIFHeaderTest, RecordsGemmiCannotWriteAreLeftOut) {
+  const auto header = [](const std::string& second, const std::string& extra) {
+    return "data_1ABC\n_entity.id 1\n_entity.type polymer\nloop_\n_struct_asym.id\n_struct_asym.entity_id\nA 1\n" +
+           extra +
+           "loop_\n_atom_site.group_PDB\n_atom_site.id\n_atom_site.type_symbol\n_atom_site.label_atom_id\n"
+           "_atom_site.label_alt_id\n_atom_site.label_comp_id\n_atom_site.label_asym_id\n"
+           "_atom_site.label_entity_id\n_atom_site.label_seq_id\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n"
+           "_atom_site.Cartn_z\n_atom_site.occupancy\n_atom_site.B_iso_or_equiv\n_atom_site.auth_seq_id\n"
+           "_atom_site.auth_asym_id\n_atom_site.pdbx_PDB_model_num\n"
+           "ATOM 1 C CA . ALA A 1 1 0 0 0 1 0 1 A 1\nATOM 2 C C . ALA A 1 1 1.5 0 0 1 0 1 A 1\n"
+           "ATOM 3 N N . " + second + " A 1 2 2.8 0 0 1 0 2 A 1\n";
+  };
+  const auto sequence = [](const std::string& second) {
+    return "loop_\n_entity_poly_seq.entity_id\n_entity_poly_seq.num\n_entity_poly_seq.mon_id\n1 1 ALA\n1 2 " + second +
+           "\n";
+  };
+  const auto helix = [](const std::string& begin, const std::string& end) {
+    return "loop_\n_struct_conf.conf_type_id\n_struct_conf.id\n_struct_conf.beg_label_comp_id\n"
+           "_struct_conf.beg_auth_asym_id\n_struct_conf.beg_auth_seq_id\n_struct_conf.end_label_comp_id\n"
+           "_struct_conf.end_auth_asym_id\n_struct_conf.end_auth_seq_id\n_struct_conf.pdbx_PDB_helix_class\n"
+           "HELX_P HELX_P1 ALA A " + begin + " GLY A " + end + " 1\n";
+  };
+  const std::string link = "loop_\n_struct_conn.id\n_struct_conn.conn_type_id\n_struct_conn.ptnr1_auth_asym_id\n"
+                           "_struct_conn.ptnr1_label_comp_id\n_struct_conn.ptnr1_auth_seq_id\n"
+                           "_struct_conn.ptnr1_label_atom_id\n_struct_conn.ptnr2_auth_asym_id\n"
+                           "_struct_conn.ptnr2_label_comp_id\n_struct_conn.ptnr2_auth_seq_id\n"
+                           "_struct_conn.ptnr2_label_atom_id\ncovale1 covale A ALA 1 C A '\xe9SP' 2 N\n";
+  const std::string longName(50, 'Q');
+  const struct {
+    const char* label;
+    std::string header;
+    const char* record;  // the record looked for
+    bool written;
+  } cases[] = {
+      {"sequence", header("GLY", sequence("GLY")), "SEQRES   1 A    2  ALA GLY", true},
+      {"long residue name", header(longName, sequence(longName)), "SEQRES", false},
+      {"helix", header("GLY", helix("1", "2")), "HELIX", true},
+      {"helix below -999", header("GLY", helix("-2000000", "2")), "HELIX", false},
+      {"helix without an end", header("GLY", helix("1", "?")), "HELIX", false},
+      {"byte above 127", header("'\xe9SP'", link), "\xe9SP A   2", true},
+      {"cell of a zero length",
+       header("'\xe9SP'", "_cell.length_a 0\n_cell.length_b 10\n_cell.length_c 10\n_cell.angle_alpha 90\n"
+                          "_cell.angle_beta 90\n_cell.angle_gamma 90\n" + link),
+       "LINK", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    QZGraphMol mol;
+    QZSetCIFBlock(*mol, c.header);
+    ASSERT_TRUE(QZMMCIFHeaderToPDBData(*mol));
+    std::string records;
+    for (const std::string& line : PDBPairs(*mol)) records += line + "\n";
+    EXPECT_EQ(records.find(c.record) != std::string::npos, c.written) << records;
+  }
+}
+
 // An entry read as mmCIF and written as PDB carries the header records of its block.
 TEST(MMCIFHeaderTest, PDBWriterWritesTheHeaderOfAStoredBlock) {
   const std::vector<ExpectedHeader> entries = ReadTable();

@@ -18,8 +18,8 @@ TEST(MMCIFNamesTest, PadsToFourCharactersAfterTheElementSymbol) {
     const char* name;
     const char* padded;
   } cases[] = {
-      {6, "CA", " CA "},   {6, "C1'", " C1'"}, {26, "FE", "FE  "},  {0, "X", " X  "},
-      {6, "HD11", "HD11"}, {6, "LONGER", "LONGER"}, {1, "", "    "}, {200, "Q", " Q  "},
+      {6, "CA", " CA "},   {6, "C1'", " C1'"}, {26, "FE", "FE  "},  {0, "X", "X   "},
+      {6, "HD11", "HD11"}, {6, "LONGER", "LONGER"}, {1, "", "    "}, {200, "Q", "Q   "},
   };
   QZGraphMol mol;
   for (const auto& c : cases) {

@@ -224,6 +224,23 @@ TEST(CSVWrite, ColumnsFollowTheFirstMolecule) {
             (std::vector<Record>{{"CCO", "ethanol", {"QZ_CSV_COLUMN_1=46", "QZ_CSV_COLUMN_2=two\nlines"}}}));
 }
 
+// A one-line value that holds a '|' or begins with a single quote is quoted as the
+// line of a multi-line value is: the reader splits at '|' and takes quotes away.
+TEST(CSVWrite, OneLineValuesWithBarsOrQuotesReadBackUnchanged) {
+  std::vector<QZMol> mols;
+  mols.push_back(Molecule("CCO ethanol", {{"A", "a|b"}, {"B", "'quoted'"}, {"C", "p,q|r"}, {"D", "it's"}}));
+  // A title whose first word is between bars no longer stops the other fields' splitting.
+  mols.push_back(Molecule("CC |r:1| x", {{"A", "x|y"}, {"B", "two\nlines"}}));
+  const std::string text = WriteAll(mols, 0x4001);
+  EXPECT_EQ(text,
+            "SMILES,TITLE,A,B,C,D\n"
+            "CCO,ethanol,'a|b','''quoted''',\"'p,q|r'\",it's\n"
+            "CC,'|r:1| x','x|y',two|lines,,\n");
+  EXPECT_EQ(ReadAll(text, 0x4001),
+            (std::vector<Record>{{"CCO", "ethanol", {"A=a|b", "B='quoted'", "C=p,q|r", "D=it's"}},
+                                 {"CC", "|r:1| x", {"A=x|y", "B=two\nlines", "C=", "D="}}}));
+}
+
 TEST(CSVWrite, ReadsBackThroughTheHeader) {
   std::vector<QZMol> mols;
   mols.push_back(Molecule("C[C@H](N)C(=O)O alanine", {{"ID", "1"}, {"Note", "x, y\nz"}}));

@@ -51,6 +51,23 @@ TEST(MDLLayoutTest, ColumnDecimalsNeedTheirPointAndFourDigits) {
   for (const auto& c : cases) EXPECT_FLOAT_EQ(QZMDLColumnDecimal(c.field), c.value) << '"' << c.field << '"';
 }
 
+TEST(MDLLayoutTest, FreeDecimalsAreWholeNumbersOrNothing) {
+  const struct {
+    const char* field;
+    std::optional<float> value;
+  } cases[] = {
+      {"       1.5", 1.5f}, {"1.5       ", 1.5f}, {"  +2      ", 2.0f},  {"    -.5   ", -0.5f},
+      {"1e3", 1000.0f},     {"-2.5E-1", -0.25f},   {"          ", {}},    {"1.2.3", {}},
+      {"1 .5", {}},         {"abc", {}},           {"1e999", {}},         {".", {}},
+      {"-", {}},            {"0x10", {}},          {"nan", {}},           {"1e", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(QZMDLFreeDecimal(c.field), c.value) << '"' << c.field << '"';
+  // A laid-out field is read by its columns alone; one that is not gives nothing.
+  EXPECT_EQ(QZMDLLaidOutDecimal(" 3 -1.5000"), -1.5f);
+  EXPECT_EQ(QZMDLLaidOutDecimal("       1.5"), std::nullopt);
+  EXPECT_EQ(QZMDLLaidOutDecimal("    0.0000"), 0.0f);
+}
+
 TEST(MDLLayoutTest, FieldsAreReadOnlyWhenTheLineReachesTheirLastColumn) {
   const std::string counts = "  3  2  0  0  1  0            999 V2000";
   EXPECT_EQ(QZMDLReadColumnInt(counts, 1, 3), 3);

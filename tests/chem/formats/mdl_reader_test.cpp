@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -383,6 +385,119 @@ TEST(MDLReaderTest, ABrokenRecordIsSkippedToItsEnd) {
     ASSERT_EQ(all.mols.size(), 1u) << format;
     EXPECT_STREQ(all.mols[0]->GetTitle(), "goodtest") << format;
   }
+}
+
+// A broken record is refused with its reason and line, and no more of the input than
+// the record itself is taken: the record after it reads.
+TEST(MDLReaderTest, BrokenRecordsNameTheirReasonAndLineAndTheNextRecordReads) {
+  const std::string good = V2000Record(1, 0, {AtomLine("N")});
+  std::string garbageCounts = V2000Record(1, 0, {AtomLine("C")});
+  garbageCounts.replace(garbageCounts.find("  1  0  0"), 9, "garbage  ");
+  std::string shortCounts = V2000Record(1, 0, {AtomLine("C")});
+  shortCounts.replace(shortCounts.find("  1  0  0  0"), std::string::npos,
+                      "  1\n" + AtomLine("C") + "\nM  END\n$$$$\n");
+  const std::vector<std::string> methane = {AtomLine("C")};
+  const struct {
+    const char* what;
+    std::string record;
+    const char* message;  // after the title
+  } cases[] = {
+      {"counts without counts", garbageCounts,
+       "at line 4 of the record: the counts line holds no atom and bond counts: \"garbage  "},
+      {"short counts", shortCounts, "at line 4 of the record: the counts line is shorter than 6 characters: \"  1\""},
+      {"no M  END before the data", V2000Record(1, 0, methane, 0, "> <id>\n7\n\n$$$$\n"),
+       "at line 6 of the record: the connection table ends without \"M  END\""},
+      {"no M  END before $$$$", V2000Record(1, 0, methane, 0, "M  CHG  1   1   1\n$$$$\n"),
+       "at line 7 of the record: the connection table ends without \"M  END\""},
+      {"atom block cut", V2000Record(3, 0, methane, 0, "$$$$\n"),
+       "at line 6 of the record: the record ends inside the atom block"},
+      {"bond block cut", V2000Record(2, 2, {AtomLine("C"), AtomLine("C", 1), BondLine(1, 2, 1)}, 0, "$$$$\n"),
+       "at line 8 of the record: the record ends inside the bond block"},
+      {"short atom line", V2000Record(1, 0, {"    0.0000    0.0000 C"}),
+       "at line 5 of the record: an atom line is shorter than 30 characters: \"    0.0000    0.0000 C\""},
+      {"V3000 without M  END",
+       [] {
+         std::string text = V3000Record({"1 C 0 0 0 0"}, {});
+         text.replace(text.find("M  END\n"), 7, "");
+         return text;
+       }(),
+       "at line 11 of the record: the connection table ends without \"M  END\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QZSystem::QZErrorCapture capture;
+    const auto read = ReadAllMDL(c.record + good);
+    EXPECT_EQ(read.failed, 1u);
+    ASSERT_EQ(read.mols.size(), 1u);
+    EXPECT_EQ(AtomAt(*read.mols[0], 0)->GetAtomicNum(), 7u);
+    const std::string title = c.record.substr(0, c.record.find('\n'));
+    EXPECT_NE(capture.Text().find("Refused MDL record \"" + title + "\" " + c.message), std::string::npos)
+        << capture.Text();
+  }
+}
+
+// At the end of the input a broken record is told apart from no record at all; the line
+// is counted in the input where the caller knows the record's first line.
+TEST(MDLReaderTest, TheEndOfTheInputRefusesOnlyARecordThatWasThere) {
+  const struct {
+    const char* what;
+    std::string text;
+    unsigned format;
+    bool refused;
+    const char* message;
+  } cases[] = {
+      {"nothing", "", QZFormat::SDF, false, ""},
+      {"blank lines", "\n\n\n\n", QZFormat::SDF, false, ""},
+      {"a title", "lonely title\n", QZFormat::SDF, true, "at the end of the input: the input ends inside the header"},
+      {"a record of a title line only", "lonely title\n$$$$\n", QZFormat::SDF, false, ""},
+      {"data fields at the end of an RD file", "$DTYPE name\n$DATUM value\n", QZFormat::RDF, false, ""},
+      {"cut in the atoms", V2000Record(2, 0, {AtomLine("C")}, 0, ""), QZFormat::SDF, true,
+       "at the end of the input: the input ends inside the atom block"},
+      {"a molfile without M  END", V2000Record(1, 0, {AtomLine("C")}, 0, ""), QZFormat::MDL, true,
+       "at the end of the input: the connection table ends without \"M  END\""},
+      {"counts without counts",
+       [] {
+         std::string text = V2000Record(1, 0, {AtomLine("C")}, 0, "M  END\n");
+         return text.replace(text.find("  1  0"), 6, "xx yy ");
+       }(),
+       QZFormat::MDL, true, "at line 104: the counts line holds no atom and bond counts"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QZSystem::QZErrorCapture capture;
+    QZPlatform::qzisstream in;
+    in.open(c.text.data(), c.text.size(), false);
+    QZGraphMolecule mol;
+    QZMDLRecordLines lines{.first = 101};
+    EXPECT_FALSE(QZReadMDL(in, mol, c.format, 0, &lines));
+    EXPECT_EQ(lines.refused, c.refused);
+    EXPECT_EQ(lines.read, static_cast<std::uint64_t>(std::count(c.text.begin(), c.text.end(), '\n')));
+    if (c.refused)
+      EXPECT_NE(capture.Text().find(c.message), std::string::npos) << capture.Text();
+    else
+      EXPECT_EQ(capture.Text(), "");
+  }
+}
+
+// Coordinates not laid out as xxxxx.xxxx are read as the numbers they hold; a field
+// that holds none reads as 0 with a warning that names the atom and the line.
+TEST(MDLReaderTest, CoordinatesOutOfTheirColumnsAreReadAsTheNumbersTheyHold) {
+  const std::string shifted = std::string("       1.5") + "     -2.25" + "3e-1      " + " C   0  0";
+  const std::string noNumber = std::string("   -1.5000") + " x.y      " + "    0.0000" + " O   0  0";
+  const std::string text = V2000Record(2, 0, {shifted, noNumber});
+  const auto read = ReadFirstMDL(text);
+  ASSERT_TRUE(read.mol);
+  double xyz[3];
+  read.mol->GetCoords(AtomAt(*read.mol, 0), xyz);
+  EXPECT_FLOAT_EQ(xyz[0], 1.5f);
+  EXPECT_FLOAT_EQ(xyz[1], -2.25f);
+  EXPECT_FLOAT_EQ(xyz[2], 0.3f);
+  read.mol->GetCoords(AtomAt(*read.mol, 1), xyz);
+  EXPECT_FLOAT_EQ(xyz[0], -1.5f);
+  EXPECT_FLOAT_EQ(xyz[1], 0.0f);
+  EXPECT_EQ(read.messages,
+            "Coordinate \" x.y      \" of atom 2 of MDL record \"test\" at line 6 of the record is no number; "
+            "read as 0");
 }
 
 TEST(MDLReaderTest, V3000AtomListsInAnyForm) {

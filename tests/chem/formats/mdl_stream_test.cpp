@@ -47,6 +47,31 @@ TEST(MDLStreamTest, EmptyAndBrokenRecordsThroughTheReadingDispatch) {
   EXPECT_EQ(TitlesRead(text, QZFormat::SDF, 0x4004), (std::vector<std::string>{"one", "empty", "two"}));
 }
 
+// Through the reading dispatch a broken record is counted also where the input ends
+// with it, and its message names the line of the file.
+TEST(MDLStreamTest, BrokenRecordsAreCountedAndNamedByTheirLineInTheFile) {
+  std::string noCounts = Titled("nocounts", V2000Record(1, 0, {AtomLine("C")}));
+  noCounts.replace(noCounts.find("  1  0  0"), 9, "junk line");
+  const std::string noEnd = Titled("noend", V2000Record(1, 0, {AtomLine("C")}, 0, "> <id>\n1\n\n$$$$\n"));
+  // one: lines 1-7, noend: 8-16, two: 17-23, nocounts: 24-30
+  const std::string text = Titled("one", V2000Record(1, 0, {AtomLine("C")})) + noEnd +
+                           Titled("two", V2000Record(1, 0, {AtomLine("N")})) + noCounts;
+  auto in = std::make_unique<qzmolistream>();
+  ASSERT_TRUE(in->openstring(text));
+  ASSERT_TRUE(in->SetFormat(QZFormat::SDF));
+  QZSystem::QZErrorCapture capture;
+  std::vector<std::string> titles;
+  for (QZMol mol; QZReadMolecule(*in, *mol);) titles.push_back(mol->GetTitle());
+  EXPECT_EQ(titles, (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(in->GetErrorCount(), 2u);
+  EXPECT_EQ(capture.Text(),
+            "Refused MDL record \"noend\" at line 13: the connection table ends without \"M  END\"\n"
+            "Error reading molecule \"noend\" in MDL SDF format.\n"
+            "Refused MDL record \"nocounts\" at line 27: the counts line holds no atom and bond counts: \"junk line  "
+            "0  0  0  0  0  0  0999 V2000\"\n"
+            "Error reading molecule \"nocounts\" in MDL SDF format.");
+}
+
 TEST(MDLStreamTest, WrittenThroughTheWritingDispatchAndReadBack) {
   QZMol mol;
   ASSERT_TRUE(QZReadMoleculeFromString(*mol, QZFormat::SDF, 0x4000, false,

@@ -105,19 +105,54 @@ struct LineLayoutScope {
   ~LineLayoutScope() { QZSetLayoutForWriting(&QZLayout2DWithStereoCheck); }
 };
 
-TEST(Write2DTests, ADrawingThatHidesTheStereoIsDroppedAndParitiesCarryIt) {
+// The stereo columns of the double bonds of the bond block.
+std::vector<int> DoubleBondMarks(const std::string& molfile) {
+  const std::vector<std::string> lines = Testing::Lines(molfile);
+  const int atoms = std::stoi(lines[3].substr(0, 3));
+  const int bonds = std::stoi(lines[3].substr(3, 3));
+  std::vector<int> marks;
+  for (int i = 0; i < bonds; ++i)
+    if (const std::string& bond = lines[4 + atoms + i]; std::stoi(bond.substr(6, 3)) == 2)
+      marks.push_back(std::stoi(bond.substr(9, 3)));
+  return marks;
+}
+
+// No drawing shows the stereo: the record has no coordinates, its stereocentres stand as
+// parities (also on metallocene ring carbons, which perception does not count as
+// centres), its E/Z double bonds are marked "either", and a warning says so.
+TEST(Write2DTests, ADrawingThatHidesTheStereoIsDroppedAndTheRecordSaysWhatItKeeps) {
   const LineLayoutScope line;
-  for (const char* smiles : {"C[C@H](N)O", "F/C=C/F"}) {
-    auto mol = FromSmiles(smiles);
+  const struct {
+    const char* smiles;
+    std::uint32_t flavor;
+    const char* kept;  // the end of the warning
+    bool roundTrip;    // the SMILES reads back with all its stereo
+  } cases[] = {
+      {"C[C@H](N)O", 0x4117, "1 stereocentre as atom parities", true},
+      {"[C@@H]12[CH]3[CH]4[CH]5[C@H]1[Fe]23456789[CH]%10[CH]6[CH]7[CH]8[CH]9%10", 0x4117,
+       "2 stereocentres as atom parities", true},
+      {"F/C=C/F", 0x4117, "1 double bond marked either: its E/Z is lost", false},
+      {"C/C=C/[C@H](N)O", 0x4117, "1 stereocentre as atom parities; 1 double bond marked either: its E/Z is lost",
+       false},
+      // Without computed parities nothing carries the centre.
+      {"C[C@H](N)O", 0x4127, "1 stereocentre lost", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.smiles);
+    auto mol = FromSmiles(c.smiles);
     const std::string expected = IsoSmiles(*mol);
     QZSystem::QZErrorCapture capture;
-    const std::string sd = Write(*mol, QZFormat::SDF, 0x4117);
-    EXPECT_TRUE(capture.Messages().empty()) << smiles << capture.Text();
+    const std::string sd = Write(*mol, QZFormat::SDF, c.flavor);
+    EXPECT_EQ(capture.Text(),
+              std::string("QZWriteMolecule() : no 2D drawing of \"\" shows its stereo; written without coordinates, ") +
+                  c.kept);
     auto back = Read(sd, QZFormat::SDF, 0x4000);
-    EXPECT_EQ(back->GetDimension(), 0u) << smiles;
-    EXPECT_TRUE(AllZero(*back)) << smiles;
-    for (int mark : BondMarks(sd)) EXPECT_EQ(mark, 0) << smiles;
-    if (std::string(smiles).find('@') != std::string::npos) EXPECT_EQ(IsoSmiles(*back), expected) << sd;
+    EXPECT_EQ(back->GetDimension(), 0u);
+    EXPECT_TRUE(AllZero(*back));
+    for (int mark : BondMarks(sd)) EXPECT_TRUE(mark == 0 || mark == 3) << sd;
+    const int doubleMark = std::string(c.kept).find("double") != std::string::npos ? 3 : 0;
+    for (int mark : DoubleBondMarks(sd)) EXPECT_EQ(mark, doubleMark);
+    if (c.roundTrip) EXPECT_EQ(IsoSmiles(*back), expected) << sd;
   }
 }
 

@@ -64,6 +64,14 @@ TEST(PDBElementTests, NamesResiduesElementColumnsAndExceptions) {
       {Line("1C2 ", "XYZ"), 6, 0},
       {Line(" Cl ", "XYZ"), 17, 0},
       {Line("SE  ", "MSE", "SE"), 34, 0},
+      // Lone pairs are no phosphorus, whatever the residue and element columns say.
+      {Line("LP1 ", "HOH", " X"), 0, 0},
+      {Line("LP2 ", "ALA"), 0, 0},
+      {Line(" LP1", "UNK", " X"), 0, 0},
+      {Line(" LP ", "XYZ"), 0, 0},
+      {Line("LP1 ", "AMP"), 0, 0},
+      {Line(" P  ", "HOH", " X"), 15, 0},
+      {Line("LP1 ", "XYZ", " P"), 15, 0},
   };
   for (const Case& c : cases) {
     const QZPDBElementGuess guess = QZGuessPDBElement(c.line);

@@ -360,6 +360,14 @@ TEST(PDBWriterTests, AtomNamesInTheirColumns) {
   }
 }
 
+// A MOL2 record read with its substructures as residues.
+bool ReadMOL2WithSubstructures(const std::string& text, QZMolBase& mol) {
+  qzmolistream in;
+  in.SetFormat(QZFormat::MOL2);
+  in.SetFlavor(QZFormat::MOL2, QZIFlavor::MOL2::Substructures);
+  return in.openstring(text) && in.ReadGraphMol(mol);
+}
+
 // A peptide read from MOL2 substructures, with the names those files give ("CA", "OG"),
 // keeps its elements through PDB.
 TEST(PDBWriterTests, PeptideFromMOL2KeepsItsElements) {
@@ -382,12 +390,8 @@ TEST(PDBWriterTests, PeptideFromMOL2KeepsItsElements) {
   serial = 0;
   for (const char* b : bonds) text += std::to_string(++serial) + " " + b + "\n";
   // Through the dispatch, as a user converts: MOL2 with substructures in, PDB out.
-  qzmolistream in;
-  in.SetFormat(QZFormat::MOL2);
-  in.SetFlavor(QZFormat::MOL2, QZIFlavor::MOL2::Substructures);
-  in.openstring(text);
   QZMol mol;
-  ASSERT_TRUE(in.ReadGraphMol(*mol));
+  ASSERT_TRUE(ReadMOL2WithSubstructures(text, *mol));
   // Residue, trimmed name and element of every atom, sorted (PDB order differs).
   auto describe = [](const QZMolBase& m) {
     std::vector<std::string> out;
@@ -412,6 +416,51 @@ TEST(PDBWriterTests, PeptideFromMOL2KeepsItsElements) {
     EXPECT_EQ(describe(*back), elements) << pdb;
     EXPECT_NE(pdb.find(" OG  SER "), std::string::npos) << pdb;
   }
+}
+
+// MOL2 substructures give residues without serial numbers: the atoms are numbered, so
+// that CONECT records name them, and lone pairs stay lone pairs (element 0, not
+// phosphorus in HOH, whose atom names outweigh the element columns).
+TEST(PDBWriterTests, MOL2AtomsWithoutSerialNumbersAreNumberedAndLonePairsReadBack) {
+  const std::string text =
+      "@<TRIPOS>MOLECULE\nwater\n5 4 1\nSMALL\nNO_CHARGES\n\n@<TRIPOS>ATOM\n"
+      "1 O1 0.0 0.0 0.0 O.3 1 HOH1 0.0\n2 H1 0.9572 0.0 0.0 H 1 HOH1 0.0\n3 H2 -0.24 0.9266 0.0 H 1 HOH1 0.0\n"
+      "4 LP1 -0.3 -0.3 0.5 LP 1 HOH1 0.0\n5 LP2 -0.3 -0.3 -0.5 LP 1 HOH1 0.0\n"
+      "@<TRIPOS>BOND\n1 1 2 1\n2 1 3 1\n3 1 4 1\n4 1 5 1\n";
+  QZMol mol;
+  ASSERT_TRUE(ReadMOL2WithSubstructures(text, *mol));
+  std::string pdb;
+  ASSERT_TRUE(QZWriteMoleculeToString(pdb, QZFormat::PDB, 0x2645, false, *mol));
+  std::vector<std::string> serials, conect;
+  for (const std::string& line : SplitLines(pdb)) {
+    if (line.rfind("ATOM", 0) == 0) serials.push_back(line.substr(6, 5));
+    if (line.rfind("CONECT", 0) == 0) conect.push_back(line);
+  }
+  EXPECT_EQ(serials, (std::vector<std::string>{"    1", "    2", "    3", "    4", "    5"})) << pdb;
+  ASSERT_FALSE(conect.empty()) << pdb;
+  EXPECT_EQ(conect[0], "CONECT    1    2    3    4    5") << pdb;
+  QZMol back;
+  ASSERT_TRUE(QZReadMoleculeFromString(*back, QZFormat::PDB, kRead, false, pdb)) << pdb;
+  std::vector<unsigned> elements;
+  for (const QZAtomBase* atom : AtomsOf(*back)) elements.push_back(atom->GetAtomicNum());
+  std::sort(elements.begin(), elements.end());
+  EXPECT_EQ(elements, (std::vector<unsigned>{0, 0, 1, 1, 8})) << pdb;
+  EXPECT_EQ(back->NumBonds(), 4u) << pdb;
+}
+
+// Atoms without residue data are numbered after the residue atoms' serial numbers, not
+// again from 1 where they would share numbers with them.
+TEST(PDBWriterTests, AtomsWithoutResidueDataFollowTheNumberedOnes) {
+  auto mol = ResidueMol({{"ALA", "A"}, {"ALA", "A"}});
+  QZAtomBase* extra = mol->NewAtom(8u);
+  mol->NewBond(AtomsOf(*mol)[1], extra, 1);
+  std::vector<std::string> serials;
+  for (const std::string& line : SplitLines(Write(*mol, 0x1))) {
+    if (line.rfind("ATOM", 0) == 0 || line.rfind("TER", 0) == 0 || line.rfind("CONECT", 0) == 0)
+      serials.push_back(line.substr(0, 16));
+  }
+  EXPECT_EQ(serials, (std::vector<std::string>{"ATOM      1  C1 ", "ATOM      2  C1 ", "TER       3     ",
+                                               "ATOM      4  O  ", "CONECT    2    4"}));
 }
 
 }  // namespace

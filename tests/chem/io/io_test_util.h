@@ -47,10 +47,11 @@ inline bool ZlibGunzip(const std::string& data, std::string& out, int* members =
   return whole;
 }
 
-// One gzip member of the data at zlib's default level.
-inline std::string ZlibGzip(const std::string& data) {
+// One gzip member of the data at zlib's default level, or the level given (0 stores the
+// data uncompressed: a cut anywhere in it leaves exactly the bytes before the cut).
+inline std::string ZlibGzip(const std::string& data, int level = Z_DEFAULT_COMPRESSION) {
   z_stream zs{};
-  deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  deflateInit2(&zs, level, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
   std::string out(deflateBound(&zs, static_cast<uLong>(data.size())), '\0');
   zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
   zs.avail_in = static_cast<uInt>(data.size());

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "chem/io/dispatch_test_util.h"
 #include "chem/io/format.h"
+#include "chem/io/io_test_util.h"
 #include "chem/io/mol_istream.h"
 #include "chem/model/formula.h"
 #include "chem/model/mc_mol.h"
@@ -156,6 +159,60 @@ TEST(ReadMolecule, GathersConsecutiveRecordsThatTheTestMatches) {
   ASSERT_TRUE(QZReadMolecule(in, *mol));
   EXPECT_EQ(mol->NumConfs(), 1u);
   EXPECT_STREQ(mol->GetTitle(), "A1");
+}
+
+// A gzip member's bytes come before the trailer that checks them. Damage refuses the
+// record that holds damaged bytes, with its reason, and ends the input; damage that
+// spares every byte read is warned about and refuses nothing.
+TEST(ReadMolecule, DamagedGzipInputRefusesTheRecordThatReachesTheDamage) {
+  const std::string text = "CCO ethanol\nCCN ethylamine\nc1ccccc1 benzene\n";
+  const std::string member = Testing::ZlibGzip(text);
+  std::string badCrc = member;
+  badCrc[member.size() - 8] ^= 0x01;
+  std::string badLength = member;
+  badLength[member.size() - 1] ^= 0x01;
+  const std::string good = Testing::ZlibGzip("CC ethane\n");
+  const std::string stored = Testing::ZlibGzip(text, 0);
+  const char* const refused =
+      "Damaged gzip input (%s): the record that holds damaged data is refused and nothing after it is read.";
+  const char* const spared = "The gzip input is damaged after the records read (%s); they are kept.";
+  struct Case {
+    const char* what;
+    std::string input;
+    std::vector<std::string> titles;
+    unsigned errors;
+    const char* warning;
+    const char* reason;
+  };
+  const std::vector<std::string> all = {"ethanol", "ethylamine", "benzene"};
+  const Case cases[] = {
+      {"crc", badCrc, {}, 1, refused, "qzigzstream crc error"},
+      {"length", badLength, {}, 1, refused, "qzigzstream length error"},
+      {"crc of the second member", good + badCrc, {"ethane"}, 1, refused, "qzigzstream crc error"},
+      // 10 header bytes and a 5-byte block header, then the text: cut inside "CCN ethy".
+      {"cut in a line", stored.substr(0, 15 + 20), {"ethanol"}, 1, refused, "qzigzstream truncation error"},
+      {"trailer cut off", member.substr(0, member.size() - 8), all, 0, spared, "qzigzstream truncation error"},
+      {"text after the member", member + "junk", all, 0, spared, "qzigzstream trailing data error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qzmolistream in;
+    ASSERT_TRUE(in.SetGzip(true));
+    ASSERT_TRUE(in.openstring(c.input));
+    QZErrorCapture capture;
+    std::vector<std::string> titles;
+    QZMol mol;
+    while (QZReadMolecule(in, *mol)) titles.push_back(mol->GetTitle());
+    EXPECT_EQ(titles, c.titles);
+    EXPECT_EQ(in.GetErrorCount(), c.errors);
+    EXPECT_FALSE(in.HasMoreInput());
+    char expected[256];
+    std::snprintf(expected, sizeof expected, c.warning, c.reason);
+    const std::vector<std::string> texts = Texts(capture);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), expected), 1) << capture.Text();
+    if (c.errors != 0) EXPECT_NE(capture.Text().find("Error reading molecule"), std::string::npos);
+  }
 }
 
 }  // namespace

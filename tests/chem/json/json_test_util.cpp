@@ -2,18 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 
-#include <unistd.h>
-
 #include <rapidjson/document.h>
 
 #include "chem/json/generic_data_json.h"
 #include "chem/json/json_document.h"
+#include "platform/temp_dir.h"
 #include "system/error_capture.h"
 #include "system/iterator.h"
 
@@ -125,9 +124,9 @@ bool ReadContainerText(const std::string& text, QZContainer& container) {
 }
 
 std::vector<std::string> PythonReads(const std::vector<std::string>& texts, const std::vector<bool>& strict) {
-  // The process id keeps runs of the same test from several build trees apart.
-  const std::string base = ::testing::TempDir() + "json_crosscheck_" + std::to_string(::getpid()) + "_" +
-                           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  // A directory of this call's own, removed with its files when the call ends.
+  const QZTest::TempDir dir;
+  const std::string base = dir.path("json_crosscheck");
   {
     std::ofstream in(base + ".in", std::ios::binary);
     for (std::size_t i = 0; i < texts.size(); ++i)
@@ -143,8 +142,6 @@ std::vector<std::string> PythonReads(const std::vector<std::string>& texts, cons
     for (std::string line; lines.size() < texts.size() && std::getline(out, line);) lines.push_back(line);
     EXPECT_EQ(lines.size(), texts.size()) << "lines missing in " << base << ".out";
   }
-  std::remove((base + ".in").c_str());
-  std::remove((base + ".out").c_str());
   return lines;
 }
 

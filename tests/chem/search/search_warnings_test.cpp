@@ -3,11 +3,13 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chem/model/perceived.h"
 #include "chem/search/sub_search.h"
 #include "chem/search/internal/sub_search_impl.h"
+#include "chem/search/prepare_search.h"
 #include "chem/search/test_query.h"
 
 namespace QZChem {
@@ -107,6 +109,31 @@ TEST(QZSubSearchWarnings, HybridizationWithoutPerceivedHybridization) {
   ExpectWarnings(*matcher, *target, kHybridization);
   target->SetPerceived(PerceivedFlag::Hybridization, true);
   ExpectSilent(*matcher, *target);
+}
+
+// The call the warnings name gives a target what each of them asks for.
+TEST(QZSubSearchWarnings, PrepareSearchGivesWhatTheWarningsAskFor) {
+  auto bondQuery = Query("CC=CF");
+  std::unique_ptr<QZQBondIter> bonds(bondQuery->GetQBonds());
+  bonds->Next();
+  bonds->Target()->SetExpr(QZAndExpr(std::make_unique<QZBondOrderExpr>(2), std::make_unique<QZStereoExpr>(4)));
+  const std::pair<std::unique_ptr<QZSubSearch>, const char*> cases[] = {
+      {Matcher("C[C@](F)Cl"), "CC(F)Cl"},
+      {std::make_unique<QZSubSearch>(*bondQuery), "CC=CF"},
+      {Matcher("C[C^3]"), "CC"},
+  };
+  for (const auto& [matcher, text] : cases) {
+    auto target = Titled(text);
+    testing::internal::CaptureStderr();
+    matcher->SingleMatch(*target);
+    EXPECT_NE(testing::internal::GetCapturedStderr(), "") << text;
+    EXPECT_TRUE(QZPrepareSearch(*target)) << text;
+    ExpectSilent(*matcher, *target);
+  }
+  // Hybridisation is set, so a pattern that tests it now matches.
+  auto ethane = Titled("CC");
+  QZPrepareSearch(*ethane);
+  EXPECT_TRUE(Matcher("C[C^3]")->SingleMatch(*ethane));
 }
 
 TEST(QZSubSearchWarnings, ExplicitHydrogenQueryOnImplicitHydrogenTarget) {

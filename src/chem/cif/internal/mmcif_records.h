@@ -63,6 +63,7 @@ struct QZMMCIFConnectionRecord {
   QZMMCIFConnectionType type = QZMMCIFConnectionType::Unknown;
   QZMMCIFPartnerRecord partner1;
   QZMMCIFPartnerRecord partner2;
+  unsigned order = 0;  // `pdbx_value_order` as 1, 2 or 3; 0 when not stated
 };
 
 struct QZMMCIFStructureRecord {
