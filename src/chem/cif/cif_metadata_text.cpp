@@ -1,5 +1,6 @@
-// A CIF header read from the text of a data block through gemmi's document.
+// A CIF header read from and written as the text of a data block, through gemmi's document.
 
+#include <cstddef>
 #include <exception>
 #include <string>
 #include <utility>
@@ -70,6 +71,29 @@ bool QZCIFMetadata::Load(std::string& blockName, const std::string& text, const 
     return false;
   }
   return true;
+}
+
+std::string QZCIFMetadata::ToText() const {
+  cif::Block block(blockName_);
+  for (const auto& [name, category] : categories_) {
+    if (category.attributes.empty() || category.values.empty()) continue;
+    const std::size_t k = category.attributes.size();
+    if (category.NumRows() < 2) {
+      for (std::size_t i = 0; i < k && i < category.values.size(); ++i) {
+        block.items.emplace_back(name + category.attributes[i]);
+        block.items.back().pair[1] = category.values[i];
+      }
+    } else {
+      block.items.emplace_back(cif::LoopArg{});
+      cif::Loop& loop = block.items.back().loop;
+      loop.tags = category.GetItemNames();
+      // Whole rows only: a loop with a part of a row would not read back.
+      loop.values.assign(category.values.begin(), category.values.begin() + category.NumRows() * k);
+    }
+  }
+  // Pairs preferred (a loop of one row as pairs), a "#" line after the block name, between
+  // categories and at the end.
+  return BlockText(block, nullptr, 0);
 }
 
 }  // namespace QZChem
