@@ -12,6 +12,9 @@
 // Large single molecules: a 500-residue peptide and a branched polymer of about 2,000
 // heavy atoms, both from SMILES.
 //
+// Many components: N water molecules (BM_Layout2DWaters/N), and the 500-residue peptide
+// among 16,000 waters written as CDX with a fresh drawing (BM_WriteCDXSolvatedPeptide).
+//
 // SD records with a drawing: molecules read once from SMILES (the stereo set of
 // tests/data/layout_stereo_rdkit.txt and the NCI sample) written again and again as SD
 // in the default flavor, so each record gets a fresh layout with its stereo checked,
@@ -182,10 +185,43 @@ std::string Polymer() {
   return s + "C";
 }
 
+// The SMILES of `count` water molecules, after `first` when it is not empty.
+std::string Solvated(const std::string& first, int count) {
+  std::string s = first;
+  for (int i = 0; i < count; ++i) s += s.empty() ? "O" : ".O";
+  return s;
+}
+
 void BM_Layout2DPeptide(benchmark::State& state) { LayoutOne(state, Peptide()); }
 BENCHMARK(BM_Layout2DPeptide)->Unit(benchmark::kMillisecond);
 
 void BM_Layout2DPolymer(benchmark::State& state) { LayoutOne(state, Polymer()); }
 BENCHMARK(BM_Layout2DPolymer)->Unit(benchmark::kMillisecond);
+
+void BM_Layout2DWaters(benchmark::State& state) {
+  LayoutOne(state, Solvated("", static_cast<int>(state.range(0))));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_Layout2DWaters)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_WriteCDXSolvatedPeptide(benchmark::State& state) {
+  QZSystem::QZGlobalErrorHandler.SetFatalOnError(false);
+  std::unique_ptr<QZMCMolBase> mol(QZNewMCMol(1));
+  if (!QZReadSmiles(*mol, Solvated(Peptide(), 16000))) {
+    state.SkipWithError("unreadable SMILES");
+    return;
+  }
+  const std::uint32_t flavor = QZGetDefaultOFlavor(QZFormat::CDX);
+  std::string bytes;
+  bool written = true;
+  for (auto _ : state) {
+    mol->SetDimension(0);  // a fresh drawing each time
+    written = QZWriteMoleculeToString(bytes, QZFormat::CDX, flavor, false, *mol) && written;
+  }
+  if (!written) state.SkipWithError("not written");
+  state.counters["atoms"] = static_cast<double>(mol->NumAtoms());
+  state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_WriteCDXSolvatedPeptide)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -23,15 +23,6 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-unsigned BondOrder(QZChemCompBondType type) {
-  switch (type) {
-    case QZChemCompBondType::Single: return 1;
-    case QZChemCompBondType::Double: return 2;
-    case QZChemCompBondType::Triple: return 3;
-    default: return 0;
-  }
-}
-
 bool SetFlag(QZSystem::QZBase& object, const char* name) { return object.SetData<bool>(name, true); }
 
 }  // namespace
@@ -57,6 +48,24 @@ bool QZParseChemCompBondType(std::string_view text, QZChemCompBondType& type) {
     }
   }
   return false;
+}
+
+unsigned QZChemCompBondOrder(QZChemCompBondType type) {
+  switch (type) {
+    case QZChemCompBondType::Single: return 1;
+    case QZChemCompBondType::Double: return 2;
+    case QZChemCompBondType::Triple: return 3;
+    default: return 0;
+  }
+}
+
+QZChemCompBondType QZChemCompBondTypeOfOrder(unsigned order) {
+  switch (order) {
+    case 1: return QZChemCompBondType::Single;
+    case 2: return QZChemCompBondType::Double;
+    case 3: return QZChemCompBondType::Triple;
+    default: return QZChemCompBondType::Unspecified;
+  }
 }
 
 const char* QZChemCompBondTypeText(QZChemCompBondType type) {
@@ -92,7 +101,7 @@ void QZApplyChemCompBonds(QZMolBase& mol, const std::vector<QZAtomBase*>& atoms,
     if (comp.name != residue.GetName()) continue;
     if (!indexed) index();
     for (const QZChemCompBond& bond : comp.bonds) {
-      const unsigned order = BondOrder(bond.type);
+      const unsigned order = QZChemCompBondOrder(bond.type);
       if (order == 0) {
         QZSystem::QZGlobalErrorHandler.Warning("Incorrect bond type from input file.");
         continue;
@@ -164,7 +173,7 @@ bool QZChemCompToMolecule(QZMolBase& mol, const QZChemComp& comp) {
       continue;
     }
     if (mol.GetBond(first->second, second->second) != nullptr) continue;
-    QZBondBase* made = mol.NewBond(first->second, second->second, BondOrder(bond.type));
+    QZBondBase* made = mol.NewBond(first->second, second->second, QZChemCompBondOrder(bond.type));
     if (made == nullptr) {
       complete = false;
       continue;

@@ -32,6 +32,7 @@
 #include "chem/cif/cif_metadata.h"
 #include "chem/cif/cif_values.h"
 #include "chem/cif/crystal_records.h"
+#include "chem/cif/internal/chem_comp_records.h"
 #include "chem/cif/internal/cif_loop_stub.h"
 #include "chem/cif/internal/cif_numbers.h"
 #include "chem/cif/internal/gemmi_document.h"
@@ -804,7 +805,6 @@ void WriteStatedOrders(const StatedOrders& orders, cif::Block& block) {
   cif::Loop& loop = table.loop_item->loop;
   const int idColumn = loop.find_tag("_struct_conn.id");
   if (idColumn < 0 || loop.find_tag("_struct_conn.pdbx_value_order") >= 0) return;
-  static const char* const kOrderTexts[] = {"?", "sing", "doub", "trip"};
   const std::size_t width = loop.width();
   std::vector<std::string> values;
   values.reserve(loop.values.size() + loop.length());
@@ -812,7 +812,9 @@ void WriteStatedOrders(const StatedOrders& orders, cif::Block& block) {
     const auto first = loop.values.begin() + static_cast<std::ptrdiff_t>(row * width);
     values.insert(values.end(), first, first + static_cast<std::ptrdiff_t>(width));
     const auto found = orders.find(loop.values[row * width + static_cast<std::size_t>(idColumn)]);
-    values.emplace_back(found == orders.end() || found->second > 3 ? "?" : kOrderTexts[found->second]);
+    const QZChemCompBondType type =
+        found == orders.end() ? QZChemCompBondType::Unspecified : QZChemCompBondTypeOfOrder(found->second);
+    values.emplace_back(type == QZChemCompBondType::Unspecified ? "?" : QZChemCompBondTypeText(type));
   }
   loop.tags.emplace_back("_struct_conn.pdbx_value_order");
   loop.values = std::move(values);

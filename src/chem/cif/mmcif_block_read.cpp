@@ -448,10 +448,7 @@ std::map<std::string, unsigned> StatedConnectionOrders(cif::Block& block) {
   for (auto row : block.find("_struct_conn.", {"id", "pdbx_value_order"})) {
     QZChemCompBondType type = QZChemCompBondType::Unspecified;
     if (!row.has2(0) || !row.has2(1) || !QZParseChemCompBondType(row.str(1), type)) continue;
-    const unsigned order = type == QZChemCompBondType::Single   ? 1
-                           : type == QZChemCompBondType::Double ? 2
-                           : type == QZChemCompBondType::Triple ? 3
-                                                                : 0;
+    const unsigned order = QZChemCompBondOrder(type);
     if (order != 0) orders[row.str(0)] = order;
   }
   return orders;

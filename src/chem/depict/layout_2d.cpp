@@ -1,9 +1,13 @@
 #include "chem/depict/layout_2d.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "chem/depict/layout_overlap.h"
+#include "chem/depict/internal/layout_pack.h"
 #include "chem/depict/layout_place.h"
 #include "chem/depict/layout_records.h"
 #include "chem/depict/layout_ring_systems.h"
@@ -12,7 +16,6 @@
 #include "chem/model/mol.h"
 #include "chem/model/mol_handle.h"
 #include "chem/model/mol_merge.h"
-#include "chem/model/predicates.h"
 #include "chem/perceive/components.h"
 #include "chem/perceive/rings.h"
 
@@ -36,6 +39,81 @@ bool QZLayout2DComponent(QZMolBase& mol, bool macrocycles) {
   QZWrite2DCoords(layout);
   return true;
 }
+
+namespace {
+
+// The components of a molecule laid out one by one, each in a scratch copy of its own
+// atoms and bonds, and kept until they are packed: their boxes, and the coordinates of
+// their atoms in the order the component index lists them. Each component costs in
+// proportion to its own atoms and bonds, whatever the number of components.
+class ComponentLayouts {
+ public:
+  ComponentLayouts(QZMolBase& mol, const QZComponentIndex& index)
+      : mol_(mol), index_(index), copier_(mol, QZSubsetHeader::WithoutData) {
+    boxes_.reserve(index.Count());
+    starts_.reserve(std::size_t{index.Count()} + 1);
+    starts_.push_back(0);
+    xyz_.reserve(std::size_t{3} * mol.NumAtoms());
+  }
+
+  // Lays out the next component; false when its layout fails.
+  bool LayOutNext(bool macrocycles, std::span<const unsigned> roles) {
+    const unsigned part = static_cast<unsigned>(boxes_.size()) + 1;
+    const std::span<const QZAtomBase* const> atoms = index_.Atoms(part);
+    QZGraphMol copy(1);
+    copier_.Copy(*copy, atoms, index_.Bonds(part));
+    if (!QZLayout2DComponent(*copy, macrocycles)) return false;
+    // The copy's atoms are the listed ones, in list order.
+    scratch_.assign(std::size_t{3} * copy->GetMaxAtomIdx(), 0.0f);
+    copy->GetCoords(scratch_.data());
+    QZ2DComponentBox box;
+    bool any = false;
+    for (std::unique_ptr<QZAtomIter> it(copy->GetAtoms()); it->IsValid(); it->Next()) {
+      const float* p = &scratch_[std::size_t{3} * it->Target()->GetIdx()];
+      xyz_.insert(xyz_.end(), p, p + 3);
+      if (!any || p[0] < box.minX) box.minX = p[0];
+      if (!any || p[0] > box.maxX) box.maxX = p[0];
+      if (!any || p[1] < box.minY) box.minY = p[1];
+      if (!any || p[1] > box.maxY) box.maxY = p[1];
+      any = true;
+    }
+    // Where the reaction role changes between the first atoms of two neighbouring
+    // components, their sides of the reaction meet.
+    if (!roles.empty() && part > 1 && !atoms.empty()) {
+      const std::span<const QZAtomBase* const> previous = index_.Atoms(part - 1);
+      box.newSide = !previous.empty() && roles[atoms.front()->GetIdx()] != roles[previous.front()->GetIdx()];
+    }
+    boxes_.push_back(box);
+    starts_.push_back(xyz_.size() / 3);
+    return true;
+  }
+
+  // Packs the components laid out so far and gives the molecule's atoms their places.
+  void Place() const {
+    const std::vector<QZ2DPlacement> places = QZPack2DComponents(boxes_);
+    for (std::size_t c = 0; c < boxes_.size(); ++c) {
+      const std::span<const QZAtomBase* const> atoms = index_.Atoms(static_cast<unsigned>(c) + 1);
+      const QZ2DComponentBox& box = boxes_[c];
+      const std::size_t laid = std::min(atoms.size(), starts_[c + 1] - starts_[c]);
+      for (std::size_t k = 0; k < laid; ++k) {
+        const float* p = &xyz_[3 * (starts_[c] + k)];
+        const float out[3] = {p[0] - box.minX + places[c].left, p[1] + places[c].dy, p[2]};
+        mol_.SetCoords(atoms[k], out);
+      }
+    }
+  }
+
+ private:
+  QZMolBase& mol_;
+  const QZComponentIndex& index_;
+  QZSubsetCopier copier_;
+  std::vector<QZ2DComponentBox> boxes_;
+  std::vector<std::size_t> starts_;  // of each component's coordinates, in atoms
+  std::vector<float> xyz_;
+  std::vector<float> scratch_;  // a copy's coordinates by its atom index
+};
+
+}  // namespace
 
 bool QZGenerate2DCoords(QZMolBase& mol, bool macrocycles) {
   if (mol.NumAtoms() == 0) return true;
@@ -63,8 +141,8 @@ bool QZGenerate2DCoords(QZMolBase& mol, bool macrocycles) {
     mol.SetRxn(true);
   };
 
-  std::vector<int> parts(bound, 0);
-  const unsigned count = QZDetermineComponents(mol, parts.data());
+  QZComponentIndex index(mol);
+  const unsigned count = index.Count();
   if (count <= 1) {
     const bool ok = QZLayout2DComponent(mol, macrocycles);
     restoreRoles();
@@ -73,46 +151,17 @@ bool QZGenerate2DCoords(QZMolBase& mol, bool macrocycles) {
     return true;
   }
 
-  QZPartPredT<QZAtomBase> inPart(parts.data(), bound);
-  std::vector<unsigned> source;
-  std::vector<float> xyz;
-  float offset = 0.0f;
-  int previousFirst = -1;
+  index.Group();
+  ComponentLayouts layouts(mol, index);
   for (unsigned c = 1; c <= count; ++c) {
-    QZGraphMol copy(1);
-    inPart.SetPart(static_cast<int>(c));
-    source.assign(bound, 0);
-    QZCopyMoleculeSubset(*copy, mol, inPart, false, false, nullptr, nullptr, source.data());
-    if (!QZLayout2DComponent(*copy, macrocycles)) {
+    if (!layouts.LayOutNext(macrocycles, roles)) {
+      // The components laid out before the failing one keep their places.
+      layouts.Place();
       restoreRoles();
       return false;
     }
-    xyz.assign(3 * static_cast<std::size_t>(copy->GetMaxAtomIdx()), 0.0f);
-    copy->GetCoords(xyz.data());
-    std::vector<QZAtomBase*> copied;
-    for (std::unique_ptr<QZAtomIter> it(copy->GetAtoms()); it->IsValid(); it->Next()) copied.push_back(it->Target());
-    if (copied.empty()) continue;
-    const unsigned first = source[copied.front()->GetIdx()];
-    if (reaction && previousFirst >= 0 && roles[first] != roles[static_cast<unsigned>(previousFirst)]) offset += 2.0f;
-    previousFirst = static_cast<int>(first);
-    float minX = 0, maxX = 0, minY = 0, maxY = 0;
-    bool any = false;
-    for (const QZAtomBase* atom : copied) {
-      const float* p = &xyz[3 * static_cast<std::size_t>(atom->GetIdx())];
-      if (!any || p[0] < minX) minX = p[0];
-      if (!any || p[0] > maxX) maxX = p[0];
-      if (!any || p[1] < minY) minY = p[1];
-      if (!any || p[1] > maxY) maxY = p[1];
-      any = true;
-    }
-    const float shiftY = -0.5f * minY - 0.5f * maxY;
-    for (const QZAtomBase* atom : copied) {
-      const float* p = &xyz[3 * static_cast<std::size_t>(atom->GetIdx())];
-      const float out[3] = {p[0] - minX + offset, p[1] + shiftY, p[2]};
-      mol.SetCoords(atoms[source[atom->GetIdx()]], out);
-    }
-    offset = offset - minX + maxX + 2.0f;
   }
+  layouts.Place();
   restoreRoles();
   mol.SetDimension(2);
   return true;

@@ -3,8 +3,12 @@
 //
 // QZGenerate2DCoords lays out each connected component and sets the components side by
 // side from left to right, each centred on y = 0, 2.0 apart (4.0 where the reaction role
-// changes between the first atoms of two neighbouring components). A molecule of one
-// component is laid out in place and not shifted: its root atom stays at (0, 0).
+// changes between the first atoms of two neighbouring components). Where that row would
+// reach beyond x = 1000, the components fill the rows of a near-square block centred on
+// y = 0 instead, so that a drawing of many components stays compact (see
+// internal/layout_pack.h). A molecule of one component is laid out in place and not
+// shifted: its root atom stays at (0, 0). Time grows linearly with the number of
+// components.
 // Coordinates are written as single-precision (x, y, 0) and the dimension becomes 2.
 
 namespace QZChem {

@@ -266,125 +266,154 @@ QZMacrocycleShapeChoice QZChooseMacrocycleShape(unsigned n, std::span<const QZRi
   return choice;
 }
 
-QZMacrocycleOutcome QZLayoutMacrocycleOutcome(QZMolBase& mol, const QZMolBase* source) {
-  using enum QZMacrocycleOutcome;
-  const std::vector<QZAtomBase*> atoms = QZSystem::QZDrainIter(mol.GetAtoms());
-  const unsigned count = static_cast<unsigned>(atoms.size());
-  if (count < kSmallestMacrocycle) return TooFewAtoms;
-  QZAssignRingFlags(mol);
-  // The smallest large ring; a molecule whose large rings all exceed 64 atoms is refused
-  // without looking further.
-  const unsigned n = OwnLargeRingSize(mol, kLargestMacrocycle);
-  if (n < kSmallestMacrocycle) return NoLargeRing;
+namespace {
 
-  // Start on an atom of a plain stretch of the ring where there is one, preferring atoms
-  // on no smaller ring, so that the path cannot run around fused small rings instead.
-  const QZAtomBase* start = nullptr;
+// An atom to start the large ring's path on: one on a plain stretch of the ring (with two
+// bonds on rings of n atoms) where there is one, preferring atoms on no smaller ring, so
+// that the path cannot run around fused small rings instead. Null when no atom lies on a
+// ring of n atoms.
+const QZAtomBase* RingStart(const std::vector<QZAtomBase*>& atoms, unsigned n) {
   for (const bool own : {true, false}) {
     const QZAtomBase* anyOnRing = nullptr;
     for (const QZAtomBase* atom : atoms) {
       if (own && QZAtomSmallestRingSize(*atom) != n) continue;
       if (!QZAtomIsInRingOfSize(*atom, n)) continue;
       if (anyOnRing == nullptr) anyOnRing = atom;
-      if (QZCountBondsInRingOfSize(*atom, n) == 2) {
-        start = atom;
-        break;
-      }
+      if (QZCountBondsInRingOfSize(*atom, n) == 2) return atom;
     }
-    if (start == nullptr) start = anyOnRing;
-    if (start != nullptr) break;
+    if (anyOnRing != nullptr) return anyOnRing;
   }
-  std::vector<QZAtomBase*> ring;
-  if (!QZFindRingPath(start, n, ring) || ring.size() != n) return NoRingPath;
-  std::vector<std::uint8_t> inMacrocycle(mol.GetMaxAtomIdx(), 0);
-  for (const QZAtomBase* atom : ring) inMacrocycle[atom->GetIdx()] = 1;
+  return nullptr;
+}
 
-  // Large rings hanging off a junction of large rings are not drawn.
-  const unsigned largest = std::min(kLargestMacrocycle, count);
+// Whether a large ring (9 to largest atoms) hangs off an atom where large rings of n
+// atoms meet: such ring systems are not drawn.
+bool LargeRingOffJunction(const std::vector<QZAtomBase*>& ring, unsigned n,
+                          const std::vector<std::uint8_t>& inMacrocycle, unsigned largest) {
   for (const QZAtomBase* atom : ring) {
     if (QZCountBondsInRingOfSize(*atom, n) <= 2) continue;
     for (const QZAtomBase* nbr : QZSystem::QZDrainIter(atom->GetAtoms())) {
       if (inMacrocycle[nbr->GetIdx()] != 0) continue;
       for (unsigned l = kSmallestMacrocycle; l <= largest; ++l)
-        if (QZAtomIsInRingOfSize(*nbr, l)) return LargeRingJunction;
+        if (QZAtomIsInRingOfSize(*nbr, l)) return true;
     }
   }
+  return false;
+}
 
-  std::vector<std::vector<QZAtomBase*>> attached;
+// The chosen patch of hexagons with its outline (one vertex per ring atom) and the
+// outline's corners.
+struct MacrocycleShape {
+  QZMacrocycleShapeChoice choice;
+  std::vector<QZHexVertex> outline;
+  std::vector<int> corners;
+};
+
+// The shape search for the ring path against the small rings attached to it (collected
+// into `attached`) and what its atoms, or their source atoms, ask. False when no shape
+// fits.
+bool ChooseShape(const QZMolBase& mol, const QZMolBase* source, const std::vector<QZAtomBase*>& ring,
+                 std::vector<std::vector<QZAtomBase*>>& attached, MacrocycleShape& shape) {
+  const unsigned n = static_cast<unsigned>(ring.size());
   std::vector<QZRingAttachment> records;
   QZCollectAttachedRings(mol, ring, n, attached, records);
   QZMacrocycleProfile profile;
   QZMakeMacrocycleProfile(source != nullptr ? SourceAtoms(*source, ring) : ring, profile);
-  const QZMacrocycleShapeChoice choice = QZChooseMacrocycleShape(n, records, profile);
-  if (!choice.found) return NoShape;
-  const std::vector<QZHexVertex> outline = choice.shape.Outline();
-  if (outline.size() != n) return NoShape;
-  const std::vector<int> corners = choice.shape.CornerProfile(outline);
+  shape.choice = QZChooseMacrocycleShape(n, records, profile);
+  if (!shape.choice.found) return false;
+  shape.outline = shape.choice.shape.Outline();
+  if (shape.outline.size() != n) return false;
+  shape.corners = shape.choice.shape.CornerProfile(shape.outline);
+  return true;
+}
 
-  // The macrocycle on the outline.
+// Positions by atom index as they are found, and the centre of the macrocycle's outline
+// that attached rings are drawn away from.
+struct Placement {
   QZ2DCoordMap map;
-  float cx = 0.0f, cy = 0.0f;
-  for (std::size_t i = 0; i < n; ++i) {
-    const QZHexPoint p = QZHexVertexPosition(outline[(i + choice.rotation) % n]);
-    map[ring[i]->GetIdx()] = {p.x, p.y};
-    cx += p.x, cy += p.y;
-  }
-  cx /= static_cast<float>(n), cy /= static_cast<float>(n);
+  float cx = 0.0f;
+  float cy = 0.0f;
+};
 
-  // Attached rings grown from their placed bonds, until a pass places nothing.
+// The macrocycle on the outline, ring position i on vertex i + rotation.
+Placement PlaceOnOutline(const std::vector<QZAtomBase*>& ring, const MacrocycleShape& shape) {
+  const std::size_t n = ring.size();
+  Placement placed;
+  for (std::size_t i = 0; i < n; ++i) {
+    const QZHexPoint p = QZHexVertexPosition(shape.outline[(i + shape.choice.rotation) % n]);
+    placed.map[ring[i]->GetIdx()] = {p.x, p.y};
+    placed.cx += p.x, placed.cy += p.y;
+  }
+  placed.cx /= static_cast<float>(n), placed.cy /= static_cast<float>(n);
+  return placed;
+}
+
+// Attached rings grown from their placed bonds, until a pass places nothing.
+void GrowAttachedRings(const std::vector<QZAtomBase*>& atoms, Placement& placed) {
   std::vector<QZAtomBase*> path;
   for (bool progress = true; progress;) {
     progress = false;
     for (const QZAtomBase* atom : atoms) {
-      if (map.contains(atom->GetIdx())) continue;
+      if (placed.map.contains(atom->GetIdx())) continue;
       const unsigned s = QZAtomSmallestRingSize(*atom);
       if (s < 3 || s > kLargestMacrocycle) continue;
-      if (QZFindRingPath(atom, s, path) && path.size() == s && QZPlaceRingFromBond(path, cx, cy, map, 0))
+      if (QZFindRingPath(atom, s, path) && path.size() == s &&
+          QZPlaceRingFromBond(path, placed.cx, placed.cy, placed.map, 0))
         progress = true;
     }
   }
+}
 
-  // Attached rings redrawn on the other side when that lowers the clashes.
+// Attached rings redrawn on the other side when that lowers the clashes.
+void FlipAttachedRings(const QZMolBase& mol, const std::vector<std::vector<QZAtomBase*>>& attached,
+                       const std::vector<std::uint8_t>& inMacrocycle, Placement& placed) {
+  QZ2DCoordMap& map = placed.map;
   int clashes = QZCount2DClashes(map, mol);
-  if (clashes > 0) {
-    for (const std::vector<QZAtomBase*>& small : attached) {
-      std::vector<unsigned> outer;
-      for (const QZAtomBase* atom : small)
-        if (inMacrocycle[atom->GetIdx()] == 0) outer.push_back(atom->GetIdx());
-      if (outer.empty()) continue;
-      QZ2DCoordMap saved;
-      for (unsigned idx : outer) {
-        const auto found = map.find(idx);
-        if (found == map.end()) continue;
-        saved.insert(*found);
-        map.erase(found);
-      }
-      for (int mode : {1, 2}) {
-        QZ2DCoordMap trial = map;
-        QZPlaceRingFromBond(small, cx, cy, trial, mode);
-        const int c = QZCount2DClashes(trial, mol);
-        if (c < clashes) {
-          map = std::move(trial);
-          clashes = c;
-        }
-      }
-      if (!map.contains(outer.front())) map.insert(saved.begin(), saved.end());
+  if (clashes <= 0) return;
+  for (const std::vector<QZAtomBase*>& small : attached) {
+    std::vector<unsigned> outer;
+    for (const QZAtomBase* atom : small)
+      if (inMacrocycle[atom->GetIdx()] == 0) outer.push_back(atom->GetIdx());
+    if (outer.empty()) continue;
+    QZ2DCoordMap saved;
+    for (unsigned idx : outer) {
+      const auto found = map.find(idx);
+      if (found == map.end()) continue;
+      saved.insert(*found);
+      map.erase(found);
     }
+    for (int mode : {1, 2}) {
+      QZ2DCoordMap trial = map;
+      QZPlaceRingFromBond(small, placed.cx, placed.cy, trial, mode);
+      const int c = QZCount2DClashes(trial, mol);
+      if (c < clashes) {
+        map = std::move(trial);
+        clashes = c;
+      }
+    }
+    if (!map.contains(outer.front())) map.insert(saved.begin(), saved.end());
   }
+}
 
-  // One neighbour off each convex corner of an atom with more than two neighbours.
+// One neighbour off each convex corner of an atom with more than two neighbours.
+void PlaceCornerNeighbours(const std::vector<QZAtomBase*>& ring, const MacrocycleShape& shape, QZ2DCoordMap& map) {
+  const std::size_t n = ring.size();
   for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t v = (i + choice.rotation) % n;
-    if (corners[v] != 1 || ring[i]->GetDegree() <= 2) continue;
+    const std::size_t v = (i + shape.choice.rotation) % n;
+    if (shape.corners[v] != 1 || ring[i]->GetDegree() <= 2) continue;
     for (const QZAtomBase* nbr : QZSystem::QZDrainIter(ring[i]->GetAtoms())) {
       if (map.contains(nbr->GetIdx())) continue;
-      const QZHexPoint p = QZHexVertexPosition(choice.shape.OuterPoint(outline[v]));
+      const QZHexPoint p = QZHexVertexPosition(shape.choice.shape.OuterPoint(shape.outline[v]));
       map[nbr->GetIdx()] = {p.x, p.y};
       break;
     }
   }
+}
 
-  // Repulsion among the placed atoms in index order.
+// Repulsion among the placed atoms in index order (atoms of attached rings stay where
+// they are), then their positions written; answers how many atoms were placed.
+std::size_t RepelAndWrite(QZMolBase& mol, const std::vector<QZAtomBase*>& atoms,
+                          const std::vector<std::uint8_t>& inMacrocycle, const QZ2DCoordMap& map) {
   std::vector<unsigned> placed;
   std::vector<QZ2DPoint> points;
   for (const auto& [idx, p] : map) placed.push_back(idx), points.push_back(p);
@@ -405,7 +434,36 @@ QZMacrocycleOutcome QZLayoutMacrocycleOutcome(QZMolBase& mol, const QZMolBase* s
     const float xyz[3] = {points[a].x, points[a].y, 0.0f};
     mol.SetCoords(byIdx[placed[a]], xyz);
   }
-  return m == count ? Done : Unplaced;
+  return m;
+}
+
+}  // namespace
+
+QZMacrocycleOutcome QZLayoutMacrocycleOutcome(QZMolBase& mol, const QZMolBase* source) {
+  using enum QZMacrocycleOutcome;
+  const std::vector<QZAtomBase*> atoms = QZSystem::QZDrainIter(mol.GetAtoms());
+  const unsigned count = static_cast<unsigned>(atoms.size());
+  if (count < kSmallestMacrocycle) return TooFewAtoms;
+  QZAssignRingFlags(mol);
+  // The smallest large ring; a molecule whose large rings all exceed 64 atoms is refused
+  // without looking further.
+  const unsigned n = OwnLargeRingSize(mol, kLargestMacrocycle);
+  if (n < kSmallestMacrocycle) return NoLargeRing;
+
+  std::vector<QZAtomBase*> ring;
+  if (!QZFindRingPath(RingStart(atoms, n), n, ring) || ring.size() != n) return NoRingPath;
+  std::vector<std::uint8_t> inMacrocycle(mol.GetMaxAtomIdx(), 0);
+  for (const QZAtomBase* atom : ring) inMacrocycle[atom->GetIdx()] = 1;
+  if (LargeRingOffJunction(ring, n, inMacrocycle, std::min(kLargestMacrocycle, count))) return LargeRingJunction;
+
+  std::vector<std::vector<QZAtomBase*>> attached;
+  MacrocycleShape shape;
+  if (!ChooseShape(mol, source, ring, attached, shape)) return NoShape;
+  Placement placed = PlaceOnOutline(ring, shape);
+  GrowAttachedRings(atoms, placed);
+  FlipAttachedRings(mol, attached, inMacrocycle, placed);
+  PlaceCornerNeighbours(ring, shape, placed.map);
+  return RepelAndWrite(mol, atoms, inMacrocycle, placed.map) == count ? Done : Unplaced;
 }
 
 bool QZLayoutMacrocycle(QZMolBase& mol, const QZMolBase* source) {

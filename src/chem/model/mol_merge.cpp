@@ -327,8 +327,15 @@ class StereoRestater {
 // elements.
 class SubsetCopy {
  public:
-  SubsetCopy(const QZMolBase& source, QZAtomBase** atomMap, QZBondBase** bondMap)
-      : src_(source), n_(source.GetMaxAtomIdx()), m_(source.GetMaxBondIdx()), amap_(atomMap), bmap_(bondMap) {}
+  // Without header data, a copy takes the source's title, reaction flag and dimension
+  // but none of its generic data or groups.
+  SubsetCopy(const QZMolBase& source, QZAtomBase** atomMap, QZBondBase** bondMap, bool headerData = true)
+      : src_(source),
+        n_(source.GetMaxAtomIdx()),
+        m_(source.GetMaxBondIdx()),
+        headerData_(headerData),
+        amap_(atomMap),
+        bmap_(bondMap) {}
 
   // The listed elements must belong to the source, within its index ranges.
   void Run(QZMolBase& destination, const QZAtomBase* const* atoms, std::size_t atomCount,
@@ -339,7 +346,10 @@ class SubsetCopy {
     makeRAtoms_ = makeRAtoms;
     QZMolBase& dst = destination;
     dst.Clear();
-    static_cast<QZSystem::QZBase&>(dst) = src_;
+    if (headerData_)
+      static_cast<QZSystem::QZBase&>(dst) = src_;
+    else
+      dst.ClearData();
     dst.SetTitle(src_.GetTitle());
     if (dst.IsRxn() != src_.IsRxn()) dst.SetRxn(src_.IsRxn());
     dst.SetDimension(src_.GetDimension());
@@ -376,7 +386,7 @@ class SubsetCopy {
       for (unsigned i = 0; i < n_; ++i)
         if (amap_[i] != nullptr) reverseMap[amap_[i]->GetIdx()] = i;
     dst.ClearPerceived();
-    CopyGroups();
+    if (headerData_) CopyGroups();
   }
 
   // Clears the map entries of the listed elements, all that a run without cut-bond
@@ -492,6 +502,7 @@ class SubsetCopy {
   const QZMolBase& src_;
   const unsigned n_;
   const unsigned m_;
+  const bool headerData_;
   QZMolBase* dst_ = nullptr;
   bool adjustHydrogens_ = false;
   bool makeRAtoms_ = false;
@@ -643,12 +654,12 @@ bool QZKeepMoleculeSubset(QZMolBase& mol, std::span<const QZAtomBase* const> ato
 // scratch arrays' room inside the copier would make each copier a large block.
 class QZSubsetCopier::Impl {
  public:
-  explicit Impl(const QZMolBase& source)
+  Impl(const QZMolBase& source, QZSubsetHeader header)
       : source_(source),
         graph_(source.GetTypeId() == QZGraphMolecule::TypeId()),
         atomMap_(std::make_unique<QZAtomBase*[]>(source.GetMaxAtomIdx())),
         bondMap_(std::make_unique<QZBondBase*[]>(source.GetMaxBondIdx())),
-        copy_(source, atomMap_.get(), bondMap_.get()) {}
+        copy_(source, atomMap_.get(), bondMap_.get(), header == QZSubsetHeader::Whole) {}
 
   bool Copy(QZMolBase& destination, std::span<const QZAtomBase* const> atoms,
             std::span<const QZBondBase* const> bonds) {
@@ -684,7 +695,8 @@ class QZSubsetCopier::Impl {
   SubsetCopy copy_;
 };
 
-QZSubsetCopier::QZSubsetCopier(const QZMolBase& source) : impl_(std::make_unique<Impl>(source)) {}
+QZSubsetCopier::QZSubsetCopier(const QZMolBase& source, QZSubsetHeader header)
+    : impl_(std::make_unique<Impl>(source, header)) {}
 
 QZSubsetCopier::~QZSubsetCopier() = default;
 

@@ -66,14 +66,21 @@ bool QZCopyMoleculeSubset(QZMolBase& destination, const QZMolBase& source, QZAto
 bool QZKeepMoleculeSubset(QZMolBase& mol, std::span<const QZAtomBase* const> atoms,
                           std::span<const QZBondBase* const> bonds);
 
+// What each copy of a QZSubsetCopier takes of the source's header: all of it, or all
+// but the source's own generic data and groups (title, reaction flag and dimension
+// only), for scratch copies whose users read only the atoms and bonds.
+enum class QZSubsetHeader { Whole, WithoutData };
+
 // Copies subsets of one source in turn, each as the iterator form of QZCopyMoleculeSubset
 // copies it without maps and without treatment of cut bonds. The work arrays sized to the
 // source are made once, so that each copy costs in proportion to the atoms and bonds it
-// copies: the desalter copies every component of an input out this way. The source must
-// outlive the copier and keep its atoms and bonds while it is used.
+// copies (and, with the whole header, to the source's own data and groups): the desalter
+// copies every component of an input out this way, the 2D layout every component of a
+// molecule without the header's data. The source must outlive the copier and keep its
+// atoms and bonds while it is used.
 class QZSubsetCopier {
  public:
-  explicit QZSubsetCopier(const QZMolBase& source);
+  explicit QZSubsetCopier(const QZMolBase& source, QZSubsetHeader header = QZSubsetHeader::Whole);
   ~QZSubsetCopier();
   QZSubsetCopier(const QZSubsetCopier&) = delete;
   QZSubsetCopier& operator=(const QZSubsetCopier&) = delete;

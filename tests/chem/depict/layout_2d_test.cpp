@@ -1,10 +1,12 @@
-// The driver: components laid out one by one and packed left to right.
+// The driver: components laid out one by one and packed left to right, in a block when
+// they are many.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chem/depict/layout_2d.h"
@@ -108,6 +110,39 @@ TEST(Layout2DDriverTests, ComponentsKeepTheirOwnShape) {
   }
   EXPECT_NEAR(Testing::Distance(Coords(*pair, 7), Coords(*pair, 10)),
               Testing::Distance(Coords(*alone, 0), Coords(*alone, 3)), 1e-5);
+}
+
+// Beyond one narrow row the components fill a near-square block: thousands of them stay
+// within a few tens of bonds of the origin, apart from each other, and each keeps the
+// shape it has alone.
+TEST(Layout2DDriverTests, ManyComponentsStayCompact) {
+  std::string smiles = "c1ccccc1";
+  for (int i = 0; i < 3000; ++i) smiles += ".O";
+  auto mol = FromSmiles(smiles);
+  auto alone = FromSmiles("c1ccccc1");
+  ASSERT_TRUE(QZGenerate2DCoords(*mol, false));
+  ASSERT_TRUE(QZGenerate2DCoords(*alone, false));
+  EXPECT_EQ(mol->GetDimension(), 2u);
+  std::vector<Testing::Point> points;
+  for (const QZAtomBase* atom : Testing::Atoms(*mol)) {
+    double xyz[3];
+    mol->GetCoords(atom, xyz);
+    points.push_back({xyz[0], xyz[1], xyz[2]});
+  }
+  for (const Testing::Point& p : points) {
+    ASSERT_LE(std::abs(p.x), 150.0);
+    ASSERT_LE(std::abs(p.y), 150.0);
+  }
+  for (unsigned i = 0; i < 6; ++i)
+    EXPECT_NEAR(Testing::Distance(points[i], points[(i + 1) % 6]),
+                Testing::Distance(Coords(*alone, i), Coords(*alone, (i + 1) % 6)), 1e-5);
+  std::vector<std::pair<double, double>> waters;
+  for (std::size_t i = 6; i < points.size(); ++i) waters.emplace_back(points[i].y, points[i].x);
+  std::sort(waters.begin(), waters.end());
+  for (std::size_t i = 1; i < waters.size(); ++i)
+    EXPECT_TRUE(waters[i].first - waters[i - 1].first >= 2.0 - 1e-4 ||
+                waters[i].second - waters[i - 1].second >= 2.0 - 1e-4)
+        << i;
 }
 
 }  // namespace

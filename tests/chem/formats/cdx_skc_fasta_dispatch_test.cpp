@@ -41,6 +41,28 @@ TEST(FormatTable, CDXWritesAMoleculeWithoutDrawingAndReadsItBack) {
   EXPECT_STREQ(back->GetTitle(), "benzoic acid");
 }
 
+// A drawing made for the writer keeps within the format's coordinate range however many
+// components the molecule has (one row of waters 2.0 apart left it from about 850 on).
+TEST(FormatTable, CDXWritesManyComponentsWithoutDrawing) {
+  struct Case {
+    const char* first;
+    int waters;
+  };
+  for (const Case& c : {Case{"O", 999}, Case{"OC(=O)c1ccccc1", 4000}, Case{"[Na+].[Cl-]", 2000}}) {
+    std::string smiles = c.first;
+    for (int i = 0; i < c.waters; ++i) smiles += ".O";
+    std::unique_ptr<QZMCMolBase> mol(QZNewMCMol(1));
+    ASSERT_TRUE(QZReadSmiles(*mol, smiles));
+    std::string bytes;
+    QZSystem::QZErrorCapture capture;
+    EXPECT_TRUE(QZWriteMoleculeToString(bytes, QZFormat::CDX, 0x4001, false, *mol)) << c.waters;
+    EXPECT_EQ(capture.Text(), "") << c.waters;
+    std::unique_ptr<QZMCMolBase> back(QZNewMCMol(1));
+    ASSERT_TRUE(QZReadMoleculeFromString(*back, QZFormat::CDX, 0x4001, false, bytes)) << c.waters;
+    EXPECT_EQ(back->NumAtoms(), mol->NumAtoms()) << c.waters;
+  }
+}
+
 TEST(FormatTable, FASTAPerceivesResiduesBeforeWriting) {
   std::unique_ptr<QZMCMolBase> mol(QZNewMCMol(1));
   ASSERT_TRUE(QZReadSmiles(*mol, "N[C@@H](C)C(=O)NCC(=O)N[C@@H](CO)C(=O)O tripeptide"));

@@ -776,6 +776,42 @@ TEST(SubsetCopierTest, AGraphMoleculeReceivesWhatAnyMoleculeDoes) {
   }
 }
 
+// Without the header's data a copy takes the source's title, reaction flag and dimension
+// but neither its generic data nor its groups; atoms and bonds are copied as ever, data
+// on them included.
+TEST(SubsetCopierTest, WithoutHeaderDataTheCopyKeepsOnlyTitleFlagAndDimension) {
+  auto source = BuildMol({6, 7, 8}, {{0, 1}, {1, 2}});
+  source->SetTitle("scratch");
+  source->SetRxn(true);
+  source->SetDimension(2);
+  source->SetData<int>("id", 7);
+  const auto a = Atoms(*source);
+  a[1]->SetData<int>("note", 4);
+  source->NewGroup(2, std::vector<QZAtomBase*>{a[0], a[1]});
+  const std::vector<const QZAtomBase*> atoms(a.begin(), a.end());
+  const auto b = Bonds(*source);
+  const std::vector<const QZBondBase*> bonds(b.begin(), b.end());
+
+  QZSubsetCopier whole(*source);
+  QZSubsetCopier bare(*source, QZSubsetHeader::WithoutData);
+  auto full = BuildMol({}, {});
+  auto copy = BuildMol({}, {});
+  copy->SetData<int>("stale", 1);  // what the destination held before goes
+  ASSERT_TRUE(whole.Copy(*full, atoms, bonds));
+  ASSERT_TRUE(bare.Copy(*copy, atoms, bonds));
+  EXPECT_EQ(full->GetData<int>("id"), 7);
+  EXPECT_EQ(Groups(*full).size(), 1u);
+
+  EXPECT_EQ(Describe(*copy), Describe(*full));
+  EXPECT_STREQ(copy->GetTitle(), "scratch");
+  EXPECT_TRUE(copy->IsRxn());
+  EXPECT_EQ(copy->GetDimension(), 2u);
+  EXPECT_FALSE(copy->HasData("id"));
+  EXPECT_FALSE(copy->HasData("stale"));
+  EXPECT_TRUE(Groups(*copy).empty());
+  EXPECT_EQ(Atoms(*copy)[1]->GetData<int>("note"), 4);
+}
+
 // The desalter's use: each component copied out by part number and merged back.
 TEST(CopyMoleculeSubsetTest, ComponentsCopiedOutAndMergedBack) {
   // Na+ . acetate (interleaved) . Cl-

@@ -41,6 +41,10 @@ struct QZChemComp {
 // "cova" (unspecified); "1.5" delocalised; "?", "." and the empty text unspecified.
 // False, with the type unspecified, for any other text (PDBx also has quad, poly, pi).
 bool QZParseChemCompBondType(std::string_view text, QZChemCompBondType& type);
+// The bond order of a type: 1, 2 or 3 for single, double and triple; 0 for the others.
+unsigned QZChemCompBondOrder(QZChemCompBondType type);
+// The type of a bond order: single, double or triple for 1, 2 or 3; unspecified otherwise.
+QZChemCompBondType QZChemCompBondTypeOfOrder(unsigned order);
 // The text the mmCIF reader compares: ".", "sing", "doub", "trip", "arom", "delo", "metal".
 const char* QZChemCompBondTypeText(QZChemCompBondType type);
 
