@@ -1,5 +1,5 @@
-// The header model's editing operations; reading and writing CIF text (Load, ToText) are
-// in the two sources that include gemmi (gemmi_read.cpp, gemmi_write.cpp).
+// The header model's state: its editing operations and its refresh from the molecule. Its
+// text (Load, ToText) goes through gemmi's document in cif_metadata_text.cpp.
 
 #include "chem/cif/cif_metadata.h"
 
@@ -7,11 +7,15 @@
 #include <charconv>
 #include <cmath>
 #include <numeric>
+#include <string>
+#include <utility>
 
 #include "chem/cif/cif_options.h"
 #include "chem/cif/internal/cif_loop_stub.h"
+#include "chem/cif/mmcif_write.h"
 #include "chem/model/cif_block.h"
 #include "chem/model/mol.h"
+#include "chem/model/sd_data.h"
 #include "system/error_handler.h"
 #include "system/string_edit.h"
 
@@ -281,6 +285,22 @@ bool QZCIFMetadata::PruneChemCompItems(const QZCIFOptions& options) {
   prune("_chem_comp_atom.", {"type_energy"});
   prune("_chem_comp_bond.", {"value_dist_esd", "value_dist_nucleus", "value_dist_nucleus_esd"});
   return true;
+}
+
+bool QZCIFMetadata::Refresh(QZMolBase& mol, const QZCIFOptions& options) {
+  QZSetCIFBlock(mol, ToText());
+  std::string text;
+  if (!QZWriteMMCIFText(mol, text, options)) return false;
+  categories_.clear();
+  QZDeleteCIFBlock(mol);
+  QZDeletePDBData(mol);
+  QZCIFMetadata written(text);
+  categories_ = std::move(written.categories_);
+  ApplyMoleculeTitle(mol);
+  const auto entity = categories_.find("_entity.");
+  if (entity != categories_.end()) entity->second.SortRowsBy("id");
+  PruneChemCompItems(options);
+  return QZSetCIFBlock(mol, ToText());
 }
 
 }  // namespace QZChem

@@ -1,6 +1,7 @@
-// Writing CIF text with gemmi. gemmi is slow to compile, so the library includes it in two
-// sources only: gemmi_read.cpp, which parses, and this one, which writes and holds gemmi's
-// out-of-line writing code (GEMMI_WRITE_IMPLEMENTATION, defined here and nowhere else).
+// Writing CIF text with gemmi: blocks as text, mmCIF entries from their records, and PDB
+// header lines from a stored header. gemmi is slow to compile, so few sources include it
+// (gemmi_document.h); this one holds gemmi's out-of-line writing code
+// (GEMMI_WRITE_IMPLEMENTATION, defined here and nowhere else).
 
 #define GEMMI_WRITE_IMPLEMENTATION
 
@@ -252,9 +253,8 @@ void AppendAtomSites(const gemmi::Structure& st, const cif::Loop& placeholder, s
   loop.Finish();
 }
 
-// The block as CIF text as gemmi's writer gives it (Pdbx style: pairs for single-row
-// categories, "#" between categories), with the atom sites of the structure in the
-// places of the placeholders.
+}  // namespace
+
 std::string BlockText(const cif::Block& block, const gemmi::Structure* st, std::size_t expectedSize) {
   std::string text;
   text.reserve(expectedSize);
@@ -273,31 +273,6 @@ std::string BlockText(const cif::Block& block, const gemmi::Structure* st, std::
   }
   text += "#\n";
   return text;
-}
-
-}  // namespace
-
-std::string QZCIFMetadata::ToText() const {
-  cif::Block block(blockName_);
-  for (const auto& [name, category] : categories_) {
-    if (category.attributes.empty() || category.values.empty()) continue;
-    const std::size_t k = category.attributes.size();
-    if (category.NumRows() < 2) {
-      for (std::size_t i = 0; i < k && i < category.values.size(); ++i) {
-        block.items.emplace_back(name + category.attributes[i]);
-        block.items.back().pair[1] = category.values[i];
-      }
-    } else {
-      block.items.emplace_back(cif::LoopArg{});
-      cif::Loop& loop = block.items.back().loop;
-      loop.tags = category.GetItemNames();
-      // Whole rows only: a loop with a part of a row would not read back.
-      loop.values.assign(category.values.begin(), category.values.begin() + category.NumRows() * k);
-    }
-  }
-  // Pairs preferred (a loop of one row as pairs), a "#" line after the block name, between
-  // categories and at the end.
-  return BlockText(block, nullptr, 0);
 }
 
 namespace {

@@ -460,22 +460,6 @@ bool QZMMCIFHeaderToPDBData(QZMolBase& mol) {
   return true;
 }
 
-bool QZCIFMetadata::Refresh(QZMolBase& mol, const QZCIFOptions& options) {
-  QZSetCIFBlock(mol, ToText());
-  std::string text;
-  if (!QZWriteMMCIFText(mol, text, options)) return false;
-  categories_.clear();
-  QZDeleteCIFBlock(mol);
-  QZDeletePDBData(mol);
-  QZCIFMetadata written(text);
-  categories_ = std::move(written.categories_);
-  ApplyMoleculeTitle(mol);
-  const auto entity = categories_.find("_entity.");
-  if (entity != categories_.end()) entity->second.SortRowsBy("id");
-  PruneChemCompItems(options);
-  return QZSetCIFBlock(mol, ToText());
-}
-
 bool QZUpdateCIFMetadata(QZMolBase& mol, const QZCIFOptions& options) { return QZCIFMetadata(mol).Refresh(mol, options); }
 
 }  // namespace QZChem

@@ -1,7 +1,7 @@
 #pragma once
 // Chemical components as the CIF readers take them from `_chem_comp_atom` and
 // `_chem_comp_bond` tables: atoms with names, elements, charges and positions, and the
-// bonds between them by atom name. Filled by the gemmi reading unit (gemmi_read.cpp,
+// bonds between them by atom name. Filled from gemmi's document (chem_comp_read.cpp,
 // compiled as C++17: this header keeps to it); everything else works on these records.
 
 #include <string>

@@ -3,7 +3,7 @@
 // single items (tag-value pairs) and the loop columns the reader reads
 // (kCrystalLoopTags), as views of the raw texts of the file (quotes and text-field
 // delimiters kept) into the document's own copy of the text. Every look-up ignores the
-// letter case of tags. gemmi_read.cpp fills it; nothing else sees the parser. Kept to
+// letter case of tags. crystal_document.cpp fills it; nothing else sees the parser. Kept to
 // C++17: the parsing source includes it.
 
 #include <cstddef>

@@ -1,8 +1,8 @@
 #pragma once
 // A macromolecular structure as the mmCIF reader takes it from a data block: models of
 // atoms with their residue data, and the connections of `_struct_conn`. Filled by the
-// gemmi reading unit (gemmi_read.cpp, compiled as C++17: this header keeps to it); the
-// molecules are built from these records (mmcif_read.cpp).
+// gemmi unit that reads the block (mmcif_block_read.cpp, compiled as C++17: this header
+// keeps to it); the molecules are built from these records (mmcif_read.cpp).
 
 #include <functional>
 #include <stdexcept>
