@@ -250,17 +250,23 @@ void QZCIFMetadata::SetBlockName(std::string& name) {
   std::replace_if(name.begin(), name.end(), [](char c) { return c < '!' || c > '~'; }, '_');
   blockName_ = name;
   // CIF names ignore letter case: an "_ENTRY.ID" read from a file is the item to set, a
-  // second one would make the text unreadable.
-  const auto it = std::find_if(categories_.begin(), categories_.end(),
-                               [](const auto& entry) { return QZSystem::QZStringToLower(entry.first) == "_entry."; });
+  // second one would make the text unreadable. Categories whose names differ only in case
+  // ("_entry." and "_Entry.") are one in CIF: the one that holds the id is set.
+  const auto isEntry = [](const auto& entry) { return QZSystem::QZStringToLower(entry.first) == "_entry."; };
+  const auto idOf = [](const QZCIFCategory& category) {
+    return std::find_if(category.attributes.begin(), category.attributes.end(),
+                        [](const std::string& attribute) { return QZSystem::QZStringToLower(attribute) == "id"; });
+  };
+  auto it = std::find_if(categories_.begin(), categories_.end(), [&](const auto& entry) {
+    return isEntry(entry) && idOf(entry.second) != entry.second.attributes.end();
+  });
+  if (it == categories_.end()) it = std::find_if(categories_.begin(), categories_.end(), isEntry);
   if (it == categories_.end()) {
     categories_.emplace("_entry.", QZCIFCategory("_entry.", "_entry.id", name));
     return;
   }
-  const std::vector<std::string>& attributes = it->second.attributes;
-  const auto id = std::find_if(attributes.begin(), attributes.end(),
-                               [](const std::string& attribute) { return QZSystem::QZStringToLower(attribute) == "id"; });
-  it->second.SetItemValue(id == attributes.end() ? "id" : *id, name);
+  const auto id = idOf(it->second);
+  it->second.SetItemValue(id == it->second.attributes.end() ? "id" : *id, name);
 }
 
 void QZCIFMetadata::ApplyMoleculeTitle(const QZMolBase& mol) {

@@ -188,6 +188,13 @@ TEST(CIFMetadataTest, BlockNamesAreMadeValid) {
   const QZCIFMetadata capitals("data_x\n_ENTRY.ID x\n");
   EXPECT_EQ(capitals.GetCategoryNames(), Texts{"_ENTRY."});
   EXPECT_EQ(capitals.ToText(), "data_x\n#\n_ENTRY.ID x\n#\n");
+  // Two spellings of the category, the id in the second: the id is set there, not added to
+  // the first, so the text loads again.
+  const QZCIFMetadata spellings("data_x\n_entry.id x\n_eNtry.title t\n");
+  EXPECT_EQ(spellings.ToText(), "data_x\n#\n_eNtry.title t\n#\n_entry.id x\n#\n");
+  QZCIFMetadata again;
+  std::string againName;
+  EXPECT_TRUE(again.Load(againName, spellings.ToText(), {}));
 }
 
 TEST(CIFMetadataTest, LoadReadsTheFirstBlock) {
