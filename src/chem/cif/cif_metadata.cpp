@@ -54,7 +54,10 @@ QZCIFCategory::QZCIFCategory(const std::string& categoryName, const std::string&
 }
 
 std::string QZCIFCategory::AttributeName(const std::string& itemName) const {
-  if (itemName.size() > name.size() && itemName.compare(0, name.size(), name) == 0) return itemName.substr(name.size());
+  // CIF names ignore letter case: "_ENTRY.ID" is an item of "_entry.".
+  if (itemName.size() > name.size() &&
+      QZSystem::QZStringToLower(itemName.substr(0, name.size())) == QZSystem::QZStringToLower(name))
+    return itemName.substr(name.size());
   return itemName;
 }
 

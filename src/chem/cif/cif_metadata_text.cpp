@@ -57,10 +57,15 @@ bool QZCIFMetadata::Load(std::string& blockName, const std::string& text, const 
         }
         QZCIFCategory loop;
         loop.name = category;
-        for (const std::string& tag : item.loop.tags) loop.attributes.push_back(loop.AttributeName(tag));
+        // A tag of another category in the loop would be written back under this one.
+        bool foreign = false;
+        for (const std::string& tag : item.loop.tags) {
+          loop.attributes.push_back(loop.AttributeName(tag));
+          foreign = foreign || loop.attributes.back() == tag;
+        }
         loop.values = std::move(item.loop.values);
         for (std::string& value : loop.values) QZQuoteCIFValue(value, kCIFLineWidth);
-        if (!loop.HasValidAttributes() || !loop.IsConsistent()) {
+        if (foreign || !loop.HasValidAttributes() || !loop.IsConsistent()) {
           QZSystem::QZGlobalErrorHandler.Warning("Invalid content for CIF metadata for %s, skipping", category.c_str());
           loop = QZCIFCategory();
         }

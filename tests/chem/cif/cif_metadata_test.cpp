@@ -209,6 +209,8 @@ TEST(CIFMetadataTest, LoadReadsTheFirstBlock) {
       "loop_\n_entity.details\nx\ny\n"
       "loop_\n_atom_site.id\n1\n2\n"
       "loop_\n_mixed.a\n_other.b\n1 2\n3 4\n"
+      "loop_\n_bare.a\n_bare_b\n1 2\n"
+      "loop_\n_case.a\n_CASE.b\n1 2\n"
       "_dots..b 1\n_dots.c.d 2\n"
       "loop_\n_loopdots..b\n_loopdots.c\n1 2\n"
       "save_frame\n_frame.item 1\nsave_\n"
@@ -221,7 +223,8 @@ TEST(CIFMetadataTest, LoadReadsTheFirstBlock) {
   ASSERT_TRUE(header.Load(block, text, QZCIFHeaderSkipCategories));
   EXPECT_EQ(block, "first");
   EXPECT_EQ(header.GetBlockName(), "");
-  EXPECT_EQ(header.GetCategoryNames(), (Texts{"_cell.", "_dots.", "_entity.", "_entry.", "_loopdots.", "_mixed."}));
+  EXPECT_EQ(header.GetCategoryNames(),
+            (Texts{"_bare.", "_case.", "_cell.", "_dots.", "_entity.", "_entry.", "_loopdots.", "_mixed."}));
   // Attributes are the tags without the category name, in items and loops alike; one
   // with a dot inside is refused.
   EXPECT_EQ(header["_dots."].attributes, Texts{".b"});
@@ -230,15 +233,21 @@ TEST(CIFMetadataTest, LoadReadsTheFirstBlock) {
   EXPECT_EQ(header["_entity."].attributes, (Texts{"id", "type"}));
   EXPECT_EQ(header["_entity."].values, (Texts{"1", "polymer", "2", "'non-polymer'"}));
   EXPECT_EQ(header["_mixed."], QZCIFCategory());
+  // A loop tag outside the category (it would be written back inside it) refuses the loop;
+  // category names ignore letter case.
+  EXPECT_EQ(header["_bare."], QZCIFCategory());
+  EXPECT_EQ(header["_case."].attributes, (Texts{"a", "b"}));
   EXPECT_EQ(capture.Text(),
             "Data item is in incorrect format: _title. Category name may be missing.\n"
             "Multiple copies of Loop type _entity., skipping.\n"
-            "Invalid content for CIF metadata for _mixed., skipping");
+            "Invalid content for CIF metadata for _mixed., skipping\n"
+            "Invalid content for CIF metadata for _bare., skipping");
 
   // What it read comes back from its text.
   std::string name = "first";
   header.SetBlockName(name);
   header.RemoveCategory("_mixed.");
+  header.RemoveCategory("_bare.");
   const QZCIFMetadata again(header.ToText());
   EXPECT_EQ(again, header);
 }
